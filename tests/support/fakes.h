@@ -1,0 +1,59 @@
+// In-memory stand-ins for the platform hooks, and a fixture that resets all
+// process-wide state before each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace brivo::testing {
+
+// A settings key in memory. `exists` is false until created.
+struct MemoryKey {
+  bool exists = false;
+  bool failCreate = false;  // regCreate fails, as when the key cannot be opened for writing
+  std::map<std::string, RegValue, std::less<>> values;
+  std::vector<std::string> writes;  // names in the order they were written
+  std::vector<std::string> reads;   // names in the order they were queried
+  void SetNumber(const std::string& name, std::uint32_t v);
+  void SetString(const std::string& name, const std::string& v);
+};
+
+// Records every message box and answers from a queue (Ok when it is empty).
+struct MessageLog {
+  std::vector<MessageRequest> shown;
+  std::deque<MsgResult> answers;
+};
+
+// Installs the fakes into `services`; they refer to the objects passed in.
+void InstallFakes(MessageLog& messages, MemoryKey& key, const SystemTime& now);
+
+SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0);
+
+// Resets the store, settings and hooks before each test; fixed clock 2024-06-19 12:00.
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Changes the fixed clock and runs RefreshToday.
+  void SetNow(const SystemTime& t);
+  // A fresh folder for the test's files, removed afterwards.
+  std::filesystem::path TempDir();
+  static std::string ReadFile(const std::filesystem::path& p);
+  static void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+
+  MessageLog messages;
+  MemoryKey key;
+  SystemTime now;
+
+ private:
+  std::filesystem::path tempDir_;
+};
+
+}  // namespace brivo::testing
