@@ -1,0 +1,18 @@
+// Lower-casing of UTF-8 text, the same whatever the user's locale is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brivo {
+
+// The lower-case form of one code point; code points without one map to themselves.
+// Covers Latin-1, Latin Extended-A and -B (common letters), Greek, Cyrillic and Armenian.
+char32_t LowerCodePoint(char32_t c);
+
+// Replaces out with text lower-cased letter by letter. Bytes that are not valid UTF-8
+// are copied as they are; reusing one out buffer avoids allocating per call.
+void LowerCaseUtf8(std::string_view text, std::string& out);
+std::string LowerCaseUtf8(std::string_view text);
+
+}  // namespace brivo
