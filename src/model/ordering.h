@@ -1,33 +1,43 @@
 // The order of EntryList and the values derived from it: tag intervals, view totals.
 #pragma once
 
+#include <string>
+
 #include "model/store.h"
 
 namespace brivo {
 
-// The strict order of every sort of EntryList, by SortColumn and SortState.
+// True iff a sorts strictly before b under store.SortColumn and SortState[SortColumn].
+// Subjects compare as whole UTF-8 byte strings (unsigned byte order).
 bool EntryBefore(const Entry& a, const Entry& b);
-// Stable-sorts EntryList with EntryBefore (linear when already in order).
+// Stable-sorts EntryList with EntryBefore; linear when the entries are already in order.
 void SortEntries();
-// Ascending by date and time; intervals shown.
+// Stable-sorts EntryList ascending by date and time; afterwards IntervalsShown is 1.
 void SortByDate();
-// The header click's sort, as three steps so the list can mark rows around the sort.
-void SortByColumnSettings(int column);  // steps 1-2
-// step 3 is SortEntries()
-void SortByColumnToggle();              // step 4
-void SortByColumn(int column);          // all four steps
-// Recomputes every entry's tagInterval in EntryList order.
+// The header click's sort, as steps the list can interleave with its marking:
+// SortByColumnSettings(c), SortEntries(), SortByColumnToggle(). Columns outside 1..4 do nothing.
+void SortByColumnSettings(int column);
+void SortByColumnToggle();
+void SortByColumn(int column);  // all steps at once
+// Recomputes every entry's tagInterval from the entries' first tags, in EntryList order.
 void ComputeTagIntervals();
 
-// Walks the rows of a new view: call Begin, then Collect for each entry in EntryList order.
+// Walks the rows of a new view: BeginViewRows, then CollectViewRow for each entry in
+// EntryList order. With countTotals false, ViewCount and ViewSum are left untouched
+// (a rebuild that keeps the same rows).
 struct ViewCollector {
   int previousDay = 0;
+  bool countTotals = true;
 };
-void BeginViewRows(ViewCollector& c);  // empties ViewIndex, zeroes ViewCount and ViewSum
+// Empties ViewIndex and, when counting totals, zeroes ViewCount and ViewSum.
+void BeginViewRows(ViewCollector& c);
+// Appends entryIndex to ViewIndex and sets its viewInterval (firstValue on the first row).
 void CollectViewRow(ViewCollector& c, int entryIndex, int firstValue);
-// Adjusts the totals and the following row's viewInterval before row r leaves a view of >= 2 rows.
+// Adjusts the totals and the following row's viewInterval before view row `row` leaves a
+// view of two rows or more. Does nothing for a row outside the view.
 void RemoveViewRowStats(int row);
-// Recomputes ViewAverage when it applies; returns the Ival header text.
+// Recomputes ViewAverage for a filtered or tag view of two rows or more while intervals are
+// shown, and returns it as the Ival header text; otherwise keeps it and returns "Ival".
 std::string ComputeViewAverage();
 
 }  // namespace brivo
