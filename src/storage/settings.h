@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brivo {
 
@@ -56,5 +57,37 @@ extern std::string WDay;         // weekday abbreviations, Sunday first, UTF-8
 extern std::string CurrentFile;  // path of the log in use, UTF-8
 // The default log path; the shell sets it to <Documents>/Brivo.txt at start.
 extern std::string DefaultLogFile;
+
+// Number of Unicode characters (code points) of a UTF-8 text; a stray byte counts as one.
+int CharCount(std::string_view utf8);
+
+// The key's operations, each value by value in a fixed order. A value of the wrong type,
+// or a string longer than kMaxSettingText characters ("WDay" has no length limit), counts
+// as missing and leaves its field as it was; values present are stored even when another
+// is missing. Registry failures are never shown.
+
+// Reads the five widths. Returns true iff all five were present; creates the key when absent.
+bool LoadWidths();
+// Writes the five widths. Returns false iff the key could not be opened or created.
+bool SaveWidths();
+// Reads "OpenFile" into CurrentFile, then the options, "WDay", "NextHeader" and the colours.
+// Returns true iff every value was present; creates the key when absent.
+bool LoadSettings();
+// Writes the options, "WDay", "NextHeader" and the colours (not "OpenFile").
+// Returns false iff the key could not be opened or created.
+bool SaveSettings();
+// Writes CurrentFile as "OpenFile". Returns false iff the key could not be opened or created.
+bool SaveOpenFile();
+// Returns true iff the platform reports the key and all its values deleted.
+bool DeleteSettings();
+
+// Start-up's all-or-nothing loads. The widths are taken from the key only when all five
+// are there; otherwise the unscaled defaults times displayScale are used and written back.
+void StartupLoadWidths(int displayScale);
+// The other group likewise: when incomplete, CurrentFile becomes DefaultLogFile, WDay the
+// default names, the record its defaults, and lfHeight fontTextHeight unless that is 0.
+void StartupLoadSettings(int fontTextHeight);
+// Writes the options and then "OpenFile", as at the end of every start-up.
+void StartupSaveSettings();
 
 }  // namespace brivo
