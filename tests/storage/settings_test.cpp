@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,8 @@ struct BadValue {
   RegValue value;
   const char* label;
 };
+
+void PrintTo(const BadValue& b, std::ostream* os) { *os << b.label; }
 
 RegValue Str(std::string s) {
   RegValue v;
