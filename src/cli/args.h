@@ -1,0 +1,66 @@
+// The command line of brivo-cli: global options anywhere, one command, its own options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace brivo::cli {
+
+enum class Command { List, Next, Due, Tag, Filter, Add, Help, Version };
+enum class Format { Table, Tsv };
+enum class ColorMode { Auto, Always, Never };
+
+// What `filter` tests besides dates and numbers.
+enum class FilterTest { Subject, Tag, Untagged };
+
+struct FilterArgs {
+  FilterTest test = FilterTest::Subject;
+  bool testGiven = false;
+  std::string text;  // the subject text or the tag name
+  bool negate = false;
+  bool matchCase = false;
+  int afterDay = -1;   // DayNumber, exclusive; -1 none
+  int beforeDay = -1;  // DayNumber, exclusive; -1 none
+  std::optional<int> minNumber;
+  std::optional<int> maxNumber;
+  bool nonzero = false;
+};
+
+struct CliOptions {
+  std::optional<std::string> file;
+  std::optional<SystemTime> now;
+  std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in command-line order
+  Format format = Format::Table;
+  ColorMode color = ColorMode::Auto;
+  Command command = Command::List;
+  int dueWithin = 0;
+  std::string tagName;  // tag NAME
+  FilterArgs filter;
+  std::string line;  // add LINE
+};
+
+struct ParsedArgs {
+  bool ok = false;
+  std::string error;  // the reason when !ok
+  CliOptions options;
+};
+
+// Reads argv[1..argc-1]. Fails, with a one-line reason, on an unknown command or option, a
+// missing or extra argument, or a value that is not of the option's form.
+ParsedArgs ParseArgs(int argc, const char* const* argv);
+
+// The usage text, ending in a newline.
+const char* UsageText();
+
+// Returns true iff text is a decimal 32-bit integer (optional sign, digits only).
+bool ParseInt(const std::string& text, int& value);
+// Returns true iff text is YYYY-MM-DD naming a valid date; day is then its DayNumber.
+bool ParseDayArg(const std::string& text, int& day);
+// Returns true iff text is YYYY-MM-DDTHH:MM naming a valid date and time of day.
+bool ParseNowArg(const std::string& text, SystemTime& now);
+
+}  // namespace brivo::cli

@@ -1,0 +1,247 @@
+// brivo-cli: the log's list, views and Next view printed in a terminal, and one-line adds,
+// computed by the same core as the main window. Never writes the settings.
+
+#include <unistd.h>
+#include <sys/ioctl.h>
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/args.h"
+#include "cli/headers.h"
+#include "cli/output.h"
+#include "cli/overrides.h"
+#include "cli/refusal.h"
+#include "model/ordering.h"
+#include "model/nextlist.h"
+#include "model/store.h"
+#include "platform/qt/registry.h"
+#include "platform/services.h"
+#include "storage/logfile.h"
+#include "storage/paste.h"
+#include "storage/settings.h"
+#include "views/matching.h"
+#include "views/textcase.h"
+#include "views/viewedits.h"
+
+#ifndef BRIVO_VERSION
+#define BRIVO_VERSION "unknown"
+#endif
+
+namespace brivo::cli {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kBadInput = 1;
+constexpr int kUsage = 2;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "brivo-cli: %s\n", why.c_str());
+  return kBadInput;
+}
+
+// The hooks for a run without a window: message boxes become lines on stderr (nobody can
+// confirm anything, so a question is answered Cancel), the clock may be fixed, and the
+// settings store is read but never written.
+void InstallCliHooks(const CliOptions& o) {
+  services.messageBox = [](const MessageRequest& r) {
+    std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
+    return r.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+  };
+  if (o.now) {
+    const SystemTime now = *o.now;
+    services.localTime = [now] { return now; };
+  }
+  InstallRegistryHooks();
+  services.regCreate = [] { return false; };
+  services.regSetNumber = [](std::string_view, std::uint32_t) {};
+  services.regSetString = [](std::string_view, std::string_view) {};
+  services.regDeleteKey = [] { return false; };
+}
+
+std::vector<int> AllRows() {
+  std::vector<int> rows(static_cast<std::size_t>(RowCount()));
+  for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
+  return rows;
+}
+
+bool Print(const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
+  if (o.format == Format::Tsv) return WriteTsv(stdout, header, rows);
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  TableStyle style;
+  if (o.color == ColorMode::Always) {
+    style.colour = true;
+  } else if (o.color == ColorMode::Auto && terminal) {
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    style.colour = (!noColour || !*noColour) && !(term && std::string(term) == "dumb");
+  }
+  winsize ws{};
+  if (terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) style.maxColumns = ws.ws_col;
+  return WriteTable(stdout, header, rows, style);
+}
+
+int PrintOrFail(const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
+  if (Print(o, header, rows)) return kDone;
+  return Fail("cannot write the output");
+}
+
+// Index of the tag named exactly `name`, or 0.
+int TagIndex(const std::string& name) {
+  const auto it = store.TagMap.find(name);
+  return it == store.TagMap.end() ? 0 : it->second;
+}
+
+int RunNext(const CliOptions& o, bool dueOnly) {
+  RefreshToday();
+  store.ViewTag = 0;
+  std::vector<int> rows;
+  if (BuildNextList(store.Today, 0) >= 0) {
+    store.ViewMode = kViewNext;
+    const std::int64_t last = std::int64_t{store.Today} + o.dueWithin;
+    for (std::size_t r = 0; r < store.NextList.size(); ++r) {
+      const NextRow& n = store.NextList[r];
+      if (!dueOnly || (n.tag != 0 && n.day <= last)) rows.push_back(static_cast<int>(r));
+    }
+  }
+  // Nothing due prints nothing at all, so that a cron job mails only when there is news.
+  if (dueOnly && rows.empty()) return kDone;
+  const int tagRows = static_cast<int>(dueOnly ? rows.size() : (rows.empty() ? 0 : rows.size() - 1));
+  return PrintOrFail(o, ViewHeaderTexts(-100, tagRows), rows);
+}
+
+int RunTag(const CliOptions& o) {
+  const int tag = TagIndex(o.tagName);
+  if (tag <= 0) return Fail("no tag is named '" + o.tagName + "'");
+  store.ViewTag = 0;
+  store.ViewIndex.clear();
+  FilterCriteria c;
+  c.tag = tag;
+  c.pattern = o.tagName;
+  BuildView(c, false);
+  return PrintOrFail(o, ViewHeaderTexts(store.ViewTag, 0), AllRows());
+}
+
+int RunFilter(const CliOptions& o) {
+  const FilterArgs& f = o.filter;
+  FilterCriteria c;
+  c.fromDay = f.afterDay;
+  c.toDay = f.beforeDay;
+  if (f.nonzero) c.numberTests |= 1;
+  if (f.minNumber) {
+    c.numberTests |= 2;
+    c.minNumber = *f.minNumber;
+  }
+  if (f.maxNumber) {
+    c.numberTests |= 4;
+    c.maxNumber = *f.maxNumber;
+  }
+  if (f.minNumber && f.maxNumber && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
+
+  // Nothing asked for: the list stays as it is.
+  if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay < 0 && c.toDay < 0 && c.numberTests == 0)
+    return PrintOrFail(o, AllHeaderTexts(), AllRows());
+
+  if (f.test == FilterTest::Untagged || (f.test == FilterTest::Tag && f.text.empty())) {
+    c.tag = -1;
+  } else if (f.test == FilterTest::Tag) {
+    // Tag names are offered in a list that finds a name whatever its letter case; a name
+    // that differs from the tag's only in case then tests the subject text.
+    const std::string wanted = LowerCaseUtf8(f.text);
+    bool listed = false;
+    for (std::size_t t = 1; t < store.TagNames.size() && !listed; ++t)
+      listed = !store.TagNames[t].empty() && LowerCaseUtf8(store.TagNames[t]) == wanted;
+    if (!listed) return Fail("no tag is named '" + f.text + "'");
+    c.tag = TagIndex(f.text);
+  }
+  c.negate = f.negate;
+  c.ignoreCase = !f.matchCase;
+  c.pattern = f.text;
+
+  store.ViewTag = -10;
+  store.ViewIndex.clear();
+  BuildView(c, false);
+  // A filter that matches nothing shows its empty view (the window would fall back to all
+  // entries, which in a pipe would read as if everything matched).
+  if (store.ViewMode == kViewAll) return PrintOrFail(o, AllHeaderTexts(), AllRows());
+  return PrintOrFail(o, ViewHeaderTexts(store.ViewTag, 0), AllRows());
+}
+
+int RunAdd(const CliOptions& o) {
+  services.clipboardText = [line = o.line]() -> std::optional<std::string> { return line; };
+  if (!PasteEntry()) return Fail("line refused: " + RefusalReason(o.line));
+  // The order every change of entries ends with: back to all entries, sorted, saved.
+  RefreshToday();
+  ResetViewState();
+  SortByDate();
+  const bool saved = SaveLogFile(CurrentFile, false);
+  ComputeTagIntervals();
+  const int row = MarkedEntryRow();
+  if (!saved) return Fail("the log was not saved");
+  return PrintOrFail(o, AllHeaderTexts(), {row});
+}
+
+int Run(int argc, char** argv) {
+  const ParsedArgs parsed = ParseArgs(argc, argv);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "brivo-cli: %s\n%s", parsed.error.c_str(), UsageText());
+    return kUsage;
+  }
+  const CliOptions& o = parsed.options;
+  if (o.command == Command::Help) {
+    std::fputs(UsageText(), stdout);
+    return kDone;
+  }
+  if (o.command == Command::Version) {
+    std::puts("brivo-cli " BRIVO_VERSION);
+    return kDone;
+  }
+
+  InstallCliHooks(o);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  DefaultLogFile = (documents.isEmpty() ? QStringLiteral("Brivo.txt") : documents + QStringLiteral("/Brivo.txt"))
+                       .toStdString();
+  StartupLoadSettings(0);
+  for (const auto& [name, value] : o.sets) {
+    const std::string error = OverrideSetting(name, value);
+    if (!error.empty()) {
+      std::fprintf(stderr, "brivo-cli: %s\n%s", error.c_str(), UsageText());
+      return kUsage;
+    }
+  }
+  if (o.file) CurrentFile = *o.file;
+
+  RefreshToday();
+  std::error_code ec;
+  const bool missing = !std::filesystem::exists(std::filesystem::path(CurrentFile), ec) && !ec;
+  if (o.command == Command::Add && missing) {
+    ClearStore();  // a new log: the save creates the file
+  } else if (!LoadLogFile(CurrentFile)) {
+    return kBadInput;  // the reader has said why
+  }
+  SortByDate();
+  ResetViewState();
+
+  switch (o.command) {
+    case Command::List: return PrintOrFail(o, AllHeaderTexts(), AllRows());
+    case Command::Next: return RunNext(o, false);
+    case Command::Due: return RunNext(o, true);
+    case Command::Tag: return RunTag(o);
+    case Command::Filter: return RunFilter(o);
+    case Command::Add: return RunAdd(o);
+    default: return kUsage;
+  }
+}
+
+}  // namespace
+}  // namespace brivo::cli
+
+int main(int argc, char** argv) { return brivo::cli::Run(argc, argv); }

@@ -1,0 +1,193 @@
+#include "cli/output.h"
+
+#include <algorithm>
+#include <array>
+
+#include "model/celltext.h"
+#include "model/rowcolours.h"
+
+namespace brivo::cli {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;  // bytes gathered before each fwrite
+
+struct Sink {
+  std::FILE* out;
+  std::string buffer;
+  bool failed = false;
+
+  explicit Sink(std::FILE* f) : out(f) { buffer.reserve(kChunk + 4096); }
+  void Flush() {
+    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) failed = true;
+    buffer.clear();
+  }
+  void Put(std::string_view s) {
+    buffer.append(s);
+    if (buffer.size() >= kChunk) Flush();
+  }
+  void Put(char c) { buffer.push_back(c); }
+  bool Finish() {
+    Flush();
+    return std::fflush(out) == 0 && !failed;
+  }
+};
+
+// Decodes the code point at s[i] and advances i past it; a byte that does not start a valid
+// UTF-8 sequence clears valid and is skipped alone.
+char32_t Decode(std::string_view s, std::size_t& i, bool& valid) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = b(i);
+  valid = true;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  const int n = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + static_cast<std::size_t>(n) > s.size()) {
+    valid = false;
+    ++i;
+    return lead;
+  }
+  char32_t c = lead & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) {
+      valid = false;
+      ++i;
+      return lead;
+    }
+    c = (c << 6) | (b(i + k) & 0x3F);
+  }
+  i += static_cast<std::size_t>(n);
+  return c;
+}
+
+bool IsWide(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kWide[] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
+      {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+      {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  for (const auto& [lo, hi] : kWide)
+    if (c >= lo && c <= hi) return true;
+  return false;
+}
+
+bool IsCombining(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+// The text with C0, DEL and C1 control characters replaced by '?', so that a stray CR or an
+// escape sequence in a subject cannot move the cursor or reprogram the terminal.
+std::string Printable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t start = i;
+    bool valid = true;
+    const char32_t c = Decode(s, i, valid);
+    if (valid && (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)))
+      out.push_back('?');
+    else
+      out.append(s.substr(start, i - start));
+  }
+  return out;
+}
+
+void PutColour(Sink& sink, const char* kind, ColorRef c) {
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "\x1b[%s;2;%u;%u;%um", kind, c & 0xFFu, (c >> 8) & 0xFFu,
+                              (c >> 16) & 0xFFu);
+  sink.Put(std::string_view(buf, static_cast<std::size_t>(n)));
+}
+
+using Cells = std::array<std::string, 4>;
+constexpr bool kRightAligned[4] = {true, false, false, true};
+constexpr std::string_view kGap = "  ";
+
+// One row of aligned cells; without colours nothing trails the last text.
+std::string Line(const Cells& cells, const std::array<int, 4>& widths, bool keepPadding) {
+  std::string line;
+  for (int c = 0; c < 4; ++c) {
+    const int pad = std::max(0, widths[c] - DisplayWidth(cells[c]));
+    if (c > 0) line.append(kGap);
+    if (kRightAligned[c]) line.append(static_cast<std::size_t>(pad), ' ');
+    line.append(cells[c]);
+    if (!kRightAligned[c] && c < 3) line.append(static_cast<std::size_t>(pad), ' ');
+  }
+  if (!keepPadding) line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+}  // namespace
+
+int DisplayWidth(std::string_view text) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    bool valid = true;
+    const char32_t c = Decode(text, i, valid);
+    if (!valid)
+      width += 1;
+    else if (!IsCombining(c))
+      width += IsWide(c) ? 2 : 1;
+  }
+  return width;
+}
+
+bool WriteTsv(std::FILE* out, const HeaderTexts& header, const std::vector<int>& rows) {
+  Sink sink(out);
+  for (int c = 0; c < 4; ++c) {
+    if (c > 0) sink.Put('\t');
+    sink.Put(header[c]);
+  }
+  sink.Put('\n');
+  for (const int row : rows) {
+    for (int c = 1; c <= 4; ++c) {
+      if (c > 1) sink.Put('\t');
+      sink.Put(CellText(row, c));
+    }
+    sink.Put('\n');
+  }
+  return sink.Finish();
+}
+
+bool WriteTable(std::FILE* out, const HeaderTexts& header, const std::vector<int>& rows,
+                const TableStyle& style) {
+  std::vector<Cells> cells(rows.size());
+  std::array<int, 4> widths{};
+  Cells head;
+  for (int c = 0; c < 4; ++c) {
+    head[c] = Printable(header[c]);
+    widths[c] = DisplayWidth(head[c]);
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 4; ++c) {
+      cells[r][c] = Printable(CellText(rows[r], c + 1));
+      widths[c] = std::max(widths[c], DisplayWidth(cells[r][c]));
+    }
+  if (style.maxColumns > 0) {
+    // A long subject would push every Num far to the right: let it overflow its own row.
+    const int others = widths[0] + widths[1] + widths[3] + 3 * static_cast<int>(kGap.size());
+    widths[2] = std::min(widths[2], std::max({style.maxColumns - others, DisplayWidth(head[2]), 10}));
+  }
+
+  Sink sink(out);
+  if (style.colour) sink.Put("\x1b[1m");
+  sink.Put(Line(head, widths, style.colour));
+  if (style.colour) sink.Put("\x1b[0m");
+  sink.Put('\n');
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (style.colour) {
+      const RowColour colours = RowColoursOfRow(rows[r]);
+      PutColour(sink, "38", colours.text);
+      PutColour(sink, "48", colours.background);
+    }
+    sink.Put(Line(cells[r], widths, style.colour));
+    if (style.colour) sink.Put("\x1b[0m");
+    sink.Put('\n');
+  }
+  return sink.Finish();
+}
+
+}  // namespace brivo::cli

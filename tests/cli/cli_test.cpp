@@ -1,0 +1,498 @@
+// Runs the real brivo-cli on the fixture logs with a fixed clock and checks what it prints,
+// its exit status and what it leaves on disk.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = BRIVO_CLI_DATA;
+const std::string kNow = "--now=2024-06-19T12:00";  // a Wednesday
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A fresh home and settings folder per test, so that neither the user's settings nor their
+// documents are ever read, and nothing the program writes outlives the test.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("brivo-cli-test-" + std::to_string(rd()) + std::to_string(getpid()));
+    fs::create_directories(dir_ / "config");
+    fs::create_directories(dir_ / "work");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Work() const { return dir_ / "work"; }
+  fs::path Config() const { return dir_ / "config"; }
+
+  // Runs brivo-cli with args; stdout goes to a pseudo-terminal when onTerminal.
+  Result Run(const std::vector<std::string>& args, bool onTerminal = false) {
+    const fs::path outPath = dir_ / "stdout", errPath = dir_ / "stderr";
+    int master = -1, slave = -1;
+    if (onTerminal) {
+      winsize ws{};
+      ws.ws_col = 200;
+      ws.ws_row = 50;
+      if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) ADD_FAILURE() << "openpty failed";
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = onTerminal ? slave : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("HOME", dir_.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+      unsetenv("NO_COLOR");
+      setenv("TERM", "xterm-256color", 1);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(BRIVO_CLI));
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(BRIVO_CLI, argv.data());
+      _exit(127);
+    }
+    Result r;
+    if (onTerminal) {
+      close(slave);
+      char buf[4096];
+      for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+      close(master);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!onTerminal) r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
+  }
+
+  // A copy of a fixture in the test's folder.
+  fs::path Copy(const std::string& fixture) {
+    const fs::path p = Work() / fixture;
+    fs::copy_file(kData / fixture, p);
+    return p;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// What each command prints as tsv, on log.txt seen on 2024-06-19 at 12:00.
+
+struct TsvCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+};
+
+void PrintTo(const TsvCase& c, std::ostream* os) { *os << c.name; }
+
+class TsvOutput : public CliTest, public ::testing::WithParamInterface<TsvCase> {};
+
+TEST_P(TsvOutput, PrintsTheRowsTheWindowShows) {
+  std::vector<std::string> args = {"--file", (kData / "log.txt").string(), kNow, "--format", "tsv"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, GetParam().out);
+  EXPECT_EQ(r.err, "");
+}
+
+const std::string kList =
+    "Date\tIval\tSubj:6\tNum\n"
+    "[212]2023\t-\tDentist\t80\n"
+    "[30]05/20Mon\t182\tDentist\t120\n"
+    "[14]06/05Wed\t-\tSwim\t0\n"
+    "[9]06/10Mon\t-\tGroceries\t42\n"
+    "[7]06/12Wed\t7\tRun\t3\n"
+    "[30m]11:30\t7\tRun\t5\n"
+    "\t\t-Next-\t\n";
+
+const std::string kEmptyFilter =
+    "Date\tIval\t[-Filter-]:0\t0\n"
+    "\t-\t-Next-\t0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TsvOutput,
+    ::testing::Values(
+        // Sorted by date with the tag intervals read from the file, then the end row.
+        TsvCase{"List", {"list"}, kList},
+        // No criterion at all is no filter: the whole list.
+        TsvCase{"FilterWithoutCriteria", {"filter"}, kList},
+        TsvCase{"ListWithoutDayCountOrWeekdays",
+                {"--set", "DayCount=0", "--set=WDay=", "list"},
+                "Date\tIval\tSubj:6\tNum\n2023\t-\tDentist\t80\n05/20\t182\tDentist\t120\n06/05\t-\tSwim\t0\n"
+                "06/10\t-\tGroceries\t42\n06/12\t7\tRun\t3\n[30m]11:30\t7\tRun\t5\n\t\t-Next-\t\n"},
+        // spa was used once and sorts above today; Health every 182 days.
+        TsvCase{"Next",
+                {"next"},
+                "Date\tIval\tTag:3\tTotal\n"
+                "[14]06/05Wed\t-\tspa:1\t0\n"
+                "[0]06/19Wed\t-\t-Today-\t0\n"
+                "[-7]06/26Wed\t7\tsport:3\t8\n"
+                "[-152]11/18Mon\t182\tHealth:2\t200\n"},
+        TsvCase{"NextOfTagsWithPrefix",
+                {"--set", "NextHeader=sp", "next"},
+                "Date\tIval\tTag:2\tTotal\n"
+                "[14]06/05Wed\t-\tspa:1\t0\n"
+                "[0]06/19Wed\t-\t-Today-\t0\n"
+                "[-7]06/26Wed\t7\tsport:3\t8\n"},
+        TsvCase{"DueToday", {"due"}, "Date\tIval\tTag:1\tTotal\n[14]06/05Wed\t-\tspa:1\t0\n"},
+        TsvCase{"DueWithinAWeek",
+                {"due", "--within", "7"},
+                "Date\tIval\tTag:2\tTotal\n[14]06/05Wed\t-\tspa:1\t0\n[-7]06/26Wed\t7\tsport:3\t8\n"},
+        TsvCase{"DueWithinOneDayTooFew",
+                {"due", "--within=6"},
+                "Date\tIval\tTag:1\tTotal\n[14]06/05Wed\t-\tspa:1\t0\n"},
+        // Nothing is due before the tag used once: no output at all, for cron.
+        TsvCase{"NothingDue", {"due", "--within", "-15"}, ""},
+        // Swim's number 0 is left out of the count: 8 / 2.
+        TsvCase{"Tag",
+                {"tag", "sport"},
+                "Date\t7\t[sport]:3\t8\n"
+                "[14]06/05Wed\t-\tSwim\t0\n"
+                "[7]06/12Wed\t7\tRun\t3\n"
+                "[30m]11:30\t7\tRun\t5\n"
+                "[-7]06/26Wed\t7\t-Next-\t4\n"},
+        TsvCase{"TagCountingZeroNumbers",
+                {"--set", "NumCount=0", "tag", "sport"},
+                "Date\t7\t[sport]:3\t8\n"
+                "[14]06/05Wed\t-\tSwim\t0\n"
+                "[7]06/12Wed\t7\tRun\t3\n"
+                "[30m]11:30\t7\tRun\t5\n"
+                "[-7]06/26Wed\t7\t-Next-\t2\n"},
+        TsvCase{"FilterSubjectIgnoresCase",
+                {"filter", "--subject", "RUN"},
+                "Date\t7\t[-Filter-]:2\t8\n"
+                "[7]06/12Wed\t-\tRun\t3\n"
+                "[30m]11:30\t7\tRun\t5\n"
+                "[-7]06/26Wed\t7\t-Next-\t4\n"},
+        // A filter that matches nothing shows its empty view, not every entry.
+        TsvCase{"FilterMatchCase", {"filter", "--subject", "RUN", "--match-case"}, kEmptyFilter},
+        TsvCase{"FilterUntagged",
+                {"filter", "--untagged"},
+                "Date\tIval\t[-Filter-]:1\t42\n[9]06/10Mon\t-\tGroceries\t42\n\t-\t-Next-\t42\n"},
+        TsvCase{"FilterNotTag",
+                {"filter", "--tag", "sport", "--not"},
+                "Date\t101\t[sport]:3\t242\n"
+                "[212]2023\t-\tDentist\t80\n"
+                "[30]05/20Mon\t182\tDentist\t120\n"
+                "[9]06/10Mon\t21\tGroceries\t42\n"
+                "[-92]09/19Thu\t101\t-Next-\t80\n"},
+        TsvCase{"FilterTagNamesItsView",
+                {"filter", "--tag", "Health"},
+                "Date\t182\t[Health]:2\t200\n"
+                "[212]2023\t-\tDentist\t80\n"
+                "[30]05/20Mon\t182\tDentist\t120\n"
+                "[-152]11/18Mon\t182\t-Next-\t100\n"},
+        // A tag name in another letter case tests the subject instead, as the dialog does.
+        TsvCase{"FilterTagInOtherCase", {"filter", "--tag", "SPORT"}, kEmptyFilter},
+        // Both date bounds exclude their own day.
+        TsvCase{"FilterDatesExclusive",
+                {"filter", "--after", "2024-06-05", "--before", "2024-06-19"},
+                "Date\t2\t[-Filter-]:2\t45\n"
+                "[9]06/10Mon\t-\tGroceries\t42\n"
+                "[7]06/12Wed\t2\tRun\t3\n"
+                "[5]06/14Fri\t2\t-Next-\t22\n"},
+        TsvCase{"FilterSameDayBoundsMatchNothing",
+                {"filter", "--after", "2024-06-12", "--before", "2024-06-12"},
+                kEmptyFilter},
+        // Bounds given the wrong way round are swapped: 3 to 50.
+        TsvCase{"FilterNumberBoundsSwapped",
+                {"filter", "--min", "50", "--max", "3"},
+                "Date\t4\t[-Filter-]:3\t50\n"
+                "[9]06/10Mon\t-\tGroceries\t42\n"
+                "[7]06/12Wed\t2\tRun\t3\n"
+                "[30m]11:30\t7\tRun\t5\n"
+                "[-4]06/23Sun\t4\t-Next-\t16\n"},
+        TsvCase{"FilterNonzeroNegatesNothingElse",
+                {"filter", "--nonzero", "--not", "--after", "2024-06-01"},
+                "Date\t4\t[-Filter-]:3\t50\n"
+                "[9]06/10Mon\t-\tGroceries\t42\n"
+                "[7]06/12Wed\t2\tRun\t3\n"
+                "[30m]11:30\t7\tRun\t5\n"
+                "[-4]06/23Sun\t4\t-Next-\t16\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Exit status and messages.
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string errHas;  // part of what stderr says
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitStatus : public CliTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatus, TellsWhatWentWrong) {
+  std::vector<std::string> args = {"--file", (kData / "log.txt").string(), kNow};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
+  EXPECT_NE(r.err.find(GetParam().errHas), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  if (GetParam().status == 2) {
+    EXPECT_NE(r.err.find("usage: brivo-cli"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ExitStatus,
+    ::testing::Values(StatusCase{"NoCommand", {}, 2, "no command"},
+                      StatusCase{"UnknownCommand", {"show"}, 2, "unknown command 'show'"},
+                      StatusCase{"UnknownOption", {"list", "--all"}, 2, "unknown option '--all'"},
+                      StatusCase{"OptionOfAnotherCommand", {"list", "--within", "3"}, 2, "unknown option"},
+                      StatusCase{"MissingValue", {"due", "--within"}, 2, "needs a value"},
+                      StatusCase{"BadNumber", {"due", "--within", "3x"}, 2, "whole number"},
+                      StatusCase{"BadDate", {"filter", "--after", "2024-02-30"}, 2, "YYYY-MM-DD"},
+                      StatusCase{"BadNow", {"--now", "2024-06-19 12:00", "list"}, 2, "--now"},
+                      StatusCase{"BadFormat", {"--format", "csv", "list"}, 2, "--format"},
+                      StatusCase{"TwoTests", {"filter", "--untagged", "--tag", "x"}, 2, "only one"},
+                      StatusCase{"TagWithoutName", {"tag"}, 2, "NAME"},
+                      StatusCase{"ExtraArgument", {"list", "now"}, 2, "unexpected argument 'now'"},
+                      StatusCase{"UnknownSetting", {"--set", "Bogus=1", "list"}, 2, "'Bogus'"},
+                      StatusCase{"SettingNotANumber", {"--set", "DayCount=yes", "list"}, 2, "number"},
+                      StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
+                      StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, UnreadableFileIsBadInputWithTheReadersMessage) {
+  const fs::path missing = Work() / "missing.txt";
+  const Result r = Run({"--file", missing.string(), "list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error: Can't open '" + missing.string() + "'\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: brivo-cli", 0), 0u);
+  EXPECT_NE(help.out.find("due [--within DAYS]"), std::string::npos);
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("brivo-cli ", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings: read from the program's own store, never written.
+
+// A complete set of options (the group is read only when complete) with DayCount 0.
+std::string CompleteSettings(const fs::path& openFile) {
+  std::string s = "OpenFile=\"" + openFile.string() + "\"\nWDay=\"SuMoTuWeThFrSa\"\nNextHeader=\"\"\n";
+  for (const char* name : {"lfHeight", "ClearType", "NumCount", "Action", "ActionTag", "EditMinus", "EditNext"})
+    s += std::string(name) + "=dword:00000001\n";
+  s += "DayCount=dword:00000000\n";
+  for (const char* name : {"CrListBk", "CrDataBk0", "CrDataBk1", "CrDataBk2", "CrDataBk3", "CrDataBk4",
+                           "CrDataBk5", "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3", "CrDataTx4",
+                           "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx"})
+    s += std::string(name) + "=dword:00ffffff\n";
+  return s;
+}
+
+TEST_F(CliTest, ReadsTheStoredSettingsAndOpenFileWithoutWritingThem) {
+  const fs::path log = Copy("log.txt");
+  const fs::path conf = Config() / "ovanta" / "Brivo.conf";
+  fs::create_directories(conf.parent_path());
+  const std::string settings = CompleteSettings(log);
+  WriteFile(conf, settings);
+  const auto before = fs::last_write_time(conf);
+
+  const Result r = Run({kNow, "--format", "tsv", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n05/20Mo\t182\tDentist\t120\n"), std::string::npos) << r.out;
+  // --set beats the stored value for this run only.
+  const Result r2 = Run({kNow, "--format", "tsv", "--set", "DayCount=1", "list"});
+  EXPECT_NE(r2.out.find("\n[30]05/20Mo\t182\tDentist\t120\n"), std::string::npos) << r2.out;
+
+  EXPECT_EQ(ReadFile(conf), settings);
+  EXPECT_EQ(fs::last_write_time(conf), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(conf.parent_path()), fs::directory_iterator{}), 1);
+}
+
+TEST_F(CliTest, NoSettingsStoreMeansDefaultsAndNoneIsCreated) {
+  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--format", "tsv", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[30]05/20Mon"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(Config()));
+}
+
+TEST_F(CliTest, WithoutFileOptionOrSettingsReadsTheDocumentsLog) {
+  fs::create_directories(Work().parent_path() / "Documents");
+  fs::copy_file(kData / "log.txt", Work().parent_path() / "Documents" / "Brivo.txt");
+  const Result r = Run({kNow, "--format", "tsv", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kList);
+}
+
+// ---------------------------------------------------------------------------------------
+// add
+
+const std::string kSavedLog =
+    "2023-11-20\tDentist\t80\tHealth\r\n"
+    "2024-05-20T09:00\tDentist\t120\tHealth\r\n"
+    "2024-06-05\tSwim\t0\tsport\tspa\r\n"
+    "2024-06-10\tGroceries\t42\r\n"
+    "2024-06-12\tRun\t3\tsport\r\n";
+
+TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
+  const fs::path log = Copy("log.txt");
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const Result r = Run({"--file", log.string(), kNow, "--format", "tsv", "add", "2024-06-18T08:00\tCoffee\t2\tsport"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The new entry's interval is computed after the save: 6 days since the run of 06-12.
+  EXPECT_EQ(r.out, "Date\tIval\tSubj:7\tNum\n[1]06/18Tue\t6\tCoffee\t2\n");
+  EXPECT_EQ(ReadFile(log), kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
+  // Replaced whole, in place: no temporary file left beside it, its permissions kept.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Work()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CliTest, AddCreatesAMissingFile) {
+  const fs::path log = Work() / "new.txt";
+  const Result r = Run({"--file", log.string(), kNow, "--format", "tsv", "add", "2024/6/19 12:10\tTea\t1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Date\tIval\tSubj:1\tNum\n[-10m]12:10\t-\tTea\t1\n");
+  EXPECT_EQ(ReadFile(log), "2024-06-19T12:10\tTea\t1\r\n");
+}
+
+TEST_F(CliTest, AddTakesOnlyTheFirstLine) {
+  const fs::path log = Work() / "new.txt";
+  const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-01\tA\t1\n2024-06-02\tB\t2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string line;
+  std::string why;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class AddRefused : public CliTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(AddRefused, AddsNothingAndSaysWhy) {
+  const fs::path log = Copy("log.txt");
+  const std::string before = ReadFile(log);
+  const Result r = Run({"--file", log.string(), kNow, "add", GetParam().line});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "brivo-cli: line refused: " + GetParam().why + "\n");
+  EXPECT_EQ(ReadFile(log), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportRules, AddRefused,
+    ::testing::Values(RefusedCase{"Empty", "", "the line is empty"},
+                      RefusedCase{"OnlyTabs", "\t\t", "the line is empty"},
+                      RefusedCase{"InvalidDate", "2024-02-30\tX\t1", "'2024-02-30' is not a valid date"},
+                      RefusedCase{"NotADate", "tomorrow\tX\t1", "'tomorrow' is not a valid date"},
+                      // Runs of TABs are one separator, so an empty subject leaves two tokens.
+                      RefusedCase{"EmptySubject", "2024-06-01\t\t5",
+                                  "a line needs a date, a subject and a number, separated by TABs"},
+                      RefusedCase{"NoNumber", "2024-06-01\tX",
+                                  "a line needs a date, a subject and a number, separated by TABs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, AddThatCannotSaveIsBadInput) {
+  const fs::path log = Work() / "no-such-folder" / "log.txt";
+  const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-01\tA\t1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("error: Can't create " + log.string(), 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(log.parent_path()));
+}
+
+// ---------------------------------------------------------------------------------------
+// The table: aligned by display width, coloured only when asked.
+
+// The header's Date is right-aligned over the widest date; the wide characters take two
+// columns each; the escape in a subject is shown, not obeyed; nothing trails a line.
+TEST_F(CliTest, TableAlignsByDisplayWidthAndHidesControlCharacters) {
+  const Result r = Run({"--file", (kData / "wide.txt").string(), kNow, "--color", "never", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "       Date  Ival  Subj:3         Num\n"
+            "[3]06/16Sun  -     Tab?[31mred     -3\n"
+            "[2]06/17Mon  -     abc          12345\n"
+            "[1]06/18Tue  -     日本の旅         7\n"
+            "                   -Next-\n");
+}
+
+TEST_F(CliTest, TableIsTheDefaultFormat) {
+  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "due"});
+  EXPECT_EQ(r.out, "        Date  Ival  Tag:1  Total\n[14]06/05Wed  -     spa:1      0\n");
+}
+
+const std::string kTodayRow = "\x1b[38;2;255;0;0m\x1b[48;2;255;195;196m";  // CrTodayTx on CrDataBk3
+const std::string kEndRow = "\x1b[38;2;128;128;128m\x1b[48;2;208;208;208m";  // CrEndTx on CrEndBk
+
+TEST_F(CliTest, ColoursEachRowWhenAlwaysAsked) {
+  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--color", "always", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n" + kTodayRow + "  [30m]11:30  7     Run          5\x1b[0m\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n" + kEndRow), std::string::npos);
+  // Another year: CrDataTx0 on CrDataBk0.
+  EXPECT_NE(r.out.find("\x1b[38;2;128;128;128m\x1b[48;2;255;255;255m   [212]2023"), std::string::npos);
+}
+
+TEST_F(CliTest, ColoursFollowTheSettings) {
+  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--color=always", "--set", "CrEndBk=0x0000ff",
+                        "--set", "CrEndTx=16711680", "list"});
+  EXPECT_NE(r.out.find("\x1b[38;2;0;0;255m\x1b[48;2;255;0;0m"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, ColoursOnATerminalOnlyWhenNotRefused) {
+  const std::vector<std::string> base = {"--file", (kData / "log.txt").string(), kNow};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  EXPECT_NE(Run(with({"list"}), true).out.find(kTodayRow), std::string::npos);
+  EXPECT_EQ(Run(with({"--color", "never", "list"}), true).out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Run(with({"list"})).out.find('\x1b'), std::string::npos);  // a file is no terminal
+  EXPECT_EQ(Run(with({"--color", "always", "--format", "tsv", "list"})).out, kList);
+}
+
+}  // namespace
