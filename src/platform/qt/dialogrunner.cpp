@@ -1,6 +1,7 @@
 #include "platform/qt/dialogrunner.h"
 
 #include <QDialog>
+#include <QMenu>
 
 namespace brivo {
 
@@ -12,6 +13,16 @@ DialogRunner& dialogRunner() {
 int RunDialog(QDialog& dialog, int templateId) {
   if (auto& r = dialogRunner()) return r(dialog, templateId);
   return dialog.exec();
+}
+
+MenuRunner& menuRunner() {
+  static MenuRunner runner;
+  return runner;
+}
+
+QAction* RunMenu(QMenu& menu, const QPoint& globalPos) {
+  if (auto& r = menuRunner()) return r(menu, globalPos);
+  return menu.exec(globalPos);
 }
 
 }  // namespace brivo

@@ -4,7 +4,10 @@
 
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 
 namespace brivo {
 
@@ -14,5 +17,12 @@ using DialogRunner = std::function<int(QDialog& dialog, int templateId)>;
 // The installed runner; empty means exec().
 DialogRunner& dialogRunner();
 int RunDialog(QDialog& dialog, int templateId);
+
+// Pop-up menus open the same way: the program runs exec() at the point; a test's runner
+// triggers the action it picks, as exec() does, and returns it (nullptr: dismissed).
+using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
+MenuRunner& menuRunner();
+// Answers the chosen action, nullptr when none.
+QAction* RunMenu(QMenu& menu, const QPoint& globalPos);
 
 }  // namespace brivo

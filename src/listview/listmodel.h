@@ -1,0 +1,42 @@
+// The owner-data table behind the main list: it holds only a row count; every cell's text
+// and colours are asked of the store when the view paints that cell.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+
+namespace brivo {
+
+// List columns: 0 is never shown, 1..4 are Date, Ival, Subj, Num.
+enum ListColumn : int { kColHidden = 0, kColDate, kColIval, kColSubj, kColNum, kColumnCount };
+
+class ListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit ListModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Takes the store's current RowCount, telling the views of rows added or removed; the
+  // rows that stay are marked changed (their texts may differ now).
+  void SyncRowCount();
+  void SetHeader(int column, const QString& text);
+  QString Header(int column) const;
+
+  // How many times data() was asked for a cell's display text; for tests and benchmarks.
+  mutable long long displayCalls = 0;
+
+ private:
+  int rows_ = 0;
+  std::array<QString, kColumnCount> headers_;
+};
+
+// A COLORREF (0x00bbggrr) as a QColor.
+QColor ColorOf(unsigned colorRef);
+
+}  // namespace brivo

@@ -1,0 +1,56 @@
+// The main list: a QTableView over ListModel with the handheld list's keys, the action
+// (Return) key and the context menu on right-click or press-and-hold.
+#pragma once
+
+#include <QPoint>
+#include <QTableView>
+#include <QTimer>
+
+#include <functional>
+
+namespace brivo {
+
+class ListModel;
+
+class MainList : public QTableView {
+  Q_OBJECT
+ public:
+  explicit MainList(QWidget* parent = nullptr);
+
+  // Called when the action key is pressed, released, and when it auto-repeats (the long press).
+  std::function<void()> onActionDown;
+  std::function<void()> onActionUp;
+  std::function<void()> onActionHeld;
+  // A context menu asked for at globalPos (right-click or press-and-hold).
+  std::function<void(QPoint globalPos)> onContextMenu;
+
+  // The focused row, or -1.
+  int FocusedRow() const;
+  // Where a context menu asked for from the keyboard opens: the focused row's middle.
+  QPoint FocusedRowPoint() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void Page(int key);
+  QTimer holdTimer_;  // press-and-hold with the pointer
+  QPoint holdPos_;
+};
+
+// The one main list and the geometry the shell gives it.
+struct ListState {
+  MainList* view = nullptr;
+  ListModel* model = nullptr;
+  int DisplayScale = 1;  // 2 when the screen is wider or taller than 320 pixels
+  int ListWidth = 240;   // the client area's width
+  int ListHeight = 240;  // the client area's height less the bottom bar
+};
+extern ListState mainList;
+
+}  // namespace brivo

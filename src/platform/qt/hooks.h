@@ -1,0 +1,21 @@
+// The Qt implementations of the platform hooks that the main program installs at start.
+#pragma once
+
+#include "platform/services.h"
+
+class QWidget;
+
+namespace brivo {
+
+// A modal QMessageBox over owner with the request's caption, text, buttons, icon and
+// default button; answers the button pressed (Cancel when closed otherwise).
+MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner);
+
+// The local clock as the platform's SYSTEMTIME.
+SystemTime QtLocalTime();
+
+// Installs the message box (owned by the active window), clock, clipboard, program folder
+// and registry hooks. The file dialog hooks are installed separately.
+void InstallQtHooks();
+
+}  // namespace brivo

@@ -1,0 +1,40 @@
+// Brivo: one window, one instance per user.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#if __has_include("platform/qt/filedialog.h")
+#include "platform/qt/filedialog.h"
+#define BRIVO_HAS_FILE_DIALOGS 1
+#endif
+#include "platform/qt/hooks.h"
+#include "platform/qt/singleinstance.h"
+#include "shell/mainwindow.h"
+#include "storage/settings.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brivo"));
+  QApplication::setOrganizationName(QStringLiteral("ovanta"));
+  QApplication::setDesktopFileName(QStringLiteral("brivo"));
+
+  brivo::SingleInstance instance;
+  if (!brivo::ClaimInstance(instance)) {
+    brivo::NotifyRunningInstance();
+    return 0;
+  }
+
+  brivo::InstallQtHooks();
+#ifdef BRIVO_HAS_FILE_DIALOGS
+  brivo::InstallFileDialogHooks();
+#endif
+  brivo::DefaultLogFile = brivo::DocumentsLogPath();
+  // A log can only be saved into a folder that exists.
+  QDir().mkpath(QFileInfo(QString::fromStdString(brivo::DefaultLogFile)).absolutePath());
+
+  brivo::MainWindow window;
+  instance.onActivate = [&window] { window.Raise(); };
+  window.show();
+  window.Raise();
+  return app.exec();
+}
