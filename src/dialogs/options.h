@@ -1,0 +1,23 @@
+// The options dialog (template 110): the user options of Settings and WDay, and the
+// deletion of the settings key. Its entry point is OptionDialog (dialogs/dialogs.h).
+#pragma once
+
+namespace brivo {
+
+// Control ids of template 110.
+inline constexpr int kOptFont = 1214;
+inline constexpr int kOptFontSpin = 1215;
+inline constexpr int kOptClearType = 1007;
+inline constexpr int kOptDayCount = 1008;
+inline constexpr int kOptNum0Count = 1009;
+inline constexpr int kOptAction = 1011;
+inline constexpr int kOptActTag = 1218;
+inline constexpr int kOptActTagSpin = 1219;
+inline constexpr int kOptNoLimit = 1016;
+inline constexpr int kOptWDay = 1216;
+inline constexpr int kOptEditMinus = 1012;
+inline constexpr int kOptEditTotal = 1014;
+inline constexpr int kOptNextHeader = 1217;
+inline constexpr int kOptDelReg = 1010;
+
+}  // namespace brivo

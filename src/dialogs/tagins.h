@@ -1,0 +1,20 @@
+// The tag insertion dialog (template 111): puts a tag on, or takes it off, every entry of
+// the view shown. Its entry point is TagInsDialog (dialogs/dialogs.h).
+#pragma once
+
+#include <string>
+
+namespace brivo {
+
+// Control ids of template 111.
+inline constexpr int kTagInsName = 1019;
+inline constexpr int kTagInsFirst = 1012;
+inline constexpr int kTagInsSecond = 1013;
+inline constexpr int kTagInsThird = 1014;
+inline constexpr int kTagInsLast = 1015;
+inline constexpr int kTagInsDel = 1016;
+
+// The name offered for a throw-away tag at the local time now: "_tmp20240115_093005".
+std::string TimeStampTagName();
+
+}  // namespace brivo

@@ -1,0 +1,67 @@
+// Dialog templates 108 to 113 and menu bar 102, kept as data: each control's id, kind,
+// text, style and rectangle in dialog units, as the handheld's resources define them.
+#pragma once
+
+#include <span>
+
+namespace brivo {
+
+enum class ControlKind {
+  Label,
+  Edit,
+  MultiLineEdit,
+  CheckBox,
+  RadioButton,
+  PushButton,
+  Combo,       // drop-down combo box: an edit with a list
+  ListBox,
+  DatePicker,  // "yyyy/MM/dd" with a calendar
+  TimePicker,  // "HH:mm"
+  Spin,        // up-down control; its buddy is the edit just before it in the template
+};
+
+// Style bits of a control.
+enum ControlStyle : unsigned {
+  kStyleNone = 0,
+  kSorted = 1,       // combo or list box keeps its items in case-insensitive order
+  kReadOnly = 2,
+  kDigitsOnly = 4,   // an edit that takes only digits from the keyboard
+  kRightAlign = 8,
+  kGroup = 16,       // first radio button of a group
+};
+
+struct ControlTemplate {
+  int id;
+  ControlKind kind;
+  const char* text;
+  unsigned style;
+  int x, y, width, height;  // dialog units
+};
+
+struct DialogTemplate {
+  int id;
+  int width, height;  // dialog units
+  const char* fontName;
+  int pointSize;
+  std::span<const ControlTemplate> controls;  // in tab order
+};
+
+// The template with that id, or nullptr.
+const DialogTemplate* FindDialogTemplate(int id);
+
+// Command ids that close a dialog: the platform's OK and Cancel, and menu bar 102's two.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kCmdDialogOk = 40010;
+inline constexpr int kCmdDialogCancel = 40016;
+
+struct MenuBarButton {
+  int command;
+  int stringId;
+  const char* text;
+};
+
+// Menu bar 102, the bottom bar of every dialog: "OK" then "Cancel".
+std::span<const MenuBarButton> DialogMenuBar();
+
+}  // namespace brivo
