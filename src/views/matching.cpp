@@ -39,8 +39,7 @@ bool Matches(Matcher& m, const Entry& e) {
     if (m.pattern.empty() && m.datesOrNumbers) return true;
     std::string_view text = e.subject;
     if (c.ignoreCase) {
-      LowerCaseUtf8(e.subject, m.subject);
-      text = m.subject;
+      text = std::string_view(m.subject.data(), LowerCaseUtf8Into(e.subject, m.subject));
     }
     const bool found = text.find(m.pattern) != std::string_view::npos;
     return found != c.negate;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace brivo {
 namespace {
@@ -46,7 +47,7 @@ constexpr Single kSingles[] = {
     {0x04C0, 0x04CF}, {0x1E9E, 0x00DF}, {0x2126, 0x03C9}, {0x212A, 0x006B}, {0x212B, 0x00E5},
 };
 
-char32_t LowerSingle(char32_t c) {
+constexpr char32_t LowerSingle(char32_t c) {
   std::size_t lo = 0, hi = std::size(kSingles);
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
@@ -115,9 +116,7 @@ constexpr std::array<unsigned char, 128> MakeAsciiLower() {
 }
 constexpr std::array<unsigned char, 128> kAsciiLower = MakeAsciiLower();
 
-}  // namespace
-
-char32_t LowerCodePoint(char32_t c) {
+constexpr char32_t LowerSlow(char32_t c) {
   if (c < 0x80) return kAsciiLower[c];
   if (c < 0x100) {
     // Latin-1 capitals, but not the multiplication sign.
@@ -146,18 +145,61 @@ char32_t LowerCodePoint(char32_t c) {
   return LowerSingle(c);
 }
 
-void LowerCaseUtf8(std::string_view text, std::string& out) {
+// Every code point up to the end of Armenian, looked up directly.
+constexpr char32_t kTableEnd = 0x0590;
+constexpr std::array<char16_t, kTableEnd> MakeLowerTable() {
+  std::array<char16_t, kTableEnd> t{};
+  for (char32_t c = 0; c < kTableEnd; ++c) t[c] = static_cast<char16_t>(LowerSlow(c));
+  return t;
+}
+constexpr std::array<char16_t, kTableEnd> kLowerTable = MakeLowerTable();
+
+}  // namespace
+
+char32_t LowerCodePoint(char32_t c) { return c < kTableEnd ? kLowerTable[c] : LowerSlow(c); }
+
+std::size_t LowerCaseUtf8Into(std::string_view text, std::string& buffer) {
   // A small letter never takes more than one byte in two over its capital (Ⱥ to ⱥ).
-  out.resize(text.size() + text.size() / 2 + 4);
-  char* dst = out.data();
-  const auto* src = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
+  const std::size_t room = n + n / 2 + 8;
+  if (buffer.size() < room) buffer.resize(room);
+  char* const start = buffer.data();
+  char* dst = start;
+  const auto* src = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
   while (i < n) {
+    // Eight ASCII bytes at a time: add 0x20 to the bytes from 'A' to 'Z'.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      const std::uint64_t aboveAt = word + 0x3f3f3f3f3f3f3f3full;  // high bit iff byte >= 'A'
+      const std::uint64_t aboveZ = word + 0x2525252525252525ull;   // high bit iff byte > 'Z'
+      const std::uint64_t upper = aboveAt & ~aboveZ & 0x8080808080808080ull;
+      word |= upper >> 2;
+      std::memcpy(dst, &word, 8);
+      dst += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     const unsigned char b = src[i];
     if (b < 0x80) {
       *dst++ = static_cast<char>(kAsciiLower[b]);
       ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xD5 && i + 1 < n && (src[i + 1] & 0xC0) == 0x80) {
+      // Two bytes below the end of the table: Latin, Greek, Cyrillic, Armenian.
+      const char32_t lower = kLowerTable[(char32_t(b & 0x1F) << 6) | (src[i + 1] & 0x3F)];
+      if (lower < 0x80) {
+        *dst++ = static_cast<char>(lower);
+      } else if (lower < 0x800) {
+        *dst++ = static_cast<char>(0xC0 | (lower >> 6));
+        *dst++ = static_cast<char>(0x80 | (lower & 0x3F));
+      } else {
+        dst += Encode(lower, dst);
+      }
+      i += 2;
       continue;
     }
     char32_t c = 0;
@@ -169,13 +211,19 @@ void LowerCaseUtf8(std::string_view text, std::string& out) {
     }
     const char32_t lower = LowerCodePoint(c);
     if (lower == c) {
-      for (std::size_t k = 0; k < len; ++k) *dst++ = static_cast<char>(src[i + k]);
+      std::memcpy(dst, src + i, len);
+      dst += len;
     } else {
       dst += Encode(lower, dst);
     }
     i += len;
   }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
+  return static_cast<std::size_t>(dst - start);
+}
+
+void LowerCaseUtf8(std::string_view text, std::string& out) {
+  const std::size_t length = LowerCaseUtf8Into(text, out);
+  out.resize(length);
 }
 
 std::string LowerCaseUtf8(std::string_view text) {
