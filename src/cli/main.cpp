@@ -244,4 +244,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace brivo::cli
 
-int main(int argc, char** argv) { return brivo::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = brivo::cli::Run(argc, argv);
+  // Everything is saved and printed by now; freeing a large log entry by entry would only
+  // delay the exit.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
