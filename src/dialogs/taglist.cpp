@@ -4,6 +4,7 @@
 
 #include "dialogs/dialogframe.h"
 #include "dialogs/dialogs.h"
+#include "listview/mainlist.h"
 #include "model/shellstate.h"
 #include "model/store.h"
 #include "views/matching.h"
@@ -14,9 +15,8 @@ namespace {
 
 // The box lies over the main list, its border just outside the visible area.
 void CoverList(QListWidget* box) {
-  const QWidget* client = box->parentWidget();
-  constexpr int scale = 1;
-  box->setGeometry(-scale, -scale, client->width() + 2 * scale, client->height() + 2 * scale);
+  const int scale = mainList.DisplayScale;
+  box->setGeometry(-scale, -scale, mainList.ListWidth + 2 * scale, mainList.ListHeight + 2 * scale);
 }
 
 void TagListInit(DialogFrame& d) {
