@@ -13,8 +13,9 @@ enum class Headers {
   View,  // ShowViewHeaders(headerCode)
 };
 
+// Set the headers first, then show row (ShowRows); row -1 means only focus the list.
 struct ViewChange {
-  int row = -1;  // row to show with ShowRows; -1 when nothing was done (only focus the list)
+  int row = -1;
   Headers headers = Headers::Keep;
   int headerCode = 0;  // the ShowViewHeaders code when headers is View (-100: the Next view)
 };
