@@ -9,7 +9,8 @@ if(CLI_SOURCES)
 
   # The tests run the real executable on the fixture logs in tests/cli/data.
   file(GLOB CLI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/*.cpp)
-  if(CLI_TEST_SOURCES)
+  # The runner forks the program and gives it a pseudo-terminal: Linux only.
+  if(CLI_TEST_SOURCES AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     add_executable(brivo_cli_tests ${CLI_TEST_SOURCES})
     target_link_libraries(brivo_cli_tests PRIVATE GTest::gtest GTest::gtest_main util)
     target_compile_definitions(brivo_cli_tests PRIVATE

@@ -1,8 +1,13 @@
 // brivo-cli: the log's list, views and Next view printed in a terminal, and one-line adds,
 // computed by the same core as the main window. Never writes the settings.
 
-#include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 #include <QStandardPaths>
 #include <QString>
@@ -73,9 +78,23 @@ std::vector<int> AllRows() {
   return rows;
 }
 
+// True when stdout is a terminal that understands ANSI colours; columns its width, or 0.
+bool ColourTerminal(int& columns) {
+  columns = 0;
+#ifdef _WIN32
+  return false;  // the console needs its virtual-terminal mode for escapes; ask with --color always
+#else
+  if (isatty(STDOUT_FILENO) != 1) return false;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) columns = ws.ws_col;
+  return true;
+#endif
+}
+
 bool Print(const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
   if (o.format == Format::Tsv) return WriteTsv(stdout, header, rows);
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  int columns = 0;
+  const bool terminal = ColourTerminal(columns);
   TableStyle style;
   if (o.color == ColorMode::Always) {
     style.colour = true;
@@ -84,8 +103,7 @@ bool Print(const CliOptions& o, const HeaderTexts& header, const std::vector<int
     const char* term = std::getenv("TERM");
     style.colour = (!noColour || !*noColour) && !(term && std::string(term) == "dumb");
   }
-  winsize ws{};
-  if (terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) style.maxColumns = ws.ws_col;
+  style.maxColumns = columns;
   return WriteTable(stdout, header, rows, style);
 }
 
@@ -190,6 +208,9 @@ int RunAdd(const CliOptions& o) {
 }
 
 int Run(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // LF line ends, as on every system
+#endif
   const ParsedArgs parsed = ParseArgs(argc, argv);
   if (!parsed.ok) {
     std::fprintf(stderr, "brivo-cli: %s\n%s", parsed.error.c_str(), UsageText());

@@ -292,6 +292,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An empty log still has its end row; without tags there is no Next view, and nothing due.
+TEST_F(CliTest, EmptyLogAndLogWithoutTags) {
+  const fs::path empty = Work() / "empty.txt";
+  WriteFile(empty, "");
+  const Result list = Run({"--file", empty.string(), kNow, "--format", "tsv", "list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "Date\tIval\tSubj:0\tNum\n\t\t-Next-\t\n");
+
+  const std::string untagged = (kData / "wide.txt").string();
+  const Result next = Run({"--file", untagged, kNow, "--format", "tsv", "next"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out, "Date\tIval\tTag:0\tTotal\n");
+  const Result due = Run({"--file", untagged, kNow, "--format", "tsv", "due", "--within", "1000"});
+  EXPECT_EQ(due.status, 0) << due.err;
+  EXPECT_EQ(due.out, "");
+}
+
 TEST_F(CliTest, UnreadableFileIsBadInputWithTheReadersMessage) {
   const fs::path missing = Work() / "missing.txt";
   const Result r = Run({"--file", missing.string(), "list"});
