@@ -338,7 +338,11 @@ void EnableItem(const QWidget* dialog, int id, bool enabled) {
 int AddString(QComboBox* box, const QString& text) {
   int at = box->count();
   if (IsSorted(box)) at = SortedPosition(box->count(), text, [box](int i) { return box->itemText(i); });
+  // Adding to the list leaves the edit part as it was, as on the platform.
+  const QString shown = box->currentText();
   box->insertItem(at, text);
+  box->setCurrentIndex(-1);
+  box->setEditText(shown);
   return at;
 }
 

@@ -34,6 +34,7 @@ TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
     EXPECT_EQ(Text(d, kEditNumber), "0");
     EXPECT_EQ(Text(d, kEditSubject), "");
     EXPECT_EQ(Items(ItemAs<QComboBox>(d, kEditTagCombo)), QStringList{"Car"});
+    EXPECT_EQ(Text(d, kEditTagCombo), "");
     EXPECT_EQ(Tags(d)->count(), 0);
     Type(d, kEditSubject, "Oil change");
     SetDate(d, kEditDate, 2024, 3, 8);
