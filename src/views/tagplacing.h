@@ -19,7 +19,8 @@ inline constexpr int kTagLast = 4;
 void PlaceTag(Entry& entry, int tag, int position);
 
 // Applies PlaceTag to every entry of the view (all entries in ViewMode 0) and sets
-// RecomputeTagIntervals. tag 0 means name is a new tag, created here (never for removal).
+// RecomputeTagIntervals. tag 0 means name is a new tag, created here (never for removal;
+// a TAB or line break in it becomes a space).
 // Returns the tag's index, or 0 when nothing was done (an empty view, or removal of tag 0).
 int ApplyTagToView(int tag, int position, std::string_view name);
 
