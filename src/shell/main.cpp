@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if __has_include("platform/qt/filedialog.h")
 #include "platform/qt/filedialog.h"
-#define BRIVO_HAS_FILE_DIALOGS 1
-#endif
 #include "platform/qt/hooks.h"
 #include "platform/qt/singleinstance.h"
 #include "shell/mainwindow.h"
@@ -25,9 +22,7 @@ int main(int argc, char** argv) {
   }
 
   brivo::InstallQtHooks();
-#ifdef BRIVO_HAS_FILE_DIALOGS
   brivo::InstallFileDialogHooks();
-#endif
   brivo::DefaultLogFile = brivo::DocumentsLogPath();
   // A log can only be saved into a folder that exists.
   QDir().mkpath(QFileInfo(QString::fromStdString(brivo::DefaultLogFile)).absolutePath());
