@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "model/calendar.h"
 
@@ -171,13 +172,20 @@ bool CommandOption(Reader& r, std::string_view arg, CliOptions& o) {
     if (Is(arg, "--subject")) return r.Value(arg, "--subject", v) && setTest(FilterTest::Subject, v);
     if (Is(arg, "--tag")) return r.Value(arg, "--tag", v) && setTest(FilterTest::Tag, v);
     if (arg == "--untagged") return setTest(FilterTest::Untagged, "");
-    if (arg == "--not") return f.negate = true;
-    if (arg == "--match-case") return f.matchCase = true;
-    if (arg == "--nonzero") return f.nonzero = true;
+    for (auto [flag, field] : {std::pair{"--not", &f.negate}, std::pair{"--match-case", &f.matchCase},
+                               std::pair{"--nonzero", &f.nonzero}})
+      if (arg == flag) {
+        *field = true;
+        return true;
+      }
     if (Is(arg, "--after")) return dayValue("--after", f.afterDay);
     if (Is(arg, "--before")) return dayValue("--before", f.beforeDay);
-    if (Is(arg, "--min")) return intValue("--min", n) && (f.minNumber = n, true);
-    if (Is(arg, "--max")) return intValue("--max", n) && (f.maxNumber = n, true);
+    if (Is(arg, "--min") || Is(arg, "--max")) {
+      const bool min = Is(arg, "--min");
+      if (!intValue(min ? "--min" : "--max", n)) return false;
+      (min ? f.minNumber : f.maxNumber) = n;
+      return true;
+    }
   }
   r.error = "unknown option '" + std::string(arg) + "'";
   return false;

@@ -151,8 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         TsvCase{"List", {"list"}, kList},
         // No criterion at all is no filter: the whole list.
         TsvCase{"FilterWithoutCriteria", {"filter"}, kList},
+        // Global options may follow the command.
         TsvCase{"ListWithoutDayCountOrWeekdays",
-                {"--set", "DayCount=0", "--set=WDay=", "list"},
+                {"list", "--set", "DayCount=0", "--set=WDay="},
                 "Date\tIval\tSubj:6\tNum\n2023\t-\tDentist\t80\n05/20\t182\tDentist\t120\n06/05\t-\tSwim\t0\n"
                 "06/10\t-\tGroceries\t42\n06/12\t7\tRun\t3\n[30m]11:30\t7\tRun\t5\n\t\t-Next-\t\n"},
         // spa was used once and sorts above today; Health every 182 days.
