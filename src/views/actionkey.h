@@ -7,7 +7,8 @@
 namespace brivo {
 
 // RefreshToday, BuildNextList(Today, tag) and ViewMode 100. Returns the row to select, or
-// -1 when no Next view can be shown (then the view is unchanged).
+// -1 when no Next view can be shown: then the view lists the same entries as before, though
+// EntryList may have been sorted by date on the way (the list must redraw its rows).
 int EnterNextView(int tag);
 
 enum class ActionKind {
