@@ -16,6 +16,9 @@
 
 namespace brivo::testing {
 
+UiTest::UiTest() = default;
+UiTest::~UiTest() = default;
+
 void UiTest::SetUp() {
   CoreTest::SetUp();
   DialogMode = 0;

@@ -25,6 +25,8 @@ namespace brivo::testing {
 
 class UiTest : public CoreTest {
  protected:
+  UiTest();
+  ~UiTest() override;  // here MainWindow is complete
   void SetUp() override;
   void TearDown() override;
 
