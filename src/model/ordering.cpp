@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "storage/settings.h"
@@ -33,49 +36,159 @@ bool Descending() {
   return c >= 1 && c <= 4 && store.SortState[c] == 1;
 }
 
-// Moves entry order[i] to position i for every i, following the permutation's cycles.
+// Hints that the entry at p is read soon: the moves below visit entries in a random order.
+inline void Prefetch(const Entry* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+  __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+#else
+  (void)p;
+#endif
+}
+
+inline void Prefetch(const int* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// Moves the entry at order[i] to position i for every i, in place along the permutation's
+// cycles: each entry moves once, and no second array of entries is needed. Collecting a
+// cycle before moving lets the moves prefetch the entries ahead.
 void Permute(std::vector<Entry>& list, std::vector<int>& order) {
+  constexpr std::size_t kAhead = 12;
   const int n = static_cast<int>(order.size());
+  std::vector<int> cycle;
   for (int i = 0; i < n; ++i) {
     if (order[i] < 0 || order[i] == i) continue;
-    Entry held = std::move(list[i]);
+    cycle.clear();
     int j = i;
-    for (;;) {
-      const int k = order[j];
-      order[j] = -1;
-      if (k == i) break;
-      list[j] = std::move(list[k]);
-      j = k;
+    do {
+      cycle.push_back(j);
+      j = std::exchange(order[j], -1);
+    } while (j != i);
+    const std::size_t m = cycle.size();
+    Entry held = std::move(list[i]);
+    for (std::size_t q = 0; q + 1 < m; ++q) {
+      if (q + kAhead < m) Prefetch(&list[static_cast<std::size_t>(cycle[q + kAhead])]);
+      list[static_cast<std::size_t>(cycle[q])] = std::move(list[static_cast<std::size_t>(cycle[q + 1])]);
     }
-    list[j] = std::move(held);
+    list[static_cast<std::size_t>(cycle[m - 1])] = std::move(held);
   }
 }
 
-struct TimedKey {
-  int date;
-  int time;
+template <class Key>
+struct RadixItem {
+  Key key;
   int index;
 };
 
-struct NumberKey {
-  int number;
-  int index;
-};
-
-template <class Key, class Compare>
-std::vector<int> StableOrder(std::vector<Key>& keys, Compare compare, bool descending) {
-  if (descending) {
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return compare(a, b) > 0; });
-  } else {
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return compare(a, b) < 0; });
+// The indexes 0..n-1 in ascending order of keys[i]; equal keys keep index order (an LSD
+// radix sort, stable by construction).
+template <class Key>
+std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys, std::uint64_t maxKey) {
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  constexpr int kDigits = (static_cast<int>(sizeof(Key)) * 8 + kBits - 1) / kBits;
+  const std::size_t n = keys.size();
+  std::vector<RadixItem<Key>> from(n), to(n);
+  // One pass counts every digit.
+  std::vector<std::size_t> counts(kBuckets * kDigits);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Key k = static_cast<Key>(keys[i]);
+    from[i] = {k, static_cast<int>(i)};
+    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
   }
-  std::vector<int> order(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+  for (int d = 0; d < kDigits && (maxKey >> (d * kBits)) != 0; ++d) {
+    std::size_t* start = &counts[d * kBuckets];
+    if (std::find(start, start + kBuckets, n) != start + kBuckets) continue;  // one digit value only
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) sum += std::exchange(start[b], sum);
+    const int shift = d * kBits;
+    for (const RadixItem<Key>& item : from) to[start[(item.key >> shift) & (kBuckets - 1)]++] = item;
+    from.swap(to);
+  }
+  std::vector<int> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = from[i].index;
   return order;
 }
 
-int CompareEntries(const Entry& a, const Entry& b) {
-  switch (store.SortColumn) {
+std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys) {
+  const std::uint64_t maxKey = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  if (maxKey <= UINT32_MAX) return StableRadixOrder<std::uint32_t>(keys, maxKey);
+  return StableRadixOrder<std::uint64_t>(keys, maxKey);
+}
+
+// Keys for StableRadixOrder whose ascending order is the entry order for `column`, or none
+// when the entries hold values the keys cannot express (a negative time of day).
+bool RadixKeys(const std::vector<Entry>& list, int column, bool descending, std::vector<std::uint64_t>& keys) {
+  const std::size_t n = list.size();
+  keys.resize(n);
+  constexpr std::int64_t kBias = std::int64_t{1} << 31;  // makes every int non-negative
+  std::uint64_t minKey = UINT64_MAX;
+  if (column == 1) {
+    // On one date: no time first, then 00:00 .. 23:59.
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entry& e = list[i];
+      if (e.time < 0) return false;
+      const std::uint64_t slot = e.time < kDayTime ? static_cast<std::uint64_t>(e.time) + 1 : 0;
+      keys[i] = static_cast<std::uint64_t>(e.date + kBias) * (kDayTime + 1) + slot;
+      minKey = std::min(minKey, keys[i] - slot);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      keys[i] = static_cast<std::uint64_t>(list[i].number + kBias);
+      minKey = std::min(minKey, keys[i]);
+    }
+  }
+  // Small keys need fewer passes.
+  std::uint64_t maxKey = 0;
+  for (std::uint64_t& k : keys) maxKey = std::max(maxKey, k -= minKey);
+  if (descending) {
+    for (std::uint64_t& k : keys) k = maxKey - k;
+  }
+  return true;
+}
+
+// A subject's first eight bytes, big-endian, so that integer order is byte order.
+std::uint64_t SubjectPrefix(const std::string& s) {
+  std::uint64_t p = 0;
+  for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return p;
+}
+
+struct SubjectKey {
+  std::uint64_t prefix;
+  std::string_view text;  // the entry's subject, so that comparing needs no entry
+  int index;
+};
+
+std::vector<int> SubjectOrder(const std::vector<Entry>& list, bool descending) {
+  const std::size_t n = list.size();
+  std::vector<SubjectKey> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys[i] = {SubjectPrefix(list[i].subject), list[i].subject, static_cast<int>(i)};
+  }
+  // Different prefixes decide alone; equal ones need the whole subjects.
+  auto compare = [](const SubjectKey& a, const SubjectKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    const int c = a.text.compare(b.text);
+    return (c > 0) - (c < 0);
+  };
+  if (descending) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const SubjectKey& a, const SubjectKey& b) { return compare(a, b) > 0; });
+  } else {
+    std::stable_sort(keys.begin(), keys.end(), [&](const SubjectKey& a, const SubjectKey& b) { return compare(a, b) < 0; });
+  }
+  std::vector<int> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  return order;
+}
+
+int CompareBy(int column, const Entry& a, const Entry& b) {
+  switch (column) {
     case 1: return CompareDateTime(a.date, a.time, b.date, b.time);
     case 3: return CompareSubjects(a.subject, b.subject);
     case 4: return Sign(a.number, b.number);
@@ -86,7 +199,7 @@ int CompareEntries(const Entry& a, const Entry& b) {
 }  // namespace
 
 bool EntryBefore(const Entry& a, const Entry& b) {
-  const int c = CompareEntries(a, b);
+  const int c = CompareBy(store.SortColumn, a, b);
   return Descending() ? c > 0 : c < 0;
 }
 
@@ -97,31 +210,26 @@ void SortEntries() {
   const int column = store.SortColumn;
   if (column != 1 && column != 3 && column != 4) return;  // every entry compares equal
   // A stable sort leaves entries that are already in order where they are.
-  if (std::is_sorted(list.begin(), list.end(), EntryBefore)) return;
+  const bool descending = Descending();
+  auto before = [column, descending](const Entry& a, const Entry& b) {
+    const int c = CompareBy(column, a, b);
+    return descending ? c > 0 : c < 0;
+  };
+  if (std::is_sorted(list.begin(), list.end(), before)) return;
 
   // Sort small keys, not entries, then move each entry once.
-  const bool descending = Descending();
   std::vector<int> order;
-  if (column == 1) {
-    std::vector<TimedKey> keys(n);
-    for (int i = 0; i < n; ++i) keys[i] = {list[i].date, list[i].time, i};
-    order = StableOrder(
-        keys, [](const TimedKey& a, const TimedKey& b) { return CompareDateTime(a.date, a.time, b.date, b.time); },
-        descending);
-  } else if (column == 4) {
-    std::vector<NumberKey> keys(n);
-    for (int i = 0; i < n; ++i) keys[i] = {list[i].number, i};
-    order = StableOrder(
-        keys, [](const NumberKey& a, const NumberKey& b) { return Sign(a.number, b.number); }, descending);
+  std::vector<std::uint64_t> keys;
+  if (column == 3) {
+    order = SubjectOrder(list, descending);
+  } else if (RadixKeys(list, column, descending, keys)) {
+    order = StableRadixOrder(keys);
   } else {
-    order.resize(n);
-    for (int i = 0; i < n; ++i) order[i] = i;
-    auto compare = [&list](int a, int b) { return CompareSubjects(list[a].subject, list[b].subject); };
-    if (descending) {
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) > 0; });
-    } else {
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
-    }
+    order.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&list](int a, int b) {
+      return EntryBefore(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+    });
   }
   Permute(list, order);
 }
@@ -169,7 +277,12 @@ void SortByColumn(int column) {
 void ComputeTagIntervals() {
   constexpr int kUnseen = INT_MIN;
   std::vector<int> lastDay(store.TagNames.size(), kUnseen);
-  for (Entry& e : store.EntryList) {
+  auto& list = store.EntryList;
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    // After a sort the entries' tag arrays lie all over the heap.
+    if (i + kAhead < list.size()) Prefetch(list[i + kAhead].tags.data());
+    Entry& e = list[i];
     const int t = e.tags.empty() ? 0 : e.tags.front();
     if (t <= 0) {
       e.tagInterval = -1;

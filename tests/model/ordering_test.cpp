@@ -154,28 +154,41 @@ TEST_F(OrderingTest, AnotherSortColumnLeavesTheOrder) {
   EXPECT_FALSE(EntryBefore(store.EntryList[1], store.EntryList[0]));
 }
 
-// The key-based sort must give exactly what a stable sort of the entries themselves gives.
+// The key-based sorts must give exactly what a stable sort of the entries themselves gives.
 TEST_F(OrderingTest, ShuffledEntriesSortLikeAStableSortOfEntries) {
   std::mt19937 rng(7);
-  for (int i = 0; i < 3000; ++i) {
-    const int date = MakeDateKey(2020 + static_cast<int>(rng() % 3), 1 + static_cast<int>(rng() % 12),
-                                 1 + static_cast<int>(rng() % 28));
-    const int time = rng() % 3 == 0 ? kNoTime : static_cast<int>(rng() % 1440);
-    AppendEntry(MakeEntry(date, time, std::string(1, static_cast<char>('a' + rng() % 5)),
-                          static_cast<int>(rng() % 7) - 3, {static_cast<int>(i)}));
-  }
-  for (int column : {1, 3, 4}) {
-    for (int state : {0, 1}) {
-      store.SortColumn = column;
-      store.SortState[column] = state;
-      std::vector<Entry> expected = store.EntryList;
-      std::stable_sort(expected.begin(), expected.end(), EntryBefore);
-      SortEntries();
-      ASSERT_EQ(store.EntryList.size(), expected.size());
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(store.EntryList[i].tags, expected[i].tags) << "column " << column << " state " << state;
+  const std::string subjects[] = {"", "a", "b", "B", "abcdefgh", "abcdefghi", "abcdefgh\x01",
+                                  std::string("abc\0d", 5), "abc", "\xC3\xA9t\xC3\xA9", "\xFF"};
+  const int numbers[] = {0, 1, -1, 3, 2147483647, -2147483647 - 1};
+  const int times[] = {kNoTime, 1440, 0, 1439, 720};
+  auto fill = [&](bool negativeTime) {
+    store.EntryList.clear();
+    for (int i = 0; i < 3000; ++i) {
+      const int date = i % 500 == 0 ? (i % 1000 == 0 ? 10101 : 40001231)
+                                    : MakeDateKey(2020 + static_cast<int>(rng() % 3), 1 + static_cast<int>(rng() % 12),
+                                                  1 + static_cast<int>(rng() % 28));
+      const int time = rng() % 2 ? times[rng() % 5] : static_cast<int>(rng() % 1440);
+      const int number = rng() % 4 ? static_cast<int>(rng() % 7) - 3 : numbers[rng() % 6];
+      AppendEntry(MakeEntry(date, time, subjects[rng() % 11], number, {i}));
+    }
+    if (negativeTime) store.EntryList[17].time = -5;  // not a stored value, but still ordered
+  };
+  for (bool negativeTime : {false, true}) {
+    fill(negativeTime);
+    for (int column : {1, 3, 4}) {
+      for (int state : {0, 1}) {
+        store.SortColumn = column;
+        store.SortState[column] = state;
+        std::vector<Entry> expected = store.EntryList;
+        std::stable_sort(expected.begin(), expected.end(), EntryBefore);
+        SortEntries();
+        ASSERT_EQ(store.EntryList.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          ASSERT_EQ(store.EntryList[i].tags, expected[i].tags)
+              << "column " << column << " state " << state << " negative time " << negativeTime;
+        }
+        std::shuffle(store.EntryList.begin(), store.EntryList.end(), rng);
       }
-      std::shuffle(store.EntryList.begin(), store.EntryList.end(), rng);
     }
   }
 }
