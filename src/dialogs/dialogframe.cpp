@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -59,6 +60,44 @@ int SortedPosition(int n, const QString& text, At at) {
   return i;
 }
 
+class SmallMarkStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 3;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+
+// The desktop's fonts and marks are wider than the handheld's: a text that does not fit its
+// control may take the free room to its right, up to the next control on its line.
+void UnclipTexts(QWidget* client, int dialogWidth) {
+  const auto controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* w : controls) {
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QDateTimeEdit*>(w))
+      continue;
+    const QRect g = w->geometry();
+    const int wanted = w->sizeHint().width();
+    if (wanted <= g.width()) continue;
+    int limit = std::max(dialogWidth, g.right() + 1);
+    for (const QWidget* other : controls) {
+      const QRect o = other->geometry();
+      if (other == w || o.left() <= g.left() || o.bottom() < g.top() || o.top() > g.bottom()) continue;
+      limit = std::min(limit, o.left() - 1);
+    }
+    w->setGeometry(g.x(), g.y(), std::max(g.width(), std::min(wanted, limit - g.x())), g.height());
+  }
+}
+
 }  // namespace
 
 DialogFrame::DialogFrame(QWidget* owner, int templateId) : QDialog(owner), templateId_(templateId) {
@@ -76,8 +115,12 @@ void DialogFrame::Build(const DialogTemplate& t) {
   font.setPointSize(t.pointSize);
   setFont(font);
   const QFontMetrics fm(font);
-  const int baseX = fm.averageCharWidth();
+  // The platform's dialog base units: the mean width of the 52 Latin letters, and the height.
+  const int baseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + 26) / 52;
   const int baseY = fm.height();
+  // Check boxes and radio buttons with the handheld's small marks, so their texts fit.
+  auto* style = new SmallMarkStyle;
+  style->setParent(this);
   // Dialog units to pixels, rounded as the platform's MulDiv.
   auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
   auto rect = [&](int x, int y, int w, int h) {
@@ -208,6 +251,7 @@ void DialogFrame::Build(const DialogTemplate& t) {
         continue;  // a spin without a buddy edit has nothing to show
     }
     w->setProperty(kIdProperty, c.id);
+    if (qobject_cast<QAbstractButton*>(w)) w->setStyle(style);
     w->setGeometry(r);
     if (w->focusPolicy() != Qt::NoFocus) {
       if (previous) QWidget::setTabOrder(previous, w);
@@ -215,6 +259,7 @@ void DialogFrame::Build(const DialogTemplate& t) {
     }
   }
   resizeEvent(nullptr);
+  UnclipTexts(client_, px(t.width, baseX, 4));
 }
 
 void DialogFrame::resizeEvent(QResizeEvent* event) {

@@ -37,7 +37,7 @@ TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
   EXPECT_FALSE(FindDialogTemplate(113)->controls[0].style & kSorted);
 }
 
-TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsAverageCharacter) {
+TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) {
   QMainWindow owner;
   owner.setGeometry(100, 50, 480, 640);
   DialogFrame d(&owner, 108);
@@ -45,7 +45,8 @@ TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsAverageChara
 
   const QFontMetrics fm(d.font());
   EXPECT_EQ(d.font().pointSize(), 8);
-  const int bx = fm.averageCharWidth();
+  // The platform's base unit: the mean width of the 52 Latin letters.
+  const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
   const int by = fm.height();
   // The number edit: 20, 39, 46 x 12 dialog units.
   const QRect r = DialogItem(&d, kEditNumber)->geometry();
