@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-#ifdef _WIN32
-#include <filesystem>
-#endif
 
 #include "model/calendar.h"
 #include "model/store.h"
@@ -43,7 +39,8 @@ bool ReadInt(const char*& p, const char* end, int& value) {
   constexpr std::int64_t kCap = std::int64_t{INT_MAX} + 1;
   std::int64_t v = 0;
   for (; q < end && IsDigit(*q); ++q)
-    if (v < kCap) v = std::min(kCap, v * 10 + (*q - '0'));
+    if (v <= kCap) v = v * 10 + (*q - '0');
+  v = std::min(v, kCap);
   if (negative) v = -v;
   value = static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
   p = q;
@@ -71,21 +68,51 @@ int ScanForm(std::string_view format, const char* p, const char* end, int* const
   return stored;
 }
 
+// An unsigned run of digits at p.
+bool ReadDigits(const char*& p, const char* end, int& value) {
+  return p < end && IsDigit(*p) && ReadInt(p, end, value);
+}
+
+bool Skip(const char*& p, const char* end, char c) {
+  if (p == end || *p != c) return false;
+  ++p;
+  return true;
+}
+
+// The forms the program writes itself, "y-m-d" (ending the text) and "y-m-dTh:m", read
+// without trying the others first: sscanf takes exactly these values from them.
+bool ScanWrittenForm(const char* p, const char* end, int* const out[]) {
+  if (!ReadDigits(p, end, *out[0]) || !Skip(p, end, lf::kDateMark) || !ReadDigits(p, end, *out[1]) ||
+      !Skip(p, end, lf::kDateMark) || !ReadDigits(p, end, *out[2]))
+    return false;
+  if (p == end) return true;
+  int hour = 0, minute = 0;
+  if (!Skip(p, end, lf::kTimeMark) || !ReadDigits(p, end, hour) || !Skip(p, end, lf::kTimeSeparator) ||
+      !ReadDigits(p, end, minute))
+    return false;
+  *out[3] = hour;
+  *out[4] = minute;
+  return true;
+}
+
 // ParseDateText over [p, end); a NUL ends the text as it would a C string.
 bool ParseDate(const char* p, const char* end, int& date, int& time, int& day) {
-  if (const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(end - p)))
-    end = static_cast<const char*>(nul);
   int year = 2001, month = 1, dayOfMonth = 1, hour = -1, minute = -1;
   int* const out[] = {&year, &month, &dayOfMonth, &hour, &minute};
   time = kNoTime;
-  bool taken = false;
-  for (const lf::DateForm& form : lf::kDateForms) {
-    if (ScanForm(form.format, p, end, out) == form.values) {
-      taken = true;
-      break;
+  if (!ScanWrittenForm(p, end, out)) {
+    year = 2001, month = 1, dayOfMonth = 1, hour = -1, minute = -1;
+    if (const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(end - p)))
+      end = static_cast<const char*>(nul);
+    bool taken = false;
+    for (const lf::DateForm& form : lf::kDateForms) {
+      if (ScanForm(form.format, p, end, out) == form.values) {
+        taken = true;
+        break;
+      }
     }
+    if (!taken) return false;
   }
-  if (!taken) return false;
   if (IsBadDate(year, month, dayOfMonth)) {
     date = lf::kFallbackDate;
     day = DayNumberOfKey(date);
@@ -119,41 +146,83 @@ bool ReadBlock(std::FILE* file, char* into, std::size_t room, std::size_t& got) 
   return true;
 }
 
-// Lines that will become entries (with content other than TABs), to reserve the list once.
-// Blocks may split a CR from its LF; the count is then at most one high per block.
-bool CountEntryLines(std::FILE* file, char* block, std::size_t& count) {
-  count = 0;
-  bool content = false;
-  std::size_t got = 0;
-  do {
-    if (!ReadBlock(file, block, kBlockSize, got)) return false;
-    const char* p = block;
-    const char* end = block + got;
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
-      const char* stop = lf ? lf : end;
-      if (!content) {
-        const char* q = p;
-        while (q < stop && *q == lf::kSeparator) ++q;
-        content = q < stop && !(lf && q + 1 == stop && *q == lf::kCarriageReturn);
-      }
-      if (!lf) break;
-      count += content ? 1 : 0;
-      content = false;
-      p = lf + 1;
-    }
-  } while (got == kBlockSize);
-  count += content ? 1 : 0;
-  return true;
+// Lines of [p, end) that will become entries: those with more than TABs and a final CR.
+std::size_t CountEntryLines(const char* p, const char* end) {
+  std::size_t count = 0;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
+    const char* stop = nl ? nl : end;
+    if (stop > p && stop[-1] == lf::kCarriageReturn) --stop;
+    while (p < stop && *p == lf::kSeparator) ++p;
+    count += p < stop ? 1 : 0;
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return count;
 }
+
+// Tag name to index for one load: open addressing over views of names stored elsewhere,
+// hashed a word at a time; the names of a log are few and short and looked up per line.
+struct TagTable {
+  struct Slot {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int index = -1;
+  };
+  std::vector<Slot> slots = std::vector<Slot>(256);
+  std::size_t used = 0;
+
+  static std::uint64_t Hash(std::string_view s) {
+    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, 8);  // the tail, overlapping what came before
+    } else {
+      for (; n > 0; --n, ++p) w = (w << 8) | static_cast<unsigned char>(*p);
+    }
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+  }
+
+  Slot& SlotOf(std::string_view s) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (slot.index < 0 || (slot.size == s.size() && std::memcmp(slot.data, s.data(), s.size()) == 0))
+        return slot;
+    }
+  }
+
+  // -1 when the name is not in the table.
+  int Find(std::string_view s) { return SlotOf(s).index; }
+
+  // name must outlive the table and not be in it yet.
+  void Add(std::string_view name, int index) {
+    if (2 * (used + 1) > slots.size()) {
+      std::vector<Slot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const Slot& slot : old)
+        if (slot.index >= 0) SlotOf(std::string_view(slot.data, slot.size)) = slot;
+    }
+    SlotOf(name) = Slot{name.data(), name.size(), index};
+    ++used;
+  }
+};
 
 // Builds the new log apart from the store, so that a failed read changes nothing.
 struct LogReader {
   std::vector<Entry> entries;
   std::vector<std::string> names;
   std::map<std::string, int, std::less<>> map;
-  // Views into map's keys, which never move: one hash lookup per tag field.
-  std::unordered_map<std::string_view, int> byName;
+  TagTable byName;  // views of map's keys, which never move
   std::vector<int> lastDayOfTag;  // tag index -> day of its latest line; 0 none yet
   std::vector<std::size_t> lineOfTag;  // tag index -> last line that attached it, 1-based
 
@@ -165,10 +234,10 @@ struct LogReader {
   }
 
   int TagIndex(std::string_view name) {
-    if (auto it = byName.find(name); it != byName.end()) return it->second;
+    if (const int found = byName.Find(name); found >= 0) return found;
     const int index = static_cast<int>(names.size());
     auto node = map.emplace(std::string(name), index).first;
-    byName.emplace(std::string_view(node->first), index);
+    byName.Add(node->first, index);
     names.emplace_back(name);
     lastDayOfTag.push_back(0);
     lineOfTag.push_back(0);
@@ -193,13 +262,13 @@ struct LogReader {
           e.day = DayNumberOfKey(e.date);
         }
         field = 2;
-        if (sep) ReserveTags(e, sep + 1, end);
       } else if (field == 2) {
         if (!text.empty()) e.subject.assign(text);
         field = 3;
       } else if (field == 3) {
         if (!text.empty()) e.number = ParseNumber(text);
         field = 4;
+        if (sep) ReserveTags(e, sep + 1, end);
       } else if (!text.empty()) {
         const int index = TagIndex(text);
         if (lineOfTag[index] != line) {
@@ -218,21 +287,32 @@ struct LogReader {
     if (!tagged) e.tagInterval = -1;
   }
 
-  // One allocation for the tags of an ordinary line: fields after the number are tags.
+  // One allocation for the tags of an ordinary line: the fields from p on.
   static void ReserveTags(Entry& e, const char* p, const char* end) {
     std::size_t fields = 1;
-    for (; p < end; ++p) fields += *p == lf::kSeparator ? 1 : 0;
-    if (fields > 2 && fields - 2 <= 64) e.tags.reserve(fields - 2);
+    for (; p < end && fields <= 64; ++p) fields += *p == lf::kSeparator ? 1 : 0;
+    if (fields <= 64) e.tags.reserve(fields);
   }
 };
 
-bool ReadLog(std::FILE* file, LogReader& reader) {
-  std::vector<char> buffer(kBlockSize);
-  std::size_t expected = 0;
-  if (!CountEntryLines(file, buffer.data(), expected)) return false;
-  reader.entries.reserve(expected);
-  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+// Reserves the entry list once, from the lines of the first block scaled to the whole
+// file with some room: untouched room costs address space, not memory, and a list that
+// has to grow would briefly hold two copies of the log.
+void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whole, std::uintmax_t fileSize) {
+  const std::size_t lines = CountEntryLines(p, end);
+  const std::size_t bytes = static_cast<std::size_t>(end - p);
+  if (bytes == 0) return;
+  const double expected = whole ? static_cast<double>(lines)
+                                : 1.25 * static_cast<double>(lines) * static_cast<double>(fileSize) / bytes + 16;
+  try {
+    reader.entries.reserve(static_cast<std::size_t>(std::min(expected, 1e12)));
+  } catch (const std::exception&) {
+    // An odd first block: the list grows as it goes.
+  }
+}
 
+bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
+  std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
   for (;;) {
@@ -247,6 +327,7 @@ bool ReadLog(std::FILE* file, LogReader& reader) {
       if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() &&
           std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
         p += lf::kUtf8Bom.size();
+      ReserveEntries(reader, p, end, atEnd, fileSize);
     }
     while (const char* nl = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)))) {
       const char* stop = nl > p && nl[-1] == lf::kCarriageReturn ? nl - 1 : nl;
@@ -268,10 +349,17 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+std::filesystem::path PathOf(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
 std::FILE* OpenForReading(const std::string& path) {
 #ifdef _WIN32
-  const std::u8string u8(path.begin(), path.end());
-  return _wfopen(std::filesystem::path(u8).c_str(), L"rb");
+  return _wfopen(PathOf(path).c_str(), L"rb");
 #else
   return std::fopen(path.c_str(), "rb");
 #endif
@@ -343,8 +431,10 @@ bool ParseDateText(const char* text, int& date, int& time, int& day) {
 bool LoadLogFile(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
   LogReader reader;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(PathOf(path), ec);
   // A folder opens on some systems but cannot be read: that is a file that cannot be opened.
-  if (!file || !ReadLog(file.get(), reader)) {
+  if (!file || !ReadLog(file.get(), ec ? 0 : size, reader)) {
     ShowMessage("Can't open '" + path + "'", "error");
     return false;
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -70,6 +72,51 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"EmptyText", "", -7, 10000, false},
         DateCase{"SignWithoutDigits", "-/3/7", -7, 10000, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The C library itself, for texts whose numbers fit: the six forms in order.
+bool SscanfDate(const char* text, int& date, int& time, int& day) {
+  static const std::pair<const char*, int> kForms[] = {
+      {"%d/%d/%d %d:%d", 5}, {"%d-%d-%d %d:%d", 5}, {"%d-%d-%dT%d:%d", 5},
+      {"%d/%d/%d", 3},       {"%d-%d-%d", 3},       {"%d.%d.%d", 3}};
+  int y = 2001, m = 1, d = 1, h = -1, mi = -1;
+  time = kNoTime;
+  bool taken = false;
+  for (const auto& [format, values] : kForms)
+    if (std::sscanf(text, format, &y, &m, &d, &h, &mi) == values) {
+      taken = true;
+      break;
+    }
+  if (!taken) return false;
+  if (IsBadDate(y, m, d)) {
+    date = 20010101;
+    day = DayNumberOfKey(date);
+    return false;
+  }
+  date = MakeDateKey(y, m, d);
+  day = DayNumberOfKey(date);
+  if (!IsBadTime(h, mi)) time = h * 60 + mi;
+  return true;
+}
+
+TEST(ParseDateTextTest, AgreesWithSscanfOnRandomTexts) {
+  static const char kAlphabet[] = "0123456789012345678900112-/.T: \t+-\n";
+  std::mt19937 random(7);
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    const int length = static_cast<int>(random() % 22);
+    for (int i = 0; i < length; ++i) text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    int run = 0, longest = 0;  // keep every number inside int for the C library
+    for (char c : text) longest = std::max(longest, run = (c >= '0' && c <= '9') ? run + 1 : 0);
+    if (longest > 9) continue;
+    int date = 0, time = 0, day = 0, wantDate = 0, wantTime = 0, wantDay = 0;
+    const bool got = ParseDateText(text.c_str(), date, time, day);
+    const bool want = SscanfDate(text.c_str(), wantDate, wantTime, wantDay);
+    ASSERT_EQ(got, want) << '"' << text << '"';
+    ASSERT_EQ(date, wantDate) << '"' << text << '"';
+    ASSERT_EQ(time, wantTime) << '"' << text << '"';
+    ASSERT_EQ(day, wantDay) << '"' << text << '"';
+  }
+}
 
 // ---------------------------------------------------------------------------------------
 // Loading and saving
@@ -312,6 +359,18 @@ std::string RandomBytes() {
   return s;
 }
 
+// Several read blocks of short lines, then long ones: lines, CR LF pairs and fields
+// cross block ends, and the log outgrows what its first block suggested.
+std::string MixedLines() {
+  std::string s;
+  for (int i = 0; i < 60000; ++i) {
+    const int length = i < 40000 ? i % 7 : 100 + i % 301;
+    s += "2024-03-07T10:0" + std::to_string(i % 10) + "\t" + std::string(length, 'a' + i % 26) +
+         "\t" + std::to_string(i) + "\tt" + std::to_string(i % 97) + (i % 3 ? "\r\n" : "\n");
+  }
+  return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
     ::testing::Values(
@@ -324,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OnlyTabs", [] { return std::string("\t\t\t\r\n\t\n\t"); }, 0},
         HostileCase{"Empty", [] { return std::string(); }, 0},
         HostileCase{"OnlyABom", [] { return std::string("\xEF\xBB\xBF"); }, 0},
-        HostileCase{"RandomBinary", RandomBytes, kAny}),
+        HostileCase{"RandomBinary", RandomBytes, kAny},
+        HostileCase{"ManyBlocksOfMixedLines", MixedLines, 60000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, HostileFilesKeepTheirBytes) {
