@@ -116,5 +116,30 @@ TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
   EXPECT_EQ(mainList.ListWidth, 600);
 }
 
+TEST_F(StartupTest, FontFollowsLfHeightAndClearType) {
+  StartWith({});
+  settings.lfHeight = -20;
+  settings.ClearType = 0;
+  Window().RebuildFont();
+  EXPECT_EQ(List().font().pixelSize(), 20);
+  EXPECT_EQ(List().font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+  settings.lfHeight = 24;
+  settings.ClearType = 1;
+  Window().RebuildFont();
+  EXPECT_LE(QFontMetrics(List().font()).height(), 24);  // a positive height is the whole cell
+  EXPECT_GE(QFontMetrics(List().font()).height(), 18);
+  EXPECT_EQ(List().font().styleStrategy() & QFont::PreferAntialias, QFont::PreferAntialias);
+}
+
+TEST_F(StartupTest, ExitClosesTheWindowAndSavesNothing) {
+  StartWith({"2024-06-18\tLunch\t5"});
+  const std::string before = ReadFile(LogPath());
+  key.writes.clear();
+  Command(40006);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_TRUE(key.writes.empty());
+  EXPECT_EQ(ReadFile(LogPath()), before);
+}
+
 }  // namespace
 }  // namespace brivo::testing

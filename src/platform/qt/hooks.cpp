@@ -11,8 +11,7 @@
 
 namespace brivo {
 
-MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
-  QMessageBox box(owner);
+void SetUpMessageBox(QMessageBox& box, const MessageRequest& request) {
   box.setWindowTitle(QString::fromStdString(request.caption));
   box.setText(QString::fromStdString(request.text));
   switch (request.icon) {
@@ -31,8 +30,13 @@ MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
     box.setEscapeButton(ok);
   }
   box.setDefaultButton(request.defaultButton == 1 && cancel ? cancel : ok);
+}
+
+MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
+  QMessageBox box(owner);
+  SetUpMessageBox(box, request);
   box.exec();
-  return box.clickedButton() == ok ? MsgResult::Ok : MsgResult::Cancel;
+  return box.clickedButton() == box.button(QMessageBox::Ok) ? MsgResult::Ok : MsgResult::Cancel;
 }
 
 SystemTime QtLocalTime() {

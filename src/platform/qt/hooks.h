@@ -3,9 +3,14 @@
 
 #include "platform/services.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace brivo {
+
+// Gives box the request's caption, text, icon, buttons (Ok, or Ok and Cancel, Escape being
+// the last) and default button.
+void SetUpMessageBox(QMessageBox& box, const MessageRequest& request);
 
 // A modal QMessageBox over owner with the request's caption, text, buttons, icon and
 // default button; answers the button pressed (Cancel when closed otherwise).
