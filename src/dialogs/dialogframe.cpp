@@ -41,8 +41,9 @@ constexpr char kClientName[] = "dialogClient";
 constexpr int kDefaultWidth = 480;
 constexpr int kDefaultHeight = 640;
 
-// Dates the pickers offer: the platform's first year, and the last one the log can read.
-const QDate kFirstDate(1601, 1, 1);
+// Dates the pickers offer: every date the log can hold, so that editing an entry never
+// moves its date.
+const QDate kFirstDate(1, 1, 1);
 const QDate kLastDate(4000, 12, 31);
 
 QDate TodayDate() {

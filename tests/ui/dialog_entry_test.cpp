@@ -140,6 +140,16 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
   }
 }
 
+TEST_F(EntryEditorTest, DatesAtTheEndsOfTheLogsRangeSurviveAnEdit) {
+  for (const int date : {10101, 8000301, 40001231}) {
+    store.EntryList.clear();
+    AddEntry(date, "old");
+    Open(1, 0, [](QDialog&) { return true; });
+    EXPECT_EQ(store.EntryList.at(0).date, date);
+    EXPECT_EQ(store.EntryList.at(0).day, DayNumberOfKey(date));
+  }
+}
+
 TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
   const int t = Tag("Car");
   AddEntry(20240115, "Oil", 30, {t}, 9 * 60);
