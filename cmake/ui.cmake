@@ -32,6 +32,12 @@ if(UI_SOURCES)
     add_executable(brivo_ui_tests ${UI_TEST_SOURCES} ${UI_TEST_HEADERS})
     target_include_directories(brivo_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(brivo_ui_tests PRIVATE brivo_ui GTest::gtest Qt6::Test)
+    # The source tree, for files outside tests/data (examples/).
+    target_compile_definitions(brivo_ui_tests PRIVATE BRIVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    # The single-instance tests start the real program.
+    if(TARGET brivo)
+      add_dependencies(brivo_ui_tests brivo)
+    endif()
     brivo_warnings(brivo_ui_tests)
     gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

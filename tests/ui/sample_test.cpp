@@ -16,9 +16,7 @@ namespace {
 class SampleTest : public UiTest {};
 
 TEST_F(SampleTest, SampleLogOpensWhole) {
-  const char* data = std::getenv("BRIVO_TEST_DATA");
-  ASSERT_NE(data, nullptr);
-  const auto sample = std::filesystem::path(data) / ".." / ".." / "examples" / "sample.txt";
+  const auto sample = std::filesystem::path(BRIVO_SOURCE_DIR) / "examples" / "sample.txt";
   ASSERT_TRUE(std::filesystem::exists(sample));
   std::filesystem::copy_file(sample, LogPath());
   Start();  // the fixture's clock: 2024-06-19 12:00
