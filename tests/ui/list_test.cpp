@@ -153,6 +153,21 @@ TEST_F(ListTest, ColumnSortKeepsTheFocusedEntry) {
   EXPECT_EQ(Cell(0, 3), before);
 }
 
+TEST_F(ListTest, ShowRowsSelectsFocusesAndCentres) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
+  StartWith(lines);
+  ShowRows(100);
+  EXPECT_EQ(Focused(), 100);
+  const auto selected = List().selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].row(), 100);
+  const QRect r = List().visualRect(Model().index(100, 3));
+  const int middle = List().viewport()->height() / 2;
+  EXPECT_LE(std::abs(r.center().y() - middle), r.height());
+  EXPECT_TRUE(List().hasFocus() || !QApplication::focusWindow());
+}
+
 TEST_F(ListTest, LongCellTextShowsEmpty) {
   StartWith({"2024-06-01\t" + std::string(1100, 'a') + "\t1", "2024-06-02\tshort\t1"});
   EXPECT_EQ(Cell(0, 3), "");
