@@ -40,7 +40,7 @@ if(UI_SOURCES)
     endif()
     brivo_warnings(brivo_ui_tests)
     gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endif()
 
