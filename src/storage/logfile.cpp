@@ -365,54 +365,56 @@ std::FILE* OpenForReading(const std::string& path) {
 #endif
 }
 
-void AppendInt(std::string& out, int v) {
-  char digits[16];
-  const auto r = std::to_chars(digits, digits + sizeof digits, v);
-  out.append(digits, r.ptr);
+// The most bytes a line can take: its texts plus room for six numbers of any size.
+std::size_t MaxLineSize(const Entry& e, const std::vector<std::string>& names) {
+  std::size_t n = 128 + e.subject.size();
+  for (const int tag : e.tags)
+    if (tag > 0 && tag < static_cast<int>(names.size())) n += 1 + names[tag].size();
+  return n;
 }
 
+char* PutInt(char* p, int v) { return std::to_chars(p, p + 11, v).ptr; }
+
 // "%02d"
-void AppendInt2(std::string& out, int v) {
-  if (v >= 0 && v < 10) {
-    out.push_back('0');
-    out.push_back(static_cast<char>('0' + v));
-  } else {
-    AppendInt(out, v);
-  }
+char* PutInt2(char* p, int v) {
+  if (v < 0 || v >= 10) return PutInt(p, v);
+  p[0] = '0';
+  p[1] = static_cast<char>('0' + v);
+  return p + 2;
 }
 
 // A TAB or LF inside a text would split its line when read back; CR survives the reader.
-void AppendText(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
-  out.append(text);
-  for (std::size_t i = start; i < out.size(); ++i)
-    if (out[i] == lf::kSeparator || out[i] == lf::kLineFeed) out[i] = ' ';
+char* PutText(char* p, std::string_view text) {
+  for (const char c : text) *p++ = c == lf::kSeparator || c == lf::kLineFeed ? ' ' : c;
+  return p;
 }
 
-void AppendLine(std::string& out, const Entry& e, const std::vector<std::string>& names) {
+// Writes the line of e at p, which has MaxLineSize bytes of room; returns its end.
+char* PutLine(char* p, const Entry& e, const std::vector<std::string>& names) {
   const SplitDate d = SplitDateKey(e.date);
-  AppendInt(out, d.year);
-  out.push_back(lf::kDateMark);
-  AppendInt2(out, d.month);
-  out.push_back(lf::kDateMark);
-  AppendInt2(out, d.day);
+  p = PutInt(p, d.year);
+  *p++ = lf::kDateMark;
+  p = PutInt2(p, d.month);
+  *p++ = lf::kDateMark;
+  p = PutInt2(p, d.day);
   if (e.time < 1440) {
-    out.push_back(lf::kTimeMark);
-    AppendInt2(out, e.time / 60);
-    out.push_back(lf::kTimeSeparator);
-    AppendInt2(out, e.time % 60);
+    *p++ = lf::kTimeMark;
+    p = PutInt2(p, e.time / 60);
+    *p++ = lf::kTimeSeparator;
+    p = PutInt2(p, e.time % 60);
   }
-  out.push_back(lf::kSeparator);
-  AppendText(out, e.subject);
-  out.push_back(lf::kSeparator);
-  AppendInt(out, e.number);
+  *p++ = lf::kSeparator;
+  p = PutText(p, e.subject);
+  *p++ = lf::kSeparator;
+  p = PutInt(p, e.number);
   for (const int tag : e.tags) {
     // Index 0 means no tag; its reserved name is not a name to store.
     if (tag <= 0 || tag >= static_cast<int>(names.size()) || names[tag].empty()) continue;
-    out.push_back(lf::kSeparator);
-    AppendText(out, names[tag]);
+    *p++ = lf::kSeparator;
+    p = PutText(p, names[tag]);
   }
-  out.append(lf::kLineEnd);
+  std::memcpy(p, lf::kLineEnd.data(), lf::kLineEnd.size());
+  return p + lf::kLineEnd.size();
 }
 
 bool SaveFailed(const std::string& path, int error) {
@@ -459,9 +461,8 @@ bool SaveLogFile(const std::string& path, bool viewOnly) {
 
   SafeFile file;
   if (!OpenSafeFile(file, path)) return SaveFailed(path, file.error);
-  constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-  std::string out;
-  out.reserve(kFlushAt + 4096);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::size_t used = 0;
   bool ok = true;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
@@ -469,13 +470,16 @@ bool SaveLogFile(const std::string& path, bool viewOnly) {
     if (!inView.empty() && !inView[i] && e.mark == 0) continue;
     if (e.mark == 2) e.mark = 0;
     if (!ok) continue;
-    AppendLine(out, e, store.TagNames);
-    if (out.size() >= kFlushAt) {
-      ok = WriteSafeFile(file, out);
-      out.clear();
+    const std::size_t room = MaxLineSize(e, store.TagNames);
+    if (buffer.size() - used < room) {
+      ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
+      used = 0;
+      if (buffer.size() < room) buffer.resize(room);
+      if (!ok) continue;
     }
+    used = static_cast<std::size_t>(PutLine(buffer.data() + used, e, store.TagNames) - buffer.data());
   }
-  if (ok && !out.empty()) ok = WriteSafeFile(file, out);
+  if (ok && used > 0) ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
   if (!ok || !CommitSafeFile(file)) return SaveFailed(path, file.error);
   return true;
 }
