@@ -13,6 +13,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -25,10 +26,16 @@ namespace {
 
 SafeFileFault FaultAt(SafeFileStep step) { return safeFileFault ? safeFileFault(step) : SafeFileFault{}; }
 
+void Trace(SafeFileStep step, const std::string& path, std::string_view bytes = {}) {
+  if (safeFileTrace) safeFileTrace(SafeFileCall{step, path, bytes});
+}
+
 bool Fail(SafeFile& f, int error) {
   if (f.error == 0) f.error = error;
   return false;
 }
+
+std::string TempPrefix(const fs::path& target) { return "." + target.filename().string().substr(0, 200) + "."; }
 
 // A hidden name beside the target, short enough for any file system's name limit.
 std::string TempName(const fs::path& target) {
@@ -42,13 +49,17 @@ std::string TempName(const fs::path& target) {
     c = kHex[bits & 15];
     bits >>= 4;
   }
-  const std::string base = target.filename().string().substr(0, 200);
-  return (target.parent_path() / ("." + base + "." + suffix + ".tmp")).string();
+  return (target.parent_path() / (TempPrefix(target) + suffix + ".tmp")).string();
 }
 
-std::string FolderOf(const fs::path& target) {
-  const fs::path folder = target.parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+// True iff name is one that TempName gives for a target whose names start with prefix.
+bool IsTempName(const std::string& name, const std::string& prefix) {
+  constexpr std::size_t kSuffix = 12 + 4;
+  if (name.size() != prefix.size() + kSuffix || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end() - 4,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 #ifdef _WIN32
@@ -64,10 +75,26 @@ std::string Utf8(const fs::path& p) {
 
 fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
+// Removes the temporary files of target left by saves that died: a live save holds its
+// file open without sharing, so deleting that one fails.
+void RemoveDeadTemps(const std::string& target) {
+  const fs::path t = PathOf(target);
+  const std::string prefix = TempPrefix(t);
+  std::error_code ec;
+  for (fs::directory_iterator it(t.parent_path().empty() ? fs::path(".") : t.parent_path(), ec), end;
+       !ec && it != end; it.increment(ec))
+    if (IsTempName(it->path().filename().string(), prefix)) DeleteFileW(it->path().c_str());
+}
+
 #else
 
 fs::path PathOf(const std::string& bytes) { return fs::path(bytes); }
 std::string Utf8(const fs::path& p) { return p.string(); }
+
+std::string FolderOf(const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
 
 // Root may write anything; a file or folder without any write bit still means "read-only".
 bool RootMayWrite(mode_t mode) { return ::geteuid() != 0 || (mode & 0222) != 0; }
@@ -76,6 +103,25 @@ mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+// Removes the temporary files of target that no live save holds locked: those of saves
+// that were killed or lost power, which would otherwise pile up beside the log.
+void RemoveDeadTemps(const std::string& target) {
+  const fs::path t = PathOf(target);
+  const std::string prefix = TempPrefix(t);
+  std::error_code ec;
+  for (fs::directory_iterator it(FolderOf(t), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsTempName(it->path().filename().string(), prefix)) continue;
+    const std::string path = it->path().string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
 }
 
 #endif
@@ -122,6 +168,7 @@ bool OpenSafeFile(SafeFile& f, const std::string& path) {
     if (h != INVALID_HANDLE_VALUE) {
       f.handle = h;
       f.temp = temp;
+      Trace(SafeFileStep::Create, temp);
       return true;
     }
     const DWORD error = GetLastError();
@@ -140,6 +187,7 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes) {
     if (!WriteFile(static_cast<HANDLE>(f.handle), bytes.data(), n, &written, nullptr))
       return Fail(f, static_cast<int>(GetLastError()));
     if (written == 0 && n > 0) return Fail(f, ERROR_WRITE_FAULT);
+    Trace(SafeFileStep::Write, f.temp, bytes.substr(0, written));
     bytes.remove_prefix(written);
   }
   return true;
@@ -155,11 +203,13 @@ bool CommitSafeFile(SafeFile& f) {
   HANDLE h = static_cast<HANDLE>(f.handle);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Sync); fault.error) return fail(fault.error);
   if (!FlushFileBuffers(h)) return fail(static_cast<int>(GetLastError()));
+  Trace(SafeFileStep::Sync, f.temp);
   // ReplaceFileW carries the old file's attributes and security over to the new one.
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Close); fault.error) return fail(fault.error);
   f.handle = nullptr;
   if (!CloseHandle(h)) return fail(static_cast<int>(GetLastError()));
+  Trace(SafeFileStep::Close, f.temp);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
   const std::wstring target = Wide(f.target);
   const std::wstring temp = Wide(f.temp);
@@ -169,7 +219,9 @@ bool CommitSafeFile(SafeFile& f) {
                             : MoveFileExW(temp.c_str(), target.c_str(),
                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!moved) return fail(static_cast<int>(GetLastError()));
+  Trace(SafeFileStep::Rename, f.target, f.temp);
   f.temp.clear();
+  RemoveDeadTemps(f.target);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::SyncFolder); fault.error) return Fail(f, fault.error);
   return true;
 }
@@ -207,8 +259,19 @@ bool OpenSafeFile(SafeFile& f, const std::string& path) {
     const std::string temp = TempName(PathOf(f.target));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
+      // The lock tells other saves that this file is in use; one of them may have taken
+      // the file for a dead save's before the lock was held, and then it is gone.
+      struct stat mine, named;
+      const bool held = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 &&
+                        ::lstat(temp.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+                        mine.st_dev == named.st_dev;
+      if (!held) {
+        ::close(fd);
+        continue;
+      }
       f.fd = fd;
       f.temp = temp;
+      Trace(SafeFileStep::Create, temp);
       return true;
     }
     if (errno != EEXIST && errno != EINTR) return Fail(f, errno);
@@ -233,6 +296,7 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes) {
       return Fail(f, errno);
     }
     if (written == 0 && n > 0) return Fail(f, EIO);  // no progress: never spin
+    Trace(SafeFileStep::Write, f.temp, bytes.substr(0, static_cast<std::size_t>(written)));
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
@@ -256,6 +320,7 @@ bool CommitSafeFile(SafeFile& f) {
   }
   const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
   if (::fchmod(f.fd, mode) != 0) return fail(errno);
+  Trace(SafeFileStep::Permissions, f.temp);
 
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Sync); fault.error) return fail(fault.error);
   int rc;
@@ -263,16 +328,20 @@ bool CommitSafeFile(SafeFile& f) {
     rc = ::fsync(f.fd);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return fail(errno);
+  Trace(SafeFileStep::Sync, f.temp);
 
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Close); fault.error) return fail(fault.error);
   const int fd = f.fd;
   f.fd = -1;
   // After EINTR the descriptor is gone on Linux; retrying could close someone else's.
   if (::close(fd) != 0 && errno != EINTR) return fail(errno);
+  Trace(SafeFileStep::Close, f.temp);
 
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
   if (::rename(f.temp.c_str(), f.target.c_str()) != 0) return fail(errno);
+  Trace(SafeFileStep::Rename, f.target, f.temp);
   f.temp.clear();
+  RemoveDeadTemps(f.target);
 
   // The rename itself must reach the disk, or a crash could bring the old file back.
   if (const SafeFileFault fault = FaultAt(SafeFileStep::SyncFolder); fault.error) return Fail(f, fault.error);
@@ -283,6 +352,7 @@ bool CommitSafeFile(SafeFile& f) {
   } while (rc != 0 && errno == EINTR);
   const int syncError = rc != 0 && errno != EINVAL ? errno : 0;  // EINVAL: folder sync unsupported
   ::close(dir);
+  if (syncError == 0) Trace(SafeFileStep::SyncFolder, FolderOf(PathOf(f.target)));
   return syncError == 0 || Fail(f, syncError);
 }
 
