@@ -23,6 +23,17 @@ struct SafeFileFault {
 // come up short. Empty in the program.
 inline std::function<SafeFileFault(SafeFileStep)> safeFileFault;
 
+// One file call of a replacement that the system carried out.
+struct SafeFileCall {
+  SafeFileStep step;
+  std::string_view path;   // the file (the temporary one until Rename) or, for SyncFolder, the folder
+  std::string_view bytes;  // Write: what the call wrote
+};
+
+// Called after every successful file call of every replacement, in order, so tests can
+// replay a save against a model of what survives a power loss. Empty in the program.
+inline std::function<void(const SafeFileCall&)> safeFileTrace;
+
 // One replacement in progress. Destroying it before CommitSafeFile discards it.
 struct SafeFile {
   std::string target;  // the file replaced: the path with symbolic links resolved
@@ -54,7 +65,8 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes);
 // owner; a new file gets the default mode), renames it over the target and flushes the
 // folder. Returns true iff every step succeeded. When a step before the rename fails the
 // temporary file is removed and the target is untouched; when only the final flush of the
-// folder fails the target already holds the new contents.
+// folder fails the target already holds the new contents. After the rename, temporary files
+// of the same target left by saves that died (no live process holds them) are removed.
 bool CommitSafeFile(SafeFile& f);
 
 // Removes the temporary file; the target stays as it was.

@@ -1,0 +1,19 @@
+# Reliability tests: saves under kill -9, failing system calls, full and read-only file
+# systems and a power-loss model; with the helper process they drive.
+if(NOT UNIX)
+  return()
+endif()
+
+add_executable(brivo_saveloop tests/reliability/saveloop.cpp)
+target_link_libraries(brivo_saveloop PRIVATE brivo_core)
+brivo_warnings(brivo_saveloop)
+
+file(GLOB RELIABILITY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/reliability/*_test.cpp)
+add_executable(brivo_reliability_tests ${RELIABILITY_TEST_SOURCES} tests/support/fakes.cpp)
+target_include_directories(brivo_reliability_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_link_libraries(brivo_reliability_tests PRIVATE brivo_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(brivo_reliability_tests PRIVATE BRIVO_SAVELOOP="$<TARGET_FILE:brivo_saveloop>")
+add_dependencies(brivo_reliability_tests brivo_saveloop)
+brivo_warnings(brivo_reliability_tests)
+gtest_discover_tests(brivo_reliability_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

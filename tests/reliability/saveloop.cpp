@@ -1,0 +1,93 @@
+// Helper process of the reliability tests.
+//
+//   brivo_saveloop loop PATH   saves log versions 0 and 1 to PATH alternately until killed;
+//                              writes 'R' to stdout when it starts saving and 'S' after
+//                              each save that succeeded.
+//   brivo_saveloop twice PATH  loads PATH, adds one entry and saves; prints "first=" (1
+//                              saved, 0 failed), one "message=" line per message shown
+//                              and "wait"; after a line on stdin saves again (as the next
+//                              change would) and prints "second=". Nothing is printed
+//                              before the first save, so that its system calls are the
+//                              first of their kind. With BRIVO_FILE_LIMIT=N the first save
+//                              runs under a file size limit of N bytes.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/store.h"
+#include "platform/services.h"
+#include "storage/logfile.h"
+#include "twologs.h"
+
+namespace {
+
+using namespace brivo;
+
+void Put(char c) {
+  while (::write(1, &c, 1) < 0) {
+  }
+}
+
+int Loop(const std::string& path) {
+  reliability::FillLog(0);
+  const Store first = store;
+  reliability::FillLog(1);
+  const Store second = store;
+  Put('R');
+  for (unsigned i = 0;; ++i) {
+    store = i % 2 == 0 ? first : second;
+    if (SaveLogFile(path, false)) Put('S');
+  }
+}
+
+int Twice(const std::string& path) {
+  std::vector<std::string> shown;
+  services.messageBox = [&shown](const MessageRequest& r) {
+    shown.push_back(r.text);
+    return MsgResult::Ok;
+  };
+  if (!LoadLogFile(path)) return 3;
+  Entry e;
+  e.date = 20240619;
+  e.day = DayNumberOfKey(e.date);
+  e.time = 12 * 60;
+  e.subject = "added after the last save";
+  e.number = 7;
+  e.tags.push_back(FindOrAddTag("child"));
+  AppendEntry(std::move(e));
+
+  rlimit old{};
+  const char* limit = std::getenv("BRIVO_FILE_LIMIT");
+  if (limit) {
+    std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = std::strtoul(limit, nullptr, 10);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  const bool first = SaveLogFile(path, false);
+  if (limit) ::setrlimit(RLIMIT_FSIZE, &old);
+  std::printf("first=%d\n", first ? 1 : 0);
+  for (const std::string& text : shown) std::printf("message=%s\n", text.c_str());
+  std::printf("wait\n");
+  std::fflush(stdout);
+  char go[8];
+  if (!std::fgets(go, sizeof go, stdin)) return 4;
+  std::printf("second=%d\n", SaveLogFile(path, false) ? 1 : 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "loop") == 0) return Loop(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "twice") == 0) return Twice(argv[2]);
+  std::fprintf(stderr, "usage: brivo_saveloop loop|twice PATH\n");
+  return 2;
+}

@@ -1,0 +1,30 @@
+// Two different logs, built the same way by the tests and by their helper processes, so
+// that a file on disk can be compared with exactly what either save writes.
+#pragma once
+
+#include <string>
+
+#include "model/calendar.h"
+#include "model/store.h"
+
+namespace brivo::reliability {
+
+// Replaces the store with log version 0 or 1: a few hundred entries with tags, of a size
+// that makes one save take several write-sized pieces of work (about 40 and 60 KB).
+inline void FillLog(int version) {
+  store = Store{};
+  const int count = version == 0 ? 600 : 900;
+  for (int i = 0; i < count; ++i) {
+    Entry e;
+    e.date = MakeDateKey(2000 + i % 25, 1 + i % 12, 1 + i % 28);
+    e.day = DayNumberOfKey(e.date);
+    e.time = i % 3 == 0 ? kNoTime : (i * 7) % 1440;
+    e.subject = (version == 0 ? "first version, line " : "second version of the log, line ") + std::to_string(i);
+    e.number = version == 0 ? i : -i;
+    e.tags.push_back(FindOrAddTag("tag" + std::to_string(i % (version == 0 ? 7 : 11))));
+    if (i % 5 == 0) e.tags.push_back(FindOrAddTag("extra"));
+    AppendEntry(std::move(e));
+  }
+}
+
+}  // namespace brivo::reliability
