@@ -36,6 +36,7 @@ struct DateCase {
   int time;
   bool result;
 };
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseDateTextTest : public ::testing::TestWithParam<DateCase> {};
 
@@ -175,6 +176,7 @@ struct LoadCase {
   std::string bytes;
   Lines entries;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadTest : public LogFileTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -333,6 +335,7 @@ struct HostileCase {
   std::size_t entries;  // kAny: not checked
 };
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileFileTest : public LogFileTest, public ::testing::WithParamInterface<HostileCase> {};
 

@@ -75,6 +75,7 @@ struct FaultCase {
   SafeFileStep step;
   int error;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultTest : public SafeSaveTest, public ::testing::WithParamInterface<FaultCase> {};
 
