@@ -26,8 +26,8 @@ inline std::function<SafeFileFault(SafeFileStep)> safeFileFault;
 // One file call of a replacement that the system carried out.
 struct SafeFileCall {
   SafeFileStep step;
-  std::string_view path;   // the file (the temporary one until Rename) or, for SyncFolder, the folder
-  std::string_view bytes;  // Write: what the call wrote
+  std::string_view path;   // the temporary file; Rename: the target; SyncFolder: the folder
+  std::string_view bytes;  // Write: what the call wrote; Rename: the temporary file's name
 };
 
 // Called after every successful file call of every replacement, in order, so tests can
