@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -31,16 +32,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Reads an optionally signed run of digits at p, as %d and atoi do, saturating at the
 // 32-bit limits. Leading white space is the caller's business. Returns false when there
 // is no digit.
-bool ReadInt(const char*& p, const char* end, int& value) {
+inline bool ReadInt(const char*& p, const char* end, int& value) {
   const char* q = p;
   bool negative = false;
   if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
   if (q >= end || !IsDigit(*q)) return false;
-  constexpr std::int64_t kCap = std::int64_t{INT_MAX} + 1;
-  std::int64_t v = 0;
-  for (; q < end && IsDigit(*q); ++q)
-    if (v <= kCap) v = v * 10 + (*q - '0');
-  v = std::min(v, kCap);
+  // Nine digits cannot overflow; only longer runs need the saturating loop.
+  const char* fast = end - q > 9 ? q + 9 : end;
+  std::uint32_t digits = 0;
+  for (; q < fast && IsDigit(*q); ++q) digits = digits * 10 + static_cast<std::uint32_t>(*q - '0');
+  std::int64_t v = digits;
+  if (q < end && IsDigit(*q)) {
+    constexpr std::int64_t kCap = std::int64_t{INT_MAX} + 1;
+    for (; q < end && IsDigit(*q); ++q)
+      if (v <= kCap) v = v * 10 + (*q - '0');
+    v = std::min(v, kCap);
+  }
   if (negative) v = -v;
   value = static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
   p = q;
@@ -81,7 +88,29 @@ bool Skip(const char*& p, const char* end, char c) {
 
 // The forms the program writes itself, "y-m-d" (ending the text) and "y-m-dTh:m", read
 // without trying the others first: sscanf takes exactly these values from them.
+int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+bool AllDigits(const char* p, std::initializer_list<int> at) {
+  for (const int i : at)
+    if (!IsDigit(p[i])) return false;
+  return true;
+}
+
 bool ScanWrittenForm(const char* p, const char* end, int* const out[]) {
+  // Nearly every field is yyyy-mm-dd or yyyy-mm-ddThh:mm exactly.
+  const std::ptrdiff_t n = end - p;
+  if ((n == 10 || (n == 16 && p[10] == lf::kTimeMark && p[13] == lf::kTimeSeparator &&
+                   AllDigits(p, {11, 12, 14, 15}))) &&
+      p[4] == lf::kDateMark && p[7] == lf::kDateMark && AllDigits(p, {0, 1, 2, 3, 5, 6, 8, 9})) {
+    *out[0] = Digits2(p) * 100 + Digits2(p + 2);
+    *out[1] = Digits2(p + 5);
+    *out[2] = Digits2(p + 8);
+    if (n == 16) {
+      *out[3] = Digits2(p + 11);
+      *out[4] = Digits2(p + 14);
+    }
+    return true;
+  }
   if (!ReadDigits(p, end, *out[0]) || !Skip(p, end, lf::kDateMark) || !ReadDigits(p, end, *out[1]) ||
       !Skip(p, end, lf::kDateMark) || !ReadDigits(p, end, *out[2]))
     return false;
@@ -225,6 +254,7 @@ struct LogReader {
   TagTable byName;  // views of map's keys, which never move
   std::vector<int> lastDayOfTag;  // tag index -> day of its latest line; 0 none yet
   std::vector<std::size_t> lineOfTag;  // tag index -> last line that attached it, 1-based
+  std::vector<int> lineTags;           // the tags of the line being read
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -268,12 +298,11 @@ struct LogReader {
       } else if (field == 3) {
         if (!text.empty()) e.number = ParseNumber(text);
         field = 4;
-        if (sep) ReserveTags(e, sep + 1, end);
       } else if (!text.empty()) {
         const int index = TagIndex(text);
         if (lineOfTag[index] != line) {
           lineOfTag[index] = line;
-          e.tags.push_back(index);
+          lineTags.push_back(index);
         }
         if (!tagged) {
           tagged = true;
@@ -285,13 +314,10 @@ struct LogReader {
       p = sep + 1;
     }
     if (!tagged) e.tagInterval = -1;
-  }
-
-  // One allocation for the tags of an ordinary line: the fields from p on.
-  static void ReserveTags(Entry& e, const char* p, const char* end) {
-    std::size_t fields = 1;
-    for (; p < end && fields <= 64; ++p) fields += *p == lf::kSeparator ? 1 : 0;
-    if (fields <= 64) e.tags.reserve(fields);
+    if (!lineTags.empty()) {
+      e.tags.assign(lineTags.begin(), lineTags.end());  // one allocation of the exact size
+      lineTags.clear();
+    }
   }
 };
 

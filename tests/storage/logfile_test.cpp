@@ -104,8 +104,15 @@ TEST(ParseDateTextTest, AgreesWithSscanfOnRandomTexts) {
   std::mt19937 random(7);
   for (int n = 0; n < 200000; ++n) {
     std::string text;
-    const int length = static_cast<int>(random() % 22);
-    for (int i = 0; i < length; ++i) text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    if (n % 2) {
+      const int length = static_cast<int>(random() % 22);
+      for (int i = 0; i < length; ++i) text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    } else {  // the written forms, digits at random, sometimes one byte changed
+      text = n % 4 ? "dddd-dd-dd" : "dddd-dd-ddTdd:dd";
+      for (char& c : text)
+        if (c == 'd') c = static_cast<char>('0' + random() % 10);
+      if (random() % 3 == 0) text[random() % text.size()] = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    }
     int run = 0, longest = 0;  // keep every number inside int for the C library
     for (char c : text) longest = std::max(longest, run = (c >= '0' && c <= '9') ? run + 1 : 0);
     if (longest > 9) continue;
