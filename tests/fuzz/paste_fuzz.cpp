@@ -1,0 +1,39 @@
+// The clipboard import on any text: an entry is added only whole and valid, and the log
+// with it saves and loads back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "fuzzsupport.h"
+#include "model/calendar.h"
+#include "platform/services.h"
+#include "storage/logfile.h"
+#include "storage/paste.h"
+
+using namespace brivo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string clip(reinterpret_cast<const char*>(data), size);
+  services.clipboardText = [&clip] { return std::optional<std::string>(clip); };
+  store = Store{};
+  const bool added = PasteEntry();
+  services.clipboardText = nullptr;
+  fuzz::Check(store.EntryList.size() == (added ? 1u : 0u), "one entry iff the paste succeeded");
+  if (!added) {
+    fuzz::Check(store.TagNames.size() == 1, "a refused paste registers no tag");
+    return 0;
+  }
+  const Entry& e = store.EntryList[0];
+  const SplitDate s = SplitDateKey(e.date);
+  fuzz::Check(!IsBadDate(s.year, s.month, s.day) && e.day == DayNumberOfKey(e.date), "the entry has a valid date");
+  fuzz::Check(e.mark == 1, "the pasted entry is the one to select");
+  fuzz::Check(e.subject.find_first_of("\t\r\n") == std::string::npos, "the subject keeps the line structure");
+
+  const std::vector<std::string> pasted = fuzz::Entries(false);
+  const std::string saved = fuzz::Scratch() + "/pasted.txt";
+  fuzz::Check(SaveLogFile(saved, false), "the log with the pasted entry saves");
+  store = Store{};
+  fuzz::Check(LoadLogFile(saved), "the saved file loads");
+  fuzz::Check(fuzz::Entries(false) == pasted, "save then load gives the pasted entry");
+  return 0;
+}
