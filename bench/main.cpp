@@ -1,13 +1,17 @@
-// Runs the benchmarks, or with --peak-memory FILE loads FILE once and prints the
-// process's peak resident memory in bytes (VmHWM), so the figure is of a fresh process.
+// Runs the benchmarks; or, so that a figure is of a fresh process as at start-up:
+//   --peak-memory FILE  loads FILE and prints the peak resident memory in bytes (VmHWM);
+//   --time-load FILE    loads, sorts and computes the intervals once and prints the CPU
+//                       seconds that took.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "model/ordering.h"
 #include "storage/logfile.h"
 
 namespace {
@@ -26,6 +30,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
     if (!brivo::LoadLogFile(argv[2])) return 1;
     std::cout << PeakResidentBytes() << '\n';
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--time-load") == 0) {
+    const std::clock_t start = std::clock();
+    if (!brivo::LoadLogFile(argv[2])) return 1;
+    brivo::SortByDate();
+    brivo::ComputeTagIntervals();
+    std::cout << static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC << '\n';
     return 0;
   }
   benchmark::Initialize(&argc, argv);
