@@ -45,7 +45,8 @@ QString InstanceFolder() {
   return QDir::tempPath();
 #else
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
+  // A runtime folder that others may enter or write is no place to meet (nor the user's).
+  if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
   const QString folder = QDir::tempPath() + QStringLiteral("/brivo-%1").arg(::getuid());
   ::mkdir(QFile::encodeName(folder).constData(), 0700);
   return IsPrivateFolder(folder) ? folder : QString();

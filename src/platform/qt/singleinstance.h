@@ -11,8 +11,8 @@
 
 namespace brivo {
 
-// The folder that holds the socket and its lock: $XDG_RUNTIME_DIR when set, else a folder
-// of the user's own (mode 0700) under the temp folder. Empty when no safe folder exists.
+// The folder that holds the socket and its lock: $XDG_RUNTIME_DIR when it is the user's own
+// (mode 0700), else such a folder under the temp folder. Empty when no safe folder exists.
 QString InstanceFolder();
 
 struct SingleInstance {
