@@ -95,6 +95,8 @@ struct CallFault {
   bool replaced;       // the call fails after the rename: the file is already the new one
 };
 
+void PrintTo(const CallFault& c, std::ostream* os) { *os << c.name; }
+
 class CallFaultTest : public FaultTest, public ::testing::WithParamInterface<CallFault> {
  protected:
   static bool StraceWorks() {
@@ -115,6 +117,7 @@ TEST_P(CallFaultTest, SaveFailsKeepsTheOldFileAndTheNextSaveWritesEverything) {
   argv.insert(argv.end(), {BRIVO_SAVELOOP, "twice", target.string()});
   std::vector<std::string> env;
   if (*c.env) env.push_back(c.env);
+  if (*c.inject) env.push_back("ASAN_OPTIONS=detect_leaks=0");  // LeakSanitizer cannot run traced
   Child child;
   ASSERT_TRUE(child.Start(argv, env));
   std::string line;
@@ -274,6 +277,8 @@ struct ImmutableCase {
   const char* name;
   bool folderItself;
 };
+
+void PrintTo(const ImmutableCase& c, std::ostream* os) { *os << c.name; }
 
 class ImmutableTest : public FaultTest, public ::testing::WithParamInterface<ImmutableCase> {
  protected:

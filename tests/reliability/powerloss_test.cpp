@@ -146,6 +146,8 @@ struct PowerCase {
   std::size_t writeLimit;  // bytes one write may take, to record many writes
 };
 
+void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
+
 class PowerLossTest : public testing::CoreTest, public ::testing::WithParamInterface<PowerCase> {
  protected:
   void SetUp() override {

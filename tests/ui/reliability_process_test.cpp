@@ -116,6 +116,8 @@ struct LockedConf {
   bool folder;  // the settings file is a folder: it can be neither read nor written
 };
 
+void PrintTo(const LockedConf& c, std::ostream* os) { *os << c.name; }
+
 class LockedConfTest : public ProcessTest, public ::testing::WithParamInterface<LockedConf> {};
 
 // Settings that cannot be read or written are missing settings; nothing is shown.
