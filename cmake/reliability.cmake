@@ -17,3 +17,13 @@ add_dependencies(brivo_reliability_tests brivo_saveloop)
 brivo_warnings(brivo_reliability_tests)
 gtest_discover_tests(brivo_reliability_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+
+# The program's own library loader with a decoy in the working directory and on the
+# library search path (the GUI tests hold the loader).
+if(BRIVO_BUILD_UI AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/reliability_library_test.cpp)
+  add_test(NAME DecoyLibraryThroughTheProgramsLoader
+    COMMAND brivo_ui_tests --gtest_filter=DecoyLibraryTest.*
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/testlib/decoy)
+  set_tests_properties(DecoyLibraryThroughTheProgramsLoader PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRIVO_DECOY_DIR=${CMAKE_CURRENT_BINARY_DIR}/testlib/decoy;LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/testlib/decoy;QT_PLUGIN_PATH=${CMAKE_CURRENT_BINARY_DIR}/testlib/decoy")
+endif()
