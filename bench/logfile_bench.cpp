@@ -8,7 +8,9 @@
 #include "model/ordering.h"
 #include "model/store.h"
 #include "storage/logfile.h"
+#include "storage/settings.h"
 #include "views/matching.h"
+#include "views/viewedits.h"
 
 namespace brivo {
 namespace {
@@ -63,6 +65,23 @@ void Save(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 
+// One entry added to the full list at 1M, then the refresh every entry change runs:
+// sort, the flushed save of the whole log, the tag intervals.
+void Refresh(benchmark::State& state) {
+  if (!Prepare(state, "1m")) return;
+  CurrentFile = bench::DataDir() + "/refresh-bench.txt";
+  Entry added = store.EntryList[store.EntryList.size() / 2];
+  added.subject = "added";
+  for (auto _ : state) {
+    state.PauseTiming();
+    added.mark = 1;
+    AppendEntry(added);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RefreshAfterEntryChange());
+  }
+  std::filesystem::remove(CurrentFile);
+}
+
 void NextList(benchmark::State& state) {
   if (!Prepare(state, "1m")) return;
   for (auto _ : state) benchmark::DoNotOptimize(BuildNextList(store.Today, 0));
@@ -88,6 +107,7 @@ BENCHMARK_CAPTURE(LoadSorted, 100k, std::string("100k"))->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(LoadSorted, 1m, std::string("1m"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadSorted, 1m_shuffled, std::string("1m-shuffled"))->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Refresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NextList)->Unit(benchmark::kMillisecond);
 BENCHMARK(SubjectFilter)->Unit(benchmark::kMillisecond);
 

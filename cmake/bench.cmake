@@ -7,3 +7,12 @@ target_link_libraries(brivo_bench PRIVATE brivo_core benchmark::benchmark)
 target_compile_definitions(brivo_bench PRIVATE
   BRIVO_BENCH_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/bench/data")
 brivo_warnings(brivo_bench)
+
+# brivo_ui_bench: the real main window offscreen (start-up, the longest a command blocks,
+# page scrolling), from bench/ui/*.cpp; only with the UI.
+if(TARGET brivo_ui)
+  file(GLOB UI_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/ui/*.cpp)
+  add_executable(brivo_ui_bench ${UI_BENCH_SOURCES})
+  target_link_libraries(brivo_ui_bench PRIVATE brivo_ui)
+  brivo_warnings(brivo_ui_bench)
+endif()

@@ -1,0 +1,243 @@
+// Whole-program figures of the real main window, offscreen:
+//   --start FILE     starts as the program does on FILE and prints the CPU seconds of the
+//                    process up to the list's first paint;
+//   --blocking FILE  drives every command (but Open and Exit), column clicks, the action
+//                    key and page scrolling from the full list, a tag view and the Next
+//                    view, printing the wall milliseconds of each until the window has
+//                    repainted, then the slowest;
+//   --page FILE      prints the median wall milliseconds of a page down and its repaint.
+// Dialogs are accepted as they open and message boxes answered OK, through the same hooks
+// the GUI tests use; the settings go to a folder of their own, never the user's.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listview/listmodel.h"
+#include "listview/mainlist.h"
+#include "listview/rows.h"
+#include "model/store.h"
+#include "platform/qt/dialogrunner.h"
+#include "platform/qt/filedialog.h"
+#include "platform/qt/hooks.h"
+#include "resources/menus.h"
+#include "shell/commands.h"
+#include "shell/mainwindow.h"
+#include "storage/settings.h"
+
+namespace {
+
+using brivo::MainWindow;
+
+// Quits the event loop right after the watched widget's first paint has run.
+class FirstPaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen) {
+      seen = true;
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool seen = false;
+};
+
+// What main.cpp does before its window, less the single-instance claim.
+void InstallHooks(const std::string& log) {
+  brivo::InstallQtHooks();
+  brivo::InstallFileDialogHooks();
+  brivo::DefaultLogFile = log;
+}
+
+int Start(const std::string& log) {
+  InstallHooks(log);
+  MainWindow window;
+  FirstPaint watch;
+  window.List()->viewport()->installEventFilter(&watch);
+  window.show();
+  window.Raise();
+  QApplication::exec();
+  std::printf("%.6f\n", static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
+  return watch.seen ? 0 : 1;
+}
+
+void Key(QWidget* to, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(to, &press);
+  QApplication::sendEvent(to, &release);
+}
+
+// Wall milliseconds of step and the repaint it causes.
+template <typename Step>
+double Timed(Step step) {
+  QApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  step();
+  QApplication::processEvents();
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Driver {
+  MainWindow* window = nullptr;
+  QTemporaryDir temp;
+
+  brivo::MainList* List() { return window->List(); }
+
+  void Focus(int row) {
+    List()->setCurrentIndex(window->Model()->index(row, 3));
+    QApplication::processEvents();
+  }
+
+  // The starting state of a step: the full list, a tag view (the action key on an entry
+  // with a tag) or the Next view; a middle row focused.
+  void Enter(const std::string& state) {
+    brivo::OnCommand(brivo::kCmdHome);
+    const int middle = static_cast<int>(brivo::store.EntryList.size()) / 2;
+    int row = middle;
+    while (row < static_cast<int>(brivo::store.EntryList.size()) && brivo::store.EntryList[row].tags.empty()) ++row;
+    Focus(row);
+    if (state == "tag") {
+      Key(List(), Qt::Key_Return);
+      Focus(brivo::ViewRowCount() / 2);
+    } else if (state == "next") {
+      brivo::OnCommand(brivo::kCmdNext);
+      Focus(brivo::RowCount() / 2);
+    }
+  }
+};
+
+struct Step {
+  std::string name;
+  std::function<void(Driver&)> run;
+};
+
+std::vector<Step> Steps() {
+  std::vector<Step> steps;
+  const std::pair<const char*, int> commands[] = {
+      {"View", brivo::kCmdView},       {"Edit", brivo::kCmdEdit},
+      {"Add", brivo::kCmdAdd},         {"Dupli", brivo::kCmdDupli},
+      {"Del", brivo::kCmdDel},         {"Out", brivo::kCmdOut},
+      {"Filter", brivo::kCmdFilter},   {"Option", brivo::kCmdOption},
+      {"Home", brivo::kCmdHome},       {"TagIns", brivo::kCmdTagIns},
+      {"WidthSave", brivo::kCmdWidthSave}, {"TagList", brivo::kCmdTagList},
+      {"Tag", brivo::kCmdTag},         {"SaveAs", brivo::kCmdSaveAs},
+      {"WidthFix", brivo::kCmdWidthFix}, {"Reverse", brivo::kCmdReverse},
+      {"Paste", brivo::kCmdPaste},     {"Next", brivo::kCmdNext},
+      {"Version", brivo::kCmdVersion}, {"File", brivo::kCmdFile},
+  };
+  for (const auto& [name, id] : commands) {
+    const int command = id;
+    steps.push_back({name, [command](Driver&) { brivo::OnCommand(command); }});
+  }
+  for (int column = 1; column <= 4; ++column)
+    steps.push_back({"column " + std::to_string(column), [column](Driver& d) {
+                       emit d.List()->horizontalHeader()->sectionClicked(column);
+                     }});
+  steps.push_back({"action key", [](Driver& d) { Key(d.List(), Qt::Key_Return); }});
+  steps.push_back({"page down", [](Driver& d) { Key(d.List(), Qt::Key_Right); }});
+  steps.push_back({"page up", [](Driver& d) { Key(d.List(), Qt::Key_Left); }});
+  return steps;
+}
+
+void Answering(Driver& driver) {
+  brivo::services.messageBox = [](const brivo::MessageRequest&) { return brivo::MsgResult::Ok; };
+  brivo::services.clipboardText = []() -> std::optional<std::string> {
+    return std::string("2024-06-19T08:30\tpasted\t5\tt001_pasted");
+  };
+  const std::string saveAs = QDir(driver.temp.path()).filePath("saved-as.txt").toStdString();
+  brivo::services.fileDialog = [saveAs](brivo::FileNameRecord& record, bool) {
+    const std::u16string path(saveAs.begin(), saveAs.end());
+    if (path.size() + 1 > record.nMaxFile) return false;
+    std::copy(path.begin(), path.end(), record.lpstrFile);
+    record.lpstrFile[path.size()] = u'\0';
+    record.nFilterIndex = 1;
+    return true;
+  };
+  brivo::dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Accepted); };
+  brivo::menuRunner() = [](QMenu&, const QPoint&) -> QAction* { return nullptr; };
+}
+
+// The log is copied first: the commands save it.
+std::string CopyOf(const std::string& log, QTemporaryDir& temp) {
+  const QString copy = QDir(temp.path()).filePath("Brivo.txt");
+  QFile::copy(QString::fromStdString(log), copy);
+  return copy.toStdString();
+}
+
+int Blocking(const std::string& log) {
+  Driver driver;
+  InstallHooks(CopyOf(log, driver.temp));
+  Answering(driver);
+  MainWindow window;
+  driver.window = &window;
+  window.show();
+  QApplication::processEvents();
+
+  double slowest = 0;
+  std::string worst;
+  for (const char* state : {"all", "tag", "next"}) {
+    for (const Step& step : Steps()) {
+      driver.Enter(state);
+      const double ms = Timed([&] { step.run(driver); });
+      std::printf("%-6s %-10s %8.2f ms\n", state, step.name.c_str(), ms);
+      if (ms > slowest) slowest = ms, worst = std::string(state) + " " + step.name;
+    }
+  }
+  std::printf("slowest: %.2f ms (%s)\n", slowest, worst.c_str());
+  return 0;
+}
+
+int Page(const std::string& log) {
+  Driver driver;
+  InstallHooks(CopyOf(log, driver.temp));
+  Answering(driver);
+  MainWindow window;
+  driver.window = &window;
+  window.show();
+  QApplication::processEvents();
+  driver.Focus(static_cast<int>(brivo::store.EntryList.size()) / 2);
+  std::vector<double> times;
+  for (int i = 0; i < 41; ++i) times.push_back(Timed([&] { Key(driver.List(), Qt::Key_Right); }));
+  std::nth_element(times.begin(), times.begin() + 20, times.end());
+  std::printf("%.4f\n", times[20]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s --start|--blocking|--page FILE\n", argv[0]);
+    return 2;
+  }
+  // The settings of a bench run live and die with it.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brivo"));
+  QApplication::setOrganizationName(QStringLiteral("ovanta"));
+  const std::string mode = argv[1], log = argv[2];
+  if (mode == "--start") return Start(log);
+  if (mode == "--blocking") return Blocking(log);
+  if (mode == "--page") return Page(log);
+  std::fprintf(stderr, "unknown mode %s\n", argv[1]);
+  return 2;
+}
