@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/taglist.h"
 #include "platform/services.h"
 
 namespace brivo {
@@ -24,8 +25,8 @@ struct Entry {
   int tagInterval = 0;
   int viewInterval = 0;
   int number = 0;
+  TagList tags;            // indexes into TagNames, distinct, in the entry's order
   std::string subject;     // UTF-8
-  std::vector<int> tags;   // indexes into TagNames, distinct, in the entry's order
 };
 
 struct NextRow {

@@ -293,7 +293,9 @@ struct LogReader {
         }
         field = 2;
       } else if (field == 2) {
-        if (!text.empty()) e.subject.assign(text);
+        // Built at its exact size: assigning would round the first heap block up to twice
+        // the inline capacity, and most subjects just pass it.
+        if (!text.empty()) e.subject = std::string(text);
         field = 3;
       } else if (field == 3) {
         if (!text.empty()) e.number = ParseNumber(text);
