@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 using reliability::Child;
 using reliability::FillLog;
 
+// The plain build makes the thousand kills; a sanitized helper starts ten times slower and
+// tests the same save, so the sanitizer run makes fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultKills = 250;
+#else
+constexpr int kDefaultKills = 1000;
+#endif
+
 int EnvInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
@@ -47,7 +55,7 @@ class CrashTest : public testing::CoreTest {
 // is one whole version; a temporary file of the killed save may stay, but the next save
 // that succeeds removes it, so at most the current one is ever there.
 TEST_F(CrashTest, KillNineDuringSavesLeavesOneWholeVersion) {
-  const int kills = EnvInt("BRIVO_KILLS", 1000);
+  const int kills = EnvInt("BRIVO_KILLS", kDefaultKills);
   const std::string versions[2] = {Version(0), Version(1)};
   ASSERT_NE(versions[0], versions[1]);
   const fs::path folder = TempDir() / "logs";

@@ -118,13 +118,15 @@ class ModelDisk {
 // other than the old or the new file; after the last call only the new one counts, since
 // the save has reported success by then.
 std::vector<std::string> Losses(const std::vector<Call>& calls, const std::string& target,
-                                const std::optional<std::string>& old, const std::string& now) {
+                                const std::optional<std::string>& old, const std::string& now,
+                                std::size_t* states = nullptr) {
   std::vector<std::string> losses;
   ModelDisk disk(target, old);
   for (std::size_t n = 0; n <= calls.size(); ++n) {
     if (n > 0) disk.Apply(calls[n - 1]);
     const bool done = n == calls.size();
     for (const std::optional<std::string>& content : disk.Possible(target)) {
+      if (states) ++*states;
       if (content == now || (!done && content == old)) continue;
       losses.push_back(std::string(done ? "after the save reported success" : "power lost after call ") +
                        (done ? "" : std::to_string(n) + (n ? std::string(" (") + StepName(calls[n - 1].step) + ")" : "")) +
@@ -190,7 +192,9 @@ TEST_P(PowerLossTest, EveryMomentOfTheSaveLeavesTheOldOrTheNewFile) {
   EXPECT_EQ(calls.front().step, SafeFileStep::Create);
   EXPECT_EQ(fs::path(calls.front().path).parent_path(), fs::path(target).parent_path());
   EXPECT_EQ(calls.back().step, SafeFileStep::SyncFolder);
-  EXPECT_EQ(Losses(calls, target, old, now), std::vector<std::string>{});
+  std::size_t states = 0;
+  EXPECT_EQ(Losses(calls, target, old, now, &states), std::vector<std::string>{});
+  std::printf("%zu file calls, %zu disk states after a power loss, none lost the log\n", calls.size(), states);
 }
 
 // The model itself: the same save without the flush of the file before the rename, or

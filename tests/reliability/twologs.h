@@ -10,7 +10,7 @@
 namespace brivo::reliability {
 
 // Replaces the store with log version 0 or 1: a few hundred entries with tags, of a size
-// that makes one save take several write-sized pieces of work (about 40 and 60 KB).
+// that makes one save take a while (about 30 and 57 KB).
 inline void FillLog(int version) {
   store = Store{};
   const int count = version == 0 ? 600 : 900;

@@ -141,18 +141,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, LockedConfTest,
 
 TEST_F(ProcessTest, TenParallelStartsLeaveExactlyOneRunning) {
   for (int i = 0; i < 10; ++i) Launch();
-  int exited = 0;
+  auto exited = [this] {
+    int n = 0;
+    for (auto& p : processes_) n += p->state() == QProcess::NotRunning ? 1 : 0;
+    return n;
+  };
+  QElapsedTimer t;
+  t.start();
+  while (exited() < 9 && t.elapsed() < 20000) {
+    for (auto& p : processes_) p->waitForFinished(0);
+    QThread::msleep(50);
+  }
+  QThread::msleep(300);  // the one left must stay
+  for (auto& p : processes_) p->waitForFinished(0);
+  EXPECT_EQ(exited(), 9);
   for (auto& p : processes_) {
-    if (p->waitForFinished(8000)) {
+    if (p->state() == QProcess::NotRunning) {
       EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(p->exitCode(), 0);
-      ++exited;
     }
   }
-  EXPECT_EQ(exited, 9);
-  int running = 0;
-  for (auto& p : processes_) running += p->state() == QProcess::Running ? 1 : 0;
-  EXPECT_EQ(running, 1);
 }
 
 // A runtime folder that other users may write (a misconfigured XDG_RUNTIME_DIR) is no
