@@ -308,6 +308,21 @@ INSTANTIATE_TEST_SUITE_P(Targets, ImmutableTest,
                          ::testing::Values(ImmutableCase{"File", false}, ImmutableCase{"Folder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Leftovers of dead saves go, but only plain files of exactly their names: a pipe (which a
+// blocking open would hang on), a folder and a file of another log stay.
+TEST_F(FaultTest, OnlyDeadTemporaryFilesOfTheLogAreRemoved) {
+  Prepare(0);
+  WriteFile(folder / ".log.txt.0123456789ab.tmp", "dead save");
+  ASSERT_EQ(::mkfifo((folder / ".log.txt.00000000000f.tmp").c_str(), 0600), 0);
+  fs::create_directory(folder / ".log.txt.aaaaaaaaaaaa.tmp");
+  WriteFile(folder / ".other.txt.0123456789ab.tmp", "another log's");
+  WriteFile(folder / ".log.txt.0123456789AB.tmp", "not a name a save gives");
+  Prepare(1);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{".log.txt.00000000000f.tmp", ".log.txt.0123456789AB.tmp",
+                                                     ".log.txt.aaaaaaaaaaaa.tmp", ".other.txt.0123456789ab.tmp",
+                                                     "log.txt"}));
+}
+
 // ---- links ------------------------------------------------------------------------------
 
 // The save replaces the name it was given with a new file; another hard link to the old
