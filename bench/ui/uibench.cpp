@@ -1,11 +1,12 @@
 // Whole-program figures of the real main window, offscreen:
 //   --start FILE     starts as the program does on FILE and prints the CPU seconds of the
 //                    process up to the list's first paint;
-//   --blocking FILE  drives every command (but Open and Exit), column clicks, the action
-//                    key and page scrolling from the full list, a tag view and the Next
-//                    view, printing the wall milliseconds of each until the window has
-//                    repainted, then the slowest;
-//   --page FILE      prints the median wall milliseconds of a page down and its repaint.
+//   --blocking FILE  drives every command but Open, column clicks, the action key and
+//                    page scrolling from the full list, a tag view and the Next view (Exit
+//                    last, from the full list), printing the wall milliseconds of each
+//                    until the window has repainted, then the slowest;
+//   --page FILE      prints the median wall milliseconds of a page (down or up) and its
+//                    repaint.
 // Dialogs are accepted as they open and message boxes answered OK, through the same hooks
 // the GUI tests use; the settings go to a folder of their own, never the user's.
 #include <QApplication>
@@ -201,6 +202,11 @@ int Blocking(const std::string& log) {
       if (ms > slowest) slowest = ms, worst = std::string(state) + " " + step.name;
     }
   }
+  // Exit closes the window: the last step.
+  driver.Enter("all");
+  const double exitMs = Timed([] { brivo::OnCommand(brivo::kCmdExit); });
+  std::printf("%-6s %-10s %8.2f ms\n", "all", "Exit", exitMs);
+  if (exitMs > slowest) slowest = exitMs, worst = "all Exit";
   std::printf("slowest: %.2f ms (%s)\n", slowest, worst.c_str());
   return 0;
 }
@@ -215,9 +221,12 @@ int Page(const std::string& log) {
   QApplication::processEvents();
   driver.Focus(static_cast<int>(brivo::store.EntryList.size()) / 2);
   std::vector<double> times;
-  for (int i = 0; i < 41; ++i) times.push_back(Timed([&] { Key(driver.List(), Qt::Key_Right); }));
-  std::nth_element(times.begin(), times.begin() + 20, times.end());
-  std::printf("%.4f\n", times[20]);
+  // Ten pages down and back from the middle: the list moves on every key even at 1k rows.
+  for (int round = 0; round < 4; ++round)
+    for (const int key : {Qt::Key_Right, Qt::Key_Left})
+      for (int i = 0; i < 10; ++i) times.push_back(Timed([&] { Key(driver.List(), key); }));
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  std::printf("%.4f\n", times[times.size() / 2]);
   return 0;
 }
 
