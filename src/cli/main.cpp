@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cli/args.h"
-#include "cli/headers.h"
+#include "model/headertext.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
 #include "cli/refusal.h"

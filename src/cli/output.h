@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/headers.h"
+#include "model/headertext.h"
 
 namespace brivo::cli {
 

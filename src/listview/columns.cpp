@@ -6,6 +6,7 @@
 
 #include "listview/listmodel.h"
 #include "listview/mainlist.h"
+#include "model/headertext.h"
 #include "model/ordering.h"
 #include "model/store.h"
 #include "storage/settings.h"
@@ -69,25 +70,14 @@ void SetColumnHeader(int column, const std::string& text) {
 std::string ColumnHeader(int column) { return mainList.model->Header(column).toStdString(); }
 
 void ShowAllHeaders() {
-  SetColumnHeader(kColIval, "Ival");
-  SetColumnHeader(kColSubj, "Subj:" + std::to_string(store.EntryList.size()));
-  SetColumnHeader(kColNum, "Num");
+  const HeaderTexts texts = AllHeaderTexts();
+  for (int column = kColIval; column <= kColNum; ++column) SetColumnHeader(column, texts[column - 1]);
 }
 
 void ShowViewHeaders(int code) {
-  if (code < -99) {
-    SetColumnHeader(kColIval, "Ival");
-    SetColumnHeader(kColSubj, "Tag:" + std::to_string(static_cast<long long>(store.NextList.size()) - 1));
-    SetColumnHeader(kColNum, "Total");
-    return;
-  }
-  SetColumnHeader(kColIval, ComputeViewAverage());
-  const std::string rows = std::to_string(store.ViewIndex.size());
-  if (code > 0 && code < static_cast<int>(store.TagNames.size()))
-    SetColumnHeader(kColSubj, "[" + store.TagNames[code] + "]:" + rows);
-  else
-    SetColumnHeader(kColSubj, "[-Filter-]:" + rows);
-  SetColumnHeader(kColNum, std::to_string(store.ViewSum));
+  const int tagRows = static_cast<int>(store.NextList.size()) - 1;
+  const HeaderTexts texts = ViewHeaderTexts(code, tagRows);
+  for (int column = kColIval; column <= kColNum; ++column) SetColumnHeader(column, texts[column - 1]);
 }
 
 }  // namespace brivo

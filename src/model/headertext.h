@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-namespace brivo::cli {
+namespace brivo {
 
 // Header texts of columns 1..4 (index 0 is column 1).
 using HeaderTexts = std::array<std::string, 4>;
@@ -15,4 +15,4 @@ HeaderTexts AllHeaderTexts();
 // view, below -99 the Next view with tagRows tag rows. Computes ViewAverage for entry views.
 HeaderTexts ViewHeaderTexts(int code, int tagRows);
 
-}  // namespace brivo::cli
+}  // namespace brivo

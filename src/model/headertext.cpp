@@ -1,9 +1,9 @@
-#include "cli/headers.h"
+#include "model/headertext.h"
 
 #include "model/ordering.h"
 #include "model/store.h"
 
-namespace brivo::cli {
+namespace brivo {
 
 HeaderTexts AllHeaderTexts() {
   return {"Date", "Ival", "Subj:" + std::to_string(store.EntryList.size()), "Num"};
@@ -19,4 +19,4 @@ HeaderTexts ViewHeaderTexts(int code, int tagRows) {
   return {"Date", std::move(ival), std::move(subj), std::to_string(store.ViewSum)};
 }
 
-}  // namespace brivo::cli
+}  // namespace brivo
