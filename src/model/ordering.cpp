@@ -227,7 +227,7 @@ void SortEntries() {
   } else {
     order.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&list](int a, int b) {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return EntryBefore(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
     });
   }
