@@ -46,12 +46,7 @@ int BuildNextList(int today, int selectTag) {
 
   SortByDate();
   const auto& list = store.EntryList;
-  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < list.size(); ++i) {
-#if defined(__GNUC__)
-    // After a sort the entries' tag arrays lie all over the heap.
-    if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead].tags.data());
-#endif
     const Entry& e = list[i];
     for (const int t : e.tags) {
       if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;

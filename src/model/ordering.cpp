@@ -46,14 +46,6 @@ inline void Prefetch(const Entry* p) {
 #endif
 }
 
-inline void Prefetch(const int* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
 // Moves the entry at order[i] to position i for every i, in place along the permutation's
 // cycles: each entry moves once, and no second array of entries is needed. Collecting a
 // cycle before moving lets the moves prefetch the entries ahead.
@@ -278,10 +270,7 @@ void ComputeTagIntervals() {
   constexpr int kUnseen = INT_MIN;
   std::vector<int> lastDay(store.TagNames.size(), kUnseen);
   auto& list = store.EntryList;
-  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    // After a sort the entries' tag arrays lie all over the heap.
-    if (i + kAhead < list.size()) Prefetch(list[i + kAhead].tags.data());
     Entry& e = list[i];
     const int t = e.tags.empty() ? 0 : e.tags.front();
     if (t <= 0) {
