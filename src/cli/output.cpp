@@ -145,9 +145,10 @@ bool WriteTsv(std::FILE* out, const HeaderTexts& header, const std::vector<int>&
   for (const int row : rows) {
     for (int c = 1; c <= 4; ++c) {
       if (c > 1) sink.Put('\t');
-      sink.Put(CellText(row, c));
+      AppendCellText(row, c, sink.buffer);
     }
     sink.Put('\n');
+    if (sink.buffer.size() >= kChunk) sink.Flush();
   }
   return sink.Finish();
 }

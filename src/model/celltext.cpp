@@ -1,6 +1,7 @@
 #include "model/celltext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -53,19 +54,52 @@ std::string NextDateText(int day) {
   return DateCellText(DateKeyOfDayNumber(day), kNoTime, day, store.Today, settings.DayCount, store.Now);
 }
 
-std::string EntryCell(const Entry& e, int column) {
+void AppendNumber(std::string& out, std::int64_t v) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+void AppendDateCell(std::string& out, int date, int time, int day, int today, int dayCount,
+                    const SystemTime& now) {
+  int daysAgo = day;
+  const int m = ShortInterval(daysAgo, today, time, now.hour, now.minute);
+  if (std::abs(m) < 1440) {
+    const std::string relative = std::abs(m) < 60 ? Format("%dm", m) : Format("%dh", m / 60);
+    out += "[" + relative + "]" + Format("%02d:%02d", time / 60, time % 60);
+    return;
+  }
+  const SplitDate d = SplitDateKey(date);
+  const bool thisYear = d.year == now.year;
+  if (dayCount != 0) {
+    out += '[';
+    AppendNumber(out, daysAgo);
+    out += ']';
+  }
+  if (thisYear) {
+    out += Format("%02d/%02d", d.month, d.day) + WeekdayText(day);
+  } else {
+    AppendNumber(out, d.year);
+  }
+}
+
+void AppendEntryCell(std::string& out, const Entry& e, int column) {
   switch (column) {
     case 1:
-      return DateCellText(e.date, e.time, e.day, store.Today, settings.DayCount, store.Now);
+      AppendDateCell(out, e.date, e.time, e.day, store.Today, settings.DayCount, store.Now);
+      return;
     case 2: {
-      if (store.IntervalsShown == 0) return "-";
       const int v = store.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
-      return v < 0 ? "-" : Number(v);
+      if (store.IntervalsShown == 0 || v < 0)
+        out += '-';
+      else
+        AppendNumber(out, v);
+      return;
     }
     case 3:
-      return e.subject;
+      out += e.subject;
+      return;
     default:
-      return Number(e.number);
+      AppendNumber(out, e.number);
   }
 }
 
@@ -116,34 +150,31 @@ std::string NextCell(const NextRow& r, int column) {
 }  // namespace
 
 std::string DateCellText(int date, int time, int day, int today, int dayCount, const SystemTime& now) {
-  int daysAgo = day;
-  const int m = ShortInterval(daysAgo, today, time, now.hour, now.minute);
-  if (std::abs(m) < 1440) {
-    const std::string relative = std::abs(m) < 60 ? Format("%dm", m) : Format("%dh", m / 60);
-    return "[" + relative + "]" + Format("%02d:%02d", time / 60, time % 60);
-  }
-  const SplitDate d = SplitDateKey(date);
-  const bool thisYear = d.year == now.year;
   std::string text;
-  if (dayCount != 0) text = "[" + Number(daysAgo) + "]";
-  if (thisYear) {
-    text += Format("%02d/%02d", d.month, d.day) + WeekdayText(day);
-  } else {
-    text += Number(d.year);
-  }
+  AppendDateCell(text, date, time, day, today, dayCount, now);
   return text;
 }
 
-std::string CellText(int row, int column) {
-  if (column < 1 || column > 4 || row < 0) return {};
+void AppendCellText(int row, int column, std::string& out) {
+  if (column < 1 || column > 4 || row < 0) return;
   if (store.ViewMode >= kViewNext) {
-    if (static_cast<std::size_t>(row) >= store.NextList.size()) return {};
-    return NextCell(store.NextList[static_cast<std::size_t>(row)], column);
+    if (static_cast<std::size_t>(row) >= store.NextList.size()) return;
+    out += NextCell(store.NextList[static_cast<std::size_t>(row)], column);
+    return;
   }
   const int n = ViewRowCount();
-  if (row > n) return {};
-  if (row < n) return EntryCell(store.EntryList[static_cast<std::size_t>(EntryOfRow(row))], column);
-  return store.ViewMode == kViewAll ? PlainEndCell(column) : ViewEndCell(column);
+  if (row > n) return;
+  if (row < n) {
+    AppendEntryCell(out, store.EntryList[static_cast<std::size_t>(EntryOfRow(row))], column);
+    return;
+  }
+  out += store.ViewMode == kViewAll ? PlainEndCell(column) : ViewEndCell(column);
+}
+
+std::string CellText(int row, int column) {
+  std::string text;
+  AppendCellText(row, column, text);
+  return text;
 }
 
 }  // namespace brivo

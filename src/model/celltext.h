@@ -13,5 +13,7 @@ std::string DateCellText(int date, int time, int day, int today, int dayCount, c
 // The text of list column 1..4 of `row` in the current view; empty for column 0, for
 // other columns and for rows outside the view.
 std::string CellText(int row, int column);
+// Appends CellText(row, column) to out: a whole list is written without a string per cell.
+void AppendCellText(int row, int column, std::string& out);
 
 }  // namespace brivo
