@@ -44,20 +44,33 @@ int BuildNextList(int today, int selectTag) {
     return -1;
   }
 
-  SortByDate();
+  // The entries must be in date order (SortByDate). They nearly always are already, so
+  // the order is checked in the same walk that counts the tags; only when it finds an
+  // entry out of place are they sorted and counted again.
   const auto& list = store.EntryList;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Entry& e = list[i];
-    for (const int t : e.tags) {
-      if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;
-      const int r = rowOfTag[static_cast<std::size_t>(t)];
-      if (r <= 0) continue;
-      NextRow& row = rows[static_cast<std::size_t>(r)];
-      if (row.interval == 0) row.interval = e.day;  // the first occurrence, until the end
-      row.count += 1;
-      row.day = e.day;
-      row.numberSum += e.number;
+  auto count = [&](bool checkOrder) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Entry& e = list[i];
+      if (checkOrder && i > 0 && DateBefore(e, list[i - 1])) return false;
+      for (const int t : e.tags) {
+        if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;
+        const int r = rowOfTag[static_cast<std::size_t>(t)];
+        if (r <= 0) continue;
+        NextRow& row = rows[static_cast<std::size_t>(r)];
+        if (row.interval == 0) row.interval = e.day;  // the first occurrence, until the end
+        row.count += 1;
+        row.day = e.day;
+        row.numberSum += e.number;
+      }
     }
+    return true;
+  };
+  if (count(true)) {
+    SetSortedByDate();
+  } else {
+    for (auto it = rows.begin() + 1; it != rows.end(); ++it) *it = NextRow{it->tag, 0, today, -1, 0};
+    SortByDate();
+    count(false);
   }
 
   for (auto it = rows.begin() + 1; it != rows.end(); ++it) {

@@ -230,6 +230,13 @@ void SortByDate() {
   store.SortState[1] = 0;
   store.SortColumn = 1;
   SortEntries();
+  SetSortedByDate();
+}
+
+bool DateBefore(const Entry& a, const Entry& b) { return CompareBy(1, a, b) < 0; }
+
+void SetSortedByDate() {
+  store.SortColumn = 1;
   store.SortState[1] = 1;
   store.IntervalsShown = 1;
 }

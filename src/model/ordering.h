@@ -14,6 +14,10 @@ bool EntryBefore(const Entry& a, const Entry& b);
 void SortEntries();
 // Stable-sorts EntryList ascending by date and time; afterwards IntervalsShown is 1.
 void SortByDate();
+// True iff a comes before b in the order SortByDate gives, whatever the sort state.
+bool DateBefore(const Entry& a, const Entry& b);
+// Leaves the state SortByDate leaves; for a caller that found the entries in date order.
+void SetSortedByDate();
 // The header click's sort, as steps the list can interleave with its marking:
 // SortByColumnSettings(c), SortEntries(), SortByColumnToggle(). Columns outside 1..4 do nothing.
 void SortByColumnSettings(int column);

@@ -89,6 +89,31 @@ TEST_F(NextListTest, PredictsFromTheAverageIntervalAndSortsByDay) {
   EXPECT_EQ(Build(uneven), 1);
 }
 
+// The order is checked while the tags are counted: an entry out of place near the end must
+// restart the count on sorted entries, and entries in order must leave the date-sort state.
+TEST_F(NextListTest, LateDisorderCountsAgainAndOrderLeavesTheDateSortState) {
+  const int t = FindOrAddTag("t");
+  for (int d : {10, 20, 30, 40, 50}) Add(d, {t}, d);
+  store.SortColumn = 4;  // as after a click on Num
+  store.SortState[1] = 2;
+  store.IntervalsShown = 0;
+  ASSERT_GE(Build(), 0);
+  const NextRow inOrder = store.NextList[0];
+  EXPECT_EQ(store.SortColumn, 1);
+  EXPECT_EQ(store.SortState[1], 1);
+  EXPECT_EQ(store.IntervalsShown, 1);
+
+  std::swap(store.EntryList[3], store.EntryList[4]);
+  ASSERT_GE(Build(), 0);
+  const NextRow& again = store.NextList[0];
+  EXPECT_EQ(again.tag, t);
+  EXPECT_EQ(again.count, inOrder.count);
+  EXPECT_EQ(again.interval, inOrder.interval);
+  EXPECT_EQ(again.day, inOrder.day);
+  EXPECT_EQ(again.numberSum, inOrder.numberSum);
+  EXPECT_EQ(store.EntryList[4].day, Day(50));
+}
+
 TEST_F(NextListTest, RowsDueTheSameDayKeepTodayFirstThenTagOrder) {
   const int late = FindOrAddTag("late"), early = FindOrAddTag("early");
   Add(120, {early});  // once, today
