@@ -197,15 +197,9 @@ void OnCommand(int id) {
 
 void OnContextMenu(int globalX, int globalY) {
   if (shell.ActionKeyState == 1 && settings.Action != 0) {
-    // Holding the action key: back to all entries.
+    // Holding the action key: Home, on a fresh clock.
     RefreshToday();
-    SortByDate();
-    if (store.RecomputeTagIntervals) {
-      ComputeTagIntervals();
-      store.RecomputeTagIntervals = false;
-    }
-    ResetView();
-    ShowRows(static_cast<int>(store.EntryList.size()));
+    CmdHome();
   } else if (!InNextView() && shell.editMenu) {
     shell.ActionKeyState = 2;
     // The chosen item runs through its own triggered connection, as a menu command.
