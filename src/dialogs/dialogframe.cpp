@@ -96,6 +96,14 @@ void UnclipTexts(QWidget* client, int dialogWidth) {
       limit = std::min(limit, o.left() - 1);
     }
     w->setGeometry(g.x(), g.y(), std::max(g.width(), std::min(wanted, limit - g.x())), g.height());
+    // A date hemmed in by its neighbour is shown whole in a smaller font rather than cut.
+    if (qobject_cast<QDateTimeEdit*>(w)) {
+      QFont f = w->font();
+      while (w->sizeHint().width() > w->width() && f.pointSizeF() > 5) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        w->setFont(f);
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The dialog frame: templates, the unit mapping, the bottom bar, keys, tab order and the
 // platform behaviour of sorted boxes.
 #include <QApplication>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
@@ -58,6 +59,18 @@ TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) 
     if (!d.Client()->isAncestorOf(b)) texts << b->text();
   EXPECT_EQ(texts, (QStringList{"OK", "Cancel"}));
   EXPECT_LT(d.Client()->height(), d.height());
+}
+
+// The desktop's fonts are wider than the handheld's; a date must still be readable whole.
+TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
+  QMainWindow owner;
+  owner.setGeometry(0, 0, 480, 640);
+  for (const int id : {108, 109}) {
+    DialogFrame d(&owner, id);
+    const auto pickers = d.Client()->findChildren<QDateEdit*>();
+    ASSERT_FALSE(pickers.empty()) << id;
+    for (const QDateEdit* p : pickers) EXPECT_LE(p->sizeHint().width(), p->width()) << id;
+  }
 }
 
 TEST_F(DialogFrameTest, SpinBoxAnswersToItsOwnIdAndToItsBuddyEdit) {
