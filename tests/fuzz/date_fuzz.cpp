@@ -10,6 +10,7 @@
 #include "fuzzsupport.h"
 #include "model/calendar.h"
 #include "storage/logfile.h"
+#include "support/sscanfdate.h"
 
 using namespace brivo;
 
@@ -24,33 +25,6 @@ bool HasLongNumber(const std::string& s) {
   return false;
 }
 
-// The six forms, tried with sscanf itself.
-bool Reference(const char* text, int& date, int& time, int& day) {
-  static const struct {
-    const char* format;
-    int values;
-  } kForms[] = {{"%d/%d/%d %d:%d", 5}, {"%d-%d-%d %d:%d", 5}, {"%d-%d-%dT%d:%d", 5},
-                {"%d/%d/%d", 3},       {"%d-%d-%d", 3},       {"%d.%d.%d", 3}};
-  int y = 2001, m = 1, d = 1, h = -1, mi = -1;
-  time = kNoTime;
-  bool taken = false;
-  for (const auto& f : kForms) {
-    if (std::sscanf(text, f.format, &y, &m, &d, &h, &mi) == f.values) {
-      taken = true;
-      break;
-    }
-  }
-  if (!taken) return false;
-  if (IsBadDate(y, m, d)) {
-    date = 20010101;
-    day = DayNumberOfKey(date);
-    return false;
-  }
-  date = MakeDateKey(y, m, d);
-  day = DayNumberOfKey(date);
-  if (!IsBadTime(h, mi)) time = h * 60 + mi;
-  return true;
-}
 
 }  // namespace
 
@@ -74,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!HasLongNumber(text)) {
     int rdate = -7, rtime = -7, rday = -7;
-    const bool rok = Reference(text.c_str(), rdate, rtime, rday);
+    const bool rok = testing::SscanfDate(text.c_str(), rdate, rtime, rday);
     fuzz::Check(ok == rok && date == rdate && time == rtime && day == rday, "reads as sscanf reads");
   }
   return 0;

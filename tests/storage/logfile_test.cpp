@@ -14,6 +14,7 @@
 #include "storage/safefile.h"
 #include "storage/settings.h"
 #include "support/fakes.h"
+#include "support/sscanfdate.h"
 
 namespace brivo {
 namespace {
@@ -74,30 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"SignWithoutDigits", "-/3/7", -7, 10000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The C library itself, for texts whose numbers fit: the six forms in order.
-bool SscanfDate(const char* text, int& date, int& time, int& day) {
-  static const std::pair<const char*, int> kForms[] = {
-      {"%d/%d/%d %d:%d", 5}, {"%d-%d-%d %d:%d", 5}, {"%d-%d-%dT%d:%d", 5},
-      {"%d/%d/%d", 3},       {"%d-%d-%d", 3},       {"%d.%d.%d", 3}};
-  int y = 2001, m = 1, d = 1, h = -1, mi = -1;
-  time = kNoTime;
-  bool taken = false;
-  for (const auto& [format, values] : kForms)
-    if (std::sscanf(text, format, &y, &m, &d, &h, &mi) == values) {
-      taken = true;
-      break;
-    }
-  if (!taken) return false;
-  if (IsBadDate(y, m, d)) {
-    date = 20010101;
-    day = DayNumberOfKey(date);
-    return false;
-  }
-  date = MakeDateKey(y, m, d);
-  day = DayNumberOfKey(date);
-  if (!IsBadTime(h, mi)) time = h * 60 + mi;
-  return true;
-}
 
 TEST(ParseDateTextTest, AgreesWithSscanfOnRandomTexts) {
   static const char kAlphabet[] = "0123456789012345678900112-/.T: \t+-\n";
@@ -118,7 +95,7 @@ TEST(ParseDateTextTest, AgreesWithSscanfOnRandomTexts) {
     if (longest > 9) continue;
     int date = 0, time = 0, day = 0, wantDate = 0, wantTime = 0, wantDay = 0;
     const bool got = ParseDateText(text.c_str(), date, time, day);
-    const bool want = SscanfDate(text.c_str(), wantDate, wantTime, wantDay);
+    const bool want = testing::SscanfDate(text.c_str(), wantDate, wantTime, wantDay);
     ASSERT_EQ(got, want) << '"' << text << '"';
     ASSERT_EQ(date, wantDate) << '"' << text << '"';
     ASSERT_EQ(time, wantTime) << '"' << text << '"';
