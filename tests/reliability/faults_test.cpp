@@ -21,6 +21,7 @@
 #include "reliability/twologs.h"
 #include "storage/logfile.h"
 #include "support/fakes.h"
+#include "support/immutable.h"
 
 namespace brivo {
 namespace {
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using reliability::Child;
 using reliability::FillLog;
+using testing::SetImmutable;
 
 std::string Created(const fs::path& p, int error) {
   return "Can't create " + p.string() + " .(" + std::to_string(error) + ")";
@@ -260,18 +262,6 @@ TEST_F(DiskTest, ReadOnlyFileSystemIsNotWritten) {
 
 // ---- immutable files and folders (root passes every mode check, not these) -------------
 
-bool SetImmutable(const fs::path& p, bool on) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
-}
 
 struct ImmutableCase {
   const char* name;

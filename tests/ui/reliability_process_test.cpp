@@ -7,74 +7,24 @@
 #include <QProcess>
 #include <QThread>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "support/fakes.h"
+#include "support/immutable.h"
+#include "ui/programprocess.h"
 
 namespace brivo::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool SetImmutable(const fs::path& p, bool on) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
-}
-
-class ProcessTest : public CoreTest {
+class ProcessTest : public ProgramProcessTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    binary_ = QCoreApplication::applicationDirPath() + "/brivo";
-    if (!QFileInfo::exists(binary_)) GTEST_SKIP() << "brivo is not built next to the tests";
-    root_ = TempDir();
-    for (const char* d : {"run", "config/ovanta", "home/Documents"}) fs::create_directories(root_ / d);
-    fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-    WriteFile(root_ / "home" / "Documents" / "Brivo.txt", "2024-06-01\tA\t1\r\n");
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("XDG_RUNTIME_DIR", QString::fromStdString((root_ / "run").string()));
-    env_.insert("XDG_CONFIG_HOME", QString::fromStdString((root_ / "config").string()));
-    env_.insert("HOME", QString::fromStdString((root_ / "home").string()));
-    env_.insert("QT_QPA_PLATFORM", "offscreen");
-  }
   void TearDown() override {
-    for (auto& p : processes_) {
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    }
     SetImmutable(Conf(), false);
-    CoreTest::TearDown();
-  }
-
-  fs::path Conf() const { return root_ / "config" / "ovanta" / "Brivo.conf"; }
-
-  QProcess& Launch(const QStringList& prefix = {}) {
-    processes_.push_back(std::make_unique<QProcess>());
-    QProcess& p = *processes_.back();
-    p.setProcessEnvironment(env_);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (prefix.isEmpty()) {
-      p.start(binary_, {});
-    } else {
-      p.start(prefix.front(), prefix.mid(1) << binary_);
-    }
-    EXPECT_TRUE(p.waitForStarted(5000));
-    return p;
+    ProgramProcessTest::TearDown();
   }
 
   // True iff p is still running after ms milliseconds (it did not crash or exit).
@@ -90,11 +40,6 @@ class ProcessTest : public CoreTest {
     }
     return false;
   }
-
-  QString binary_;
-  fs::path root_;
-  QProcessEnvironment env_;
-  std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
 // A colour stored as text, a 10,000-character WDay and garbage lines: the group falls

@@ -14,47 +14,14 @@
 
 #include "platform/qt/singleinstance.h"
 #include "support/fakes.h"
+#include "ui/programprocess.h"
 
 namespace brivo::testing {
 namespace {
 
-class SingleInstanceTest : public CoreTest {
+class SingleInstanceTest : public ProgramProcessTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    binary_ = QCoreApplication::applicationDirPath() + "/brivo";
-    if (!QFileInfo::exists(binary_)) GTEST_SKIP() << "brivo is not built next to the tests";
-    const auto root = TempDir();
-    for (const char* d : {"run", "config", "home/Documents"}) std::filesystem::create_directories(root / d);
-    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    runtime_ = QString::fromStdString((root / "run").string());
-    WriteFile(root / "home" / "Documents" / "Brivo.txt", "2024-06-01\tA\t1\r\n");
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("XDG_RUNTIME_DIR", runtime_);
-    env_.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
-    env_.insert("HOME", QString::fromStdString((root / "home").string()));
-    env_.insert("QT_QPA_PLATFORM", "offscreen");
-  }
-  void TearDown() override {
-    for (auto& p : processes_) {
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    }
-    CoreTest::TearDown();
-  }
-  QProcess& Launch() {
-    processes_.push_back(std::make_unique<QProcess>());
-    QProcess& p = *processes_.back();
-    p.setProcessEnvironment(env_);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(binary_, {});
-    EXPECT_TRUE(p.waitForStarted(5000));
-    return p;
-  }
-  QString Socket() const { return runtime_ + "/BrivoWndClass"; }
+  QString Socket() const { return Runtime() + "/BrivoWndClass"; }
   // Waits until the first instance listens (it creates its socket at start).
   bool Listening() {
     QElapsedTimer t;
@@ -72,11 +39,6 @@ class SingleInstanceTest : public CoreTest {
     QProcess& p = Launch();
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
-
-  QString binary_;
-  QString runtime_;
-  QProcessEnvironment env_;
-  std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
 TEST_F(SingleInstanceTest, SecondStartExitsAndTheFirstRuns) {
@@ -118,7 +80,7 @@ TEST_F(SingleInstanceTest, GarbageOrSilentClientsDoNotHangTheFirst) {
 TEST_F(SingleInstanceTest, TheMessageRaisesTheFirstWindow) {
   const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
   const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", runtime_.toUtf8());
+  qputenv("XDG_RUNTIME_DIR", Runtime().toUtf8());
   {
     SingleInstance first;
     int raised = 0;

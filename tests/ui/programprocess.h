@@ -1,0 +1,33 @@
+// A fixture that starts the real brivo executable as processes, each in a folder of its
+// own: runtime folder (0700), settings folder and home with a one-line log, offscreen.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace brivo::testing {
+
+class ProgramProcessTest : public CoreTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;  // kills what still runs
+
+  // Starts brivo with env_, run through prefix (a program and its arguments) when given.
+  QProcess& Launch(const QStringList& prefix = {});
+  QString Runtime() const { return QString::fromStdString((root_ / "run").string()); }
+  std::filesystem::path Conf() const { return root_ / "config" / "ovanta" / "Brivo.conf"; }
+
+  QString binary_;
+  std::filesystem::path root_;
+  QProcessEnvironment env_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+}  // namespace brivo::testing
