@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "benchdata.h"
-#include "model/nextlist.h"
-#include "model/ordering.h"
-#include "model/store.h"
-#include "storage/logfile.h"
-#include "storage/settings.h"
-#include "views/matching.h"
-#include "views/viewedits.h"
+#include "core/nextlist.h"
+#include "core/ordering.h"
+#include "core/store.h"
+#include "core/logfile.h"
+#include "core/settings.h"
+#include "core/matching.h"
+#include "core/views.h"
 
 namespace brivo {
 namespace {

@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "model/ordering.h"
-#include "storage/logfile.h"
+#include "core/ordering.h"
+#include "core/logfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # brivo_bench: Google Benchmark figures of the core, from every bench/*.cpp. The data
 # files come from bench/makedata; bench/compare builds this in Release and reads it.
 find_package(benchmark REQUIRED)
-file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+set(BENCH_SOURCES bench/logfile_bench.cpp bench/main.cpp)
 add_executable(brivo_bench ${BENCH_SOURCES})
 target_link_libraries(brivo_bench PRIVATE brivo_core benchmark::benchmark)
 target_compile_definitions(brivo_bench PRIVATE
@@ -11,7 +11,7 @@ brivo_warnings(brivo_bench)
 # brivo_ui_bench: the real main window offscreen (start-up, the longest a command blocks,
 # page scrolling), from bench/ui/*.cpp; only with the UI.
 if(TARGET brivo_ui)
-  file(GLOB UI_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/ui/*.cpp)
+  set(UI_BENCH_SOURCES bench/ui/uibench.cpp)
   add_executable(brivo_ui_bench ${UI_BENCH_SOURCES})
   target_link_libraries(brivo_ui_bench PRIVATE brivo_ui)
   brivo_warnings(brivo_ui_bench)

@@ -8,8 +8,11 @@ add_executable(brivo_saveloop tests/reliability/saveloop.cpp)
 target_link_libraries(brivo_saveloop PRIVATE brivo_core)
 brivo_warnings(brivo_saveloop)
 
-file(GLOB RELIABILITY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/reliability/*_test.cpp)
-add_executable(brivo_reliability_tests ${RELIABILITY_TEST_SOURCES} tests/support/fakes.cpp)
+add_executable(brivo_reliability_tests
+  tests/reliability/crash_test.cpp
+  tests/reliability/faults_test.cpp
+  tests/reliability/powerloss_test.cpp
+  tests/support/fakes.cpp)
 target_include_directories(brivo_reliability_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_link_libraries(brivo_reliability_tests PRIVATE brivo_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(brivo_reliability_tests PRIVATE BRIVO_SAVELOOP="$<TARGET_FILE:brivo_saveloop>")
@@ -20,7 +23,7 @@ gtest_discover_tests(brivo_reliability_tests DISCOVERY_TIMEOUT 60
 
 # The program's own library loader with a decoy in the working directory and on the
 # library search path (the GUI tests hold the loader).
-if(BRIVO_BUILD_UI AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/reliability_library_test.cpp)
+if(BRIVO_BUILD_UI)
   add_test(NAME DecoyLibraryThroughTheProgramsLoader
     COMMAND brivo_ui_tests --gtest_filter=DecoyLibraryTest.*
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/testlib/decoy)

@@ -2,7 +2,7 @@
 # the Open export, and a decoy planted where the program must never look for it.
 set(BRIVO_TESTLIB_DIR ${CMAKE_CURRENT_BINARY_DIR}/testlib)
 foreach(kind full openonly decoy)
-  add_library(gsgetfile_${kind} MODULE tests/storage/testlib/gsgetfile_${kind}.cpp)
+  add_library(gsgetfile_${kind} MODULE tests/core/testlib/gsgetfile_${kind}.cpp)
   target_include_directories(gsgetfile_${kind} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   set_target_properties(gsgetfile_${kind} PROPERTIES
     OUTPUT_NAME gsgetfile

@@ -30,17 +30,17 @@
 #include <string>
 #include <vector>
 
-#include "listview/listmodel.h"
-#include "listview/mainlist.h"
-#include "listview/rows.h"
-#include "model/store.h"
-#include "platform/qt/dialogrunner.h"
-#include "platform/qt/filedialog.h"
-#include "platform/qt/hooks.h"
-#include "resources/menus.h"
-#include "shell/commands.h"
-#include "shell/mainwindow.h"
-#include "storage/settings.h"
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "app/rows.h"
+#include "core/store.h"
+#include "app/qt/dialogrunner.h"
+#include "app/qt/filedialog.h"
+#include "app/qt/hooks.h"
+#include "app/menus.h"
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "core/settings.h"
 
 namespace {
 

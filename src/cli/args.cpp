@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "model/calendar.h"
+#include "core/calendar.h"
 
 namespace brivo::cli {
 

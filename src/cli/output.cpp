@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "model/celltext.h"
-#include "model/rowcolours.h"
+#include "core/celltext.h"
+#include "core/rowcolours.h"
 
 namespace brivo::cli {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/headertext.h"
+#include "core/headertext.h"
 
 namespace brivo::cli {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "storage/settings.h"
+#include "core/settings.h"
 
 namespace brivo::cli {
 

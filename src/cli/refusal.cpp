@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/logfile.h"
-#include "storage/paste.h"
+#include "core/logfile.h"
+#include "core/import.h"
 
 namespace brivo::cli {
 

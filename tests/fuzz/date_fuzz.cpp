@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzzsupport.h"
-#include "model/calendar.h"
-#include "storage/logfile.h"
+#include "core/calendar.h"
+#include "core/logfile.h"
 #include "support/sscanfdate.h"
 
 using namespace brivo;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/store.h"
+#include "core/store.h"
 
 namespace brivo::fuzz {
 

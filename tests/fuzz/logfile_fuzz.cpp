@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzzsupport.h"
-#include "storage/logfile.h"
+#include "core/logfile.h"
 
 using namespace brivo;
 

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "fuzzsupport.h"
-#include "model/calendar.h"
-#include "platform/services.h"
-#include "storage/logfile.h"
-#include "storage/paste.h"
+#include "core/calendar.h"
+#include "core/services.h"
+#include "core/logfile.h"
+#include "core/import.h"
 
 using namespace brivo;
 

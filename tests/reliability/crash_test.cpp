@@ -7,10 +7,10 @@
 #include <random>
 #include <thread>
 
-#include "model/store.h"
+#include "core/store.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
-#include "storage/logfile.h"
+#include "core/logfile.h"
 #include "support/fakes.h"
 
 namespace brivo {

@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/store.h"
+#include "core/store.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
-#include "storage/logfile.h"
+#include "core/logfile.h"
 #include "support/fakes.h"
 #include "support/immutable.h"
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 
-#include "model/store.h"
+#include "core/store.h"
 #include "reliability/twologs.h"
-#include "storage/logfile.h"
-#include "storage/safefile.h"
+#include "core/logfile.h"
+#include "core/safefile.h"
 #include "support/fakes.h"
 
 namespace brivo {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "model/store.h"
-#include "platform/services.h"
-#include "storage/logfile.h"
+#include "core/store.h"
+#include "core/services.h"
+#include "core/logfile.h"
 #include "twologs.h"
 
 namespace {

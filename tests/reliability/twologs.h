@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/calendar.h"
-#include "model/store.h"
+#include "core/calendar.h"
+#include "core/store.h"
 
 namespace brivo::reliability {
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <sstream>
 
-#include "model/calendar.h"
-#include "model/store.h"
-#include "storage/settings.h"
+#include "core/calendar.h"
+#include "core/store.h"
+#include "core/settings.h"
 
 namespace brivo::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "core/services.h"
 
 namespace brivo::testing {
 

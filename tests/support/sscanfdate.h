@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "model/calendar.h"
+#include "core/calendar.h"
 
 namespace brivo::testing {
 

@@ -1,0 +1,130 @@
+# The source lists of every target, one file a line. Paths are relative to the top folder.
+
+# The core: standard library only.
+set(BRIVO_CORE_SOURCES
+  src/core/actionkey.cpp
+  src/core/calendar.cpp
+  src/core/celltext.cpp
+  src/core/filecommands.cpp
+  src/core/headertext.cpp
+  src/core/import.cpp
+  src/core/logfile.cpp
+  src/core/matching.cpp
+  src/core/nextlist.cpp
+  src/core/ordering.cpp
+  src/core/rowcolours.cpp
+  src/core/safefile.cpp
+  src/core/services.cpp
+  src/core/settings.cpp
+  src/core/store.cpp
+  src/core/tagplacing.cpp
+  src/core/textcase.cpp
+  src/core/views.cpp)
+
+# The window: Qt Widgets; src/app/main.cpp is the executable's own.
+set(BRIVO_UI_SOURCES
+  src/app/columns.cpp
+  src/app/columns.h
+  src/app/commands.cpp
+  src/app/commands.h
+  src/app/dialogs/dialogframe.cpp
+  src/app/dialogs/dialogframe.h
+  src/app/dialogs/dialogs.h
+  src/app/dialogs/entryeditor.cpp
+  src/app/dialogs/entryeditor.h
+  src/app/dialogs/filter.cpp
+  src/app/dialogs/filter.h
+  src/app/dialogs/options.cpp
+  src/app/dialogs/options.h
+  src/app/dialogs/tagins.cpp
+  src/app/dialogs/tagins.h
+  src/app/dialogs/taglist.cpp
+  src/app/dialogs/taglist.h
+  src/app/listmodel.cpp
+  src/app/listmodel.h
+  src/app/mainlist.cpp
+  src/app/mainlist.h
+  src/app/mainwindow.cpp
+  src/app/mainwindow.h
+  src/app/menus.cpp
+  src/app/menus.h
+  src/app/qt/dialogrunner.cpp
+  src/app/qt/dialogrunner.h
+  src/app/qt/filedialog.cpp
+  src/app/qt/filedialog.h
+  src/app/qt/hooks.cpp
+  src/app/qt/hooks.h
+  src/app/qt/registry.cpp
+  src/app/qt/registry.h
+  src/app/qt/singleinstance.cpp
+  src/app/qt/singleinstance.h
+  src/app/rows.cpp
+  src/app/rows.h
+  src/app/shell.h
+  src/app/shellstate.h
+  src/app/strings.cpp
+  src/app/strings.h
+  src/app/templates.cpp
+  src/app/templates.h
+  src/app/viewcommands.cpp
+  src/app/viewcommands.h)
+
+# The terminal tool.
+set(BRIVO_CLI_SOURCES
+  src/cli/args.cpp
+  src/cli/main.cpp
+  src/cli/output.cpp
+  src/cli/overrides.cpp
+  src/cli/refusal.cpp)
+
+# Tests of the core, with no Qt.
+set(BRIVO_CORE_TEST_SOURCES
+  tests/core/actionkey_test.cpp
+  tests/core/calendar_test.cpp
+  tests/core/celltext_test.cpp
+  tests/core/filecommands_test.cpp
+  tests/core/import_test.cpp
+  tests/core/logfile_test.cpp
+  tests/core/matching_test.cpp
+  tests/core/nextlist_test.cpp
+  tests/core/ordering_test.cpp
+  tests/core/rowcolours_test.cpp
+  tests/core/safefile_test.cpp
+  tests/core/settings_test.cpp
+  tests/core/store_test.cpp
+  tests/core/subjectsearch_test.cpp
+  tests/core/taglist_test.cpp
+  tests/core/tagplacing_test.cpp
+  tests/core/textcase_test.cpp
+  tests/core/views_test.cpp
+  tests/core/walkthrough_test.cpp
+  tests/support/fakes.cpp)
+
+# Tests of the window, on real widgets offscreen.
+set(BRIVO_UI_TEST_SOURCES
+  tests/app/actionkey_test.cpp
+  tests/app/commands_test.cpp
+  tests/app/dialog_commands_test.cpp
+  tests/app/dialog_entry_test.cpp
+  tests/app/dialog_filter_test.cpp
+  tests/app/dialog_fixture.h
+  tests/app/dialog_frame_test.cpp
+  tests/app/dialog_options_test.cpp
+  tests/app/dialog_screens_test.cpp
+  tests/app/dialog_tags_test.cpp
+  tests/app/list_test.cpp
+  tests/app/main.cpp
+  tests/app/platform_test.cpp
+  tests/app/programprocess.cpp
+  tests/app/programprocess.h
+  tests/app/registry_test.cpp
+  tests/app/reliability_clipboard_test.cpp
+  tests/app/reliability_library_test.cpp
+  tests/app/reliability_process_test.cpp
+  tests/app/sample_test.cpp
+  tests/app/singleinstance_test.cpp
+  tests/app/startup_test.cpp
+  tests/app/uitest.cpp
+  tests/app/uitest.h
+  tests/app/viewcommands_test.cpp
+  tests/support/fakes.cpp)

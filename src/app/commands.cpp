@@ -1,0 +1,212 @@
+#include "app/commands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPoint>
+
+#include "app/dialogs/dialogs.h"
+#include "app/columns.h"
+#include "app/rows.h"
+#include "core/calendar.h"
+#include "core/ordering.h"
+#include "app/shellstate.h"
+#include "core/store.h"
+#include "app/qt/dialogrunner.h"
+#include "app/menus.h"
+#include "app/mainwindow.h"
+#include "app/shell.h"
+#include "app/viewcommands.h"
+#include "core/filecommands.h"
+#include "core/import.h"
+#include "core/settings.h"
+#include "core/views.h"
+
+namespace brivo {
+
+namespace {
+
+bool InNextView() { return store.ViewMode >= kViewNext; }
+
+// The focused row's entry (CurrentEntry takes the row, then the entry), or -1.
+int FocusedEntry() {
+  const int row = FocusedRow();
+  CurrentEntry = row;
+  const int entry = EntryOfRow(row);
+  if (entry >= 0) CurrentEntry = entry;
+  return entry;
+}
+
+void AfterEntryDialog() {
+  if (DialogMode == 0)
+    FocusList();
+  else
+    EntryChangeRefresh();
+}
+
+void CmdView() {
+  const int row = FocusedRow();
+  if (row < 0) return;
+  CurrentEntry = row;
+  if (store.ViewMode >= kViewNext) {
+    if (row >= static_cast<int>(store.NextList.size()) || store.NextList[row].tag == 0) return;
+    DialogMode = -2;
+  } else if (store.ViewMode > kViewAll) {
+    const int n = static_cast<int>(store.ViewIndex.size());
+    if (row < n) {
+      CurrentEntry = store.ViewIndex[row];
+      DialogMode = -1;
+    } else if (row == n && store.IntervalsShown != 0 && n >= 2) {
+      const int last = store.EntryList[store.ViewIndex[n - 1]].day;
+      DialogMode = -DateKeyOfDayNumber(last + store.ViewAverage);
+    } else {
+      return;
+    }
+  } else {
+    if (FocusedEntry() < 0) return;
+    DialogMode = -1;
+  }
+  EntryDialog(shell.window);
+  RefreshToday();
+  FocusList();
+}
+
+void CmdEditOrDupli(int mode) {
+  if (InNextView() || FocusedEntry() < 0) return;
+  DialogMode = mode;
+  EntryDialog(shell.window);
+  AfterEntryDialog();
+}
+
+void CmdAdd() {
+  if (InNextView()) return;
+  DialogMode = 0;
+  EntryDialog(shell.window);
+  AfterEntryDialog();
+}
+
+void CmdDel() {
+  if (InNextView()) return;
+  ApplyViewChange(DeleteFocusedRow(FocusedRow()));
+}
+
+void CmdPaste() {
+  if (InNextView()) return;
+  DialogMode = PasteEntry() ? 1 : 0;
+  AfterEntryDialog();
+}
+
+void CmdTagIns() {
+  if (InNextView()) return;
+  const int focused = FocusedRow();
+  DialogMode = 0;
+  TagInsDialog(shell.window);
+  if (DialogMode == 0) {
+    FocusList();
+    return;
+  }
+  ApplyViewChange(RefreshAfterTagIns(focused));
+}
+
+// The list shows the file just switched to: all entries, the end row selected.
+void ShowSwitchedFile() {
+  ResetView();
+  ShowRows(static_cast<int>(store.EntryList.size()));
+}
+
+void CmdOpen() {
+  if (!OpenCommand(shell.window)) {
+    FocusList();
+    return;
+  }
+  FinishFileSwitch(false);
+  ShowSwitchedFile();
+}
+
+void CmdSaveAs() {
+  if (InNextView()) return;
+  if (!SaveAsCommand(shell.window) || !FinishFileSwitch(true)) {
+    FocusList();
+    return;
+  }
+  ShowSwitchedFile();
+}
+
+void CmdOption() {
+  DialogMode = 0;
+  OptionDialog(shell.window);
+  if (DialogMode == 0) {
+    FocusList();
+    return;
+  }
+  SaveSettings();
+  if (shell.window) shell.window->RebuildFont();
+  RefreshToday();
+  ResetView();
+  SortByDate();
+  ShowMarkedEntry();
+}
+
+void CmdWidthSave() {
+  if (shell.window) shell.window->Layout();
+  SaveColumnWidths();
+  SaveWidths();
+  FocusList();
+}
+
+void CmdWidthFix() {
+  shell.WidthFix = 1 - shell.WidthFix;
+  if (shell.widthFixItem) shell.widthFixItem->setChecked(shell.WidthFix == 1);
+  FocusList();
+}
+
+}  // namespace
+
+void EntryChangeRefresh() {
+  const int row = RefreshAfterEntryChange();
+  ShowAllHeaders();
+  ShowRows(row);
+}
+
+void OnCommand(int id) {
+  switch (id) {
+    case kCmdView: CmdView(); break;
+    case kCmdExit:
+      if (shell.window) shell.window->close();
+      break;
+    case kCmdOpen: CmdOpen(); break;
+    case kCmdEdit: CmdEditOrDupli(1); break;
+    case kCmdAdd: CmdAdd(); break;
+    case kCmdDupli: CmdEditOrDupli(2); break;
+    case kCmdDel: CmdDel(); break;
+    case kCmdOut: CmdOut(); break;
+    case kCmdFilter: CmdFilter(); break;
+    case kCmdOption: CmdOption(); break;
+    case kCmdHome: CmdHome(); break;
+    case kCmdTagIns: CmdTagIns(); break;
+    case kCmdWidthSave: CmdWidthSave(); break;
+    case kCmdTagList: CmdTagList(); break;
+    case kCmdTag: CmdTag(); break;
+    case kCmdSaveAs: CmdSaveAs(); break;
+    case kCmdWidthFix: CmdWidthFix(); break;
+    case kCmdReverse: CmdReverse(); break;
+    case kCmdPaste: CmdPaste(); break;
+    case kCmdNext: CmdNext(); break;
+    default: break;  // 40005, 40035 and ids outside the table
+  }
+}
+
+void OnContextMenu(int globalX, int globalY) {
+  if (shell.ActionKeyState == 1 && settings.Action != 0) {
+    // Holding the action key: Home, on a fresh clock.
+    RefreshToday();
+    CmdHome();
+  } else if (!InNextView() && shell.editMenu) {
+    shell.ActionKeyState = 2;
+    // The chosen item runs through its own triggered connection, as a menu command.
+    QAction* chosen = RunMenu(*shell.editMenu, QPoint(globalX, globalY));
+    (void)chosen;
+  }
+  shell.ActionKeyState = 0;
+}
+
+}  // namespace brivo

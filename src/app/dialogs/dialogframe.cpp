@@ -1,0 +1,547 @@
+#include "app/dialogs/dialogframe.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <algorithm>
+#include <climits>
+
+#include "core/calendar.h"
+#include "core/store.h"
+#include "app/qt/dialogrunner.h"
+#include "core/services.h"
+#include "app/strings.h"
+
+namespace brivo {
+
+namespace {
+
+constexpr char kIdProperty[] = "dialogId";
+constexpr char kSpinIdProperty[] = "spinId";
+constexpr char kSortedProperty[] = "sorted";
+constexpr char kClientName[] = "dialogClient";
+
+// The handheld's screen, for a dialog opened without an owner.
+constexpr int kDefaultWidth = 480;
+constexpr int kDefaultHeight = 640;
+
+// Dates the pickers offer: every date the log can hold, so that editing an entry never
+// moves its date.
+const QDate kFirstDate(1, 1, 1);
+const QDate kLastDate(4000, 12, 31);
+
+QDate TodayDate() {
+  const SystemTime t = LocalTime();
+  return QDate(t.year, t.month, t.day);
+}
+
+bool IsSorted(const QWidget* box) { return box->property(kSortedProperty).toBool(); }
+
+// Index before which text goes in a sorted box of n items read by at(i).
+template <class At>
+int SortedPosition(int n, const QString& text, At at) {
+  int i = 0;
+  while (i < n && QString::compare(at(i), text, Qt::CaseInsensitive) <= 0) ++i;
+  return i;
+}
+
+class SmallMarkStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 3;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+
+// The desktop's fonts and marks are wider than the handheld's: a text that does not fit its
+// control may take the free room to its right, up to the next control on its line.
+void UnclipTexts(QWidget* client, int dialogWidth) {
+  const auto controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* w : controls) {
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QDateTimeEdit*>(w))
+      continue;
+    const QRect g = w->geometry();
+    const int wanted = w->sizeHint().width();
+    if (wanted <= g.width()) continue;
+    int limit = std::max(dialogWidth, g.right() + 1);
+    for (const QWidget* other : controls) {
+      const QRect o = other->geometry();
+      if (other == w || o.left() <= g.left() || o.bottom() < g.top() || o.top() > g.bottom()) continue;
+      limit = std::min(limit, o.left() - 1);
+    }
+    w->setGeometry(g.x(), g.y(), std::max(g.width(), std::min(wanted, limit - g.x())), g.height());
+    // A date hemmed in by its neighbour is shown whole in a smaller font rather than cut.
+    if (qobject_cast<QDateTimeEdit*>(w)) {
+      QFont f = w->font();
+      while (w->sizeHint().width() > w->width() && f.pointSizeF() > 5) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        w->setFont(f);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+DialogFrame::DialogFrame(QWidget* owner, int templateId) : QDialog(owner), templateId_(templateId) {
+  setWindowTitle(QStringLiteral("Brivo"));
+  if (owner) {
+    setGeometry(owner->window()->geometry());
+  } else {
+    resize(kDefaultWidth, kDefaultHeight);
+  }
+  if (const DialogTemplate* t = FindDialogTemplate(templateId)) Build(*t);
+}
+
+void DialogFrame::Build(const DialogTemplate& t) {
+  QFont font = QApplication::font();
+  font.setPointSize(t.pointSize);
+  setFont(font);
+  const QFontMetrics fm(font);
+  // The platform's dialog base units: the mean width of the 52 Latin letters, and the height.
+  const int baseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + 26) / 52;
+  const int baseY = fm.height();
+  // Check boxes and radio buttons with the handheld's small marks, so their texts fit.
+  auto* style = new SmallMarkStyle;
+  style->setParent(this);
+  // Dialog units to pixels, rounded as the platform's MulDiv.
+  auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
+  auto rect = [&](int x, int y, int w, int h) {
+    return QRect(px(x, baseX, 4), px(y, baseY, 8), px(w, baseX, 4), px(h, baseY, 8));
+  };
+
+  client_ = new QWidget(this);
+  client_->setObjectName(kClientName);
+
+  bar_ = new QWidget(this);
+  auto* barLayout = new QHBoxLayout(bar_);
+  barLayout->setContentsMargins(2, 2, 2, 2);
+  for (const MenuBarButton& b : DialogMenuBar()) {
+    const std::string label = LoadString(b.stringId);
+    auto* button = new QPushButton(QString::fromUtf8(label.empty() ? b.text : label.c_str()), bar_);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);  // soft keys, outside the dialog's tab order
+    button->setProperty(kIdProperty, b.command);
+    const int command = b.command;
+    connect(button, &QPushButton::clicked, this, [this, command] { Command(command); });
+    barLayout->addWidget(button);
+  }
+
+  QWidget* previous = nullptr;
+  QButtonGroup* group = nullptr;
+  const auto& controls = t.controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const ControlTemplate& c = controls[i];
+    const QString text = QString::fromUtf8(c.text);
+    QRect r = rect(c.x, c.y, c.width, c.height);
+    QWidget* w = nullptr;
+    const int id = c.id;
+    switch (c.kind) {
+      case ControlKind::Label:
+        w = new QLabel(text, client_);
+        break;
+      case ControlKind::Edit: {
+        const bool buddy = i + 1 < controls.size() && controls[i + 1].kind == ControlKind::Spin;
+        if (buddy) {
+          // The edit and its up-down control are one spin box over both rectangles.
+          const ControlTemplate& s = controls[i + 1];
+          auto* spin = new QSpinBox(client_);
+          spin->setRange(0, 100);
+          spin->setProperty(kSpinIdProperty, s.id);
+          spin->setAlignment((c.style & kRightAlign) ? Qt::AlignRight : Qt::AlignLeft);
+          r = rect(c.x, c.y, s.x + s.width - c.x, c.height);
+          w = spin;
+          ++i;
+          break;
+        }
+        auto* edit = new QLineEdit(text, client_);
+        if (c.style & kDigitsOnly)
+          edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        if (c.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
+        edit->setReadOnly(c.style & kReadOnly);
+        w = edit;
+        break;
+      }
+      case ControlKind::MultiLineEdit: {
+        auto* edit = new QPlainTextEdit(text, client_);
+        edit->setTabChangesFocus(true);  // TAB moves on, as in every other control
+        edit->setReadOnly(c.style & kReadOnly);
+        w = edit;
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(text, client_);
+        connect(box, &QCheckBox::toggled, this, [this, id] { Command(id); });
+        w = box;
+        break;
+      }
+      case ControlKind::RadioButton: {
+        auto* radio = new QRadioButton(text, client_);
+        if ((c.style & kGroup) || !group) group = new QButtonGroup(client_);
+        group->addButton(radio);
+        connect(radio, &QRadioButton::toggled, this, [this, id](bool on) {
+          if (on) Command(id);
+        });
+        w = radio;
+        break;
+      }
+      case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, client_);
+        button->setAutoDefault(false);  // Return is OK unless a button has the focus
+        connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+        w = button;
+        break;
+      }
+      case ControlKind::Combo: {
+        auto* combo = new QComboBox(client_);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);  // the platform's combo does not complete as one types
+        combo->setProperty(kSortedProperty, (c.style & kSorted) != 0);
+        // The template's height is that of the dropped-down list; the edit part is one line.
+        const int lineHeight = px(12, baseY, 8);
+        combo->setMaxVisibleItems(std::max(1, r.height() / std::max(1, fm.height()) - 1));
+        r.setHeight(lineHeight);
+        w = combo;
+        break;
+      }
+      case ControlKind::ListBox: {
+        auto* list = new QListWidget(client_);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setProperty(kSortedProperty, (c.style & kSorted) != 0);
+        w = list;
+        break;
+      }
+      case ControlKind::DatePicker: {
+        auto* picker = new QDateEdit(client_);
+        picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        picker->setCalendarPopup(true);
+        picker->setDateRange(kFirstDate, kLastDate);
+        picker->setDate(TodayDate());
+        connect(picker, &QDateEdit::dateChanged, this, [this, id] { DateChange(id); });
+        w = picker;
+        break;
+      }
+      case ControlKind::TimePicker: {
+        auto* picker = new QTimeEdit(client_);
+        picker->setDisplayFormat(QStringLiteral("HH:mm"));
+        const SystemTime now = LocalTime();
+        picker->setTime(QTime(now.hour, now.minute));
+        w = picker;
+        break;
+      }
+      case ControlKind::Spin:
+        continue;  // a spin without a buddy edit has nothing to show
+    }
+    w->setProperty(kIdProperty, c.id);
+    if (qobject_cast<QAbstractButton*>(w)) w->setStyle(style);
+    w->setGeometry(r);
+    if (w->focusPolicy() != Qt::NoFocus) {
+      if (previous) QWidget::setTabOrder(previous, w);
+      previous = w;
+    }
+  }
+  resizeEvent(nullptr);
+  UnclipTexts(client_, px(t.width, baseX, 4));
+}
+
+void DialogFrame::resizeEvent(QResizeEvent* event) {
+  if (event) QDialog::resizeEvent(event);
+  if (!client_ || !bar_) return;
+  const int barHeight = bar_->sizeHint().height();
+  client_->setGeometry(0, 0, width(), std::max(0, height() - barHeight));
+  bar_->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void DialogFrame::Dispatch(const std::function<void()>& handler) {
+  if (!handler) return;
+  ++depth_;
+  handler();
+  --depth_;
+}
+
+int DialogFrame::Run() {
+  Dispatch(onInit);
+  // The platform gives the focus to the first control that takes it.
+  for (QWidget* w : client_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+      w->setFocus();
+      break;
+    }
+  }
+  if (ended_) return closedBy_;
+  const int answer = RunDialog(*this, templateId_);
+  if (!ended_) Command(answer == QDialog::Accepted ? kIdOk : kIdCancel);
+  if (!ended_) EndDialog(kIdCancel);
+  return closedBy_;
+}
+
+void DialogFrame::EndDialog(int commandId) {
+  if (ended_) return;
+  ended_ = true;
+  closedBy_ = commandId;
+  const bool ok = commandId == kIdOk || commandId == kCmdDialogOk;
+  QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void DialogFrame::Command(int id) {
+  if (depth_ > 0 || ended_ || !onCommand) return;
+  Dispatch([&] { onCommand(id); });
+}
+
+void DialogFrame::DateChange(int id) {
+  if (depth_ > 0 || ended_ || !onDateChange) return;
+  Dispatch([&] { onDateChange(id); });
+}
+
+void DialogFrame::done(int r) {
+  if (ended_) {
+    QDialog::done(r);
+    return;
+  }
+  Command(r == QDialog::Accepted ? kIdOk : kIdCancel);
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && client_->isAncestorOf(button)) {
+      button->click();
+    } else {
+      Command(kIdOk);
+    }
+    return;
+  }
+  if (key == Qt::Key_Escape && plain) {
+    Command(kIdCancel);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+QWidget* DialogItem(const QWidget* dialog, int id) {
+  if (!dialog) return nullptr;
+  const QWidget* client = dialog->findChild<QWidget*>(kClientName, Qt::FindDirectChildrenOnly);
+  if (!client) return nullptr;
+  for (QWidget* w : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QVariant own = w->property(kIdProperty);
+    if (own.isValid() && own.toInt() == id) return w;
+    const QVariant spin = w->property(kSpinIdProperty);
+    if (spin.isValid() && spin.toInt() == id) return w;
+  }
+  return nullptr;
+}
+
+QString ItemText(const QWidget* dialog, int id) {
+  QWidget* w = DialogItem(dialog, id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+  if (auto* s = qobject_cast<QSpinBox*>(w)) return s->text();
+  return {};
+}
+
+void SetItemText(const QWidget* dialog, int id, const QString& text) {
+  QWidget* w = DialogItem(dialog, id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+  else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(text);
+  else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(LeadingNumber(ToUtf8(text)));
+}
+
+bool IsChecked(const QWidget* dialog, int id) {
+  auto* b = DialogItemAs<QAbstractButton>(dialog, id);
+  return b && b->isChecked();
+}
+
+void SetChecked(const QWidget* dialog, int id, bool checked) {
+  if (auto* b = DialogItemAs<QAbstractButton>(dialog, id)) b->setChecked(checked);
+}
+
+void EnableItem(const QWidget* dialog, int id, bool enabled) {
+  if (QWidget* w = DialogItem(dialog, id)) w->setEnabled(enabled);
+}
+
+int AddString(QComboBox* box, const QString& text) {
+  int at = box->count();
+  if (IsSorted(box)) at = SortedPosition(box->count(), text, [box](int i) { return box->itemText(i); });
+  // Adding to the list leaves the edit part as it was, as on the platform.
+  const QString shown = box->currentText();
+  box->insertItem(at, text);
+  box->setCurrentIndex(-1);
+  box->setEditText(shown);
+  return at;
+}
+
+int AddString(QListWidget* box, const QString& text) {
+  int at = box->count();
+  if (IsSorted(box)) at = SortedPosition(box->count(), text, [box](int i) { return box->item(i)->text(); });
+  box->insertItem(at, text);
+  return at;
+}
+
+int FindStringExact(const QComboBox* box, const QString& text) {
+  for (int i = 0; i < box->count(); ++i)
+    if (QString::compare(box->itemText(i), text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+int FindStringExact(const QListWidget* box, const QString& text) {
+  for (int i = 0; i < box->count(); ++i)
+    if (QString::compare(box->item(i)->text(), text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+int ListSelection(const QListWidget* box) {
+  const auto selected = box->selectedItems();
+  return selected.isEmpty() ? -1 : box->row(selected.first());
+}
+
+namespace {
+
+QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+template <class Box>
+void AddTagNamesTo(Box* box) {
+  bool first = true;
+  for (const auto& [name, index] : store.TagMap) {
+    if (first) {  // the reserved name of index 0 sorts first
+      first = false;
+      continue;
+    }
+    if (!name.empty()) AddTagName(box, name);
+  }
+}
+
+}  // namespace
+
+int AddTagName(QComboBox* box, std::string_view name) {
+  const int at = AddString(box, FromUtf8(name));
+  box->setItemData(at, Bytes(name), Qt::UserRole);
+  return at;
+}
+
+int AddTagName(QListWidget* box, std::string_view name) {
+  const int at = AddString(box, FromUtf8(name));
+  box->item(at)->setData(Qt::UserRole, Bytes(name));
+  return at;
+}
+
+std::string StoredName(const QComboBox* box, const QString& text) {
+  for (int i = 0; i < box->count(); ++i) {
+    if (box->itemText(i) != text) continue;
+    const QVariant bytes = box->itemData(i, Qt::UserRole);
+    if (bytes.isValid()) return bytes.toByteArray().toStdString();
+  }
+  return FieldText(text);
+}
+
+std::string StoredName(const QListWidget* box, int row) {
+  const QListWidgetItem* item = box->item(row);
+  if (!item) return {};
+  const QVariant bytes = item->data(Qt::UserRole);
+  if (bytes.isValid()) return bytes.toByteArray().toStdString();
+  return FieldText(item->text());
+}
+
+void AddTagNames(QComboBox* box) { AddTagNamesTo(box); }
+void AddTagNames(QListWidget* box) { AddTagNamesTo(box); }
+
+void WidenToMargin(QWidget* control) {
+  const QWidget* parent = control->parentWidget();
+  if (!parent) return;
+  const QRect g = control->geometry();
+  control->setGeometry(g.x(), g.y(), std::max(0, parent->width() - 2 * g.x()), g.height());
+}
+
+int PickerDateKey(const QWidget* dialog, int id) {
+  auto* picker = DialogItemAs<QDateEdit>(dialog, id);
+  if (!picker) return 0;
+  const QDate d = picker->date();
+  return MakeDateKey(d.year(), d.month(), d.day());
+}
+
+void SetPickerDate(const QWidget* dialog, int id, int dateKey) {
+  auto* picker = DialogItemAs<QDateEdit>(dialog, id);
+  if (!picker) return;
+  const SplitDate s = SplitDateKey(dateKey);
+  const QDate d(s.year, s.month, s.day);
+  if (d.isValid()) picker->setDate(d);
+}
+
+int PickerMinutes(const QWidget* dialog, int id) {
+  auto* picker = DialogItemAs<QTimeEdit>(dialog, id);
+  if (!picker) return 0;
+  const QTime t = picker->time();
+  return t.hour() * 60 + t.minute();
+}
+
+void SetPickerTime(const QWidget* dialog, int id, int hour, int minute) {
+  if (auto* picker = DialogItemAs<QTimeEdit>(dialog, id)) picker->setTime(QTime(hour, minute));
+}
+
+long long LeadingValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                             text[i] == '\v' || text[i] == '\f'))
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  constexpr long long kCap = 1LL << 31;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value >= kCap) {
+      value = kCap;
+      break;
+    }
+  }
+  return negative ? -value : value;
+}
+
+int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+int LeadingNumber(std::string_view text) { return Saturate(LeadingValue(text)); }
+
+std::string ToUtf8(const QString& text) { return text.toStdString(); }
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FieldText(const QString& text) { return FieldText(ToUtf8(text)); }
+
+std::string FieldText(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace brivo

@@ -1,0 +1,129 @@
+// The common frame of every dialog: a modal QDialog built from a template that covers its
+// owner's window, with the bottom bar "OK" / "Cancel", and the small control operations
+// the dialog procedures use, addressed by control id.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/templates.h"
+
+class QComboBox;
+class QListWidget;
+
+namespace brivo {
+
+// A dialog built from one template. The procedure is the set of handlers; the frame calls
+// them as the platform sends messages: onInit once before the dialog shows, onCommand for
+// a control's command (buttons, check boxes, Return = kIdOk, Escape = kIdCancel, the bar's
+// kCmdDialogOk / kCmdDialogCancel), onDateChange when the user changes a date picker.
+// A control changed by the procedure itself sends nothing, as on the platform.
+class DialogFrame : public QDialog {
+ public:
+  DialogFrame(QWidget* owner, int templateId);
+
+  int TemplateId() const { return templateId_; }
+  // The area that holds the template's controls (the dialog less its bottom bar).
+  QWidget* Client() const { return client_; }
+
+  std::function<void()> onInit;
+  std::function<void(int id)> onCommand;
+  std::function<void(int id)> onDateChange;
+
+  // Initialises, then opens the dialog modally through the dialog runner. A runner that
+  // answers Accepted or Rejected without closing the dialog counts as OK or Cancel.
+  // Returns the id of the command that closed the dialog.
+  int Run();
+  // Closes the dialog; commandId is what Run answers.
+  void EndDialog(int commandId);
+  // Delivers a command to the procedure, unless the procedure itself is running.
+  void Command(int id);
+  void DateChange(int id);
+  bool Ended() const { return ended_; }
+
+  // accept(), reject() and the window's close arrive here: they are OK and Cancel.
+  void done(int r) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Build(const DialogTemplate& t);
+  void Dispatch(const std::function<void()>& handler);
+
+  int templateId_;
+  QWidget* client_ = nullptr;
+  QWidget* bar_ = nullptr;
+  int depth_ = 0;
+  bool ended_ = false;
+  int closedBy_ = 0;
+};
+
+// The control with that id in a dialog built from a template (a spin box answers to both
+// its own id and its buddy edit's), or nullptr.
+QWidget* DialogItem(const QWidget* dialog, int id);
+template <class W>
+W* DialogItemAs(const QWidget* dialog, int id) {
+  return qobject_cast<W*>(DialogItem(dialog, id));
+}
+
+// Text of an edit, multi-line edit, combo box (its edit part) or spin box; empty otherwise.
+QString ItemText(const QWidget* dialog, int id);
+void SetItemText(const QWidget* dialog, int id, const QString& text);
+bool IsChecked(const QWidget* dialog, int id);
+void SetChecked(const QWidget* dialog, int id, bool checked);
+void EnableItem(const QWidget* dialog, int id, bool enabled);
+
+// Adds an item to a combo or list box: at its case-insensitive place (after equal ones) in
+// a sorted box, at the end otherwise. Returns its index.
+int AddString(QComboBox* box, const QString& text);
+int AddString(QListWidget* box, const QString& text);
+// Index of the first item equal to text ignoring letter case, or -1.
+int FindStringExact(const QComboBox* box, const QString& text);
+int FindStringExact(const QListWidget* box, const QString& text);
+// The selected row of a single-selection list box, or -1.
+int ListSelection(const QListWidget* box);
+// Adds a tag name as AddString does and keeps the name's stored bytes with the item, so
+// that a name the screen cannot show exactly still finds its tag.
+int AddTagName(QComboBox* box, std::string_view name);
+int AddTagName(QListWidget* box, std::string_view name);
+// Adds every tag name in TagMap order, leaving out the reserved name and empty names.
+void AddTagNames(QComboBox* box);
+void AddTagNames(QListWidget* box);
+// The stored form of a text shown by the box: the bytes kept with an item showing exactly
+// that text, else FieldText(text).
+std::string StoredName(const QComboBox* box, const QString& text);
+// The stored form of the list item at row.
+std::string StoredName(const QListWidget* box, int row);
+
+// Sets the control's width so that its right margin in the client equals its left one.
+void WidenToMargin(QWidget* control);
+
+// The date shown by a date picker as a DateKey.
+int PickerDateKey(const QWidget* dialog, int id);
+void SetPickerDate(const QWidget* dialog, int id, int dateKey);
+// Minutes since midnight shown by a time picker.
+int PickerMinutes(const QWidget* dialog, int id);
+void SetPickerTime(const QWidget* dialog, int id, int hour, int minute);
+
+// The value of the text's leading number (blanks, an optional sign, digits), 0 when there
+// is none; a value beyond 32 bits is the nearest limit.
+int LeadingNumber(std::string_view text);
+// The same before the limits apply: its magnitude stops at 2^31, so that a negation of the
+// value can still reach either limit.
+long long LeadingValue(std::string_view text);
+// The nearest 32-bit value.
+int Saturate(long long value);
+
+std::string ToUtf8(const QString& text);
+QString FromUtf8(std::string_view text);
+// The text as it may be stored in one field of the log: TAB, CR and LF become blanks.
+std::string FieldText(const QString& text);
+std::string FieldText(std::string text);
+
+}  // namespace brivo

@@ -1,0 +1,136 @@
+#include "app/dialogs/filter.h"
+
+#include <QComboBox>
+
+#include <utility>
+
+#include "app/dialogs/dialogframe.h"
+#include "app/dialogs/dialogs.h"
+#include "core/calendar.h"
+#include "core/store.h"
+#include "core/matching.h"
+
+namespace brivo {
+
+namespace {
+
+int PickerDay(const DialogFrame& d, int id) { return DayNumberOfKey(PickerDateKey(&d, id)); }
+
+void FilterInit(DialogFrame& d) {
+  auto* combo = DialogItemAs<QComboBox>(&d, kFilterText);
+  WidenToMargin(combo);
+  SetChecked(&d, kFilterSubj, true);
+  SetChecked(&d, kFilterIgnore, true);
+  AddTagNames(combo);
+  EnableItem(&d, kFilterFrom, false);
+  EnableItem(&d, kFilterTo, false);
+}
+
+// A date box turned on takes the other picker's date when that one is in use too.
+void UseDate(DialogFrame& d, int box, int picker, int otherBox, int otherPicker) {
+  if (IsChecked(&d, box)) {
+    EnableItem(&d, picker, true);
+    if (IsChecked(&d, otherBox)) SetPickerDate(&d, picker, PickerDateKey(&d, otherPicker));
+  } else {
+    EnableItem(&d, picker, false);
+  }
+}
+
+// Returns true iff the criteria ask for a view; false closes the dialog without one.
+bool ReadCriteria(const DialogFrame& d, FilterCriteria& c) {
+  c.fromDay = IsChecked(&d, kFilterUseFrom) ? PickerDay(d, kFilterFrom) : -1;
+  c.toDay = IsChecked(&d, kFilterUseTo) ? PickerDay(d, kFilterTo) : -1;
+  c.numberTests = 0;
+  if (IsChecked(&d, kFilterNoZero)) c.numberTests |= 1;
+  if (IsChecked(&d, kFilterUseMin)) {
+    c.numberTests |= 2;
+    c.minNumber = LeadingNumber(ToUtf8(ItemText(&d, kFilterMin)));
+  }
+  if (IsChecked(&d, kFilterUseMax)) {
+    c.numberTests |= 4;
+    c.maxNumber = LeadingNumber(ToUtf8(ItemText(&d, kFilterMax)));
+  }
+  if ((c.numberTests & 6) == 6 && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
+
+  const QString text = ItemText(&d, kFilterText);
+  const bool subject = IsChecked(&d, kFilterSubj);
+  if (text.isEmpty() && subject && c.fromDay == -1 && c.toDay == -1 && c.numberTests == 0) return false;
+
+  if (subject) {
+    c.tag = 0;
+  } else if (text.isEmpty()) {
+    c.tag = -1;
+  } else {
+    const auto* combo = DialogItemAs<QComboBox>(&d, kFilterText);
+    if (FindStringExact(combo, text) < 0) return false;
+    // The list ignores letter case, the tag dictionary does not: such a text is a subject test.
+    const auto it = store.TagMap.find(StoredName(combo, text));
+    c.tag = it != store.TagMap.end() ? it->second : 0;
+  }
+  c.negate = IsChecked(&d, kFilterNot);
+  c.ignoreCase = IsChecked(&d, kFilterIgnore);
+  c.pattern = ToUtf8(text);
+  return true;
+}
+
+void ApplyFilter(const DialogFrame& d) {
+  FilterCriteria c;
+  if (!ReadCriteria(d, c)) return;
+  bool refine = !IsChecked(&d, kFilterOr);
+  // A filter on all entries always starts from all entries.
+  if (store.ViewMode == kViewAll) {
+    store.ViewIndex.clear();
+    refine = false;
+  }
+  BuildView(c, refine);
+}
+
+void FilterCommand(DialogFrame& d, int id) {
+  switch (id) {
+    case kFilterUseFrom:
+      UseDate(d, kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo);
+      break;
+    case kFilterUseTo:
+      UseDate(d, kFilterUseTo, kFilterTo, kFilterUseFrom, kFilterFrom);
+      break;
+    case kFilterUseMin:
+      EnableItem(&d, kFilterMin, IsChecked(&d, kFilterUseMin));
+      break;
+    case kFilterUseMax:
+      EnableItem(&d, kFilterMax, IsChecked(&d, kFilterUseMax));
+      break;
+    case kIdOk:
+    case kCmdDialogOk:
+      ApplyFilter(d);
+      d.EndDialog(id);
+      break;
+    case kIdCancel:
+    case kCmdDialogCancel:
+      d.EndDialog(id);
+      break;
+    default:
+      break;
+  }
+}
+
+// With both dates in use the to-date never lies before the from-date.
+void FilterDateChange(DialogFrame& d, int id) {
+  if (PickerDay(d, kFilterTo) >= PickerDay(d, kFilterFrom)) return;
+  if (id == kFilterFrom && IsChecked(&d, kFilterUseTo))
+    SetPickerDate(&d, kFilterTo, PickerDateKey(&d, kFilterFrom));
+  if (id == kFilterTo && IsChecked(&d, kFilterUseFrom))
+    SetPickerDate(&d, kFilterFrom, PickerDateKey(&d, kFilterTo));
+}
+
+}  // namespace
+
+bool FilterDialog(QWidget* owner) {
+  DialogFrame d(owner, 109);
+  d.onInit = [&d] { FilterInit(d); };
+  d.onCommand = [&d](int id) { FilterCommand(d, id); };
+  d.onDateChange = [&d](int id) { FilterDateChange(d, id); };
+  const int closedBy = d.Run();
+  return closedBy == kIdOk || closedBy == kCmdDialogOk;
+}
+
+}  // namespace brivo

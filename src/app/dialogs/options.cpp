@@ -1,0 +1,122 @@
+#include "app/dialogs/options.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <algorithm>
+
+#include "app/dialogs/dialogframe.h"
+#include "app/dialogs/dialogs.h"
+#include "app/shellstate.h"
+#include "core/services.h"
+#include "app/strings.h"
+#include "core/settings.h"
+
+namespace brivo {
+
+namespace {
+
+constexpr int kShownActionTag = 3;  // what the ActTag edit shows while "no limit" is on
+
+void SetupSpin(DialogFrame& d, int id, int low, int high, int value) {
+  auto* spin = DialogItemAs<QSpinBox>(&d, id);
+  spin->setRange(low, high);
+  spin->setValue(value);
+}
+
+// The spin's position: the number its edit shows, kept inside the range; the last valid
+// position when the edit holds no number.
+int SpinPosition(const DialogFrame& d, int id) {
+  const auto* spin = DialogItemAs<QSpinBox>(&d, id);
+  const std::string text = ToUtf8(spin->cleanText());
+  if (text.find_first_of("0123456789") == std::string::npos) return spin->value();
+  return std::clamp(LeadingNumber(text), spin->minimum(), spin->maximum());
+}
+
+// The first max characters of a UTF-8 text.
+std::string FirstChars(const std::string& text, int max) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == max) return text.substr(0, i);
+  }
+  return text;
+}
+
+void OptionsInit(DialogFrame& d) {
+  const Settings& s = settings;
+  SetupSpin(d, kOptFontSpin, 5, 100, s.lfHeight);
+  SetChecked(&d, kOptClearType, s.ClearType != 0);
+  SetChecked(&d, kOptDayCount, s.DayCount != 0);
+  SetChecked(&d, kOptAction, s.Action != 0);
+  SetChecked(&d, kOptNum0Count, s.NumCount == 0);
+  if (s.ActionTag < 0) {
+    SetupSpin(d, kOptActTagSpin, 0, 99, kShownActionTag);
+    SetChecked(&d, kOptNoLimit, true);
+    EnableItem(&d, kOptActTag, false);
+  } else {
+    SetupSpin(d, kOptActTagSpin, 0, 99, s.ActionTag);
+  }
+  SetItemText(&d, kOptWDay, FromUtf8(WDay));
+  SetChecked(&d, kOptEditMinus, s.EditMinus != 0);
+  SetChecked(&d, kOptEditTotal, s.EditNext != 0);
+  if (auto* edit = DialogItemAs<QLineEdit>(&d, kOptNextHeader)) edit->setMaxLength(kMaxSettingText);
+  SetItemText(&d, kOptNextHeader, FromUtf8(s.NextHeader));
+}
+
+void StoreOptions(const DialogFrame& d) {
+  Settings& s = settings;
+  s.lfHeight = SpinPosition(d, kOptFontSpin);
+  s.ClearType = IsChecked(&d, kOptClearType) ? 1 : 0;
+  s.DayCount = IsChecked(&d, kOptDayCount) ? 1 : 0;
+  s.Action = IsChecked(&d, kOptAction) ? 1 : 0;
+  s.NumCount = IsChecked(&d, kOptNum0Count) ? 0 : 1;
+  s.ActionTag = IsChecked(&d, kOptNoLimit) ? -1 : SpinPosition(d, kOptActTagSpin);
+  // Seven names of equal length, or none; any other text is ignored.
+  const std::string days = ToUtf8(ItemText(&d, kOptWDay));
+  if (CharCount(days) % 7 == 0) WDay = days;
+  s.EditMinus = IsChecked(&d, kOptEditMinus) ? 1 : 0;
+  s.EditNext = IsChecked(&d, kOptEditTotal) ? 1 : 0;
+  s.NextHeader = FirstChars(ToUtf8(ItemText(&d, kOptNextHeader)), kMaxSettingText);
+  DialogMode = 1;
+}
+
+void OptionsCommand(DialogFrame& d, int id) {
+  switch (id) {
+    case kOptNoLimit:
+      EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit));
+      break;
+    case kOptDelReg:
+      if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
+          MsgResult::Ok)
+        break;
+      DeleteSettings();
+      DialogMode = 0;
+      d.EndDialog(id);
+      break;
+    case kIdOk:
+    case kCmdDialogOk:
+      StoreOptions(d);
+      d.EndDialog(id);
+      break;
+    case kIdCancel:
+    case kCmdDialogCancel:
+      DialogMode = 0;
+      d.EndDialog(id);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool OptionDialog(QWidget* owner) {
+  DialogMode = 0;
+  DialogFrame d(owner, 110);
+  d.onInit = [&d] { OptionsInit(d); };
+  d.onCommand = [&d](int id) { OptionsCommand(d, id); };
+  d.Run();
+  return DialogMode == 1;
+}
+
+}  // namespace brivo

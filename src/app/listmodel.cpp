@@ -1,0 +1,84 @@
+#include "app/listmodel.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include "core/celltext.h"
+#include "core/rowcolours.h"
+#include "core/store.h"
+
+namespace brivo {
+
+namespace {
+constexpr qsizetype kCellBuffer = 1024;
+}  // namespace
+
+QColor ColorOf(unsigned c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_) return {};
+  const int row = index.row();
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole: {
+      ++displayCalls;
+      if (column == kColHidden) return {};
+      QString text = QString::fromStdString(CellText(row, column));
+      // The cell buffer holds 1023 characters: a longer text shows empty rather than cut.
+      if (text.size() >= kCellBuffer) text.clear();
+      return text;
+    }
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::AlignVCenter |
+                                 (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole:
+      return QBrush(ColorOf(RowColoursOfRow(row).text));
+    case Qt::BackgroundRole:
+      return QBrush(ColorOf(RowColoursOfRow(row).background));
+    default:
+      return {};
+  }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+  if (role == Qt::DisplayRole) return headers_[section];
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::AlignVCenter |
+                               (section == kColDate || section == kColNum ? Qt::AlignRight : Qt::AlignLeft));
+  return {};
+}
+
+void ListModel::SyncRowCount() {
+  const int want = RowCount();
+  if (want > rows_) {
+    beginInsertRows({}, rows_, want - 1);
+    rows_ = want;
+    endInsertRows();
+  } else if (want < rows_) {
+    beginRemoveRows({}, want, rows_ - 1);
+    rows_ = want;
+    endRemoveRows();
+  }
+  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
+}
+
+void ListModel::SetHeader(int column, const QString& text) {
+  if (column < 0 || column >= kColumnCount || headers_[column] == text) return;
+  headers_[column] = text;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString ListModel::Header(int column) const {
+  return column >= 0 && column < kColumnCount ? headers_[column] : QString();
+}
+
+}  // namespace brivo

@@ -1,0 +1,35 @@
+// Brivo: one window, one instance per user.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/qt/filedialog.h"
+#include "app/qt/hooks.h"
+#include "app/qt/singleinstance.h"
+#include "app/mainwindow.h"
+#include "core/settings.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brivo"));
+  QApplication::setOrganizationName(QStringLiteral("ovanta"));
+  QApplication::setDesktopFileName(QStringLiteral("brivo"));
+
+  brivo::SingleInstance instance;
+  if (!brivo::ClaimInstance(instance)) {
+    brivo::NotifyRunningInstance();
+    return 0;
+  }
+
+  brivo::InstallQtHooks();
+  brivo::InstallFileDialogHooks();
+  brivo::DefaultLogFile = brivo::DocumentsLogPath();
+  // A log can only be saved into a folder that exists.
+  QDir().mkpath(QFileInfo(QString::fromStdString(brivo::DefaultLogFile)).absolutePath());
+
+  brivo::MainWindow window;
+  instance.onActivate = [&window] { window.Raise(); };
+  window.show();
+  window.Raise();
+  return app.exec();
+}

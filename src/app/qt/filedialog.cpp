@@ -1,0 +1,129 @@
+#include "app/qt/filedialog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/qt/dialogrunner.h"
+
+namespace brivo {
+
+namespace {
+
+// The libraries loaded through the hook, owned here until freed.
+std::vector<std::unique_ptr<QLibrary>>& Libraries() {
+  static std::vector<std::unique_ptr<QLibrary>> libraries;
+  return libraries;
+}
+
+std::vector<std::unique_ptr<QLibrary>>::iterator FindLibrary(void* handle) {
+  auto& libs = Libraries();
+  return std::find_if(libs.begin(), libs.end(), [handle](const auto& l) { return l.get() == handle; });
+}
+
+void* LoadLibraryByPath(const std::string& path) {
+  const QFileInfo info(QString::fromStdString(path));
+  // Never a bare name: QLibrary would search the library path for it.
+  if (!info.isAbsolute() || !info.isFile()) return nullptr;
+  auto library = std::make_unique<QLibrary>(info.absoluteFilePath());
+  if (!library->load()) return nullptr;
+  QLibrary* handle = library.get();
+  Libraries().push_back(std::move(library));
+  return handle;
+}
+
+void* LibrarySymbol(void* handle, const char* name) {
+  const auto it = FindLibrary(handle);
+  if (it == Libraries().end()) return nullptr;
+  return reinterpret_cast<void*>((*it)->resolve(name));
+}
+
+void FreeLibrary(void* handle) {
+  const auto it = FindLibrary(handle);
+  if (it == Libraries().end()) return;
+  (*it)->unload();
+  Libraries().erase(it);
+}
+
+}  // namespace
+
+QStringList QtFilterStrings(const char16_t* filters) {
+  QStringList out;
+  if (!filters) return out;
+  const char16_t* p = filters;
+  while (*p) {
+    QString description = QString::fromUtf16(p);
+    p += description.size() + 1;
+    const QString pattern = QString::fromUtf16(p);
+    p += pattern.size() + 1;
+    // The platform separates patterns with ';', Qt with blanks.
+    QString patterns = QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' '));
+#ifndef _WIN32
+    // "*.*" means every file on the platform; here it would skip names without a dot.
+    if (patterns == QStringLiteral("*.*")) patterns = QStringLiteral("*");
+#endif
+    // The description names its patterns already; Qt reads them from the parentheses.
+    const QString named = QStringLiteral(" (") + pattern + QStringLiteral(")");
+    if (description.endsWith(named)) description.chop(named.size());
+    out << description + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    if (pattern.isEmpty()) break;
+  }
+  return out;
+}
+
+bool QtFileDialog(FileNameRecord& record, bool save) {
+  if (!record.lpstrFile || record.nMaxFile == 0) return false;
+  // Owned, like the message boxes, by the window in front.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = QApplication::activeWindow();
+
+  QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // No must-exist test and no overwrite prompt: the record's flags ask for neither.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QStringList filters = QtFilterStrings(record.lpstrFilter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const qsizetype index =
+        record.nFilterIndex >= 1 && record.nFilterIndex <= static_cast<std::uint32_t>(filters.size())
+            ? static_cast<qsizetype>(record.nFilterIndex) - 1
+            : 0;
+    dialog.selectNameFilter(filters.at(index));
+  }
+  const QString initial = QString::fromUtf16(record.lpstrFile);
+  if (!initial.isEmpty()) {
+    const QFileInfo info(initial);
+    if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+
+  if (RunDialog(dialog, kFileDialogId) != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+  const QString path = QDir::toNativeSeparators(chosen.first());
+  // As the platform: a path that does not fit the buffer is not delivered.
+  if (static_cast<std::uint32_t>(path.size()) >= record.nMaxFile) return false;
+  std::copy(path.utf16(), path.utf16() + path.size(), record.lpstrFile);
+  record.lpstrFile[path.size()] = u'\0';
+  const qsizetype filter = filters.indexOf(dialog.selectedNameFilter());
+  record.nFilterIndex = static_cast<std::uint32_t>(filter < 0 ? 1 : filter + 1);
+  return true;
+}
+
+void InstallFileDialogHooks() {
+  services.fileDialog = QtFileDialog;
+  services.loadLibrary = LoadLibraryByPath;
+  services.librarySymbol = LibrarySymbol;
+  services.freeLibrary = FreeLibrary;
+  services.programFolder = [] { return QCoreApplication::applicationDirPath().toStdString(); };
+}
+
+}  // namespace brivo

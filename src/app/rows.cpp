@@ -1,0 +1,84 @@
+#include "app/rows.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include "app/columns.h"
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "core/store.h"
+#include "core/actionkey.h"
+
+namespace brivo {
+
+int FocusedRow() { return mainList.view ? mainList.view->FocusedRow() : -1; }
+
+void FocusList() {
+  if (mainList.view) mainList.view->setFocus();
+}
+
+void ShowRows(int row) {
+  MainList* view = mainList.view;
+  mainList.model->SyncRowCount();
+  QItemSelectionModel* selection = view->selectionModel();
+  selection->clearSelection();
+  if (row >= 0 && row < mainList.model->rowCount()) {
+    const QModelIndex index = mainList.model->index(row, kColSubj);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  } else {
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+  }
+  view->viewport()->update();
+  view->setFocus();
+}
+
+void ShowMarkedEntry() { ShowRows(MarkedEntryRow()); }
+
+void ResetView() {
+  ResetViewState();
+  ShowAllHeaders();
+}
+
+void ApplyViewChange(const ViewChange& change) {
+  switch (change.headers) {
+    case Headers::Keep: break;
+    case Headers::All: ShowAllHeaders(); break;
+    case Headers::View: ShowViewHeaders(change.headerCode); break;
+  }
+  if (change.row < 0)
+    FocusList();
+  else
+    ShowRows(change.row);
+}
+
+int RemoveRow(bool erase) {
+  const ViewChange change = RemoveViewRow(FocusedRow(), erase);
+  switch (change.headers) {
+    case Headers::Keep: break;
+    case Headers::All: ShowAllHeaders(); break;
+    case Headers::View: ShowViewHeaders(change.headerCode); break;
+  }
+  return change.row;
+}
+
+void ActionRow() {
+  const ActionOutcome outcome = ActionKeyOnRow(FocusedRow());
+  if (outcome.kind == ActionKind::None) return;
+  ViewChange change = outcome.view;
+  if (outcome.kind == ActionKind::NextView && change.row >= 0 && change.headers == Headers::Keep) {
+    change.headers = Headers::View;
+    change.headerCode = -100;
+  }
+  ApplyViewChange(change);
+}
+
+void OnColumnClick(int column) {
+  if (store.ViewMode >= kViewNext || column < kColDate || column > kColNum) return;
+  const ColumnSortOutcome outcome = SortViewByColumn(column, FocusedRow());
+  if (!outcome.sorted) return;
+  if (outcome.setIvalHeader) SetColumnHeader(kColIval, outcome.ivalHeader);
+  ShowRows(outcome.row);
+}
+
+}  // namespace brivo

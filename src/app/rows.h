@@ -1,0 +1,30 @@
+// Filling the main list: row count, selection, focus and centring, and the operations on
+// the focused row (removal, the action key, column sorting).
+#pragma once
+
+#include "core/views.h"
+
+namespace brivo {
+
+// The focused row of the main list, or -1.
+int FocusedRow();
+// Takes the current RowCount, then selects, focuses and centres row (nothing is selected
+// for a row outside the list) and puts the keyboard focus on the list.
+void ShowRows(int row);
+// Selects the first marked entry of the view (clearing its mark), else the end row.
+void ShowMarkedEntry();
+// Back to all entries, with their headers.
+void ResetView();
+// Sets the headers a core step asked for, then shows its row (or only focuses the list).
+void ApplyViewChange(const ViewChange& change);
+// Del (erase true) or Out on the focused row; answers the row to select next or -1, with
+// the view's headers already refreshed. Saves nothing.
+int RemoveRow(bool erase);
+// The action key released on the focused row.
+void ActionRow();
+// A click on the header of list column `column`.
+void OnColumnClick(int column);
+// Puts the keyboard focus on the list.
+void FocusList();
+
+}  // namespace brivo

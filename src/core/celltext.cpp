@@ -1,0 +1,180 @@
+#include "core/celltext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/calendar.h"
+#include "core/store.h"
+#include "core/settings.h"
+
+namespace brivo {
+namespace {
+
+__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
+  char buffer[64];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
+}
+
+// Length in bytes of the character starting at s[i]: a whole UTF-8 sequence, or one byte
+// when the bytes there are not valid UTF-8.
+std::size_t CharLength(const std::string& s, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t want = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+  for (std::size_t k = 1; k < want; ++k) {
+    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return want;
+}
+
+// The weekday abbreviation of DayNumber `day`: slice (day mod 7) of WDay's characters in
+// seven equal parts; empty when WDay holds fewer than seven characters.
+std::string WeekdayText(int day) {
+  std::vector<std::size_t> starts;  // byte offset of each character
+  for (std::size_t i = 0; i < WDay.size(); i += CharLength(WDay, i)) starts.push_back(i);
+  const std::size_t k = starts.size() / 7;
+  if (k == 0) return {};
+  const std::size_t first = static_cast<std::size_t>(((day % 7) + 7) % 7) * k;
+  const std::size_t end = first + k < starts.size() ? starts[first + k] : WDay.size();
+  return WDay.substr(starts[first], end - starts[first]);
+}
+
+std::string Number(std::int64_t v) { return std::to_string(v); }
+
+std::string NextDateText(int day) {
+  return DateCellText(DateKeyOfDayNumber(day), kNoTime, day, store.Today, settings.DayCount, store.Now);
+}
+
+void AppendNumber(std::string& out, std::int64_t v) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+void AppendDateCell(std::string& out, int date, int time, int day, int today, int dayCount,
+                    const SystemTime& now) {
+  int daysAgo = day;
+  const int m = ShortInterval(daysAgo, today, time, now.hour, now.minute);
+  if (std::abs(m) < 1440) {
+    const std::string relative = std::abs(m) < 60 ? Format("%dm", m) : Format("%dh", m / 60);
+    out += "[" + relative + "]" + Format("%02d:%02d", time / 60, time % 60);
+    return;
+  }
+  const SplitDate d = SplitDateKey(date);
+  const bool thisYear = d.year == now.year;
+  if (dayCount != 0) {
+    out += '[';
+    AppendNumber(out, daysAgo);
+    out += ']';
+  }
+  if (thisYear) {
+    out += Format("%02d/%02d", d.month, d.day) + WeekdayText(day);
+  } else {
+    AppendNumber(out, d.year);
+  }
+}
+
+void AppendEntryCell(std::string& out, const Entry& e, int column) {
+  switch (column) {
+    case 1:
+      AppendDateCell(out, e.date, e.time, e.day, store.Today, settings.DayCount, store.Now);
+      return;
+    case 2: {
+      const int v = store.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
+      if (store.IntervalsShown == 0 || v < 0)
+        out += '-';
+      else
+        AppendNumber(out, v);
+      return;
+    }
+    case 3:
+      out += e.subject;
+      return;
+    default:
+      AppendNumber(out, e.number);
+  }
+}
+
+std::string PlainEndCell(int column) {
+  switch (column) {
+    case 2: return store.IntervalsShown == 0 ? "-" : "";
+    case 3: return "-Next-";
+    default: return {};
+  }
+}
+
+std::string ViewEndCell(int column) {
+  const int n = static_cast<int>(store.ViewIndex.size());
+  const bool average = store.IntervalsShown == 1 && n >= 2;
+  switch (column) {
+    case 1: {
+      if (!average) return {};
+      const int last = store.EntryList[static_cast<std::size_t>(store.ViewIndex.back())].day;
+      return NextDateText(last + store.ViewAverage);
+    }
+    case 2:
+      return n < 2 || store.IntervalsShown == 0 ? "-" : Number(store.ViewAverage);
+    case 3:
+      return "-Next-";
+    default:
+      return store.ViewCount == 0 ? "0" : Number(store.ViewSum / store.ViewCount);
+  }
+}
+
+std::string NextCell(const NextRow& r, int column) {
+  switch (column) {
+    case 1:
+      return NextDateText(r.day);
+    case 2:
+      return r.tag == 0 || r.count == 0 ? "-" : Number(r.interval);
+    case 3: {
+      if (r.tag == 0) return "-Today-";
+      const auto& names = store.TagNames;
+      const std::string name =
+          r.tag > 0 && static_cast<std::size_t>(r.tag) < names.size() ? names[static_cast<std::size_t>(r.tag)] : "";
+      return name + ":" + Number(static_cast<std::int64_t>(r.count) + 1);
+    }
+    default:
+      return Number(r.numberSum);
+  }
+}
+
+}  // namespace
+
+std::string DateCellText(int date, int time, int day, int today, int dayCount, const SystemTime& now) {
+  std::string text;
+  AppendDateCell(text, date, time, day, today, dayCount, now);
+  return text;
+}
+
+void AppendCellText(int row, int column, std::string& out) {
+  if (column < 1 || column > 4 || row < 0) return;
+  if (store.ViewMode >= kViewNext) {
+    if (static_cast<std::size_t>(row) >= store.NextList.size()) return;
+    out += NextCell(store.NextList[static_cast<std::size_t>(row)], column);
+    return;
+  }
+  const int n = ViewRowCount();
+  if (row > n) return;
+  if (row < n) {
+    AppendEntryCell(out, store.EntryList[static_cast<std::size_t>(EntryOfRow(row))], column);
+    return;
+  }
+  out += store.ViewMode == kViewAll ? PlainEndCell(column) : ViewEndCell(column);
+}
+
+std::string CellText(int row, int column) {
+  std::string text;
+  AppendCellText(row, column, text);
+  return text;
+}
+
+}  // namespace brivo

@@ -1,0 +1,188 @@
+#include "core/matching.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/ordering.h"
+#include "core/store.h"
+#include "core/textcase.h"
+
+namespace brivo {
+namespace {
+
+// Whether a subject contains the pattern. Subjects are short, so a call into the C
+// library per entry costs more than the search: eight start positions are tested at once
+// against the pattern's first and last byte, and only the rare candidates compared whole.
+class Finder {
+ public:
+  explicit Finder(std::string pattern) : pattern_(std::move(pattern)) {
+    if (!pattern_.empty()) {
+      first_ = kOnes * static_cast<unsigned char>(pattern_.front());
+      last_ = kOnes * static_cast<unsigned char>(pattern_.back());
+    }
+  }
+
+  const std::string& Pattern() const { return pattern_; }
+
+  // Returns true iff text contains the pattern (always for an empty pattern).
+  bool In(std::string_view text) const {
+    const std::size_t m = pattern_.size(), n = text.size();
+    if (m == 0) return true;
+    if (n < m) return false;
+    const char* t = text.data();
+    const char* p = pattern_.data();
+    if constexpr (std::endian::native == std::endian::little) {
+      if (n >= m + 7) {
+        // The last block starts where it ends the text, overlapping the one before.
+        for (std::size_t at = 0;; at += 8) {
+          if (at + m + 7 > n) at = n - m - 7;
+          if (Block(t, at, p, m)) return true;
+          if (at == n - m - 7) return false;
+        }
+      }
+    }
+    for (std::size_t at = 0; at + m <= n; ++at)
+      if (t[at] == p[0] && Same(t + at, p, m)) return true;
+    return false;
+  }
+
+ private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+
+  // Returns true iff the pattern starts at one of the eight positions from at; the text
+  // holds at least m + 7 bytes from at.
+  bool Block(const char* t, std::size_t at, const char* p, std::size_t m) const {
+    std::uint64_t a, b;
+    std::memcpy(&a, t + at, 8);
+    std::memcpy(&b, t + at + m - 1, 8);
+    const std::uint64_t z = (a ^ first_) | (b ^ last_);  // a zero byte: both ends match
+    // The lowest zero byte is exact; bytes above it may be false candidates, so every
+    // candidate is compared whole.
+    for (std::uint64_t hits = (z - kOnes) & ~z & kHighs; hits != 0; hits &= hits - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+      if (Same(t + k, p, m)) return true;
+    }
+    return false;
+  }
+
+  // The m bytes at s and p are equal.
+  static bool Same(const char* s, const char* p, std::size_t m) {
+    for (std::size_t i = 0; i < m; ++i)
+      if (s[i] != p[i]) return false;
+    return true;
+  }
+
+  std::string pattern_;
+  std::uint64_t first_ = 0;  // the first and the last byte of the pattern in every byte
+  std::uint64_t last_ = 0;
+};
+
+// The criteria with the pattern lower-cased once, and one buffer for lower-cased subjects,
+// so that a walk over the whole log allocates nothing per entry.
+struct Matcher {
+  const FilterCriteria& criteria;
+  Finder pattern;       // lower-cased when ignoring case
+  std::string subject;  // reused for each lower-cased subject
+  bool datesOrNumbers;
+};
+
+Matcher Prepare(const FilterCriteria& c) {
+  return Matcher{c, Finder(c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern), {},
+                 c.fromDay > -1 || c.toDay > -1 || c.numberTests != 0};
+}
+
+bool Matches(Matcher& m, const Entry& e) {
+  const FilterCriteria& c = m.criteria;
+  if (c.fromDay > -1 && e.day <= c.fromDay) return false;
+  if (c.toDay > -1 && e.day >= c.toDay) return false;
+  if (c.numberTests != 0) {
+    if ((c.numberTests & 1) && e.number == 0) return false;
+    if ((c.numberTests & 2) && e.number < c.minNumber) return false;
+    if ((c.numberTests & 4) && e.number > c.maxNumber) return false;
+  }
+  if (c.tag == 0) {
+    // An empty text test only widens a date or number filter; negation does not apply.
+    if (m.pattern.Pattern().empty() && m.datesOrNumbers) return true;
+    std::string_view text = e.subject;
+    if (c.ignoreCase) {
+      text = std::string_view(m.subject.data(), LowerCaseUtf8Into(e.subject, m.subject));
+    }
+    const bool found = m.pattern.In(text);
+    return found != c.negate;
+  }
+  if (c.tag < 0) return e.tags.empty() != c.negate;
+  const bool has = std::find(e.tags.begin(), e.tags.end(), c.tag) != e.tags.end();
+  return has != c.negate;
+}
+
+// Recomputes the view values over the rows given, in their order.
+void CollectRows(const std::vector<int>& rows) {
+  ViewCollector collector;
+  BeginViewRows(collector);
+  store.ViewIndex.reserve(rows.size());
+  for (int row : rows) CollectViewRow(collector, row, -1);
+}
+
+}  // namespace
+
+bool EntryMatches(const FilterCriteria& criteria, int row) {
+  if (row < 0 || row >= static_cast<int>(store.EntryList.size())) return false;
+  Matcher matcher = Prepare(criteria);
+  return Matches(matcher, store.EntryList[static_cast<std::size_t>(row)]);
+}
+
+void BuildView(const FilterCriteria& criteria, bool refine) {
+  store.ViewSum = 0;
+  store.ViewCount = 0;
+  Matcher matcher = Prepare(criteria);
+  const auto& entries = store.EntryList;
+  const int n = static_cast<int>(entries.size());
+  std::vector<int> rows;
+
+  if (refine) {
+    if (store.ViewIndex.empty()) return;
+    rows.reserve(store.ViewIndex.size());
+    for (int row : store.ViewIndex) {
+      if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)])) rows.push_back(row);
+    }
+    CollectRows(rows);
+    store.ViewTag = -10;
+    store.TagCursor = 0;
+    store.ViewMode = kViewRefined;
+    store.ViewAnchor = -1;
+    return;
+  }
+
+  if (entries.empty()) return;
+  if (store.ViewIndex.empty()) {
+    if (criteria.tag > 0) store.ViewTag = criteria.tag;
+  } else {
+    store.ViewTag = -10;
+  }
+  // Rows of the view shown stay without being tested.
+  std::vector<char> inView(static_cast<std::size_t>(n), 0);
+  for (int row : store.ViewIndex) {
+    if (row >= 0 && row < n) inView[static_cast<std::size_t>(row)] = 1;
+  }
+  // Each row joins the view as soon as it passes, while its entry is still in the cache:
+  // a second walk over the rows would fetch every one of them from memory again.
+  ViewCollector collector;
+  BeginViewRows(collector);
+  for (int row = 0; row < n; ++row) {
+    if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries[static_cast<std::size_t>(row)])) {
+      CollectViewRow(collector, row, -1);
+    }
+  }
+  store.TagCursor = 0;
+  store.ViewMode = kViewFilter;
+  store.ViewAnchor = -1;
+}
+
+}  // namespace brivo

@@ -1,0 +1,93 @@
+#include "core/nextlist.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/ordering.h"
+#include "core/settings.h"
+
+namespace brivo {
+
+bool NextRowBefore(const NextRow& a, const NextRow& b) { return a.day < b.day; }
+
+int FindNextRow(int tag) {
+  const auto& rows = store.NextList;
+  if (rows.empty()) return -1;
+  const int n = static_cast<int>(rows.size());
+  for (int i = 0; i < n; ++i) {
+    if (rows[i].tag == tag) return i;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (rows[i].tag == 0) return i;
+  }
+  return n;
+}
+
+int BuildNextList(int today, int selectTag) {
+  auto& rows = store.NextList;
+  const auto& names = store.TagNames;
+  if (names.empty()) return -1;
+  rows.clear();
+  rows.push_back(NextRow{0, 0, today, -1, 0});
+
+  // Row of each tag index while building; -1 for tags without a row.
+  std::vector<int> rowOfTag(names.size(), -1);
+  rowOfTag[0] = 0;
+  const std::string& prefix = settings.NextHeader;
+  for (std::size_t t = 1; t < names.size(); ++t) {
+    if (!prefix.empty() && !names[t].starts_with(prefix)) continue;
+    rowOfTag[t] = static_cast<int>(rows.size());
+    rows.push_back(NextRow{static_cast<int>(t), 0, today, -1, 0});
+  }
+  if (rows.size() < 2) {
+    rows.clear();
+    return -1;
+  }
+
+  // The entries must be in date order (SortByDate). They nearly always are already, so
+  // the order is checked in the same walk that counts the tags; only when it finds an
+  // entry out of place are they sorted and counted again.
+  const auto& list = store.EntryList;
+  auto count = [&](bool checkOrder) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Entry& e = list[i];
+      if (checkOrder && i > 0 && DateBefore(e, list[i - 1])) return false;
+      for (const int t : e.tags) {
+        if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;
+        const int r = rowOfTag[static_cast<std::size_t>(t)];
+        if (r <= 0) continue;
+        NextRow& row = rows[static_cast<std::size_t>(r)];
+        if (row.interval == 0) row.interval = e.day;  // the first occurrence, until the end
+        row.count += 1;
+        row.day = e.day;
+        row.numberSum += e.number;
+      }
+    }
+    return true;
+  };
+  if (count(true)) {
+    SetSortedByDate();
+  } else {
+    for (auto it = rows.begin() + 1; it != rows.end(); ++it) *it = NextRow{it->tag, 0, today, -1, 0};
+    SortByDate();
+    count(false);
+  }
+
+  for (auto it = rows.begin() + 1; it != rows.end(); ++it) {
+    if (it->count > 0) {
+      it->interval = (it->day - it->interval) / it->count;
+      it->day += it->interval;
+    }
+  }
+  // Tags no entry uses have no row.
+  rows.erase(std::remove_if(rows.begin() + 1, rows.end(), [](const NextRow& r) { return r.count < 0; }),
+             rows.end());
+  if (rows.size() < 2) {
+    rows.clear();
+    return -1;
+  }
+  std::stable_sort(rows.begin(), rows.end(), NextRowBefore);
+  return FindNextRow(selectTag);
+}
+
+}  // namespace brivo

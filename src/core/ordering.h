@@ -1,0 +1,47 @@
+// The order of EntryList and the values derived from it: tag intervals, view totals.
+#pragma once
+
+#include <string>
+
+#include "core/store.h"
+
+namespace brivo {
+
+// True iff a sorts strictly before b under store.SortColumn and SortState[SortColumn].
+// Subjects compare as whole UTF-8 byte strings (unsigned byte order).
+bool EntryBefore(const Entry& a, const Entry& b);
+// Stable-sorts EntryList with EntryBefore; linear when the entries are already in order.
+void SortEntries();
+// Stable-sorts EntryList ascending by date and time; afterwards IntervalsShown is 1.
+void SortByDate();
+// True iff a comes before b in the order SortByDate gives, whatever the sort state.
+bool DateBefore(const Entry& a, const Entry& b);
+// Leaves the state SortByDate leaves; for a caller that found the entries in date order.
+void SetSortedByDate();
+// The header click's sort, as steps the list can interleave with its marking:
+// SortByColumnSettings(c), SortEntries(), SortByColumnToggle(). Columns outside 1..4 do nothing.
+void SortByColumnSettings(int column);
+void SortByColumnToggle();
+void SortByColumn(int column);  // all steps at once
+// Recomputes every entry's tagInterval from the entries' first tags, in EntryList order.
+void ComputeTagIntervals();
+
+// Walks the rows of a new view: BeginViewRows, then CollectViewRow for each entry in
+// EntryList order. With countTotals false, ViewCount and ViewSum are left untouched
+// (a rebuild that keeps the same rows).
+struct ViewCollector {
+  int previousDay = 0;
+  bool countTotals = true;
+};
+// Empties ViewIndex and, when counting totals, zeroes ViewCount and ViewSum.
+void BeginViewRows(ViewCollector& c);
+// Appends entryIndex to ViewIndex and sets its viewInterval (firstValue on the first row).
+void CollectViewRow(ViewCollector& c, int entryIndex, int firstValue);
+// Adjusts the totals and the following row's viewInterval before view row `row` leaves a
+// view of two rows or more. Does nothing for a row outside the view.
+void RemoveViewRowStats(int row);
+// Recomputes ViewAverage for a filtered or tag view of two rows or more while intervals are
+// shown, and returns it as the Ival header text; otherwise keeps it and returns "Ival".
+std::string ComputeViewAverage();
+
+}  // namespace brivo

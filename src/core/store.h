@@ -1,0 +1,98 @@
+// The in-memory log: entries, the tag dictionary, the rows of the current view and of
+// the Next view, and the variables that say what the list shows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/taglist.h"
+#include "core/services.h"
+
+namespace brivo {
+
+// The reserved name of tag index 0 ("no tag"): no field of the log can hold a TAB.
+inline constexpr std::string_view kNoTagName = "\t";
+
+struct Entry {
+  int mark = 0;  // 1 select me after the next refresh; 2 member of the view being rebuilt
+  int date = 0;  // DateKey
+  int time = 0;  // minutes since midnight; >= 1440 means none (10000 is stored)
+  int day = 0;   // DayNumberOfKey(date)
+  int tagInterval = 0;
+  int viewInterval = 0;
+  int number = 0;
+  TagList tags;            // indexes into TagNames, distinct, in the entry's order
+  std::string subject;     // UTF-8
+};
+
+struct NextRow {
+  int tag = 0;  // 0 is the today row
+  int interval = 0;
+  int day = 0;
+  int count = -1;
+  std::int64_t numberSum = 0;
+};
+
+// ViewMode values.
+inline constexpr int kViewAll = 0;
+inline constexpr int kViewActionTag = 1;
+inline constexpr int kViewFilter = 10;
+inline constexpr int kViewRefined = 11;
+inline constexpr int kViewReversed = 12;
+inline constexpr int kViewTagEdited = 13;
+inline constexpr int kViewNextTag = 16;
+inline constexpr int kViewNext = 100;
+
+struct Store {
+  std::vector<Entry> EntryList;
+  std::vector<std::string> TagNames;
+  std::map<std::string, int, std::less<>> TagMap;
+  std::vector<int> ViewIndex;  // entry indexes of the view's rows, ascending
+  std::vector<NextRow> NextList;
+
+  int ViewMode = kViewAll;
+  int ViewTag = 0;
+  int ViewAnchor = -1;
+  int TagCursor = 0;
+  int ViewCount = 0;
+  std::int64_t ViewSum = 0;
+  int ViewAverage = 0;
+  bool RecomputeTagIntervals = false;
+  int Today = 0;
+  SystemTime Now;
+
+  // Sort state; never saved.
+  int SortColumn = 1;
+  int SortState[5] = {0, 0, 0, 0, 0};  // per list column 1..4; 1 = next sort descending
+  int IntervalsShown = 1;
+
+  Store();  // empty, with the reserved name at tag index 0
+};
+
+// The one store of the process. Tests reset it with `store = Store{}`.
+extern Store store;
+
+void AppendEntry(const Entry& entry);
+void AppendEntry(Entry&& entry);
+// Later entries move up by one; callers fix ViewIndex.
+void EraseEntry(int index);
+// Empties entries and tags, leaving only the reserved name at index 0.
+void ClearStore();
+// Index of a non-empty name, registering it when new.
+int FindOrAddTag(std::string_view name);
+// List rows: the Next list, or the view's (or all) entries plus the end row.
+int RowCount();
+// Entry index a row of an entry view shows; -1 for the end row or a row past it.
+int EntryOfRow(int row);
+// True when row is the end row of the current entry view.
+bool IsEndRow(int row);
+// Number of data rows of the current entry view (the end row's index).
+int ViewRowCount();
+// Reads the local clock into Now and Today.
+void RefreshToday();
+
+}  // namespace brivo

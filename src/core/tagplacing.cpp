@@ -1,0 +1,45 @@
+#include "core/tagplacing.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+namespace brivo {
+
+void PlaceTag(Entry& entry, int tag, int position) {
+  auto& tags = entry.tags;
+  if (tags.empty()) {
+    if (position != kTagRemove) tags.push_back(tag);
+    return;
+  }
+  tags.erase(std::remove(tags.begin(), tags.end(), tag), tags.end());
+  if (position == kTagRemove) return;
+  if (position == kTagLast) {
+    tags.push_back(tag);
+    return;
+  }
+  const std::size_t at = static_cast<std::size_t>(std::max(position, 1) - 1);
+  tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(std::min(at, tags.size())), tag);
+}
+
+int ApplyTagToView(int tag, int position, std::string_view name) {
+  const bool all = store.ViewMode == kViewAll;
+  if (all ? store.EntryList.empty() : store.ViewIndex.empty()) return 0;
+  if (tag == 0) {
+    if (position == kTagRemove) return 0;
+    // A TAB or line break would split the log line the name is saved in.
+    std::string clean(name);
+    std::replace_if(clean.begin(), clean.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+    tag = FindOrAddTag(clean);
+    if (tag == 0) return 0;  // an empty name names no tag
+  }
+  if (all) {
+    for (Entry& e : store.EntryList) PlaceTag(e, tag, position);
+  } else {
+    for (int row : store.ViewIndex) PlaceTag(store.EntryList[static_cast<std::size_t>(row)], tag, position);
+  }
+  store.RecomputeTagIntervals = true;
+  return tag;
+}
+
+}  // namespace brivo

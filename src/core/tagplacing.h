@@ -1,0 +1,27 @@
+// Putting one tag on, or taking it off, every entry of the view shown.
+#pragma once
+
+#include <string_view>
+
+#include "core/store.h"
+
+namespace brivo {
+
+// Tag positions of the tag insertion dialog.
+inline constexpr int kTagRemove = 0;
+inline constexpr int kTagFirst = 1;
+inline constexpr int kTagSecond = 2;
+inline constexpr int kTagThird = 3;
+inline constexpr int kTagLast = 4;
+
+// Removes every occurrence of tag from entry.tags, then (position not 0) puts it back
+// once: at index position - 1 (the end when the list is shorter), or last for position 4.
+void PlaceTag(Entry& entry, int tag, int position);
+
+// Applies PlaceTag to every entry of the view (all entries in ViewMode 0) and sets
+// RecomputeTagIntervals. tag 0 means name is a new tag, created here (never for removal;
+// a TAB or line break in it becomes a space).
+// Returns the tag's index, or 0 when nothing was done (an empty view, or removal of tag 0).
+int ApplyTagToView(int tag, int position, std::string_view name);
+
+}  // namespace brivo

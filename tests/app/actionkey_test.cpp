@@ -1,0 +1,154 @@
+// The action key (Return) on the list, its long press, and the context menu.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "core/store.h"
+#include "app/mainwindow.h"
+#include "app/shell.h"
+#include "core/settings.h"
+#include "app/uitest.h"
+
+namespace brivo::testing {
+namespace {
+
+class ActionKeyTest : public UiTest {
+ protected:
+  void SendReturn(QEvent::Type type, bool autoRepeat = false) {
+    QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(List().viewport(), &e);
+  }
+  // A press and release of the action key on the focused row.
+  void Action() {
+    SendReturn(QEvent::KeyPress);
+    SendReturn(QEvent::KeyRelease);
+  }
+  // The key held: the press, its auto-repeats, then the release.
+  void HoldAction() {
+    SendReturn(QEvent::KeyPress);
+    SendReturn(QEvent::KeyRelease, true);
+    SendReturn(QEvent::KeyPress, true);
+    SendReturn(QEvent::KeyRelease, true);
+    SendReturn(QEvent::KeyPress, true);
+    SendReturn(QEvent::KeyRelease);
+  }
+  int FocusedEntry() { return EntryOfRow(Focused()); }
+};
+
+const std::vector<std::string> kLog = {
+    "2024-06-01\tA\t1\tx", "2024-06-02\tB\t2\tx\ty\tz", "2024-06-03\tC\t3\ty",
+    "2024-06-04\tD\t4\tz", "2024-06-05\tE\t5"};
+
+TEST_F(ActionKeyTest, StepsThroughTheEntrysTagsThenBack) {
+  StartWith(kLog);
+  Focus(1);  // B: x, y, z
+  const std::string walk[] = {"[x]:2", "[y]:2", "[z]:2", "Subj:5"};
+  for (const std::string& header : walk) {
+    Action();
+    EXPECT_EQ(Header(3), header);
+    EXPECT_EQ(store.EntryList[FocusedEntry()].subject, "B") << header;
+  }
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(shell.ActionKeyState, 0);
+}
+
+TEST_F(ActionKeyTest, ActionTagLimitsTheWalk) {
+  settings.ActionTag = 1;
+  FillKey(LogPath().string());
+  key.SetNumber("ActionTag", 1);
+  StartWith(kLog);
+  Focus(1);
+  Action();
+  EXPECT_EQ(Header(3), "[x]:2");
+  Action();
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  // An entry without tags stays in the full list, selected.
+  Focus(4);
+  Action();
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), 4);
+}
+
+TEST_F(ActionKeyTest, EndRowOpensTheNextViewAndTagRowsOpenTheirEntries) {
+  StartWith(kLog);
+  Focus(5);  // the end row
+  Action();
+  ASSERT_EQ(store.ViewMode, kViewNext);
+  EXPECT_EQ(Header(4), "Total");
+  EXPECT_EQ(store.NextList[Focused()].tag, 0);  // the today row
+  int tagRow = 0;
+  while (store.NextList[tagRow].tag == 0) ++tagRow;
+  Focus(tagRow);
+  Action();
+  EXPECT_EQ(store.ViewMode, kViewNextTag);
+  EXPECT_EQ(Focused(), static_cast<int>(store.ViewIndex.size()));  // the view's end row
+  // From the end row of that tag view, the Next view on that tag's row.
+  const int tag = store.ViewTag;
+  Action();
+  ASSERT_EQ(store.ViewMode, kViewNext);
+  EXPECT_EQ(store.NextList[Focused()].tag, tag);
+  // The today row returns to the full list with the end row selected.
+  int today = 0;
+  while (store.NextList[today].tag != 0) ++today;
+  Focus(today);
+  Action();
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), 5);
+}
+
+TEST_F(ActionKeyTest, HoldingTheKeyGoesHomeWithTheActionOption) {
+  StartWith(kLog);
+  Focus(1);
+  Action();
+  ASSERT_EQ(store.ViewMode, kViewActionTag);
+  HoldAction();
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), 5);  // the end row; the release did nothing
+  EXPECT_TRUE(menus.empty());
+  EXPECT_EQ(shell.ActionKeyState, 0);
+}
+
+TEST_F(ActionKeyTest, HoldingTheKeyOpensTheEditMenuWithoutTheOption) {
+  FillKey(LogPath().string());
+  key.SetNumber("Action", 0);
+  StartWith(kLog);
+  Focus(1);
+  int stateInMenu = -1;
+  OnMenu([&stateInMenu](QMenu&) -> QAction* {
+    stateInMenu = shell.ActionKeyState;
+    return nullptr;
+  });
+  HoldAction();
+  EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
+  EXPECT_EQ(stateInMenu, 2);
+  EXPECT_EQ(store.ViewMode, kViewAll);  // the release did not act
+  EXPECT_EQ(Focused(), 1);
+}
+
+TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
+  StartWith(kLog);
+  Focus(2);
+  OnMenu([](QMenu& menu) { return FindAction(menu, "Del"); });
+  messages.answers = {MsgResult::Cancel};
+  const QPoint at = List().viewport()->rect().center();
+  QContextMenuEvent e(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
+  QApplication::sendEvent(List().viewport(), &e);
+  EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Delete the data.");
+  // The Edit menu holds its six commands in order.
+  std::vector<std::string> items;
+  for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Dupli", "Edit", "Add", "Del", "Out", "Tag"}));
+  // No context menu in the Next view.
+  Command(40037);
+  QApplication::sendEvent(List().viewport(), &e);
+  EXPECT_EQ(menus.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brivo::testing

@@ -1,0 +1,276 @@
+// The command table: what applies where, the refresh after a change of entries, Del and
+// Out, WidthFix and WidthSave, Open, and the desktop keys.
+#include <QAction>
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+
+#include <filesystem>
+
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "app/shellstate.h"
+#include "core/store.h"
+#include "app/mainwindow.h"
+#include "app/shell.h"
+#include "core/settings.h"
+#include "app/uitest.h"
+#include "core/matching.h"
+#include "app/rows.h"
+
+namespace brivo::testing {
+namespace {
+
+const std::vector<std::string> kTagged = {
+    "2024-06-01\tA\t4\tx", "2024-06-05\tB\t5\tx\ty", "2024-06-09\tC\t6\ty", "2024-06-12\tD\t0\tz"};
+
+class CommandTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    services.clipboardText = []() -> std::optional<std::string> { return "2024-06-20\tPasted\t3\tx"; };
+  }
+  // Shows the entries tagged `tag` as a filtered view, the end row selected.
+  void FilterByTag(const std::string& tag) {
+    FilterCriteria c;
+    c.tag = store.TagMap.at(tag);
+    BuildView(c, false);
+    ShowRows(static_cast<int>(store.ViewIndex.size()));
+  }
+  std::filesystem::file_time_type Stamp() { return std::filesystem::last_write_time(LogPath()); }
+  std::string Log() { return ReadFile(LogPath()); }
+};
+
+TEST_F(CommandTest, NextViewRefusesEveryEntryCommand) {
+  StartWith(kTagged);
+  const std::string before = Log();
+  const struct {
+    int id;
+    const char* name;
+  } refused[] = {{40017, "Edit"},   {40018, "Add"},     {40019, "Dupli"}, {40020, "Del"},
+                 {40021, "Out"},    {40024, "Filter"},  {40027, "TagIns"}, {40031, "Tag"},
+                 {40032, "SaveAs"}, {40034, "Reverse"}, {40036, "Paste"}};
+  OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Accepted); });
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    Command(40037);
+    ASSERT_EQ(store.ViewMode, kViewNext);
+    Focus(1);
+    const int rows = Model().rowCount();
+    Command(c.id);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(store.ViewMode, kViewNext);
+    EXPECT_EQ(Model().rowCount(), rows);
+    EXPECT_EQ(store.EntryList.size(), 4u);
+  }
+  EXPECT_EQ(Log(), before);
+}
+
+TEST_F(CommandTest, NextViewCommandsThatWork) {
+  StartWith(kTagged);
+  Command(40037);
+  // View on a tag row shows that Next row.
+  int tagRow = 0;
+  while (store.NextList[tagRow].tag == 0) ++tagRow;
+  Focus(tagRow);
+  Command(40004);
+  EXPECT_EQ(dialogs, std::vector<int>{108});
+  Command(40025);  // Option
+  Command(40030);  // TagList
+  EXPECT_EQ(dialogs, (std::vector<int>{108, 110, 112}));
+  EXPECT_EQ(store.ViewMode, kViewNext);
+  Command(40033);
+  EXPECT_EQ(shell.WidthFix, 1);
+  Command(40026);  // Home
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), 4);
+  // View on the today row does nothing.
+  Command(40037);
+  int today = 0;
+  while (store.NextList[today].tag != 0) ++today;
+  Focus(today);
+  dialogs.clear();
+  Command(40004);
+  EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
+  StartWith(kTagged);
+  const auto other = TempDir() / "other.txt";
+  WriteFile(other, "2024-01-01\tOther\t1\r\n");
+  services.fileDialog = [other](FileNameRecord& r, bool) {
+    const std::u16string path = other.u16string();
+    if (path.size() + 1 > r.nMaxFile) return false;
+    std::copy(path.begin(), path.end(), r.lpstrFile);
+    r.lpstrFile[path.size()] = 0;
+    return true;
+  };
+  Command(40037);
+  Command(40009);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(CurrentFile, other.string());
+  EXPECT_EQ(key.values["OpenFile"].text, other.string());
+  EXPECT_EQ(Model().rowCount(), 2);
+  EXPECT_EQ(Focused(), 1);
+  EXPECT_EQ(Header(3), "Subj:1");
+}
+
+TEST_F(CommandTest, NoEntryToWorkOn) {
+  StartWith({});
+  for (int id : {40004, 40017, 40019, 40031}) {
+    Command(id);
+    EXPECT_TRUE(dialogs.empty()) << id;
+  }
+  StartWith(kTagged);
+  Focus(4);  // the end row
+  for (int id : {40004, 40017, 40019, 40031}) Command(id);
+  EXPECT_TRUE(dialogs.empty());
+  // The end row of a filtered view of two rows or more shows the predicted date.
+  FilterByTag("x");
+  int asked = 0;
+  OnDialog([&asked](QDialog&, int) {
+    asked = DialogMode;
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Command(40004);
+  EXPECT_EQ(dialogs, std::vector<int>{108});
+  EXPECT_LT(asked, -2);
+}
+
+TEST_F(CommandTest, AddCancelledWritesNothingAcceptedRewritesAndSelectsTheEntry) {
+  StartWith(kTagged);
+  const auto stamp = Stamp();
+  Command(40018);
+  EXPECT_EQ(Stamp(), stamp);
+  EXPECT_EQ(store.EntryList.size(), 4u);
+  FilterByTag("y");
+  OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Accepted); });
+  std::filesystem::remove(LogPath());
+  Command(40018);  // the editor's defaults: now, no subject
+  ASSERT_EQ(store.EntryList.size(), 5u);
+  EXPECT_EQ(store.ViewMode, kViewAll);  // the filtered view is dropped
+  EXPECT_EQ(Header(3), "Subj:5");
+  EXPECT_EQ(Focused(), 4);  // dated now, so last
+  EXPECT_EQ(store.EntryList[4].date, 20240619);
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5);
+}
+
+TEST_F(CommandTest, PasteInAViewGoesBackToAllEntries) {
+  StartWith(kTagged);
+  FilterByTag("z");
+  Command(40036);
+  ASSERT_EQ(store.EntryList.size(), 5u);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Cell(Focused(), 3), "Pasted");
+  EXPECT_NE(Log().find("Pasted"), std::string::npos);
+}
+
+TEST_F(CommandTest, DelAsksAndDeletes) {
+  StartWith(kTagged);
+  Focus(1);
+  messages.answers = {MsgResult::Cancel};
+  Command(40020);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  const MessageRequest& ask = messages.shown[0];
+  EXPECT_EQ(ask.text, "Delete the data.");
+  EXPECT_EQ(ask.caption, "Warning");
+  EXPECT_EQ(ask.buttons, MsgButtons::OkCancel);
+  EXPECT_EQ(ask.icon, MsgIcon::Warning);
+  EXPECT_EQ(ask.defaultButton, 1);
+  EXPECT_EQ(store.EntryList.size(), 4u);
+
+  Command(40020);  // OK
+  ASSERT_EQ(store.EntryList.size(), 3u);
+  EXPECT_EQ(Log().find("\tB\t"), std::string::npos);
+  EXPECT_EQ(Focused(), 3);  // the end row
+  EXPECT_EQ(Header(3), "Subj:3");
+}
+
+TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {
+  StartWith(kTagged);
+  FilterByTag("x");  // A and B
+  Focus(0);
+  Command(40020);
+  EXPECT_EQ(store.EntryList.size(), 3u);
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(Header(3), "[-Filter-]:1");
+  EXPECT_EQ(Cell(Focused(), 3), "B");
+  EXPECT_TRUE(store.RecomputeTagIntervals);
+  EXPECT_EQ(Log().find("\tA\t"), std::string::npos);
+  // Deleting the view's only row returns to all entries.
+  Command(40020);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(Header(3), "Subj:2");
+  EXPECT_EQ(Cell(Focused(), 3), "C");  // the entry that followed
+}
+
+TEST_F(CommandTest, OutTakesRowsFromTheViewOnly) {
+  StartWith(kTagged);
+  const std::string before = Log();
+  Focus(0);
+  Command(40021);  // not in the all-entries view
+  EXPECT_EQ(Model().rowCount(), 5);
+  FilterByTag("y");  // B and C
+  Focus(0);
+  Command(40021);
+  EXPECT_EQ(Header(3), "[-Filter-]:1");
+  EXPECT_EQ(Cell(0, 3), "C");
+  Focus(0);
+  Command(40021);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(store.EntryList.size(), 4u);
+  EXPECT_EQ(Log(), before);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CommandTest, WidthFixTogglesItsCheckMark) {
+  StartWith({});
+  ASSERT_NE(shell.widthFixItem, nullptr);
+  EXPECT_FALSE(shell.widthFixItem->isChecked());
+  Command(40033);
+  EXPECT_TRUE(shell.widthFixItem->isChecked());
+  Command(40033);
+  EXPECT_FALSE(shell.widthFixItem->isChecked());
+  EXPECT_EQ(shell.WidthFix, 0);
+}
+
+TEST_F(CommandTest, WidthSaveStoresTheDraggedWidths) {
+  StartWith({});
+  List().horizontalHeader()->resizeSection(1, 150);
+  List().horizontalHeader()->resizeSection(3, 300);
+  key.values.clear();
+  Command(40029);
+  EXPECT_EQ(key.values["WidthDate"].number, 150u);
+  EXPECT_EQ(key.values["WidthSubj"].number, 300u);
+  EXPECT_EQ(key.values["WidthScrl"].number, 0u);  // 480 - (150 + 56 + 300 + 72) < 0
+  EXPECT_EQ(key.values.count("OpenFile"), 0u);
+}
+
+TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
+  StartWith(kTagged);
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  Focus(1);
+  messages.answers = {MsgResult::Cancel};
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  EXPECT_EQ(messages.shown.size(), 1u);
+  QTest::keyClick(&List(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(&List(), Qt::Key_Insert);
+  EXPECT_EQ(dialogs, (std::vector<int>{108, 108}));
+  QTest::keyClick(&List(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.back(), 109);
+  FilterByTag("x");
+  QTest::keyClick(&List(), Qt::Key_Home, Qt::AltModifier);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  // The list's own keys stay its own: Ctrl+Home goes to the first row.
+  Focus(2);
+  QTest::keyClick(&List(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Focused(), 0);
+}
+
+}  // namespace
+}  // namespace brivo::testing

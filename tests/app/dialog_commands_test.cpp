@@ -1,0 +1,276 @@
+// The commands that open the dialogs, end to end: the main window, the real dialog filled
+// through the runner, then what the list shows and what the log file and the settings key
+// hold.
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <deque>
+#include <map>
+
+#include "app/dialogs/entryeditor.h"
+#include "app/dialogs/filter.h"
+#include "app/dialogs/options.h"
+#include "app/dialogs/tagins.h"
+#include "app/dialogs/taglist.h"
+#include "core/store.h"
+#include "core/settings.h"
+#include "app/dialogs/dialogframe.h"
+#include "app/listmodel.h"
+#include "app/uitest.h"
+
+namespace brivo::testing {
+namespace {
+
+void Type(QDialog& d, int id, const QString& text) { SetItemText(&d, id, text); }
+void Check(QDialog& d, int id, bool on) { DialogItemAs<QAbstractButton>(&d, id)->setChecked(on); }
+
+const std::vector<std::string> kLog = {
+    "2024-06-01\tSwim\t4\tx",            // 0
+    "2024-06-05\tBike\t5\tx\ty",         // 1
+    "2024-06-09\tRun\t0\ty",             // 2
+    "2024-06-12\tSwim again\t12\tz",     // 3
+    "2024-06-14\tWalk\t-2",              // 4
+};
+
+class DialogCommandTest : public UiTest {
+ protected:
+  using Script = std::function<bool(QDialog&)>;
+
+  void SetUp() override {
+    UiTest::SetUp();
+    OnDialog([this](QDialog& d, int templateId) {
+      auto& queue = scripts[templateId];
+      if (queue.empty()) {
+        d.reject();
+        return d.result();
+      }
+      Script script = std::move(queue.front());
+      queue.pop_front();
+      if (script(d)) {
+        d.accept();
+      } else {
+        d.reject();
+      }
+      return d.result();
+    });
+  }
+  void Then(int templateId, Script script) { scripts[templateId].push_back(std::move(script)); }
+  std::string Log() { return ReadFile(LogPath()); }
+  std::string Subjects() {
+    std::string out;
+    for (int row = 0; row + 1 < Model().rowCount(); ++row) out += (out.empty() ? "" : ",") + Cell(row, 3);
+    return out;
+  }
+
+  std::map<int, std::deque<Script>> scripts;
+};
+
+TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
+  StartWith(kLog);
+  Then(108, [](QDialog& d) {
+    Type(d, kEditSubject, "Swim\tlong");
+    DialogItemAs<QDateEdit>(&d, kEditDate)->setDate(QDate(2024, 6, 10));
+    Check(d, kEditMinusBox, false);
+    Type(d, kEditNumber, "30");
+    for (const char* tag : {"x", "pool"}) {
+      Type(d, kEditTagCombo, tag);
+      DialogItemAs<QPushButton>(&d, kEditIns)->click();
+    }
+    return true;
+  });
+  Command(40018);
+  EXPECT_NE(Log().find("2024-06-10\tSwim long\t30\tx\tpool\r\n"), std::string::npos) << Log();
+  const int row = Focused();
+  EXPECT_EQ(row, 3);  // sorted by date, after Run of 06-09
+  EXPECT_EQ(Cell(row, 3), "Swim long");
+  EXPECT_EQ(Cell(row, 2), "5");  // days since Bike, the last entry tagged x
+  EXPECT_EQ(Cell(row, 4), "30");
+  EXPECT_EQ(store.TagNames.back(), "pool");
+}
+
+TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEditedOneSelected) {
+  StartWith(kLog);
+  Then(109, [](QDialog& d) {
+    Type(d, kFilterText, "swim");
+    return true;
+  });
+  Command(40024);
+  ASSERT_EQ(store.ViewMode, kViewFilter);
+  ASSERT_EQ(Subjects(), "Swim,Swim again");
+  Focus(1);
+  Then(108, [](QDialog& d) {
+    Type(d, kEditSubject, "Swim early");
+    DialogItemAs<QDateEdit>(&d, kEditDate)->setDate(QDate(2024, 5, 30));
+    return true;
+  });
+  Command(40017);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Subjects(), "Swim early,Swim,Bike,Run,Walk");
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_EQ(Header(3), "Subj:5");
+  EXPECT_NE(Log().find("2024-05-30\tSwim early\t12\tz\r\n"), std::string::npos);
+}
+
+struct FilterCase {
+  const char* name;
+  std::function<void(QDialog&)> fill;
+  const char* rows;    // subjects of the view
+  const char* header;  // of the Subj column
+};
+
+class FilterCommandTest : public DialogCommandTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterCommandTest, ShowsTheFilteredView) {
+  StartWith(kLog);
+  Then(109, [](QDialog& d) {
+    GetParam().fill(d);
+    return true;
+  });
+  Command(40024);
+  EXPECT_EQ(Subjects(), GetParam().rows);
+  EXPECT_EQ(Header(3), GetParam().header);
+  EXPECT_EQ(Focused(), Model().rowCount() - 1);  // the view's end row
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Criteria, FilterCommandTest,
+    ::testing::Values(
+        FilterCase{"NotTag",
+                   [](QDialog& d) {
+                     Type(d, kFilterText, "y");
+                     Check(d, kFilterSubj, false);
+                     Check(d, kFilterNot, true);
+                   },
+                   "Swim,Swim again,Walk", "[y]:3"},
+        FilterCase{"Dates",
+                   [](QDialog& d) {
+                     Check(d, kFilterUseFrom, true);
+                     DialogItemAs<QDateEdit>(&d, kFilterFrom)->setDate(QDate(2024, 6, 4));
+                     Check(d, kFilterUseTo, true);
+                     DialogItemAs<QDateEdit>(&d, kFilterTo)->setDate(QDate(2024, 6, 12));
+                   },
+                   "Bike,Run", "[-Filter-]:2"},
+        FilterCase{"MinMaxSwapped",
+                   [](QDialog& d) {
+                     Check(d, kFilterUseMin, true);
+                     Type(d, kFilterMin, "5");
+                     Check(d, kFilterUseMax, true);
+                     Type(d, kFilterMax, "-2");
+                   },
+                   "Swim,Bike,Run,Walk", "[-Filter-]:4"},
+        FilterCase{"NoTagsNoZero",
+                   [](QDialog& d) {
+                     Check(d, kFilterSubj, false);
+                     Check(d, kFilterNoZero, true);
+                   },
+                   "Walk", "[-Filter-]:1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
+  StartWith(kLog);
+  auto filter = [this](const char* text, bool orBox) {
+    Then(109, [=](QDialog& d) {
+      Type(d, kFilterText, text);
+      Check(d, kFilterOr, orBox);
+      return true;
+    });
+    Command(40024);
+  };
+  filter("i", false);
+  EXPECT_EQ(Subjects(), "Swim,Bike,Swim again");
+  filter("again", false);
+  EXPECT_EQ(Subjects(), "Swim again");
+  EXPECT_EQ(store.ViewMode, kViewRefined);
+  filter("run", true);
+  EXPECT_EQ(Subjects(), "Run,Swim again");
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(Header(3), "[-Filter-]:2");
+}
+
+TEST_F(DialogCommandTest, TagListAndTagShowTheViewOfThePickedTag) {
+  StartWith(kLog);
+  Then(112, [](QDialog& d) {
+    auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
+    EXPECT_EQ(box->count(), 3);
+    box->setCurrentRow(1);  // y
+    return true;
+  });
+  Command(40030);
+  EXPECT_EQ(Subjects(), "Bike,Run");
+  EXPECT_EQ(Header(3), "[y]:2");
+
+  Command(40026);
+  Focus(1);  // Bike: x, y
+  Then(113, [](QDialog& d) {
+    auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
+    EXPECT_EQ(box->item(0)->text(), "x");
+    EXPECT_EQ(box->item(1)->text(), "y");
+    return true;  // the first is selected
+  });
+  Command(40031);
+  EXPECT_EQ(Subjects(), "Swim,Bike");
+  EXPECT_EQ(Header(3), "[x]:2");
+  EXPECT_EQ(dialogs, (std::vector<int>{112, 113}));
+}
+
+TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
+  StartWith(kLog);
+  Then(112, [](QDialog& d) {
+    DialogItemAs<QListWidget>(&d, kTagListBox)->setCurrentRow(1);  // y
+    return true;
+  });
+  Command(40030);
+  ASSERT_EQ(Subjects(), "Bike,Run");
+  Then(111, [](QDialog& d) {
+    Type(d, kTagInsName, "top");
+    Check(d, kTagInsFirst, true);
+    return true;
+  });
+  Command(40027);
+  EXPECT_EQ(store.ViewMode, kViewTagEdited);
+  EXPECT_EQ(Subjects(), "Bike,Run");
+  EXPECT_EQ(Header(3), "[-Filter-]:2");
+  const std::string log = Log();
+  EXPECT_NE(log.find("2024-06-05\tBike\t5\ttop\tx\ty\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("2024-06-09\tRun\t0\ttop\ty\r\n"), std::string::npos);
+  EXPECT_NE(log.find("2024-06-01\tSwim\t4\tx\r\n"), std::string::npos);
+
+  Command(40026);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Subjects(), "Swim,Bike,Run,Swim again,Walk");
+  EXPECT_EQ(Cell(2, 2), "4");  // Run follows Bike under their new first tag
+}
+
+TEST_F(DialogCommandTest, OptionChangesTheDateCellsAndTheKey) {
+  StartWith(kLog);
+  const std::string before = Cell(0, 1);
+  EXPECT_NE(before.find("[18]"), std::string::npos) << before;
+  EXPECT_NE(before.find("Sat"), std::string::npos) << before;
+  Then(110, [](QDialog& d) {
+    Type(d, kOptWDay, "SuMoTuWeThFrSa");
+    Check(d, kOptDayCount, false);
+    return true;
+  });
+  Command(40025);
+  const std::string after = Cell(0, 1);
+  EXPECT_EQ(after.find('['), std::string::npos) << after;
+  EXPECT_NE(after.find("Sa"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Sat"), std::string::npos) << after;
+  EXPECT_EQ(key.values["WDay"].text, "SuMoTuWeThFrSa");
+  EXPECT_EQ(key.values["DayCount"].number, 0u);
+
+  // Cancel leaves the key alone.
+  Then(110, [](QDialog& d) {
+    Check(d, kOptDayCount, true);
+    return false;
+  });
+  Command(40025);
+  EXPECT_EQ(key.values["DayCount"].number, 0u);
+  EXPECT_EQ(Cell(0, 1), after);
+}
+
+}  // namespace
+}  // namespace brivo::testing

@@ -1,0 +1,200 @@
+// The dialog frame: templates, the unit mapping, the bottom bar, keys, tab order and the
+// platform behaviour of sorted boxes.
+#include <QApplication>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+
+#include <climits>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/entryeditor.h"
+#include "app/templates.h"
+#include "app/dialog_fixture.h"
+
+namespace brivo::testing {
+namespace {
+
+class DialogFrameTest : public DialogTest {};
+
+TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
+  struct Case {
+    int id, width, height, pointSize;
+    std::size_t controls;
+  };
+  for (const Case c : {Case{108, 192, 217, 8, 12}, Case{109, 148, 81, 9, 14}, Case{110, 115, 121, 9, 18},
+                       Case{111, 148, 81, 9, 6}, Case{112, 148, 81, 9, 1}, Case{113, 148, 81, 9, 1}}) {
+    const DialogTemplate* t = FindDialogTemplate(c.id);
+    ASSERT_NE(t, nullptr) << c.id;
+    EXPECT_EQ(t->width, c.width) << c.id;
+    EXPECT_EQ(t->height, c.height) << c.id;
+    EXPECT_EQ(t->pointSize, c.pointSize) << c.id;
+    EXPECT_EQ(t->controls.size(), c.controls) << c.id;
+  }
+  EXPECT_EQ(FindDialogTemplate(107), nullptr);
+  EXPECT_TRUE(FindDialogTemplate(112)->controls[0].style & kSorted);
+  EXPECT_FALSE(FindDialogTemplate(113)->controls[0].style & kSorted);
+}
+
+TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) {
+  QMainWindow owner;
+  owner.setGeometry(100, 50, 480, 640);
+  DialogFrame d(&owner, 108);
+  EXPECT_EQ(d.geometry(), owner.geometry());
+
+  const QFontMetrics fm(d.font());
+  EXPECT_EQ(d.font().pointSize(), 8);
+  // The platform's base unit: the mean width of the 52 Latin letters.
+  const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
+  const int by = fm.height();
+  // The number edit: 20, 39, 46 x 12 dialog units.
+  const QRect r = DialogItem(&d, kEditNumber)->geometry();
+  EXPECT_EQ(r, QRect((20 * bx + 2) / 4, (39 * by + 4) / 8, (46 * bx + 2) / 4, (12 * by + 4) / 8));
+  // Controls sit in the client area above the bottom bar, which holds OK and Cancel.
+  const auto buttons = d.findChildren<QPushButton*>();
+  QStringList texts;
+  for (QPushButton* b : buttons)
+    if (!d.Client()->isAncestorOf(b)) texts << b->text();
+  EXPECT_EQ(texts, (QStringList{"OK", "Cancel"}));
+  EXPECT_LT(d.Client()->height(), d.height());
+}
+
+// The desktop's fonts are wider than the handheld's; a date must still be readable whole.
+TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
+  QMainWindow owner;
+  owner.setGeometry(0, 0, 480, 640);
+  for (const int id : {108, 109}) {
+    DialogFrame d(&owner, id);
+    const auto pickers = d.Client()->findChildren<QDateEdit*>();
+    ASSERT_FALSE(pickers.empty()) << id;
+    for (const QDateEdit* p : pickers) EXPECT_LE(p->sizeHint().width(), p->width()) << id;
+  }
+}
+
+TEST_F(DialogFrameTest, SpinBoxAnswersToItsOwnIdAndToItsBuddyEdit) {
+  DialogFrame d(nullptr, 110);
+  QWidget* edit = DialogItem(&d, 1214);
+  ASSERT_NE(qobject_cast<QSpinBox*>(edit), nullptr);
+  EXPECT_EQ(DialogItem(&d, 1215), edit);
+  EXPECT_NE(DialogItem(&d, 1218), edit);
+  EXPECT_EQ(DialogItem(&d, 1219), DialogItem(&d, 1218));
+  EXPECT_NE(qobject_cast<QLabel*>(DialogItem(&d, 1006)), nullptr);
+  EXPECT_EQ(DialogItem(&d, 4711), nullptr);
+}
+
+TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
+  DialogFrame d(nullptr, 109);
+  QWidget* w = DialogItem(&d, 1019);
+  std::vector<int> ids;
+  for (int i = 0; i < 14; ++i) {
+    ids.push_back(w->property("dialogId").toInt());
+    w = w->nextInFocusChain();
+    while (!w->property("dialogId").isValid() || w->focusPolicy() == Qt::NoFocus || !d.Client()->isAncestorOf(w))
+      w = w->nextInFocusChain();
+  }
+  EXPECT_EQ(ids, (std::vector<int>{1019, 1004, 1005, 1007, 1006, 1008, 1016, 1009, 1017, 1010, 1018, 1011, 1022,
+                                   1012}));
+}
+
+TEST_F(DialogFrameTest, SortedBoxesIgnoreLetterCaseInOrderAndInFindExact) {
+  DialogFrame d(nullptr, 108);
+  auto* combo = DialogItemAs<QComboBox>(&d, kEditTagCombo);
+  combo->setProperty("sorted", true);
+  for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "BETA"}) AddString(combo, name);
+  EXPECT_EQ(Items(combo), (QStringList{"Alpha", "alpha", "beta", "BETA", "Gamma"}));
+  EXPECT_EQ(FindStringExact(combo, "GAMMA"), 4);
+  EXPECT_EQ(FindStringExact(combo, "gam"), -1);
+
+  auto* list = DialogItemAs<QListWidget>(&d, kEditTagList);  // unsorted: keeps the order given
+  for (const char* name : {"b", "A"}) AddString(list, name);
+  EXPECT_EQ(Items(list), (QStringList{"b", "A"}));
+  EXPECT_EQ(FindStringExact(list, "a"), 1);
+}
+
+TEST_F(DialogFrameTest, LeadingNumberReadsLikeTheCLibraryAndSaturates) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  for (const Case c : {Case{"", 0}, Case{"abc", 0}, Case{"42", 42}, Case{"  -17x", -17}, Case{"+8", 8},
+                       Case{"12 34", 12}, Case{"2147483647", INT_MAX}, Case{"2147483648", INT_MAX},
+                       Case{"99999999999999999999", INT_MAX}, Case{"-2147483648", INT_MIN},
+                       Case{"-99999999999", INT_MIN}})
+    EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
+}
+
+TEST_F(DialogFrameTest, FieldTextTurnsTabsAndLineBreaksIntoBlanks) {
+  EXPECT_EQ(FieldText(QString("a\tb\r\nc\nd")), "a b  c d");
+  EXPECT_EQ(FieldText(QString::fromUtf8("Zürich")), "Zürich");
+}
+
+// Return and Escape close a dialog as OK and Cancel; Return inside the multi-line subject is
+// a line break there.
+TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks) {
+  OnDialog(108, [](QDialog& d) {
+    Type(d, kEditSubject, "one");
+    auto* subject = ItemAs<QPlainTextEdit>(d, kEditSubject);
+    subject->moveCursor(QTextCursor::End);
+    QTest::keyClick(subject, Qt::Key_Return);
+    QTest::keyClicks(subject, "two");
+    EXPECT_EQ(Text(d, kEditSubject), "one\ntwo");
+    QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Return);
+    return false;  // already closed by Return: this Cancel does nothing
+  });
+  EXPECT_TRUE(EntryDialog(nullptr));
+  ASSERT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(store.EntryList[0].subject, "one two");
+
+  OnDialog(108, [](QDialog& d) {
+    Type(d, kEditSubject, "not stored");
+    QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Escape);
+    return true;  // already closed by Escape
+  });
+  DialogMode = 0;
+  EXPECT_FALSE(EntryDialog(nullptr));
+  EXPECT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(DialogMode, 0);
+}
+
+TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
+  Tag("Car");
+  OnDialog(108, [](QDialog& d) {
+    Type(d, kEditTagCombo, "Car");
+    d.show();
+    auto* ins = ItemAs<QPushButton>(d, kEditIns);
+    ins->setFocus();
+    QTest::keyClick(ins, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(Items(ItemAs<QListWidget>(d, kEditTagList)), QStringList{"Car"});
+    return true;
+  });
+  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_EQ(store.EntryList.at(0).tags, std::vector<int>{1});
+}
+
+// The bar's buttons and a runner that only answers, without closing the dialog, act as OK
+// and Cancel too.
+TEST_F(DialogFrameTest, BarButtonsAndBareRunnerAnswersAreOkAndCancel) {
+  OnDialog(108, [](QDialog& d) {
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+    return false;
+  });
+  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_EQ(store.EntryList.size(), 1u);
+
+  dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Accepted); };
+  DialogMode = 0;
+  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_EQ(store.EntryList.size(), 2u);
+
+  dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Rejected); };
+  DialogMode = 0;
+  EXPECT_FALSE(EntryDialog(nullptr));
+  EXPECT_EQ(store.EntryList.size(), 2u);
+}
+
+}  // namespace
+}  // namespace brivo::testing

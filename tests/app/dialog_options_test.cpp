@@ -1,0 +1,197 @@
+// The options dialog on real widgets: what it shows, what OK stores, the spins' limits and
+// "DelReg".
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/options.h"
+#include "core/settings.h"
+#include "app/dialog_fixture.h"
+
+namespace brivo::testing {
+namespace {
+
+class OptionsTest : public DialogTest {
+ protected:
+  bool Options(Script script) {
+    OnDialog(110, std::move(script));
+    return OptionDialog(nullptr);
+  }
+  // The text of a spin's edit, typed past the spin's own checks.
+  static void TypeIntoSpin(QDialog& d, int id, const QString& text) {
+    ItemAs<QSpinBox>(d, id)->findChild<QLineEdit*>()->setText(text);
+  }
+};
+
+TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
+  settings.lfHeight = 14;
+  settings.ClearType = 0;
+  settings.DayCount = 1;
+  settings.NumCount = 1;
+  settings.Action = 0;
+  settings.ActionTag = 5;
+  settings.EditMinus = 0;
+  settings.EditNext = 1;
+  settings.NextHeader = "p.";
+  WDay = "SuMoTuWeThFrSa";
+  const Settings before = settings;
+  EXPECT_TRUE(Options([](QDialog& d) {
+    EXPECT_EQ(Text(d, kOptFont), "14");
+    EXPECT_FALSE(Checked(d, kOptClearType));
+    EXPECT_TRUE(Checked(d, kOptDayCount));
+    EXPECT_FALSE(Checked(d, kOptNum0Count));  // the inverse of NumCount
+    EXPECT_FALSE(Checked(d, kOptAction));
+    EXPECT_EQ(Text(d, kOptActTag), "5");
+    EXPECT_TRUE(Item(d, kOptActTag)->isEnabled());
+    EXPECT_FALSE(Checked(d, kOptNoLimit));
+    EXPECT_EQ(Text(d, kOptWDay), "SuMoTuWeThFrSa");
+    EXPECT_FALSE(Checked(d, kOptEditMinus));
+    EXPECT_TRUE(Checked(d, kOptEditTotal));
+    EXPECT_EQ(Text(d, kOptNextHeader), "p.");
+    auto* font = ItemAs<QSpinBox>(d, kOptFontSpin);
+    EXPECT_EQ(font->minimum(), 5);
+    EXPECT_EQ(font->maximum(), 100);
+    auto* actTag = ItemAs<QSpinBox>(d, kOptActTagSpin);
+    EXPECT_EQ(actTag->minimum(), 0);
+    EXPECT_EQ(actTag->maximum(), 99);
+    return true;
+  }));
+  EXPECT_EQ(DialogMode, 1);
+  EXPECT_EQ(settings.lfHeight, before.lfHeight);
+  EXPECT_EQ(settings.ClearType, 0);
+  EXPECT_EQ(settings.NumCount, 1);
+  EXPECT_EQ(settings.Action, 0);
+  EXPECT_EQ(settings.ActionTag, 5);
+  EXPECT_EQ(settings.EditMinus, 0);
+  EXPECT_EQ(settings.EditNext, 1);
+  EXPECT_EQ(settings.NextHeader, "p.");
+  EXPECT_EQ(WDay, "SuMoTuWeThFrSa");
+}
+
+TEST_F(OptionsTest, OkStoresWhatTheBoxesShow) {
+  Options([](QDialog& d) {
+    Type(d, kOptFont, "20");
+    for (const int id : {kOptClearType, kOptDayCount, kOptAction, kOptEditMinus, kOptEditTotal}) Check(d, id, false);
+    Check(d, kOptNum0Count, true);
+    Type(d, kOptActTag, "7");
+    Type(d, kOptNextHeader, "job");
+    return true;
+  });
+  EXPECT_EQ(settings.lfHeight, 20);
+  EXPECT_EQ(settings.ClearType, 0);
+  EXPECT_EQ(settings.DayCount, 0);
+  EXPECT_EQ(settings.Action, 0);
+  EXPECT_EQ(settings.EditMinus, 0);
+  EXPECT_EQ(settings.EditNext, 0);
+  EXPECT_EQ(settings.NumCount, 0);
+  EXPECT_EQ(settings.ActionTag, 7);
+  EXPECT_EQ(settings.NextHeader, "job");
+}
+
+TEST_F(OptionsTest, NoLimitShowsThreeDisabledAndStoresMinusOne) {
+  settings.ActionTag = -1;
+  Options([](QDialog& d) {
+    EXPECT_EQ(Text(d, kOptActTag), "3");
+    EXPECT_FALSE(Item(d, kOptActTag)->isEnabled());
+    EXPECT_TRUE(Checked(d, kOptNoLimit));
+    Check(d, kOptNoLimit, false);
+    EXPECT_TRUE(Item(d, kOptActTag)->isEnabled());
+    return true;
+  });
+  EXPECT_EQ(settings.ActionTag, 3);
+  Options([](QDialog& d) {
+    Check(d, kOptNoLimit, true);
+    EXPECT_FALSE(Item(d, kOptActTag)->isEnabled());
+    return true;
+  });
+  EXPECT_EQ(settings.ActionTag, -1);
+}
+
+TEST_F(OptionsTest, WeekdayNamesAreTakenOnlyInSevens) {
+  struct Case {
+    const char* text;
+    const char* stored;
+  };
+  for (const Case c : {Case{"SunMonTueWedThuFriSat", "SunMonTueWedThuFriSat"}, Case{"SuMoTuWeThFrS", "keep"},
+                       Case{"", ""}, Case{"SMTWTFS", "SMTWTFS"}, Case{"\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1",
+                                                                   "\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1"}}) {
+    WDay = "keep";
+    Options([&](QDialog& d) {
+      Type(d, kOptWDay, QString::fromUtf8(c.text));
+      return true;
+    });
+    EXPECT_EQ(WDay, c.stored) << c.text;
+  }
+}
+
+TEST_F(OptionsTest, SpinTextsOutsideTheRangeStoreTheNearestBound) {
+  struct Case {
+    const char* font;
+    const char* actTag;
+    int lfHeight, actionTag;
+  };
+  for (const Case c : {Case{"500", "150", 100, 99}, Case{"1", "0", 5, 0}, Case{"", "", 12, 3},
+                       Case{"99999999999", "007", 100, 7}}) {
+    Options([&](QDialog& d) {
+      TypeIntoSpin(d, kOptFont, c.font);
+      TypeIntoSpin(d, kOptActTag, c.actTag);
+      return true;
+    });
+    EXPECT_EQ(settings.lfHeight, c.lfHeight) << c.font;
+    EXPECT_EQ(settings.ActionTag, c.actionTag) << c.actTag;
+    settings = Settings{};
+  }
+  settings.lfHeight = -11;  // a character height from the key is shown within the range
+  Options([](QDialog& d) {
+    EXPECT_EQ(Text(d, kOptFont), "5");
+    return true;
+  });
+  EXPECT_EQ(settings.lfHeight, 5);
+}
+
+TEST_F(OptionsTest, NextHeaderIsCutAt259Characters) {
+  Options([](QDialog& d) {
+    Type(d, kOptNextHeader, QString(300, QChar(0xe9)));
+    return true;
+  });
+  EXPECT_EQ(CharCount(settings.NextHeader), 259);
+}
+
+TEST_F(OptionsTest, CancelKeepsTheOptions) {
+  EXPECT_FALSE(Options([](QDialog& d) {
+    Type(d, kOptFont, "30");
+    Type(d, kOptWDay, "");
+    return false;
+  }));
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(settings.lfHeight, 12);
+  EXPECT_EQ(WDay, kDefaultWDay);
+}
+
+TEST_F(OptionsTest, DelRegAsksAndDeletesTheKeyOnlyOnOk) {
+  key.exists = true;
+  key.SetNumber("lfHeight", 12);
+  messages.answers = {MsgResult::Cancel, MsgResult::Ok};
+  EXPECT_FALSE(Options([this](QDialog& d) {
+    Type(d, kOptFont, "40");
+    Click(d, kOptDelReg);
+    EXPECT_FALSE(static_cast<DialogFrame&>(d).Ended());  // Cancel: the dialog stays
+    EXPECT_TRUE(key.exists);
+    Click(d, kOptDelReg);
+    EXPECT_TRUE(static_cast<DialogFrame&>(d).Ended());
+    return true;  // already closed
+  }));
+  ASSERT_EQ(messages.shown.size(), 2u);
+  const MessageRequest& m = messages.shown[0];
+  EXPECT_EQ(m.text, "This command deletes the registry of settings.\n\nAll the settings are initialized. OK?");
+  EXPECT_EQ(m.caption, "Warning");
+  EXPECT_EQ(m.buttons, MsgButtons::OkCancel);
+  EXPECT_EQ(m.icon, MsgIcon::Warning);
+  EXPECT_EQ(m.defaultButton, 1);
+  EXPECT_FALSE(key.exists);
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(settings.lfHeight, 12);  // what the dialog showed is dropped
+}
+
+}  // namespace
+}  // namespace brivo::testing

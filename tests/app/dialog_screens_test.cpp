@@ -1,0 +1,75 @@
+// Pictures of every dialog, made offscreen, for the documentation. Runs only when
+// BRIVO_SCREENSHOTS names the folder to write them to.
+#include <QApplication>
+#include <QPixmap>
+
+#include <cstdlib>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/entryeditor.h"
+#include "app/mainlist.h"
+#include "core/settings.h"
+#include "app/dialog_fixture.h"
+
+namespace brivo::testing {
+namespace {
+
+class DialogScreens : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    const char* dir = std::getenv("BRIVO_SCREENSHOTS");
+    if (!dir || !*dir) GTEST_SKIP() << "BRIVO_SCREENSHOTS is not set";
+    folder = dir;
+    const int car = Tag("Car"), health = Tag("Health");
+    Tag("Town");
+    AddEntry(20240307, "Dentist", 120, {health, car}, 8 * 60 + 15);
+  }
+  Script Shoot(const char* name, std::function<void(QDialog&)> fill = {}) {
+    return [this, name, fill](QDialog& d) {
+      if (fill) fill(d);
+      d.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(d.grab().save(QString::fromStdString(folder + "/dialog-" + name + ".png")));
+      return false;
+    };
+  }
+  std::string folder;
+};
+
+TEST_F(DialogScreens, EveryDialog) {
+  OnDialog(108, Shoot("entry", [](QDialog& d) {
+    auto* list = ItemAs<QListWidget>(d, kEditTagList);
+    list->setCurrentRow(0);
+  }));
+  DialogMode = 1;
+  CurrentEntry = 0;
+  EntryDialog(nullptr);
+
+  OnDialog(109, Shoot("filter", [](QDialog& d) {
+    Type(d, 1019, "Car");
+    Check(d, 1004, false);
+    Check(d, 1008, true);
+    Check(d, 1010, true);
+    Type(d, 1018, "10");
+  }));
+  FilterDialog(nullptr);
+
+  OnDialog(110, Shoot("options"));
+  OptionDialog(nullptr);
+
+  OnDialog(111, Shoot("tagins"));
+  TagInsDialog(nullptr);
+
+  // The list lies over the main list of a 480 x 640 window.
+  const ListState saved = mainList;
+  mainList.ListWidth = 480;
+  mainList.ListHeight = 600;
+  OnDialog(112, Shoot("taglist"));
+  DialogMode = 0;
+  TagListDialog(nullptr, 112);
+  mainList = saved;
+}
+
+}  // namespace
+}  // namespace brivo::testing

@@ -1,0 +1,217 @@
+// The tag insertion dialog and the tag lists on real widgets.
+#include <QListWidget>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/tagins.h"
+#include "app/dialogs/taglist.h"
+#include "app/mainlist.h"
+#include "app/dialog_fixture.h"
+
+namespace brivo::testing {
+namespace {
+
+class TagInsTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    SetNow(MakeTime(2024, 1, 15, 9, 30));
+    a = Tag("A");
+    b = Tag("B");
+    c = Tag("C");
+    AddEntry(20240101, "one", 1, {a, b});  // 0
+    AddEntry(20240102, "two", 2, {a, c, a});  // 1
+    AddEntry(20240103, "three", 3, {});  // 2
+  }
+  // Opens the dialog, types name (nullptr keeps the offered one), checks the radio button.
+  bool Insert(const char* name, int radio) {
+    OnDialog(111, [=](QDialog& d) {
+      if (name) Type(d, kTagInsName, name);
+      Check(d, radio, true);
+      return true;
+    });
+    DialogMode = 0;
+    return TagInsDialog(nullptr);
+  }
+  std::vector<int> TagsOf(int entry) { return store.EntryList.at(entry).tags; }
+  int a = 0, b = 0, c = 0;
+};
+
+TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
+  now.second = 5;
+  OnDialog(111, [](QDialog& d) {
+    EXPECT_EQ(Text(d, kTagInsName), "_tmp20240115_093005");
+    EXPECT_EQ(Items(ItemAs<QComboBox>(d, kTagInsName)), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(Checked(d, kTagInsLast));
+    for (const int id : {kTagInsFirst, kTagInsSecond, kTagInsThird, kTagInsDel}) EXPECT_FALSE(Checked(d, id));
+    return true;
+  });
+  EXPECT_TRUE(TagInsDialog(nullptr));
+  const int fresh = 4;
+  EXPECT_EQ(DialogMode, fresh);
+  EXPECT_EQ(store.TagNames.at(fresh), "_tmp20240115_093005");
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b, fresh}));
+  EXPECT_EQ(TagsOf(1), (std::vector<int>{a, c, a, fresh}));
+  EXPECT_EQ(TagsOf(2), (std::vector<int>{fresh}));
+  EXPECT_TRUE(store.RecomputeTagIntervals);
+}
+
+TEST_F(TagInsTest, EachRadioButtonIsItsPosition) {
+  EXPECT_TRUE(Insert("B", kTagInsFirst));
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{b, a}));
+  EXPECT_TRUE(Insert("B", kTagInsThird));
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b}));
+  EXPECT_TRUE(Insert("A", kTagInsLast));
+  EXPECT_EQ(TagsOf(1), (std::vector<int>{c, b, a}));
+  EXPECT_TRUE(Insert("C", kTagInsSecond));
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{b, c, a}));
+  EXPECT_FALSE(Insert("c", kTagInsDel));  // the list finds "c", the dictionary does not
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{b, c, a}));
+}
+
+TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
+  store.ViewMode = kViewFilter;
+  store.ViewIndex = {1, 2};
+  EXPECT_FALSE(Insert("a", kTagInsDel));  // the list finds "a", the dictionary does not
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_TRUE(Insert("A", kTagInsDel));
+  EXPECT_EQ(DialogMode, a);
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b}));
+  EXPECT_EQ(TagsOf(1), (std::vector<int>{c}));
+  // The index answers even when no entry of the view had the tag.
+  EXPECT_TRUE(Insert("A", kTagInsDel));
+  EXPECT_EQ(DialogMode, a);
+}
+
+TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
+  const auto names = store.TagNames;
+  const auto entries = store.EntryList;
+  EXPECT_FALSE(Insert("", kTagInsLast));
+  EXPECT_FALSE(Insert("Boat", kTagInsDel));
+  store.ViewMode = kViewFilter;  // a view without rows
+  EXPECT_FALSE(Insert("Boat", kTagInsFirst));
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(store.TagNames, names);
+  EXPECT_EQ(store.EntryList.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(store.EntryList[i].tags, entries[i].tags);
+}
+
+TEST_F(TagInsTest, ANameDifferingInCaseOnlyBecomesATagOfItsOwn) {
+  EXPECT_TRUE(Insert("b", kTagInsFirst));
+  const int fresh = 4;
+  EXPECT_EQ(DialogMode, fresh);
+  EXPECT_EQ(store.TagNames.at(fresh), "b");
+  EXPECT_EQ(TagsOf(2), std::vector<int>{fresh});
+}
+
+TEST_F(TagInsTest, CancelChangesNothing) {
+  OnDialog(111, [](QDialog&) { return false; });
+  DialogMode = 7;
+  EXPECT_FALSE(TagInsDialog(nullptr));
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(store.TagNames.size(), 4u);
+}
+
+class TagListTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    y = Tag("Y");
+    x = Tag("x");
+    b = Tag("B");
+    AddEntry(20240101, "one", 1, {b});     // 0
+    AddEntry(20240102, "two", 2, {y, x});  // 1
+    AddEntry(20240103, "three", 3, {x, b});  // 2
+  }
+  // Opens the list with mode; picks row (-1: none) and presses OK, or cancels (cancel true).
+  bool Pick(int mode, int templateId, int row, bool cancel = false, QStringList* shown = nullptr) {
+    OnDialog(templateId, [=](QDialog& d) {
+      auto* box = ItemAs<QListWidget>(d, kTagListBox);
+      if (shown) *shown = Items(box);
+      if (row < 0) {
+        box->clearSelection();
+      } else {
+        box->setCurrentRow(row);
+      }
+      return !cancel;
+    });
+    DialogMode = mode;
+    return TagListDialog(nullptr, templateId);
+  }
+  int y = 0, x = 0, b = 0;
+};
+
+TEST_F(TagListTest, AllTagsSortedOrOneEntrysTagsInItsOrder) {
+  QStringList shown;
+  Pick(0, 112, 0, true, &shown);
+  EXPECT_EQ(shown, (QStringList{"B", "x", "Y"}));
+  CurrentEntry = 1;
+  Pick(1, 113, 0, true, &shown);
+  EXPECT_EQ(shown, (QStringList{"Y", "x"}));
+}
+
+TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
+  EXPECT_TRUE(Pick(0, 112, 0));  // B
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 2}));
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(store.ViewTag, b);
+  EXPECT_EQ(DialogMode, 0);  // left as it was
+
+  CurrentEntry = 1;
+  EXPECT_TRUE(Pick(1, 113, 1));  // x, the entry's second tag
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1, 2}));
+  EXPECT_EQ(store.ViewTag, x);
+  EXPECT_EQ(DialogMode, 1);
+}
+
+TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
+  store.ViewMode = kViewFilter;
+  store.ViewIndex = {2};
+  store.ViewTag = -10;
+  EXPECT_TRUE(Pick(-1, 112, 2));  // Y
+  EXPECT_EQ(DialogMode, y);
+  EXPECT_FALSE(Pick(-1, 112, 2, true));
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_TRUE(Pick(-1, 112, -1));  // nothing selected
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(store.ViewIndex, std::vector<int>{2});
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(store.ViewTag, -10);
+}
+
+TEST_F(TagListTest, CancelKeepsTheViewShown) {
+  store.ViewMode = kViewRefined;
+  store.ViewIndex = {1};
+  EXPECT_FALSE(Pick(0, 112, 0, true));
+  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(store.ViewMode, kViewRefined);
+  EXPECT_EQ(store.ViewIndex, std::vector<int>{1});
+}
+
+TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
+  store.EntryList[1].tags.clear();
+  CurrentEntry = 1;
+  QStringList shown;
+  EXPECT_TRUE(Pick(1, 113, -1, false, &shown));
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+}
+
+TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {
+  const ListState saved = mainList;
+  mainList.DisplayScale = 2;
+  mainList.ListWidth = 480;
+  mainList.ListHeight = 600;
+  OnDialog(112, [](QDialog& d) {
+    auto* box = ItemAs<QListWidget>(d, kTagListBox);
+    EXPECT_EQ(box->geometry(), QRect(-2, -2, 484, 604));
+    EXPECT_EQ(ListSelection(box), 0);
+    return false;
+  });
+  DialogMode = 0;
+  TagListDialog(nullptr, 112);
+  mainList = saved;
+}
+
+}  // namespace
+}  // namespace brivo::testing

@@ -1,0 +1,178 @@
+// The main list: the owner-data model, colours, header texts, keys and column sorting.
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "app/rows.h"
+#include "core/store.h"
+#include "app/mainwindow.h"
+#include "core/settings.h"
+#include "app/uitest.h"
+#include "core/matching.h"
+
+namespace brivo::testing {
+namespace {
+
+class ListTest : public UiTest {
+ protected:
+  ColorRef Text(int row) { return Colour(row, Qt::ForegroundRole); }
+  ColorRef Back(int row) { return Colour(row, Qt::BackgroundRole); }
+  ColorRef Colour(int row, int role) {
+    const QColor c = Model().data(Model().index(row, 3), role).value<QBrush>().color();
+    return Rgb(c.red(), c.green(), c.blue());
+  }
+  void Press(int key) { QTest::keyClick(&List(), static_cast<Qt::Key>(key)); }
+};
+
+TEST_F(ListTest, ModelPassesTheTesterThroughViewChanges) {
+  StartWith({"2024-06-01\tA\t1\tx", "2024-06-02\tB\t2\tx", "2024-06-03\tC\t3\ty"});
+  QAbstractItemModelTester tester(&Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(Model().rowCount(), 4);
+  EXPECT_EQ(Model().columnCount(), 5);
+  EXPECT_EQ(Model().rowCount(Model().index(0, 0)), 0);
+  Command(40037);  // Next: one row per tag plus today's
+  EXPECT_EQ(Model().rowCount(), static_cast<int>(store.NextList.size()));
+  Command(40026);  // Home
+  EXPECT_EQ(Model().rowCount(), 4);
+  FilterCriteria c;
+  c.tag = store.TagMap.at("x");
+  BuildView(c, false);
+  ShowRows(0);
+  EXPECT_EQ(Model().rowCount(), 3);
+}
+
+TEST_F(ListTest, PaintingAsksOnlyForVisibleCells) {
+  auto paintCalls = [this](int entries) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(entries) * 24);
+    for (int i = 0; i < entries; ++i)
+      text += "2024-01-01\tEntry " + std::to_string(i) + "\t" + std::to_string(i % 10) + "\r\n";
+    WriteFile(LogPath(), text);
+    Restart();
+    Model().displayCalls = 0;
+    List().grab();
+    return Model().displayCalls;
+  };
+  const long long small = paintCalls(1000);
+  const long long large = paintCalls(100000);
+  EXPECT_GT(small, 0);
+  EXPECT_LT(small, 5 * 60);  // a screenful of rows, five columns
+  EXPECT_EQ(small, large);
+}
+
+TEST_F(ListTest, RowColoursByDateClass) {
+  // Now is Wednesday 2024-06-19; the week runs Monday 17 to Sunday 23.
+  StartWith({"2024-03-01\tother month, past\t0", "2024-06-16\tSunday before\t0",
+             "2024-06-19\ttoday\t0", "2024-06-23\tthis Sunday\t0", "2024-06-28\tlater this month\t0",
+             "2024-12-01\tDecember\t0", "2025-01-05\tnext year\t0"});
+  const Settings s;
+  struct Case {
+    int row;
+    ColorRef text, back;
+  } cases[] = {
+      {0, s.CrDataTx5, s.CrDataBk5}, {1, s.CrDataTx4, s.CrDataBk4}, {2, s.CrTodayTx, s.CrDataBk3},
+      {3, s.CrDataTx3, s.CrDataBk3}, {4, s.CrDataTx2, s.CrDataBk2}, {5, s.CrDataTx1, s.CrDataBk1},
+      {6, s.CrDataTx0, s.CrDataBk0}, {7, s.CrEndTx, s.CrEndBk},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(c.row), c.text) << "row " << c.row;
+    EXPECT_EQ(Back(c.row), c.back) << "row " << c.row;
+  }
+  EXPECT_EQ(List().palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST_F(ListTest, EmptyLogShowsTheEndRowOnly) {
+  StartWith({});
+  EXPECT_EQ(Model().rowCount(), 1);
+  EXPECT_EQ(Cell(0, 3), "-Next-");
+  EXPECT_EQ(Text(0), Settings{}.CrEndTx);
+  EXPECT_EQ(Back(0), Settings{}.CrEndBk);
+  EXPECT_EQ(Headers(), "Date|Ival|Subj:0|Num");
+  EXPECT_EQ(Cell(0, 0), "");
+}
+
+TEST_F(ListTest, HeaderTextsNameTheView) {
+  StartWith({"2024-06-01\tA\t4\tx", "2024-06-11\tB\t5\tx", "2024-06-21\tC\t6\ty",
+             "2024-05-01\tD\t7\ty"});
+  EXPECT_EQ(Headers(), "Date|Ival|Subj:4|Num");
+  FilterCriteria c;
+  c.tag = store.TagMap.at("x");
+  BuildView(c, false);
+  Command(40034);  // Reverse: the two entries tagged y
+  EXPECT_EQ(Header(3), "[-Filter-]:2");
+  EXPECT_EQ(Header(4), "13");
+  Command(40037);
+  EXPECT_EQ(Header(2), "Ival");
+  EXPECT_EQ(Header(3), "Tag:" + std::to_string(store.NextList.size() - 1));
+  EXPECT_EQ(Header(4), "Total");
+}
+
+TEST_F(ListTest, KeysPageAndWrap) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
+  StartWith(lines);
+  EXPECT_EQ(Focused(), 60);  // the end row
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Focused(), 0);  // wrapped to the first row
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Focused(), 60);  // and back to the last
+  Focus(0);
+  Press(Qt::Key_Right);
+  const int paged = Focused();
+  EXPECT_GT(paged, 5);
+  Press(Qt::Key_Left);
+  EXPECT_EQ(Focused(), 0);
+  Focus(10);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Focused(), 11);  // the list's own keys are untouched
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Focused(), 10);
+  EXPECT_EQ(List().selectionModel()->selectedRows().size(), 1);
+}
+
+TEST_F(ListTest, ColumnSortKeepsTheFocusedEntry) {
+  StartWith({"2024-06-01\tcherry\t1", "2024-06-02\tapple\t2", "2024-06-03\tbanana\t3"});
+  Focus(0);  // cherry
+  List().horizontalHeader()->sectionClicked(3);
+  EXPECT_EQ(Cell(Focused(), 3), "cherry");
+  EXPECT_EQ(Cell(0, 3), "apple");
+  EXPECT_EQ(List().selectionModel()->selectedRows().size(), 1);
+  List().selectionModel()->clearCurrentIndex();
+  List().horizontalHeader()->sectionClicked(3);  // descending now
+  EXPECT_EQ(Cell(0, 3), "cherry");
+  EXPECT_EQ(Focused(), 3);  // nothing focused: the end row
+  // No sorting in the Next view.
+  StartWith({"2024-06-01\tb\t1\tx", "2024-06-05\ta\t1\tx"});
+  Command(40037);
+  const std::string before = Cell(0, 3);
+  List().horizontalHeader()->sectionClicked(3);
+  EXPECT_EQ(Cell(0, 3), before);
+}
+
+TEST_F(ListTest, ShowRowsSelectsFocusesAndCentres) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
+  StartWith(lines);
+  ShowRows(100);
+  EXPECT_EQ(Focused(), 100);
+  const auto selected = List().selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].row(), 100);
+  const QRect r = List().visualRect(Model().index(100, 3));
+  const int middle = List().viewport()->height() / 2;
+  EXPECT_LE(std::abs(r.center().y() - middle), r.height());
+  EXPECT_TRUE(List().hasFocus() || !QApplication::focusWindow());
+}
+
+TEST_F(ListTest, LongCellTextShowsEmpty) {
+  StartWith({"2024-06-01\t" + std::string(1100, 'a') + "\t1", "2024-06-02\tshort\t1"});
+  EXPECT_EQ(Cell(0, 3), "");
+  EXPECT_EQ(Cell(1, 3), "short");
+}
+
+}  // namespace
+}  // namespace brivo::testing

@@ -1,0 +1,49 @@
+#include "app/programprocess.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace brivo::testing {
+
+namespace fs = std::filesystem;
+
+void ProgramProcessTest::SetUp() {
+  CoreTest::SetUp();
+  binary_ = QCoreApplication::applicationDirPath() + "/brivo";
+  if (!QFileInfo::exists(binary_)) GTEST_SKIP() << "brivo is not built next to the tests";
+  root_ = TempDir();
+  for (const char* d : {"run", "config/ovanta", "home/Documents"}) fs::create_directories(root_ / d);
+  fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+  WriteFile(root_ / "home" / "Documents" / "Brivo.txt", "2024-06-01\tA\t1\r\n");
+  env_ = QProcessEnvironment::systemEnvironment();
+  env_.insert("XDG_RUNTIME_DIR", Runtime());
+  env_.insert("XDG_CONFIG_HOME", QString::fromStdString((root_ / "config").string()));
+  env_.insert("HOME", QString::fromStdString((root_ / "home").string()));
+  env_.insert("QT_QPA_PLATFORM", "offscreen");
+}
+
+void ProgramProcessTest::TearDown() {
+  for (auto& p : processes_) {
+    if (p->state() != QProcess::NotRunning) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  CoreTest::TearDown();
+}
+
+QProcess& ProgramProcessTest::Launch(const QStringList& prefix) {
+  processes_.push_back(std::make_unique<QProcess>());
+  QProcess& p = *processes_.back();
+  p.setProcessEnvironment(env_);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (prefix.isEmpty()) {
+    p.start(binary_, {});
+  } else {
+    p.start(prefix.front(), prefix.mid(1) << binary_);
+  }
+  EXPECT_TRUE(p.waitForStarted(5000));
+  return p;
+}
+
+}  // namespace brivo::testing

@@ -1,0 +1,101 @@
+// The settings key on QSettings: values keep their types, the key can be created, read
+// back in a fresh process-like state and deleted.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/qt/registry.h"
+#include "core/settings.h"
+#include "support/fakes.h"
+
+namespace brivo::testing {
+namespace {
+
+class RegistryTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    SetRegistryFolder(QString::fromStdString(TempDir().string()));
+    InstallRegistryHooks();
+  }
+  std::string Path() { return RegistryLocation().toStdString(); }
+};
+
+TEST_F(RegistryTest, KeyIsCreatedReadAndDeleted) {
+  EXPECT_FALSE(services.regOpen());
+  EXPECT_FALSE(QFileInfo::exists(RegistryLocation()));
+  ASSERT_TRUE(services.regCreate());
+  services.regClose();
+  EXPECT_TRUE(QFileInfo::exists(RegistryLocation()));
+  EXPECT_EQ(Path(), (TempDir() / "ovanta" / "Brivo.conf").string());
+  EXPECT_TRUE(services.regOpen());
+  EXPECT_EQ(services.regQuery("lfHeight").kind, RegValue::Kind::Absent);
+  services.regClose();
+  EXPECT_TRUE(services.regDeleteKey());
+  EXPECT_FALSE(services.regOpen());
+  EXPECT_FALSE(services.regDeleteKey());
+}
+
+TEST_F(RegistryTest, NumbersAndStringsKeepTheirTypes) {
+  ASSERT_TRUE(services.regCreate());
+  services.regSetNumber("lfHeight", 0xFFFFFFF4u);  // -12
+  services.regSetNumber("CrListBk", 0x00FFFFFFu);
+  services.regSetString("NextHeader", "12");
+  const std::string tricky = "quote \" back \\ tab\t line\nend = [x]; ünï";
+  services.regSetString("WDay", tricky);
+  services.regSetString("Empty", "");
+  services.regClose();
+
+  ASSERT_TRUE(services.regOpen());
+  const RegValue n = services.regQuery("lfHeight");
+  EXPECT_EQ(n.kind, RegValue::Kind::Number);
+  EXPECT_EQ(n.number, 0xFFFFFFF4u);
+  EXPECT_EQ(services.regQuery("CrListBk").number, 0x00FFFFFFu);
+  const RegValue s = services.regQuery("NextHeader");
+  EXPECT_EQ(s.kind, RegValue::Kind::String);
+  EXPECT_EQ(s.text, "12");
+  EXPECT_EQ(services.regQuery("WDay").text, tricky);
+  EXPECT_EQ(services.regQuery("Empty").kind, RegValue::Kind::String);
+  services.regClose();
+}
+
+TEST_F(RegistryTest, ValuesOfNoKnownTypeReadAsAbsentAndSurviveARewrite) {
+  ASSERT_TRUE(services.regCreate());
+  services.regClose();
+  WriteFile(Path(),
+            "CrDataTx0=red\nWidthDate=dword:80\nWidthIval=dword:00000038\nOpenFile=\"a\\qb\"\n"
+            "WDay=\"unterminated\n");
+  ASSERT_TRUE(services.regOpen());
+  for (const char* name : {"CrDataTx0", "WidthDate", "OpenFile", "WDay"})
+    EXPECT_EQ(services.regQuery(name).kind, RegValue::Kind::Absent) << name;
+  EXPECT_EQ(services.regQuery("WidthIval").number, 56u);
+  services.regSetNumber("WidthNum", 72);
+  services.regClose();
+  const std::string text = ReadFile(Path());
+  EXPECT_NE(text.find("CrDataTx0=red"), std::string::npos);
+  EXPECT_NE(text.find("WidthNum=dword:00000048"), std::string::npos);
+}
+
+TEST_F(RegistryTest, SettingsRoundTripThroughTheKey) {
+  settings.CrDataTx0 = 0x123456;
+  settings.lfHeight = -20;
+  settings.NextHeader = "#";
+  WDay = "SuMoTuWeThFrSa";
+  CurrentFile = "/tmp/some log.txt";
+  ASSERT_TRUE(SaveSettings());
+  ASSERT_TRUE(SaveOpenFile());
+  ASSERT_TRUE(SaveWidths());
+  settings = Settings{};
+  WDay.clear();
+  CurrentFile.clear();
+  EXPECT_TRUE(LoadWidths());
+  EXPECT_TRUE(LoadSettings());
+  EXPECT_EQ(settings.CrDataTx0, 0x123456u);
+  EXPECT_EQ(settings.lfHeight, -20);
+  EXPECT_EQ(settings.NextHeader, "#");
+  EXPECT_EQ(WDay, "SuMoTuWeThFrSa");
+  EXPECT_EQ(CurrentFile, "/tmp/some log.txt");
+}
+
+}  // namespace
+}  // namespace brivo::testing

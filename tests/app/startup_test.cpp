@@ -1,0 +1,145 @@
+// Start-up of the main window: settings groups, the log, layout and the bottom bar.
+#include <QHeaderView>
+#include <QToolBar>
+
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "core/store.h"
+#include "app/mainwindow.h"
+#include "app/shell.h"
+#include "core/settings.h"
+#include "app/uitest.h"
+
+namespace brivo::testing {
+namespace {
+
+class StartupTest : public UiTest {};
+
+TEST_F(StartupTest, FirstStartWritesEveryValueWithScaledWidths) {
+  StartWith({"2024-06-18\tLunch\t5\tfood"});
+  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo");
+  EXPECT_EQ(Window().size(), QSize(480, 640));
+  ASSERT_EQ(mainList.DisplayScale, 2);  // the offscreen screen is larger than 320 pixels
+  for (const char* name : {"lfHeight", "ClearType", "DayCount", "NumCount", "Action", "ActionTag",
+                           "WDay", "EditMinus", "EditNext", "NextHeader", "CrListBk", "CrDataBk0",
+                           "CrDataBk5", "CrDataTx0", "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx",
+                           "OpenFile"})
+    EXPECT_TRUE(key.values.count(name)) << name;
+  const std::pair<const char*, std::uint32_t> widths[] = {
+      {"WidthDate", 128}, {"WidthIval", 56}, {"WidthSubj", 198}, {"WidthNum", 72}, {"WidthScrl", 26}};
+  for (const auto& [name, value] : widths) EXPECT_EQ(key.values[name].number, value) << name;
+  // No settings yet, so the default log is opened.
+  EXPECT_EQ(key.values["OpenFile"].text, LogPath().string());
+  EXPECT_EQ(key.values["WDay"].text, "SunMonTueWedThuFriSat");
+  EXPECT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(Focused(), 1);  // the end row
+  EXPECT_EQ(Headers(), "Date|Ival|Subj:1|Num");
+  // The options were not in the key, so the list font's own height became lfHeight.
+  EXPECT_EQ(static_cast<int>(key.values["lfHeight"].number), settings.lfHeight);
+  EXPECT_GT(settings.lfHeight, 0);
+}
+
+TEST_F(StartupTest, CompleteKeyIsTakenAsItIs) {
+  WriteFile(TempDir() / "other.txt", "2024-06-01\tOne\t1\r\n2024-06-02\tTwo\t2\r\n");
+  FillKey((TempDir() / "other.txt").string());
+  key.SetNumber("WidthDate", 100);
+  key.SetNumber("CrDataTx0", 0x123456);
+  key.SetNumber("lfHeight", 20);
+  Start();
+  EXPECT_EQ(settings.WidthDate, 100);
+  EXPECT_EQ(settings.CrDataTx0, 0x123456u);
+  EXPECT_EQ(settings.lfHeight, 20);
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(1), 100);
+  EXPECT_EQ(CurrentFile, (TempDir() / "other.txt").string());
+  EXPECT_EQ(store.EntryList.size(), 2u);
+}
+
+TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
+  FillKey(LogPath().string());
+  key.SetNumber("WidthDate", 100);
+  key.SetNumber("CrDataTx0", 0x123456);
+  key.values.erase("CrEndTx");
+  StartWith({});
+  EXPECT_EQ(settings.WidthDate, 100);  // the widths group was complete
+  EXPECT_EQ(settings.CrDataTx0, Settings{}.CrDataTx0);
+  EXPECT_EQ(key.values["CrEndTx"].number, Settings{}.CrEndTx);
+  EXPECT_EQ(key.values["CrDataTx0"].number, Settings{}.CrDataTx0);
+
+  key.values.erase("WidthNum");
+  key.SetNumber("WidthDate", 100);
+  Restart();
+  EXPECT_EQ(settings.WidthDate, 128);  // all five back to the defaults, not a mixture
+  EXPECT_EQ(key.values["WidthDate"].number, 128u);
+  EXPECT_EQ(key.values["WidthNum"].number, 72u);
+}
+
+TEST_F(StartupTest, MissingLogShowsOneMessageAndOnlyTheEndRow) {
+  FillKey((TempDir() / "gone.txt").string());
+  Start();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, "error");
+  EXPECT_NE(messages.shown[0].text.find("gone.txt"), std::string::npos);
+  EXPECT_EQ(Model().rowCount(), 1);
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_EQ(Cell(0, 3), "-Next-");
+  EXPECT_EQ(key.values["OpenFile"].text, LogPath().string());
+  EXPECT_EQ(CurrentFile, LogPath().string());
+}
+
+TEST_F(StartupTest, ColumnsAndBottomBar) {
+  StartWith({"2024-06-18\tLunch\t5"});
+  QHeaderView* header = List().horizontalHeader();
+  EXPECT_TRUE(header->isSectionHidden(0));
+  EXPECT_TRUE(header->sectionsMovable());
+  EXPECT_FALSE(List().verticalHeader()->isVisible());
+  EXPECT_FALSE(List().isSortingEnabled());
+  EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
+  // 480 wide: Subj gets max(198, 480 - (128 + 56 + 72 + 26)).
+  EXPECT_EQ(header->sectionSize(3), 198);
+  EXPECT_EQ(Model().data(Model().index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+  EXPECT_EQ(Model().data(Model().index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft, Qt::AlignLeft);
+  ASSERT_NE(shell.menuBar, nullptr);
+  EXPECT_EQ(Window().toolBarArea(shell.menuBar), Qt::BottomToolBarArea);
+  // The list fills the window above the bar.
+  EXPECT_EQ(List().geometry().bottom() + 1, shell.menuBar->geometry().top());
+  EXPECT_EQ(List().width(), Window().width());
+}
+
+TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
+  StartWith({});
+  Window().resize(800, 640);
+  EXPECT_EQ(mainList.ListWidth, 800);
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
+  Command(40033);  // WidthFix
+  Window().resize(600, 640);
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
+  EXPECT_EQ(mainList.ListWidth, 600);
+}
+
+TEST_F(StartupTest, FontFollowsLfHeightAndClearType) {
+  StartWith({});
+  settings.lfHeight = -20;
+  settings.ClearType = 0;
+  Window().RebuildFont();
+  EXPECT_EQ(List().font().pixelSize(), 20);
+  EXPECT_EQ(List().font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+  settings.lfHeight = 24;
+  settings.ClearType = 1;
+  Window().RebuildFont();
+  EXPECT_LE(QFontMetrics(List().font()).height(), 24);  // a positive height is the whole cell
+  EXPECT_GE(QFontMetrics(List().font()).height(), 18);
+  EXPECT_EQ(List().font().styleStrategy() & QFont::PreferAntialias, QFont::PreferAntialias);
+}
+
+TEST_F(StartupTest, ExitClosesTheWindowAndSavesNothing) {
+  StartWith({"2024-06-18\tLunch\t5"});
+  const std::string before = ReadFile(LogPath());
+  key.writes.clear();
+  Command(40006);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_TRUE(key.writes.empty());
+  EXPECT_EQ(ReadFile(LogPath()), before);
+}
+
+}  // namespace
+}  // namespace brivo::testing

@@ -1,0 +1,104 @@
+// Switching views: ShowView after a dialog, Reverse, Next and Home.
+#include <QDialog>
+
+#include "app/rows.h"
+#include "core/store.h"
+#include "app/viewcommands.h"
+#include "core/settings.h"
+#include "app/uitest.h"
+#include "core/matching.h"
+
+namespace brivo::testing {
+namespace {
+
+class ViewsTest : public UiTest {};
+
+const std::vector<std::string> kTen = {
+    "2024-06-01\tA\t1\tx", "2024-06-02\tB\t0\tx", "2024-06-03\tC\t3",   "2024-06-04\tD\t4\tx",
+    "2024-06-05\tE\t5",    "2024-06-06\tF\t0",    "2024-06-07\tG\t7",   "2024-06-08\tH\t8",
+    "2024-06-09\tI\t9",    "2024-06-10\tJ\t10"};
+
+TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
+  StartWith(kTen);
+  FilterCriteria c;
+  c.pattern = "nothing like this";
+  OnDialog([&c](QDialog& d, int) {
+    BuildView(c, false);  // what the filter dialog does on OK
+    d.done(QDialog::Rejected);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  Command(40024);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), 10);
+  EXPECT_EQ(Header(3), "Subj:10");
+}
+
+TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
+  StartWith(kTen);
+  FilterCriteria c;
+  c.tag = store.TagMap.at("x");
+  BuildView(c, false);
+  ShowView();
+  ASSERT_EQ(store.ViewIndex.size(), 3u);
+  Command(40034);
+  EXPECT_EQ(store.ViewMode, kViewReversed);
+  EXPECT_EQ(Header(3), "[-Filter-]:7");
+  EXPECT_EQ(Header(4), std::to_string(3 + 5 + 0 + 7 + 8 + 9 + 10));
+  EXPECT_EQ(store.ViewCount, 6);  // F's 0 is not counted
+  EXPECT_EQ(Cell(0, 3), "C");
+  EXPECT_EQ(Focused(), 7);
+  Command(40034);
+  EXPECT_EQ(Header(3), "[-Filter-]:3");
+  EXPECT_EQ(Cell(0, 3), "A");
+  EXPECT_EQ(Cell(2, 3), "D");
+  // Reverse of all entries, or in the all-entries view, does nothing.
+  Command(40026);
+  Command(40034);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+}
+
+TEST_F(ViewsTest, NextWithoutTagsChangesNothing) {
+  StartWith({"2024-06-01\tA\t1", "2024-06-02\tB\t2"});
+  Focus(0);
+  Command(40037);
+  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_EQ(Header(3), "Subj:2");
+}
+
+TEST_F(ViewsTest, NextCountsANewEntry) {
+  StartWith({"2024-06-01\tA\t1\tx", "2024-06-08\tB\t2\tx"});
+  Command(40037);
+  EXPECT_EQ(Header(3), "Tag:1");
+  EXPECT_EQ(store.NextList[Focused()].tag, 0);
+  auto tagRow = [] {
+    int row = 0;
+    while (store.NextList[row].tag == 0) ++row;
+    return store.NextList[row];
+  };
+  const NextRow before = tagRow();
+  Command(40026);
+  services.clipboardText = []() -> std::optional<std::string> { return "2024-06-15\tC\t3\tx"; };
+  Command(40036);
+  Command(40037);
+  EXPECT_EQ(tagRow().count, before.count + 1);
+  EXPECT_EQ(tagRow().numberSum, before.numberSum + 3);
+}
+
+TEST_F(ViewsTest, HomeAfterDelInAViewRecomputesTagIntervals) {
+  StartWith({"2024-06-01\tA\t1\tx", "2024-06-05\tB\t2\tx", "2024-06-12\tC\t3\tx"});
+  FilterCriteria c;
+  c.tag = store.TagMap.at("x");
+  BuildView(c, false);
+  ShowView();
+  Focus(1);
+  Command(40020);
+  ASSERT_TRUE(store.RecomputeTagIntervals);
+  Command(40026);
+  EXPECT_FALSE(store.RecomputeTagIntervals);
+  EXPECT_EQ(store.EntryList[1].tagInterval, 11);
+  EXPECT_EQ(Cell(1, 2), "11");
+}
+
+}  // namespace
+}  // namespace brivo::testing

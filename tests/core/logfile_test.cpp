@@ -1,0 +1,386 @@
+#include "core/logfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "core/calendar.h"
+#include "core/store.h"
+#include "core/safefile.h"
+#include "core/settings.h"
+#include "support/fakes.h"
+#include "support/sscanfdate.h"
+
+namespace brivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string Bytes(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// ParseDateText
+
+struct DateCase {
+  const char* name;
+  const char* text;
+  int date;
+  int time;
+  bool result;
+};
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseDateTextTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(ParseDateTextTest, ReadsLikeSscanf) {
+  const DateCase& c = GetParam();
+  int date = -7, time = -7, day = -7;
+  EXPECT_EQ(ParseDateText(c.text, date, time, day), c.result);
+  EXPECT_EQ(date, c.date);
+  EXPECT_EQ(time, c.time);
+  EXPECT_EQ(day, c.date == -7 ? -7 : DayNumberOfKey(c.date));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ParseDateTextTest,
+    ::testing::Values(
+        DateCase{"IsoWithTime", "2024-03-07T08:15", 20240307, 495, true},
+        DateCase{"HyphenBlankTime", "2024-03-07 08:15", 20240307, 495, true},
+        DateCase{"SlashesUnpadded", "2024/3/7 8:15", 20240307, 495, true},
+        DateCase{"DotsHaveNoTime", "2024.03.07 08:15", 20240307, 10000, true},
+        DateCase{"TOnlyWithHyphens", "2024/03/07T08:15", 20240307, 10000, true},
+        DateCase{"BadTimeKeepsDate", "2024-03-07 25:10", 20240307, 10000, true},
+        DateCase{"TrailingTextIgnored", "2024-03-07 08:15:59", 20240307, 495, true},
+        DateCase{"BadDayFallsBack", "2024-02-30", 20010101, 10000, false},
+        DateCase{"DayFirstIsYearSeven", "07.03.2024", 20010101, 10000, false},
+        DateCase{"YearZero", "0-01-01", 20010101, 10000, false},
+        DateCase{"LeadingWhiteSpace", " \t2024-3-7", 20240307, 10000, true},
+        DateCase{"BlankMatchesAnyRun", "2024-03-07 \t 8:05", 20240307, 485, true},
+        DateCase{"SignedFields", "+2024-+3-+7", 20240307, 10000, true},
+        DateCase{"MinuteMissing", "2024-03-07 08:", 20240307, 10000, true},
+        // A wrapped 32-bit conversion would read this year as 2024.
+        DateCase{"HugeYearSaturates", "4294969320-03-07", 20010101, 10000, false},
+        DateCase{"HugeHourSaturates", "2024-03-07 4294967304:00", 20240307, 10000, true},
+        DateCase{"NoFormLeavesDate", "yesterday", -7, 10000, false},
+        DateCase{"EmptyText", "", -7, 10000, false},
+        DateCase{"SignWithoutDigits", "-/3/7", -7, 10000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST(ParseDateTextTest, AgreesWithSscanfOnRandomTexts) {
+  static const char kAlphabet[] = "0123456789012345678900112-/.T: \t+-\n";
+  std::mt19937 random(7);
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    if (n % 2) {
+      const int length = static_cast<int>(random() % 22);
+      for (int i = 0; i < length; ++i) text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    } else {  // the written forms, digits at random, sometimes one byte changed
+      text = n % 4 ? "dddd-dd-dd" : "dddd-dd-ddTdd:dd";
+      for (char& c : text)
+        if (c == 'd') c = static_cast<char>('0' + random() % 10);
+      if (random() % 3 == 0) text[random() % text.size()] = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    }
+    int run = 0, longest = 0;  // keep every number inside int for the C library
+    for (char c : text) longest = std::max(longest, run = (c >= '0' && c <= '9') ? run + 1 : 0);
+    if (longest > 9) continue;
+    int date = 0, time = 0, day = 0, wantDate = 0, wantTime = 0, wantDay = 0;
+    const bool got = ParseDateText(text.c_str(), date, time, day);
+    const bool want = testing::SscanfDate(text.c_str(), wantDate, wantTime, wantDay);
+    ASSERT_EQ(got, want) << '"' << text << '"';
+    ASSERT_EQ(date, wantDate) << '"' << text << '"';
+    ASSERT_EQ(time, wantTime) << '"' << text << '"';
+    ASSERT_EQ(day, wantDay) << '"' << text << '"';
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading and saving
+
+class LogFileTest : public testing::CoreTest {
+ protected:
+  fs::path Path(const std::string& name = "log.txt") { return TempDir() / name; }
+
+  // Writes bytes to a file and loads it; the load must succeed.
+  void Load(const std::string& bytes) {
+    WriteFile(Path(), bytes);
+    ASSERT_TRUE(LoadLogFile(Path().string()));
+  }
+
+  // Saves the whole log and returns the file's bytes.
+  std::string Save() {
+    EXPECT_TRUE(SaveLogFile(Path("saved.txt").string(), false));
+    return ReadFile(Path("saved.txt"));
+  }
+
+  static Entry Make(int date, int time, std::string subject, int number, std::vector<std::string> tags) {
+    Entry e;
+    e.date = date;
+    e.day = DayNumberOfKey(date);
+    e.time = time;
+    e.subject = std::move(subject);
+    e.number = number;
+    for (const std::string& t : tags) e.tags.push_back(FindOrAddTag(t));
+    return e;
+  }
+
+  // One entry as "date time 'subject' number [tags] interval", for readable comparisons.
+  static std::string Describe(const Entry& e) {
+    std::ostringstream s;
+    s << e.date << ' ' << e.time << " '" << e.subject << "' " << e.number << " [";
+    for (std::size_t i = 0; i < e.tags.size(); ++i) s << (i ? "," : "") << store.TagNames.at(e.tags[i]);
+    s << "] " << e.tagInterval;
+    return s.str();
+  }
+
+  static std::vector<std::string> Loaded() {
+    std::vector<std::string> out;
+    for (const Entry& e : store.EntryList) {
+      EXPECT_EQ(e.day, DayNumberOfKey(e.date));
+      EXPECT_EQ(e.mark, 0);
+      out.push_back(Describe(e));
+    }
+    return out;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  Lines entries;
+};
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadTest : public LogFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTest, ReadsEntries) {
+  Load(GetParam().bytes);
+  EXPECT_EQ(Loaded(), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LoadTest,
+    ::testing::Values(
+        LoadCase{"LeadingTabsSkipped", "\t\t2024-03-07\tA\t5\r\n", {"20240307 10000 'A' 5 [] -1"}},
+        LoadCase{"EmptyFieldsSkippedAsTags", "2024-03-07\t\t5\tX\t\tY\r\n", {"20240307 10000 '' 5 [X,Y] -1"}},
+        LoadCase{"RepeatedTagOnce", "2024-03-07T08:15\tA\t1\tX\tX\r\n", {"20240307 495 'A' 1 [X] -1"}},
+        LoadCase{"BlankLinesAddNothing", "\r\n\n\t\t\r\n2024-03-07\r\n\t\n", {"20240307 10000 '' 0 [] -1"}},
+        LoadCase{"LastLineWithoutBreak", "2024-03-07\tA\t1\r\n2024-03-08\tB\t2\tX",
+                 {"20240307 10000 'A' 1 [] -1", "20240308 10000 'B' 2 [X] -1"}},
+        LoadCase{"LastLineEndingInCr", "2024-03-08\tB\t2\tX\r", {"20240308 10000 'B' 2 [X] -1"}},
+        // Day 100 is 0001-04-10: the first line's second tag counts for the second line.
+        LoadCase{"IntervalToLatestLineWithTag", "1-04-10\ta\t0\tX\tY\n1-04-13\tb\t0\tY\n1-04-20\tc\t0\tX\n",
+                 {"10410 10000 'a' 0 [X,Y] -1", "10413 10000 'b' 0 [Y] 3", "10420 10000 'c' 0 [X] 10"}},
+        LoadCase{"UnknownDateFormLoadsAsDefault", "soon\tA\t1\n2024-02-30T10:00\tB\t2\n",
+                 {"20010101 10000 'A' 1 [] -1", "20010101 10000 'B' 2 [] -1"}},
+        LoadCase{"NumbersLikeAtoi", "2024-03-07\ta\t 12kg\n2024-03-07\tb\tabc\n2024-03-07\tc\t-7\n",
+                 {"20240307 10000 'a' 12 [] -1", "20240307 10000 'b' 0 [] -1", "20240307 10000 'c' -7 [] -1"}},
+        LoadCase{"NumbersSaturate", "2024-03-07\ta\t99999999999\n2024-03-07\tb\t-4294967296\n",
+                 {"20240307 10000 'a' 2147483647 [] -1", "20240307 10000 'b' -2147483648 [] -1"}},
+        LoadCase{"LoneCrIsText", "2024-03-07\ta\rb\t1\tX\r\r\n", {"20240307 10000 'a\rb' 1 [X\r] -1"}},
+        LoadCase{"BomSkippedOnlyAtStart", "\xEF\xBB\xBF" "2024-03-07\t\xEF\xBB\xBFx\t1\n",
+                 {"20240307 10000 '\xEF\xBB\xBFx' 1 [] -1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
+  AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
+  Load("2024-03-07\ta\t1\tZed\tAlpha\n2024-03-08\tb\t2\tAlpha\tMid\n");
+  EXPECT_EQ(CurrentFile, Path().string());
+  EXPECT_EQ(store.TagNames, (std::vector<std::string>{"\t", "Zed", "Alpha", "Mid"}));
+  std::vector<std::pair<std::string, int>> map(store.TagMap.begin(), store.TagMap.end());
+  EXPECT_EQ(map, (std::vector<std::pair<std::string, int>>{{"\t", 0}, {"Alpha", 2}, {"Mid", 3}, {"Zed", 1}}));
+  EXPECT_EQ(store.EntryList.size(), 2u);
+}
+
+TEST_F(LogFileTest, LoadFailureShowsMessageAndKeepsTheLog) {
+  AppendEntry(Make(20200101, kNoTime, "kept", 1, {"Old"}));
+  CurrentFile = "current.txt";
+  for (const std::string& path : {Path("missing.txt").string(), TempDir().string()}) {
+    SCOPED_TRACE(path);
+    messages.shown.clear();
+    EXPECT_FALSE(LoadLogFile(path));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Can't open '" + path + "'");
+    EXPECT_EQ(messages.shown[0].caption, "error");
+    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(CurrentFile, "current.txt");
+    EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
+  }
+}
+
+TEST_F(LogFileTest, SaveWritesTheLineFormat) {
+  AppendEntry(Make(20240307, 495, "Dentist", 120, {"Health", "Town"}));
+  AppendEntry(Make(20240308, kNoTime, "", 0, {}));
+  AppendEntry(Make(20240309, 0, "midnight", -5, {}));
+  AppendEntry(Make(330105, 1440, "year 33", 7, {}));
+  AppendEntry(Make(20240310, 1439, "tab\there\nand line", 1, {"x\ty"}));
+  Entry odd = Make(20240311, kNoTime, "odd tags", 2, {"Health"});
+  store.TagNames.push_back("");                           // a tag whose name was emptied
+  odd.tags = {0, static_cast<int>(store.TagNames.size()) - 1, odd.tags[0], 999};
+  AppendEntry(odd);
+  EXPECT_EQ(Save(),
+            "2024-03-07T08:15\tDentist\t120\tHealth\tTown\r\n"
+            "2024-03-08\t\t0\r\n"
+            "2024-03-09T00:00\tmidnight\t-5\r\n"
+            "33-01-05\tyear 33\t7\r\n"
+            "2024-03-10T23:59\ttab here and line\t1\tx y\r\n"
+            "2024-03-11\todd tags\t2\tHealth\r\n");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
+  const fs::path fixture = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log" / "saved.txt";
+  const std::string original = ReadFile(fixture);
+  ASSERT_FALSE(original.empty());
+  ASSERT_TRUE(LoadLogFile(fixture.string()));
+  EXPECT_EQ(Save(), original);
+}
+
+TEST_F(LogFileTest, MessyFileSavesInTheCanonicalForm) {
+  const fs::path data = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log";
+  ASSERT_TRUE(LoadLogFile((data / "messy.txt").string()));
+  EXPECT_EQ(Save(), ReadFile(data / "messy.saved.txt"));
+}
+
+TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
+  WriteFile(Path("saved.txt"), "2024-03-07\tdeleted\t1\r\n");
+  EXPECT_EQ(Save(), "");
+
+  WriteFile(Path("view.txt"), "old\r\n");
+  store.ViewMode = kViewFilter;
+  EXPECT_FALSE(SaveLogFile(Path("view.txt").string(), true));
+  store.ViewMode = kViewAll;
+  EXPECT_FALSE(SaveLogFile(Path("view.txt").string(), true));
+  EXPECT_EQ(ReadFile(Path("view.txt")), "old\r\n");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
+  for (int i = 0; i < 5; ++i) AppendEntry(Make(20240301 + i, kNoTime, "e" + std::to_string(i), i, {}));
+  store.EntryList[3].mark = 1;  // the entry the next refresh selects
+  store.ViewMode = kViewFilter;
+  store.ViewIndex = {0, 2};
+  const std::string view = Path("view.txt").string();
+  ASSERT_TRUE(SaveLogFile(view, true));
+  EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
+  std::vector<int> marks;
+  for (const Entry& e : store.EntryList) marks.push_back(e.mark);
+  EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 1, 0}));
+
+  store.ViewIndex.clear();  // an empty view writes nothing
+  EXPECT_FALSE(SaveLogFile(view, true));
+  EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
+
+  store.ViewMode = kViewAll;  // no view active: everything
+  ASSERT_TRUE(SaveLogFile(view, true));
+  EXPECT_EQ(ReadFile(view), Save());
+}
+
+TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
+  AppendEntry(Make(20240307, kNoTime, "a", 1, {}));
+  WriteFile(Path("saved.txt"), "old");
+  safeFileFault = [](SafeFileStep s) { return SafeFileFault{s == SafeFileStep::Write ? 28 : 0}; };
+  EXPECT_FALSE(SaveLogFile(Path("saved.txt").string(), false));
+  safeFileFault = nullptr;
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Can't create " + Path("saved.txt").string() + " .(28)");
+  EXPECT_EQ(messages.shown[0].caption, "error");
+  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
+}
+
+TEST_F(LogFileTest, LongFieldsAreNotCut) {
+  const std::string subject(5000, 's'), tag(3000, 't');
+  const std::string line = "2024-03-07\t" + subject + "\t" + std::string(2000, '0') + "42\t" + tag + "\r\n";
+  Load(line);
+  ASSERT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(store.EntryList[0].subject, subject);
+  EXPECT_EQ(store.EntryList[0].number, 42);
+  EXPECT_EQ(store.TagNames.at(1), tag);
+  EXPECT_EQ(Save(), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
+}
+
+// Files no editor should produce: each loads to a defined log, and saving it and loading
+// the result gives the same log, saved to the same bytes again.
+struct HostileCase {
+  const char* name;
+  std::string (*bytes)();
+  std::size_t entries;  // kAny: not checked
+};
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileFileTest : public LogFileTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileFileTest, LoadsAndLosesNothingOnResave) {
+  const std::string bytes = GetParam().bytes();
+  Load(bytes);
+  if (GetParam().entries != kAny) {
+    EXPECT_EQ(store.EntryList.size(), GetParam().entries);
+  }
+  const Lines first = Loaded();
+  const std::vector<std::string> names = store.TagNames;
+  const std::string saved = Save();
+
+  ASSERT_TRUE(LoadLogFile(Path("saved.txt").string()));
+  EXPECT_EQ(Loaded(), first);
+  EXPECT_EQ(store.TagNames, names);
+  EXPECT_EQ(Save(), saved);
+}
+
+std::string RandomBytes() {
+  std::mt19937 random(1);
+  std::string s(1 << 16, '\0');
+  for (char& c : s) c = static_cast<char>(random());
+  return s;
+}
+
+// Several read blocks of short lines, then long ones: lines, CR LF pairs and fields
+// cross block ends, and the log outgrows what its first block suggested.
+std::string MixedLines() {
+  std::string s;
+  for (int i = 0; i < 60000; ++i) {
+    const int length = i < 40000 ? i % 7 : 100 + i % 301;
+    s += "2024-03-07T10:0" + std::to_string(i % 10) + "\t" + std::string(length, 'a' + i % 26) +
+         "\t" + std::to_string(i) + "\tt" + std::to_string(i % 97) + (i % 3 ? "\r\n" : "\n");
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileFileTest,
+    ::testing::Values(
+        HostileCase{"NulBytes", [] { return Bytes("2024-03-07\ta\0b\t1\tt\0g\r\n\0\r\n"); }, 2},
+        HostileCase{"TenMegabyteLine",
+                    [] { return "2024-03-07\t" + std::string(10 << 20, 'x') + "\t1\tX\r\n2024-03-08\tb\t2\tX\r\n"; }, 2},
+        HostileCase{"LoneCrs", [] { return std::string("2024-03-07\r\t\ra\r\t1\r\r\r"); }, 1},
+        HostileCase{"InvalidUtf8", [] { return std::string("2024-03-07\t\xff\xfe\xc3(\x80\t1\t\xe2\x82\r\n"); }, 1},
+        HostileCase{"Bom", [] { return std::string("\xEF\xBB\xBF" "2024-03-07T10:00\tb\t1\r\n"); }, 1},
+        HostileCase{"OnlyTabs", [] { return std::string("\t\t\t\r\n\t\n\t"); }, 0},
+        HostileCase{"Empty", [] { return std::string(); }, 0},
+        HostileCase{"OnlyABom", [] { return std::string("\xEF\xBB\xBF"); }, 0},
+        HostileCase{"RandomBinary", RandomBytes, kAny},
+        HostileCase{"ManyBlocksOfMixedLines", MixedLines, 60000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFileTest, HostileFilesKeepTheirBytes) {
+  Load(Bytes("2024-03-07\ta\0b\t1\t\xff\xfe\n"));
+  EXPECT_EQ(store.EntryList.at(0).subject, std::string("a\0b", 3));
+  EXPECT_EQ(store.TagNames.at(1), "\xff\xfe");
+  Load("\xEF\xBB\xBF" "2024-03-07T10:00\tb\t1\r\n");
+  EXPECT_EQ(Loaded(), Lines{"20240307 600 'b' 1 [] -1"});
+}
+
+}  // namespace
+}  // namespace brivo

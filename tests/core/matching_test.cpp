@@ -1,0 +1,225 @@
+#include "core/matching.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/calendar.h"
+#include "core/store.h"
+#include "core/settings.h"
+#include "support/fakes.h"
+#include "support/logbuilder.h"
+
+namespace brivo {
+namespace {
+
+using testing::AddDays;
+using testing::AddEntry;
+using testing::ViewIntervals;
+
+int Day(int dateKey) { return DayNumberOfKey(dateKey); }
+
+// Five entries; tag 1 is "a", tag 2 is "b".
+void AddMatchingLog() {
+  AddEntry(20240109, "xaby", 0);
+  AddEntry(20240110, "Abc", 5, {"a"});
+  AddEntry(20240110, "ÉCOLE été", 3, {"b", "a"}, 8 * 60);
+  AddEntry(20240111, "nothing", -2, {"b"});
+  AddEntry(20240112, "", 7);
+}
+
+FilterCriteria Text(const std::string& pattern, bool ignoreCase = false, bool negate = false) {
+  FilterCriteria c;
+  c.pattern = pattern;
+  c.ignoreCase = ignoreCase;
+  c.negate = negate;
+  return c;
+}
+
+FilterCriteria Tag(int tag, bool negate = false) {
+  FilterCriteria c;
+  c.tag = tag;
+  c.negate = negate;
+  return c;
+}
+
+FilterCriteria Dates(FilterCriteria c, int from, int to) {
+  c.fromDay = from;
+  c.toDay = to;
+  return c;
+}
+
+FilterCriteria Numbers(FilterCriteria c, int tests, int min = 0, int max = 0) {
+  c.numberTests = tests;
+  c.minNumber = min;
+  c.maxNumber = max;
+  return c;
+}
+
+struct MatchCase {
+  const char* name;
+  FilterCriteria criteria;
+  std::vector<int> rows;  // the entries of AddMatchingLog that match
+};
+
+class EntryMatchesTest : public testing::CoreTest, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(EntryMatchesTest, MatchesExactlyTheseRows) {
+  AddMatchingLog();
+  std::vector<int> rows;
+  for (int row = 0; row < 5; ++row) {
+    if (EntryMatches(GetParam().criteria, row)) rows.push_back(row);
+  }
+  EXPECT_EQ(rows, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Criteria, EntryMatchesTest,
+    ::testing::Values(
+        MatchCase{"BoundsExcludeTheirOwnDay", Dates(Text(""), Day(20240110), Day(20240110)), {}},
+        MatchCase{"OneDayBetweenBounds", Dates(Text(""), Day(20240109), Day(20240111)), {1, 2}},
+        MatchCase{"LowerBoundOnly", Dates(Text(""), Day(20240110), -1), {3, 4}},
+        MatchCase{"UpperBoundOnly", Dates(Text(""), -1, Day(20240110)), {0}},
+        MatchCase{"ExactNumber", Numbers(Text(""), 2 + 4, 5, 5), {1}},
+        MatchCase{"MinimumOnly", Numbers(Text(""), 2, 0), {0, 1, 2, 4}},
+        MatchCase{"MaximumOnly", Numbers(Text(""), 4, 0, 3), {0, 2, 3}},
+        MatchCase{"NonzeroNumberIgnoresNegation", Numbers(Text("", false, true), 1), {1, 2, 3, 4}},
+        MatchCase{"EmptyPatternAloneMatchesAll", Text(""), {0, 1, 2, 3, 4}},
+        MatchCase{"EmptyPatternAloneNegatedMatchesNone", Text("", false, true), {}},
+        MatchCase{"CaseSensitive", Text("Ab"), {1}},
+        MatchCase{"IgnoringCase", Text("Ab", true), {0, 1}},
+        MatchCase{"IgnoringCaseBeyondAscii", Text("école ÉTÉ", true), {2}},
+        MatchCase{"AccentsDifferInCase", Text("école"), {}},
+        MatchCase{"NegatedText", Text("a", false, true), {1, 2, 3, 4}},
+        MatchCase{"TextWithinDates", Dates(Text("o"), Day(20240109), -1), {3}},
+        MatchCase{"NoTags", Tag(-1), {0, 4}},
+        MatchCase{"SomeTags", Tag(-1, true), {1, 2, 3}},
+        MatchCase{"HasTagAnywhere", Tag(1), {1, 2}},
+        MatchCase{"LacksTag", Tag(1, true), {0, 3, 4}},
+        MatchCase{"DatesBeforeNegation", Dates(Tag(-1, true), -1, Day(20240111)), {1, 2}},
+        MatchCase{"NumbersBeforeTag", Numbers(Tag(2), 4, 0, 0), {3}}),
+    [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+
+using EntryMatchesTextTest = testing::CoreTest;
+
+TEST_F(EntryMatchesTextTest, LeavesTheSubjectAsItIs) {
+  AddEntry(20240110, "ÀB");
+  EXPECT_TRUE(EntryMatches(Text("àb", true), 0));
+  EXPECT_EQ(store.EntryList[0].subject, "ÀB");
+  EXPECT_FALSE(EntryMatches(Text(""), 1));  // no such row
+}
+
+using BuildViewTest = testing::CoreTest;
+
+TEST_F(BuildViewTest, ViewValuesOfANewView) {
+  AddDays({100, 103, 110}, {0, 3, 4});
+  settings.NumCount = 1;
+  BuildView(Text(""), false);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(ViewIntervals(), (std::vector<int>{-1, 3, 7}));
+  EXPECT_EQ(store.ViewSum, 7);
+  EXPECT_EQ(store.ViewCount, 2);
+
+  settings.NumCount = 0;
+  store.ViewIndex.clear();
+  BuildView(Text(""), false);
+  EXPECT_EQ(store.ViewSum, 7);
+  EXPECT_EQ(store.ViewCount, 3);
+}
+
+TEST_F(BuildViewTest, UnionKeepsTheShownRowsUntested) {
+  AddDays({100, 101, 102, 103, 104, 105, 106, 107});
+  store.EntryList[6].subject = "match";
+  store.EntryList[7].subject = "match too";
+  store.ViewIndex = {5};
+  store.ViewMode = kViewActionTag;
+  store.ViewTag = 3;
+  store.TagCursor = 2;
+  store.ViewAnchor = 5;
+  BuildView(Text("match"), false);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(ViewIntervals(), (std::vector<int>{-1, 1, 1}));
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(store.ViewTag, -10);
+  EXPECT_EQ(store.TagCursor, 0);
+  EXPECT_EQ(store.ViewAnchor, -1);
+}
+
+TEST_F(BuildViewTest, UnionFromAnEmptyViewNamesAPositiveTagOnly) {
+  AddEntry(20240110, "x", 1, {"a"});
+  AddEntry(20240111, "y", 2);
+  store.ViewTag = 0;
+  BuildView(Tag(1), false);
+  EXPECT_EQ(store.ViewTag, 1);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0}));
+
+  store.ViewIndex.clear();
+  store.ViewTag = -10;
+  BuildView(Tag(-1), false);
+  EXPECT_EQ(store.ViewTag, -10);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1}));
+
+  // A union that finds nothing is an empty filter view; the shell then shows all entries.
+  store.ViewIndex.clear();
+  BuildView(Text("none"), false);
+  EXPECT_TRUE(store.ViewIndex.empty());
+  EXPECT_EQ(store.ViewMode, kViewFilter);
+}
+
+TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
+  AddDays({100, 104, 109, 115}, {1, 2, 3, 4});
+  store.EntryList[1].subject = "keep";
+  store.EntryList[3].subject = "keep";
+  store.ViewIndex = {0, 1, 3};
+  store.ViewMode = kViewActionTag;
+  store.ViewTag = 2;
+  store.TagCursor = 1;
+  store.ViewAnchor = 1;
+  BuildView(Text("keep"), true);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1, 3}));
+  EXPECT_EQ(ViewIntervals(), (std::vector<int>{-1, 11}));
+  EXPECT_EQ(store.ViewSum, 6);
+  EXPECT_EQ(store.ViewCount, 2);
+  EXPECT_EQ(store.ViewMode, kViewRefined);
+  EXPECT_EQ(store.ViewTag, -10);
+  EXPECT_EQ(store.TagCursor, 0);
+  EXPECT_EQ(store.ViewAnchor, -1);
+}
+
+TEST_F(BuildViewTest, StoppingEarlyChangesOnlyTheTotals) {
+  for (bool refine : {true, false}) {
+    SCOPED_TRACE(refine ? "narrowing an empty view" : "an empty log");
+    store = Store{};
+    if (refine) AddDays({100});
+    store.ViewMode = kViewAll;
+    store.ViewTag = 5;
+    store.TagCursor = 2;
+    store.ViewAnchor = 0;
+    store.ViewSum = 99;
+    store.ViewCount = 9;
+    BuildView(Text(""), refine);
+    EXPECT_TRUE(store.ViewIndex.empty());
+    EXPECT_EQ(store.ViewSum, 0);
+    EXPECT_EQ(store.ViewCount, 0);
+    EXPECT_EQ(store.ViewMode, kViewAll);
+    EXPECT_EQ(store.ViewTag, 5);
+    EXPECT_EQ(store.TagCursor, 2);
+    EXPECT_EQ(store.ViewAnchor, 0);
+  }
+}
+
+TEST_F(BuildViewTest, IgnoringCaseOverAllEntries) {
+  AddEntry(20240110, "Straße");
+  AddEntry(20240111, "STRASSE");
+  AddEntry(20240112, "Σοφία");
+  AddEntry(20240113, "ΣΟΦΊΑ");
+  AddEntry(20240114, "Москва");
+  BuildView(Text("σοφία", true), false);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{2, 3}));
+  store.ViewIndex.clear();
+  BuildView(Text("МОСКВА", true), false);
+  EXPECT_EQ(store.ViewIndex, (std::vector<int>{4}));
+}
+
+}  // namespace
+}  // namespace brivo

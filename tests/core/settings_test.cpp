@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "support/fakes.h"
+
+namespace brivo {
+namespace {
+
+const std::vector<std::string> kWidthNames = {"WidthDate", "WidthIval", "WidthSubj", "WidthNum",
+                                              "WidthScrl"};
+const std::vector<std::string> kOptionNames = {
+    "lfHeight",  "ClearType", "DayCount",  "NumCount",  "Action",    "ActionTag", "WDay",
+    "EditMinus", "EditNext",  "NextHeader", "CrListBk", "CrDataBk0", "CrDataBk1", "CrDataBk2",
+    "CrDataBk3", "CrDataBk4", "CrDataBk5", "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
+    "CrDataTx4", "CrDataTx5", "CrTodayTx", "CrEndBk",   "CrEndTx"};
+
+bool SameRecord(const Settings& a, const Settings& b) {
+  return a.lfHeight == b.lfHeight && a.ClearType == b.ClearType && a.DayCount == b.DayCount &&
+         a.NumCount == b.NumCount && a.Action == b.Action && a.ActionTag == b.ActionTag &&
+         a.WidthDate == b.WidthDate && a.WidthIval == b.WidthIval && a.WidthSubj == b.WidthSubj &&
+         a.WidthNum == b.WidthNum && a.WidthScrl == b.WidthScrl && a.EditMinus == b.EditMinus &&
+         a.EditNext == b.EditNext && a.NextHeader == b.NextHeader && a.CrDataBk0 == b.CrDataBk0 &&
+         a.CrDataBk1 == b.CrDataBk1 && a.CrDataBk2 == b.CrDataBk2 && a.CrDataBk3 == b.CrDataBk3 &&
+         a.CrDataBk4 == b.CrDataBk4 && a.CrDataBk5 == b.CrDataBk5 && a.CrDataTx0 == b.CrDataTx0 &&
+         a.CrDataTx1 == b.CrDataTx1 && a.CrDataTx2 == b.CrDataTx2 && a.CrDataTx3 == b.CrDataTx3 &&
+         a.CrDataTx4 == b.CrDataTx4 && a.CrDataTx5 == b.CrDataTx5 && a.CrTodayTx == b.CrTodayTx &&
+         a.CrEndBk == b.CrEndBk && a.CrEndTx == b.CrEndTx && a.CrListBk == b.CrListBk;
+}
+
+class SettingsTest : public testing::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    DefaultLogFile = "/home/u/Documents/Brivo.txt";
+  }
+
+  // The whole start-up sequence around the log file.
+  void StartUp(int displayScale = 2, int fontHeight = 0) {
+    StartupLoadWidths(displayScale);
+    StartupLoadSettings(fontHeight);
+    StartupSaveSettings();
+  }
+
+  // A key as a previous run left it, every value of both groups written.
+  void FillKey(const Settings& s, const std::string& openFile, const std::string& wday) {
+    const Settings keep = settings;
+    const std::string keepFile = CurrentFile, keepDay = WDay;
+    settings = s;
+    CurrentFile = openFile;
+    WDay = wday;
+    ASSERT_TRUE(SaveWidths());
+    ASSERT_TRUE(SaveSettings());
+    ASSERT_TRUE(SaveOpenFile());
+    settings = keep;
+    CurrentFile = keepFile;
+    WDay = keepDay;
+    key.writes.clear();
+  }
+
+  static Settings Custom() {
+    Settings s;
+    s.lfHeight = -14;
+    s.ClearType = 0;
+    s.DayCount = 0;
+    s.NumCount = 0;
+    s.Action = 0;
+    s.ActionTag = -1;
+    s.WidthDate = 70;
+    s.WidthIval = 30;
+    s.WidthSubj = 150;
+    s.WidthNum = 40;
+    s.WidthScrl = 20;
+    s.EditMinus = 0;
+    s.EditNext = 0;
+    s.NextHeader = "nächste ";
+    s.CrDataTx0 = Rgb(1, 2, 3);
+    s.CrEndTx = Rgb(9, 8, 7);
+    s.CrListBk = Rgb(10, 20, 30);
+    return s;
+  }
+
+  static Settings ScaledDefaults(int scale) {
+    Settings s;
+    s.WidthDate *= scale;
+    s.WidthIval *= scale;
+    s.WidthSubj *= scale;
+    s.WidthNum *= scale;
+    s.WidthScrl *= scale;
+    return s;
+  }
+};
+
+TEST_F(SettingsTest, FirstStartCreatesTheKeyAndWritesEveryDefault) {
+  EXPECT_FALSE(LoadWidths());
+  EXPECT_TRUE(key.exists);
+  EXPECT_TRUE(key.values.empty());
+  key = testing::MemoryKey{};
+
+  StartUp(2, 16);
+  Settings expected = ScaledDefaults(2);
+  expected.lfHeight = 16;  // the list font's own height when the options were missing
+  EXPECT_TRUE(SameRecord(settings, expected));
+  EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
+  EXPECT_EQ(WDay, "SunMonTueWedThuFriSat");
+
+  ASSERT_TRUE(key.exists);
+  for (const auto& n : kWidthNames) EXPECT_TRUE(key.values.count(n)) << n;
+  for (const auto& n : kOptionNames) EXPECT_TRUE(key.values.count(n)) << n;
+  EXPECT_EQ(key.values["OpenFile"].text, "/home/u/Documents/Brivo.txt");
+  EXPECT_EQ(key.values["WidthSubj"].number, 198u);
+  EXPECT_EQ(key.values["lfHeight"].number, 16u);
+}
+
+TEST_F(SettingsTest, CompleteKeyIsTakenAsStored) {
+  FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
+  StartUp(2, 16);
+  EXPECT_TRUE(SameRecord(settings, Custom()));
+  EXPECT_EQ(settings.lfHeight, -14);  // a negative height is used unchanged
+  EXPECT_EQ(settings.ActionTag, -1);
+  EXPECT_EQ(CurrentFile, "/data/other.txt");
+  EXPECT_EQ(WDay, "SoMoDiMiDoFrSa");
+  // Nothing but the two unconditional saves.
+  std::vector<std::string> expectedWrites = kOptionNames;
+  expectedWrites.push_back("OpenFile");
+  EXPECT_EQ(key.writes, expectedWrites);
+}
+
+TEST_F(SettingsTest, OneMissingOptionResetsTheWholeGroupButNotTheWidths) {
+  FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
+  key.values.erase("CrEndTx");
+  StartUp(2, 0);
+
+  Settings expected;  // option defaults, lfHeight kept since the font reported 0
+  expected.WidthDate = 70;
+  expected.WidthIval = 30;
+  expected.WidthSubj = 150;
+  expected.WidthNum = 40;
+  expected.WidthScrl = 20;
+  EXPECT_TRUE(SameRecord(settings, expected));
+  EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
+  EXPECT_EQ(WDay, "SunMonTueWedThuFriSat");
+  EXPECT_EQ(key.values["CrEndTx"].number, Rgb(128, 128, 128));
+  EXPECT_EQ(key.values["CrDataTx0"].number, Rgb(128, 128, 128));
+  EXPECT_EQ(key.values["OpenFile"].text, "/home/u/Documents/Brivo.txt");
+  EXPECT_EQ(key.values["WidthSubj"].number, 150u);
+}
+
+TEST_F(SettingsTest, OneMissingWidthResetsAllFiveScaled) {
+  FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
+  key.values.erase("WidthScrl");
+  StartUp(2, 16);
+
+  Settings expected = Custom();
+  expected.WidthDate = 128;
+  expected.WidthIval = 56;
+  expected.WidthSubj = 198;
+  expected.WidthNum = 72;
+  expected.WidthScrl = 26;
+  EXPECT_TRUE(SameRecord(settings, expected));
+  EXPECT_EQ(CurrentFile, "/data/other.txt");
+  std::vector<std::string> expectedWrites = kWidthNames;
+  expectedWrites.insert(expectedWrites.end(), kOptionNames.begin(), kOptionNames.end());
+  expectedWrites.push_back("OpenFile");
+  EXPECT_EQ(key.writes, expectedWrites);
+  EXPECT_EQ(key.values["WidthDate"].number, 128u);
+  EXPECT_EQ(key.values["WidthScrl"].number, 26u);
+}
+
+TEST_F(SettingsTest, LoadersReadInTheirOrderAndKeepWhatIsPresent) {
+  FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
+  key.values.erase("lfHeight");
+  key.reads.clear();
+  EXPECT_FALSE(LoadSettings());
+  std::vector<std::string> expectedReads = {"OpenFile"};
+  expectedReads.insert(expectedReads.end(), kOptionNames.begin(), kOptionNames.end());
+  EXPECT_EQ(key.reads, expectedReads);
+  // Values present are stored even though the group is incomplete.
+  EXPECT_EQ(settings.CrEndTx, Rgb(9, 8, 7));
+  EXPECT_EQ(settings.lfHeight, 12);
+  EXPECT_EQ(CurrentFile, "/data/other.txt");
+
+  key.reads.clear();
+  EXPECT_TRUE(LoadWidths());
+  EXPECT_EQ(key.reads, kWidthNames);
+}
+
+TEST_F(SettingsTest, ChangedColourAndOddWDayAreInEffectAfterStartUp) {
+  FillKey(Settings{}, "/data/a.txt", "abcdefgh");  // 8 characters: not a multiple of 7
+  key.SetNumber("CrDataTx0", Rgb(12, 34, 56));
+  StartUp();
+  EXPECT_EQ(settings.CrDataTx0, Rgb(12, 34, 56));
+  EXPECT_EQ(WDay, "abcdefgh");
+}
+
+TEST_F(SettingsTest, NumbersRoundTripAsUnsigned32Bit) {
+  settings.lfHeight = -2147483647 - 1;
+  settings.ActionTag = -1;
+  settings.CrListBk = 0xFFFFFFFFu;
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(key.values["lfHeight"].number, 0x80000000u);
+  EXPECT_EQ(key.values["ActionTag"].number, 0xFFFFFFFFu);
+  settings = Settings{};
+  key.SetString("OpenFile", "x");
+  EXPECT_TRUE(LoadSettings());
+  EXPECT_EQ(settings.lfHeight, -2147483647 - 1);
+  EXPECT_EQ(settings.ActionTag, -1);
+  EXPECT_EQ(settings.CrListBk, 0xFFFFFFFFu);
+}
+
+// Values the record has no room for count as missing, whatever else is in the key.
+struct BadValue {
+  const char* name;
+  RegValue value;
+  const char* label;
+};
+
+void PrintTo(const BadValue& b, std::ostream* os) { *os << b.label; }
+
+RegValue Str(std::string s) {
+  RegValue v;
+  v.kind = RegValue::Kind::String;
+  v.text = std::move(s);
+  return v;
+}
+RegValue Num(std::uint32_t n) {
+  RegValue v;
+  v.kind = RegValue::Kind::Number;
+  v.number = n;
+  return v;
+}
+
+class SettingsBadValueTest : public SettingsTest,
+                             public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(SettingsBadValueTest, CountsAsMissingAndTheGroupFallsBack) {
+  FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
+  key.values[GetParam().name] = GetParam().value;
+  StartUp(1, 0);
+  const bool isWidth = std::string(GetParam().name).rfind("Width", 0) == 0;
+  if (isWidth) {
+    EXPECT_EQ(settings.WidthDate, 64);
+    EXPECT_EQ(settings.lfHeight, -14);
+  } else {
+    EXPECT_EQ(settings.lfHeight, 12);
+    EXPECT_EQ(settings.WidthDate, 70);
+    EXPECT_EQ(settings.NextHeader, "");
+    EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
+    EXPECT_EQ(WDay, "SunMonTueWedThuFriSat");
+  }
+  // The defaults went back to the key in the right types.
+  EXPECT_EQ(key.values[GetParam().name].kind,
+            std::string(GetParam().name) == "OpenFile" || std::string(GetParam().name) == "WDay" ||
+                    std::string(GetParam().name) == "NextHeader"
+                ? RegValue::Kind::String
+                : RegValue::Kind::Number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsBadValueTest,
+    ::testing::Values(BadValue{"CrDataBk3", Str("red"), "StringForColour"},
+                      BadValue{"WidthNum", Str("40"), "StringForWidth"},
+                      BadValue{"lfHeight", Str("12"), "StringForNumber"},
+                      BadValue{"OpenFile", Num(5), "NumberForPath"},
+                      BadValue{"WDay", Num(7), "NumberForWDay"},
+                      BadValue{"NextHeader", Num(1), "NumberForNextHeader"},
+                      BadValue{"NextHeader", Str(std::string(260, 'n')), "NextHeaderTooLong"},
+                      BadValue{"OpenFile", Str("/" + std::string(259, 'p')), "PathTooLong"},
+                      // 259 three-byte characters fit; one more does not.
+                      BadValue{"OpenFile", Str([] {
+                                 std::string s;
+                                 for (int i = 0; i < 260; ++i) s += "\xe6\x97\xa5";
+                                 return s;
+                               }()),
+                               "WidePathTooLong"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsTest, StringsAtTheirLimitAreTaken) {
+  std::string path;
+  for (int i = 0; i < kMaxSettingText; ++i) path += "\xe6\x97\xa5";  // 777 bytes, 259 characters
+  Settings s = Custom();
+  s.NextHeader = std::string(259, 'h');
+  FillKey(s, path, "SunMonTueWedThuFriSat");
+  StartUp();
+  EXPECT_EQ(CurrentFile, path);
+  EXPECT_EQ(settings.NextHeader, std::string(259, 'h'));
+}
+
+TEST_F(SettingsTest, HugeWDayIsTakenWhole) {
+  std::string names;
+  for (int i = 0; i < 10000; ++i) names += static_cast<char>('a' + i % 26);
+  FillKey(Custom(), "/data/other.txt", names);
+  StartUp();
+  EXPECT_EQ(WDay, names);
+  EXPECT_EQ(settings.lfHeight, -14);
+}
+
+TEST_F(SettingsTest, SavesWriteInTheirOrder) {
+  ASSERT_TRUE(SaveWidths());
+  EXPECT_EQ(key.writes, kWidthNames);
+  key.writes.clear();
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(key.writes, kOptionNames);
+  key.writes.clear();
+  CurrentFile = "/data/x.txt";
+  ASSERT_TRUE(SaveOpenFile());
+  EXPECT_EQ(key.writes, std::vector<std::string>{"OpenFile"});
+  EXPECT_EQ(key.values["OpenFile"].kind, RegValue::Kind::String);
+  EXPECT_EQ(key.values["OpenFile"].text, "/data/x.txt");
+}
+
+TEST_F(SettingsTest, SavesFailAndWriteNothingWhenTheKeyCannotBeCreated) {
+  key.failCreate = true;
+  EXPECT_FALSE(SaveWidths());
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_FALSE(SaveOpenFile());
+  EXPECT_TRUE(key.writes.empty());
+  // Start-up runs on with defaults in memory and shows nothing.
+  StartUp(2, 0);
+  EXPECT_TRUE(SameRecord(settings, ScaledDefaults(2)));
+  EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
+  EXPECT_TRUE(key.writes.empty());
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
+  FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
+  StartUp();
+  EXPECT_TRUE(DeleteSettings());
+  EXPECT_FALSE(key.exists);
+  EXPECT_TRUE(key.values.empty());
+  EXPECT_TRUE(SameRecord(settings, Custom()));
+  EXPECT_FALSE(DeleteSettings());  // nothing left to delete
+  // The next save of one group brings the key back incomplete; the next start-up
+  // falls back for the group that is missing.
+  ASSERT_TRUE(SaveWidths());
+  settings = Settings{};
+  StartUp(1, 0);
+  EXPECT_EQ(settings.WidthSubj, 150);
+  EXPECT_EQ(settings.lfHeight, 12);
+}
+
+TEST(CharCountTest, CountsCodePoints) {
+  EXPECT_EQ(CharCount(""), 0);
+  EXPECT_EQ(CharCount("abc"), 3);
+  EXPECT_EQ(CharCount("\xc3\xa4\xe6\x97\xa5\xf0\x9f\x98\x80"), 3);  // ä 日 😀
+  EXPECT_EQ(CharCount("a\xff"), 2);
+}
+
+}  // namespace
+}  // namespace brivo

@@ -1,0 +1,138 @@
+#include "core/tagplacing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/store.h"
+#include "support/fakes.h"
+#include "support/logbuilder.h"
+
+namespace brivo {
+namespace {
+
+using testing::AddEntry;
+
+// Tags A = 1, B = 2, C = 3, D = 4.
+struct PlaceCase {
+  const char* name;
+  std::vector<int> before;
+  int tag;
+  int position;
+  std::vector<int> after;
+};
+
+class PlaceTagTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceTagTest, PutsTheTagOnceInItsPlace) {
+  Entry e;
+  e.tags = GetParam().before;
+  PlaceTag(e, GetParam().tag, GetParam().position);
+  EXPECT_EQ(e.tags, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PlaceTagTest,
+    ::testing::Values(PlaceCase{"FirstMovesItToTheFront", {1, 2}, 2, kTagFirst, {2, 1}},
+                      PlaceCase{"ThirdOfOneIsTheEnd", {1}, 2, kTagThird, {1, 2}},
+                      PlaceCase{"SecondOfItselfAlone", {2}, 2, kTagSecond, {2}},
+                      PlaceCase{"LastRemovesEveryCopy", {1, 3, 1}, 1, kTagLast, {3, 1}},
+                      PlaceCase{"SecondIntoFour", {1, 2, 3, 4}, 4, kTagSecond, {1, 4, 2, 3}},
+                      PlaceCase{"ThirdAfterRemoving", {1, 2, 3}, 1, kTagThird, {2, 3, 1}},
+                      PlaceCase{"RemoveEveryCopy", {2, 1, 2}, 2, kTagRemove, {1}},
+                      PlaceCase{"RemoveAbsent", {1, 3}, 2, kTagRemove, {1, 3}},
+                      PlaceCase{"RemoveFromNone", {}, 2, kTagRemove, {}},
+                      PlaceCase{"AnyPlaceInNone", {}, 2, kTagThird, {2}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
+class ApplyTagTest : public testing::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    AddEntry(20240110, "a", 0, {"A", "B"});
+    AddEntry(20240111, "b", 0, {"B"});
+    AddEntry(20240112, "c", 0);
+    AddEntry(20240113, "d", 0, {"B"});
+  }
+  std::vector<int> TagsOf(int entry) { return store.EntryList[static_cast<std::size_t>(entry)].tags; }
+};
+
+TEST_F(ApplyTagTest, ANewNameBecomesTheNextTagOnEveryEntryOfTheView) {
+  store.ViewMode = kViewFilter;
+  store.ViewIndex = {0, 1, 2};
+  const int tag = ApplyTagToView(0, kTagLast, "_tmp20240619_120000");
+  EXPECT_EQ(tag, 3);
+  EXPECT_EQ(store.TagNames[3], "_tmp20240619_120000");
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(TagsOf(1), (std::vector<int>{2, 3}));
+  EXPECT_EQ(TagsOf(2), (std::vector<int>{3}));
+  EXPECT_EQ(TagsOf(3), (std::vector<int>{2}));  // not in the view
+  EXPECT_TRUE(store.RecomputeTagIntervals);
+}
+
+TEST_F(ApplyTagTest, TheFullListChangesEveryEntry) {
+  EXPECT_EQ(ApplyTagToView(1, kTagFirst, "A"), 1);
+  EXPECT_EQ(TagsOf(1), (std::vector<int>{1, 2}));
+  EXPECT_EQ(TagsOf(2), (std::vector<int>{1}));
+  EXPECT_EQ(TagsOf(3), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ApplyTagTest, RemovingAKnownTagFromTheViewOnly) {
+  store.ViewMode = kViewActionTag;
+  store.ViewIndex = {0, 1};
+  EXPECT_EQ(ApplyTagToView(2, kTagRemove, "B"), 2);
+  EXPECT_EQ(TagsOf(0), (std::vector<int>{1}));
+  EXPECT_TRUE(TagsOf(1).empty());
+  EXPECT_EQ(TagsOf(3), (std::vector<int>{2}));
+
+  // Even when no entry of the view has it, the answer is the tag.
+  store.ViewIndex = {2};
+  EXPECT_EQ(ApplyTagToView(1, kTagRemove, "A"), 1);
+}
+
+TEST_F(ApplyTagTest, NothingIsDoneOrCreated) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<int> rows;
+    bool emptyLog;
+    int tag;
+    int position;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"removing a name that is no tag", kViewAll, {}, false, 0, kTagRemove, "nope"},
+      {"an empty view", kViewFilter, {}, false, 0, kTagLast, "new"},
+      {"an empty log", kViewAll, {}, true, 0, kTagLast, "new"},
+      {"an empty name", kViewAll, {}, false, 0, kTagLast, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.emptyLog) store.EntryList.clear();
+    store.ViewMode = c.mode;
+    store.ViewIndex = c.rows;
+    store.RecomputeTagIntervals = false;
+    const auto before = store.EntryList.size() > 0 ? TagsOf(0) : std::vector<int>{};
+    EXPECT_EQ(ApplyTagToView(c.tag, c.position, c.text), 0);
+    EXPECT_EQ(store.TagNames.size(), 3u);
+    EXPECT_FALSE(store.RecomputeTagIntervals);
+    if (!store.EntryList.empty()) {
+      EXPECT_EQ(TagsOf(0), before);
+    }
+  }
+}
+
+TEST_F(ApplyTagTest, ANameDifferingInCaseIsANewTag) {
+  EXPECT_EQ(ApplyTagToView(0, kTagLast, "b"), 3);
+  EXPECT_EQ(store.TagNames[3], "b");
+  EXPECT_EQ(store.TagMap.at("B"), 2);
+}
+
+TEST_F(ApplyTagTest, ANameCannotSplitTheLogLine) {
+  const int tag = ApplyTagToView(0, kTagLast, "two\tparts\r\n");
+  EXPECT_EQ(store.TagNames[static_cast<std::size_t>(tag)], "two parts  ");
+  EXPECT_EQ(store.TagMap.at(std::string(kNoTagName)), 0);
+}
+
+}  // namespace
+}  // namespace brivo
