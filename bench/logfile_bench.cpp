@@ -6,7 +6,7 @@
 #include "benchdata.h"
 #include "core/nextlist.h"
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 #include "core/matching.h"

@@ -16,7 +16,7 @@ set(BRIVO_CORE_SOURCES
   src/core/safefile.cpp
   src/core/services.cpp
   src/core/settings.cpp
-  src/core/store.cpp
+  src/core/session.cpp
   src/core/tagplacing.cpp
   src/core/textcase.cpp
   src/core/views.cpp)
@@ -91,7 +91,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
   tests/core/settings_test.cpp
-  tests/core/store_test.cpp
+  tests/core/session_test.cpp
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp
   tests/core/tagplacing_test.cpp

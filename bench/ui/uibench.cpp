@@ -33,7 +33,7 @@
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/rows.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"

@@ -8,15 +8,18 @@
 #include "app/mainlist.h"
 #include "core/headertext.h"
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/settings.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
 namespace {
 
 int SubjWidth() {
-  const auto& s = settings;
+  const Options& s = shell.session->options;
   return std::max<long long>(s.WidthSubj, static_cast<long long>(mainList.ListWidth) -
                                               (static_cast<long long>(s.WidthDate) + s.WidthIval +
                                                s.WidthNum + s.WidthScrl));
@@ -25,12 +28,13 @@ int SubjWidth() {
 int Clamp(long long w) { return static_cast<int>(std::clamp<long long>(w, 0, 1 << 20)); }
 
 void SetWidths() {
+  Session& s = *shell.session;
   QHeaderView* header = mainList.view->horizontalHeader();
   header->resizeSection(kColHidden, 0);
-  header->resizeSection(kColDate, Clamp(settings.WidthDate));
-  header->resizeSection(kColIval, Clamp(settings.WidthIval));
+  header->resizeSection(kColDate, Clamp(s.options.WidthDate));
+  header->resizeSection(kColIval, Clamp(s.options.WidthIval));
   header->resizeSection(kColSubj, Clamp(SubjWidth()));
-  header->resizeSection(kColNum, Clamp(settings.WidthNum));
+  header->resizeSection(kColNum, Clamp(s.options.WidthNum));
 }
 
 }  // namespace
@@ -52,15 +56,16 @@ void CreateColumns() {
 void ApplyColumnWidths() { SetWidths(); }
 
 void SaveColumnWidths() {
+  Session& s = *shell.session;
   QHeaderView* header = mainList.view->horizontalHeader();
-  settings.WidthDate = header->sectionSize(kColDate);
-  settings.WidthIval = header->sectionSize(kColIval);
-  settings.WidthSubj = header->sectionSize(kColSubj);
-  settings.WidthNum = header->sectionSize(kColNum);
+  s.options.WidthDate = header->sectionSize(kColDate);
+  s.options.WidthIval = header->sectionSize(kColIval);
+  s.options.WidthSubj = header->sectionSize(kColSubj);
+  s.options.WidthNum = header->sectionSize(kColNum);
   const long long rest = static_cast<long long>(mainList.ListWidth) -
-                         (static_cast<long long>(settings.WidthDate) + settings.WidthIval +
-                          settings.WidthSubj + settings.WidthNum);
-  settings.WidthScrl = static_cast<std::int32_t>(std::clamp<long long>(rest, 0, INT32_MAX));
+                         (static_cast<long long>(s.options.WidthDate) + s.options.WidthIval +
+                          s.options.WidthSubj + s.options.WidthNum);
+  s.options.WidthScrl = static_cast<std::int32_t>(std::clamp<long long>(rest, 0, INT32_MAX));
 }
 
 void SetColumnHeader(int column, const std::string& text) {
@@ -70,13 +75,15 @@ void SetColumnHeader(int column, const std::string& text) {
 std::string ColumnHeader(int column) { return mainList.model->Header(column).toStdString(); }
 
 void ShowAllHeaders() {
-  const HeaderTexts texts = AllHeaderTexts();
+  Session& s = *shell.session;
+  const HeaderTexts texts = AllHeaderTexts(s);
   for (int column = kColIval; column <= kColNum; ++column) SetColumnHeader(column, texts[column - 1]);
 }
 
 void ShowViewHeaders(int code) {
-  const int tagRows = static_cast<int>(store.NextList.size()) - 1;
-  const HeaderTexts texts = ViewHeaderTexts(code, tagRows);
+  Session& s = *shell.session;
+  const int tagRows = static_cast<int>(s.NextList.size()) - 1;
+  const HeaderTexts texts = ViewHeaderTexts(s, code, tagRows);
   for (int column = kColIval; column <= kColNum; ++column) SetColumnHeader(column, texts[column - 1]);
 }
 

@@ -10,7 +10,7 @@
 #include "core/calendar.h"
 #include "core/ordering.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "app/menus.h"
 #include "app/mainwindow.h"
@@ -25,13 +25,14 @@ namespace brivo {
 
 namespace {
 
-bool InNextView() { return store.ViewMode >= kViewNext; }
+bool InNextView() { return shell.session->ViewMode >= kViewNext; }
 
 // The focused row's entry (CurrentEntry takes the row, then the entry), or -1.
 int FocusedEntry() {
+  Session& s = *shell.session;
   const int row = FocusedRow();
   CurrentEntry = row;
-  const int entry = EntryOfRow(row);
+  const int entry = s.EntryOfRow(row);
   if (entry >= 0) CurrentEntry = entry;
   return entry;
 }
@@ -44,20 +45,21 @@ void AfterEntryDialog() {
 }
 
 void CmdView() {
+  Session& s = *shell.session;
   const int row = FocusedRow();
   if (row < 0) return;
   CurrentEntry = row;
-  if (store.ViewMode >= kViewNext) {
-    if (row >= static_cast<int>(store.NextList.size()) || store.NextList[row].tag == 0) return;
+  if (s.ViewMode >= kViewNext) {
+    if (row >= static_cast<int>(s.NextList.size()) || s.NextList[row].tag == 0) return;
     DialogMode = -2;
-  } else if (store.ViewMode > kViewAll) {
-    const int n = static_cast<int>(store.ViewIndex.size());
+  } else if (s.ViewMode > kViewAll) {
+    const int n = static_cast<int>(s.ViewIndex.size());
     if (row < n) {
-      CurrentEntry = store.ViewIndex[row];
+      CurrentEntry = s.ViewIndex[row];
       DialogMode = -1;
-    } else if (row == n && store.IntervalsShown != 0 && n >= 2) {
-      const int last = store.EntryList[store.ViewIndex[n - 1]].day;
-      DialogMode = -DateKeyOfDayNumber(last + store.ViewAverage);
+    } else if (row == n && s.IntervalsShown != 0 && n >= 2) {
+      const int last = s.EntryList[s.ViewIndex[n - 1]].day;
+      DialogMode = -DateKeyOfDayNumber(last + s.ViewAverage);
     } else {
       return;
     }
@@ -66,7 +68,7 @@ void CmdView() {
     DialogMode = -1;
   }
   EntryDialog(shell.window);
-  RefreshToday();
+  s.RefreshToday();
   FocusList();
 }
 
@@ -85,17 +87,20 @@ void CmdAdd() {
 }
 
 void CmdDel() {
+  Session& s = *shell.session;
   if (InNextView()) return;
-  ApplyViewChange(DeleteFocusedRow(FocusedRow()));
+  ApplyViewChange(DeleteFocusedRow(s, FocusedRow()));
 }
 
 void CmdPaste() {
+  Session& s = *shell.session;
   if (InNextView()) return;
-  DialogMode = PasteEntry() ? 1 : 0;
+  DialogMode = PasteEntry(s) ? 1 : 0;
   AfterEntryDialog();
 }
 
 void CmdTagIns() {
+  Session& s = *shell.session;
   if (InNextView()) return;
   const int focused = FocusedRow();
   DialogMode = 0;
@@ -104,27 +109,30 @@ void CmdTagIns() {
     FocusList();
     return;
   }
-  ApplyViewChange(RefreshAfterTagIns(focused));
+  ApplyViewChange(RefreshAfterTagIns(s, focused));
 }
 
 // The list shows the file just switched to: all entries, the end row selected.
 void ShowSwitchedFile() {
+  Session& s = *shell.session;
   ResetView();
-  ShowRows(static_cast<int>(store.EntryList.size()));
+  ShowRows(static_cast<int>(s.EntryList.size()));
 }
 
 void CmdOpen() {
-  if (!OpenCommand(shell.window)) {
+  Session& s = *shell.session;
+  if (!OpenCommand(s, shell.window)) {
     FocusList();
     return;
   }
-  FinishFileSwitch(false);
+  FinishFileSwitch(s, false);
   ShowSwitchedFile();
 }
 
 void CmdSaveAs() {
+  Session& s = *shell.session;
   if (InNextView()) return;
-  if (!SaveAsCommand(shell.window) || !FinishFileSwitch(true)) {
+  if (!SaveAsCommand(s, shell.window) || !FinishFileSwitch(s, true)) {
     FocusList();
     return;
   }
@@ -132,24 +140,26 @@ void CmdSaveAs() {
 }
 
 void CmdOption() {
+  Session& s = *shell.session;
   DialogMode = 0;
   OptionDialog(shell.window);
   if (DialogMode == 0) {
     FocusList();
     return;
   }
-  SaveSettings();
+  SaveSettings(s);
   if (shell.window) shell.window->RebuildFont();
-  RefreshToday();
+  s.RefreshToday();
   ResetView();
-  SortByDate();
+  SortByDate(s);
   ShowMarkedEntry();
 }
 
 void CmdWidthSave() {
+  Session& s = *shell.session;
   if (shell.window) shell.window->Layout();
   SaveColumnWidths();
-  SaveWidths();
+  SaveWidths(s);
   FocusList();
 }
 
@@ -162,7 +172,8 @@ void CmdWidthFix() {
 }  // namespace
 
 void EntryChangeRefresh() {
-  const int row = RefreshAfterEntryChange();
+  Session& s = *shell.session;
+  const int row = RefreshAfterEntryChange(s);
   ShowAllHeaders();
   ShowRows(row);
 }
@@ -196,9 +207,10 @@ void OnCommand(int id) {
 }
 
 void OnContextMenu(int globalX, int globalY) {
-  if (shell.ActionKeyState == 1 && settings.Action != 0) {
+  Session& s = *shell.session;
+  if (shell.ActionKeyState == 1 && s.options.Action != 0) {
     // Holding the action key: Home, on a fresh clock.
-    RefreshToday();
+    s.RefreshToday();
     CmdHome();
   } else if (!InNextView() && shell.editMenu) {
     shell.ActionKeyState = 2;

@@ -5,7 +5,7 @@
 
 #include "core/celltext.h"
 #include "core/rowcolours.h"
-#include "core/store.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -15,7 +15,7 @@ constexpr qsizetype kCellBuffer = 1024;
 
 QColor ColorOf(unsigned c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
-ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ListModel::ListModel(const Session& s, QObject* parent) : QAbstractTableModel(parent), session_(s) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -31,7 +31,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
       ++displayCalls;
       if (column == kColHidden) return {};
-      QString text = QString::fromStdString(CellText(row, column));
+      QString text = QString::fromStdString(CellText(session_, row, column));
       // The cell buffer holds 1023 characters: a longer text shows empty rather than cut.
       if (text.size() >= kCellBuffer) text.clear();
       return text;
@@ -40,9 +40,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       return QVariant::fromValue(Qt::AlignVCenter |
                                  (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::ForegroundRole:
-      return QBrush(ColorOf(RowColoursOfRow(row).text));
+      return QBrush(ColorOf(RowColoursOfRow(session_, row).text));
     case Qt::BackgroundRole:
-      return QBrush(ColorOf(RowColoursOfRow(row).background));
+      return QBrush(ColorOf(RowColoursOfRow(session_, row).background));
     default:
       return {};
   }
@@ -58,7 +58,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 void ListModel::SyncRowCount() {
-  const int want = RowCount();
+  const int want = session_.RowCount();
   if (want > rows_) {
     beginInsertRows({}, rows_, want - 1);
     rows_ = want;

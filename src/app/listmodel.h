@@ -9,13 +9,16 @@
 
 namespace brivo {
 
+struct Session;
+
 // List columns: 0 is never shown, 1..4 are Date, Ival, Subj, Num.
 enum ListColumn : int { kColHidden = 0, kColDate, kColIval, kColSubj, kColNum, kColumnCount };
 
 class ListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit ListModel(QObject* parent = nullptr);
+  // Cells are asked of s whenever the view paints them.
+  explicit ListModel(const Session& s, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,6 +35,7 @@ class ListModel : public QAbstractTableModel {
   mutable long long displayCalls = 0;
 
  private:
+  const Session& session_;
   int rows_ = 0;
   std::array<QString, kColumnCount> headers_;
 };

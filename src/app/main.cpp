@@ -7,6 +7,7 @@
 #include "app/qt/hooks.h"
 #include "app/qt/singleinstance.h"
 #include "app/mainwindow.h"
+#include "core/session.h"
 #include "core/settings.h"
 
 int main(int argc, char** argv) {
@@ -23,11 +24,12 @@ int main(int argc, char** argv) {
 
   brivo::InstallQtHooks();
   brivo::InstallFileDialogHooks();
-  brivo::DefaultLogFile = brivo::DocumentsLogPath();
+  const std::string defaultLogFile = brivo::DocumentsLogPath();
   // A log can only be saved into a folder that exists.
-  QDir().mkpath(QFileInfo(QString::fromStdString(brivo::DefaultLogFile)).absolutePath());
+  QDir().mkpath(QFileInfo(QString::fromStdString(defaultLogFile)).absolutePath());
 
-  brivo::MainWindow window;
+  brivo::Session session;
+  brivo::MainWindow window(session, defaultLogFile);
   instance.onActivate = [&window] { window.Raise(); };
   window.show();
   window.Raise();

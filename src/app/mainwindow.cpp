@@ -18,7 +18,7 @@
 #include "app/mainlist.h"
 #include "app/rows.h"
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/menus.h"
 #include "app/strings.h"
 #include "app/commands.h"
@@ -60,15 +60,17 @@ std::string DocumentsLogPath() {
   return QDir(docs).filePath(QStringLiteral("Brivo.txt")).toStdString();
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
+    : QMainWindow(parent), session_(s), defaultLogFile_(std::move(defaultLogFile)) {
   shell = Shell{};
+  shell.session = &s;
   shell.window = this;
   setWindowTitle(QStringLiteral("Brivo"));
   resize(480, 640);
 
   CreateMenuBar();
   auto* list = new MainList(this);
-  auto* model = new ListModel(list);
+  auto* model = new ListModel(s, list);
   list->setModel(model);
   setCentralWidget(list);
   mainList = ListState{};
@@ -76,7 +78,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   mainList.model = model;
   Layout();
 
-  StartupLoadWidths(mainList.DisplayScale);
+  StartupLoadWidths(s, mainList.DisplayScale);
   CreateColumns();
   connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list, [](int section) {
     OnColumnClick(section);
@@ -94,22 +96,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   list->onContextMenu = [](QPoint at) { OnContextMenu(at.x(), at.y()); };
 
   baseFont_ = list->font();
-  StartupLoadSettings(QFontMetrics(baseFont_).height());
+  StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
   RebuildFont();
   QPalette palette = list->palette();
-  palette.setColor(QPalette::Base, ColorOf(settings.CrListBk));
+  palette.setColor(QPalette::Base, ColorOf(s.options.CrListBk));
   list->setPalette(palette);
 
-  RefreshToday();
-  if (LoadLogFile(CurrentFile)) {
-    SortByDate();
+  s.RefreshToday();
+  if (LoadLogFile(s, s.CurrentFile)) {
+    SortByDate(s);
     ResetView();
-    ShowRows(static_cast<int>(store.EntryList.size()));
+    ShowRows(static_cast<int>(s.EntryList.size()));
   } else {
-    CurrentFile = DefaultLogFile;
+    s.CurrentFile = defaultLogFile_;
     ShowRows(0);
   }
-  StartupSaveSettings();
+  StartupSaveSettings(s);
   shell.WidthFix = 0;
   CreateShortcuts();
 }
@@ -189,8 +191,9 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::RebuildFont() {
+  const Session& s = session_;
   QFont font = baseFont_;
-  const int h = settings.lfHeight;
+  const int h = s.options.lfHeight;
   if (h < 0) {
     font.setPixelSize(-h);
   } else if (h > 0) {
@@ -199,7 +202,7 @@ void MainWindow::RebuildFont() {
     const int cell = QFontMetrics(font).height();
     if (cell > h) font.setPixelSize(std::max(1, h * h / cell));
   }
-  font.setStyleStrategy(settings.ClearType != 0 ? QFont::PreferAntialias : QFont::NoAntialias);
+  font.setStyleStrategy(s.options.ClearType != 0 ? QFont::PreferAntialias : QFont::NoAntialias);
   shell.ListFont = font;
   MainList* list = mainList.view;
   list->setFont(font);

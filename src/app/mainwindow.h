@@ -5,7 +5,11 @@
 #include <QFont>
 #include <QMainWindow>
 
+#include <string>
+
 namespace brivo {
+
+struct Session;
 
 class MainList;
 class ListModel;
@@ -13,15 +17,17 @@ class ListModel;
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // The window over session s; defaultLogFile is the log used when the settings name none.
+  MainWindow(Session& s, std::string defaultLogFile, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  Session& session() const { return session_; }
   MainList* List() const;
   ListModel* Model() const;
 
   // DisplayScale, ListWidth and ListHeight from the screen and the client area.
   void Layout();
-  // ListFont from the list's own font with the lfHeight and ClearType settings.
+  // ListFont from the list's own font with the lfHeight and ClearType options.
   void RebuildFont();
   // Brings the window to the front (a later start of the program asked for it).
   void Raise();
@@ -33,6 +39,8 @@ class MainWindow : public QMainWindow {
  private:
   void CreateMenuBar();
   void CreateShortcuts();
+  Session& session_;
+  std::string defaultLogFile_;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };
 

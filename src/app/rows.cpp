@@ -6,8 +6,11 @@
 #include "app/columns.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/actionkey.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -18,6 +21,7 @@ void FocusList() {
 }
 
 void ShowRows(int row) {
+  Session& s = *shell.session;
   MainList* view = mainList.view;
   mainList.model->SyncRowCount();
   QItemSelectionModel* selection = view->selectionModel();
@@ -33,10 +37,11 @@ void ShowRows(int row) {
   view->setFocus();
 }
 
-void ShowMarkedEntry() { ShowRows(MarkedEntryRow()); }
+void ShowMarkedEntry() { ShowRows(MarkedEntryRow(*shell.session)); }
 
 void ResetView() {
-  ResetViewState();
+  Session& s = *shell.session;
+  ResetViewState(s);
   ShowAllHeaders();
 }
 
@@ -53,7 +58,8 @@ void ApplyViewChange(const ViewChange& change) {
 }
 
 int RemoveRow(bool erase) {
-  const ViewChange change = RemoveViewRow(FocusedRow(), erase);
+  Session& s = *shell.session;
+  const ViewChange change = RemoveViewRow(s, FocusedRow(), erase);
   switch (change.headers) {
     case Headers::Keep: break;
     case Headers::All: ShowAllHeaders(); break;
@@ -63,7 +69,8 @@ int RemoveRow(bool erase) {
 }
 
 void ActionRow() {
-  const ActionOutcome outcome = ActionKeyOnRow(FocusedRow());
+  Session& s = *shell.session;
+  const ActionOutcome outcome = ActionKeyOnRow(s, FocusedRow());
   if (outcome.kind == ActionKind::None) return;
   ViewChange change = outcome.view;
   if (outcome.kind == ActionKind::NextView && change.row >= 0 && change.headers == Headers::Keep) {
@@ -74,8 +81,9 @@ void ActionRow() {
 }
 
 void OnColumnClick(int column) {
-  if (store.ViewMode >= kViewNext || column < kColDate || column > kColNum) return;
-  const ColumnSortOutcome outcome = SortViewByColumn(column, FocusedRow());
+  Session& s = *shell.session;
+  if (s.ViewMode >= kViewNext || column < kColDate || column > kColNum) return;
+  const ColumnSortOutcome outcome = SortViewByColumn(s, column, FocusedRow());
   if (!outcome.sorted) return;
   if (outcome.setIvalHeader) SetColumnHeader(kColIval, outcome.ivalHeader);
   ShowRows(outcome.row);

@@ -11,8 +11,10 @@ class QToolBar;
 namespace brivo {
 
 class MainWindow;
+struct Session;
 
 struct Shell {
+  Session* session = nullptr;  // the open log the window shows
   MainWindow* window = nullptr;
   QToolBar* menuBar = nullptr;
   QMenu* fileMenu = nullptr;      // the "File" popup of menu 101

@@ -5,7 +5,7 @@
 #include "app/rows.h"
 #include "core/ordering.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/actionkey.h"
@@ -15,25 +15,27 @@ namespace brivo {
 
 namespace {
 
-bool InNextView() { return store.ViewMode >= kViewNext; }
-bool NoTags() { return store.TagMap.size() <= 1; }  // only the reserved "no tag" name
+bool InNextView() { return shell.session->ViewMode >= kViewNext; }
+bool NoTags() { return shell.session->TagMap.size() <= 1; }  // only the reserved "no tag" name
 
 }  // namespace
 
 void ShowView() {
-  if (store.ViewMode <= 9) {
+  Session& s = *shell.session;
+  if (s.ViewMode <= 9) {
     FocusList();
-  } else if (store.ViewIndex.empty()) {
+  } else if (s.ViewIndex.empty()) {
     ResetView();
-    ShowRows(static_cast<int>(store.EntryList.size()));
+    ShowRows(static_cast<int>(s.EntryList.size()));
   } else {
-    ShowViewHeaders(store.ViewTag);
-    ShowRows(static_cast<int>(store.ViewIndex.size()));
+    ShowViewHeaders(s.ViewTag);
+    ShowRows(static_cast<int>(s.ViewIndex.size()));
   }
 }
 
 void OpenNextView(int tag) {
-  const int row = EnterNextView(tag);
+  Session& s = *shell.session;
+  const int row = EnterNextView(s, tag);
   if (row < 0) {
     FocusList();
     return;
@@ -43,57 +45,64 @@ void OpenNextView(int tag) {
 }
 
 void CmdHome() {
-  SortByDate();
-  if (store.RecomputeTagIntervals) {
-    ComputeTagIntervals();
-    store.RecomputeTagIntervals = false;
+  Session& s = *shell.session;
+  SortByDate(s);
+  if (s.RecomputeTagIntervals) {
+    ComputeTagIntervals(s);
+    s.RecomputeTagIntervals = false;
   }
   ResetView();
-  ShowRows(static_cast<int>(store.EntryList.size()));
+  ShowRows(static_cast<int>(s.EntryList.size()));
 }
 
 void CmdFilter() {
+  Session& s = *shell.session;
   if (InNextView()) return;
-  store.ViewTag = -10;
+  s.ViewTag = -10;
   FilterDialog(shell.window);
   ShowView();
 }
 
 void CmdTagList() {
+  Session& s = *shell.session;
   if (NoTags()) return;
-  store.ViewTag = 0;
+  s.ViewTag = 0;
   DialogMode = 0;
   TagListDialog(shell.window, 112);
   if (!InNextView()) ShowView();
 }
 
 void CmdTag() {
+  Session& s = *shell.session;
   if (InNextView()) return;
   DialogMode = 1;
   if (NoTags()) return;
-  store.ViewTag = 0;
+  s.ViewTag = 0;
   const int row = FocusedRow();
   CurrentEntry = row;
-  const int entry = EntryOfRow(row);
+  const int entry = s.EntryOfRow(row);
   if (entry < 0) return;
   CurrentEntry = entry;
-  if (store.EntryList[entry].tags.empty()) return;
+  if (s.EntryList[entry].tags.empty()) return;
   TagListDialog(shell.window, 113);
   if (!InNextView()) ShowView();
 }
 
 void CmdReverse() {
-  if (ReverseCommand()) ShowView();
+  Session& s = *shell.session;
+  if (ReverseCommand(s)) ShowView();
 }
 
 void CmdOut() {
-  if (store.ViewMode < 1 || store.ViewMode > 99) return;
-  const ViewChange change = TakeRowOut(FocusedRow());
+  Session& s = *shell.session;
+  if (s.ViewMode < 1 || s.ViewMode > 99) return;
+  const ViewChange change = TakeRowOut(s, FocusedRow());
   ApplyViewChange(change);
 }
 
 void CmdNext() {
-  store.ViewTag = 0;
+  Session& s = *shell.session;
+  s.ViewTag = 0;
   OpenNextView(0);
 }
 

@@ -27,7 +27,7 @@
 #include "cli/refusal.h"
 #include "core/ordering.h"
 #include "core/nextlist.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/qt/registry.h"
 #include "core/services.h"
 #include "core/logfile.h"
@@ -72,8 +72,8 @@ void InstallCliHooks(const CliOptions& o) {
   services.regDeleteKey = [] { return false; };
 }
 
-std::vector<int> AllRows() {
-  std::vector<int> rows(static_cast<std::size_t>(RowCount()));
+std::vector<int> AllRows(const Session& s) {
+  std::vector<int> rows(static_cast<std::size_t>(s.RowCount()));
   for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
   return rows;
 }
@@ -91,8 +91,8 @@ bool ColourTerminal(int& columns) {
 #endif
 }
 
-bool Print(const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
-  if (o.format == Format::Tsv) return WriteTsv(stdout, header, rows);
+bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
+  if (o.format == Format::Tsv) return WriteTsv(stdout, s, header, rows);
   int columns = 0;
   const bool terminal = ColourTerminal(columns);
   TableStyle style;
@@ -104,51 +104,51 @@ bool Print(const CliOptions& o, const HeaderTexts& header, const std::vector<int
     style.colour = (!noColour || !*noColour) && !(term && std::string(term) == "dumb");
   }
   style.maxColumns = columns;
-  return WriteTable(stdout, header, rows, style);
+  return WriteTable(stdout, s, header, rows, style);
 }
 
-int PrintOrFail(const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
-  if (Print(o, header, rows)) return kDone;
+int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
+  if (Print(s, o, header, rows)) return kDone;
   return Fail("cannot write the output");
 }
 
 // Index of the tag named exactly `name`, or 0.
-int TagIndex(const std::string& name) {
-  const auto it = store.TagMap.find(name);
-  return it == store.TagMap.end() ? 0 : it->second;
+int TagIndex(const Session& s, const std::string& name) {
+  const auto it = s.TagMap.find(name);
+  return it == s.TagMap.end() ? 0 : it->second;
 }
 
-int RunNext(const CliOptions& o, bool dueOnly) {
-  RefreshToday();
-  store.ViewTag = 0;
+int RunNext(Session& s, const CliOptions& o, bool dueOnly) {
+  s.RefreshToday();
+  s.ViewTag = 0;
   std::vector<int> rows;
-  if (BuildNextList(store.Today, 0) >= 0) {
-    store.ViewMode = kViewNext;
-    const std::int64_t last = std::int64_t{store.Today} + o.dueWithin;
-    for (std::size_t r = 0; r < store.NextList.size(); ++r) {
-      const NextRow& n = store.NextList[r];
+  if (BuildNextList(s, s.Today, 0) >= 0) {
+    s.ViewMode = kViewNext;
+    const std::int64_t last = std::int64_t{s.Today} + o.dueWithin;
+    for (std::size_t r = 0; r < s.NextList.size(); ++r) {
+      const NextRow& n = s.NextList[r];
       if (!dueOnly || (n.tag != 0 && n.day <= last)) rows.push_back(static_cast<int>(r));
     }
   }
   // Nothing due prints nothing at all, so that a cron job mails only when there is news.
   if (dueOnly && rows.empty()) return kDone;
   const int tagRows = static_cast<int>(dueOnly ? rows.size() : (rows.empty() ? 0 : rows.size() - 1));
-  return PrintOrFail(o, ViewHeaderTexts(-100, tagRows), rows);
+  return PrintOrFail(s, o, ViewHeaderTexts(s, -100, tagRows), rows);
 }
 
-int RunTag(const CliOptions& o) {
-  const int tag = TagIndex(o.tagName);
+int RunTag(Session& s, const CliOptions& o) {
+  const int tag = TagIndex(s, o.tagName);
   if (tag <= 0) return Fail("no tag is named '" + o.tagName + "'");
-  store.ViewTag = 0;
-  store.ViewIndex.clear();
+  s.ViewTag = 0;
+  s.ViewIndex.clear();
   FilterCriteria c;
   c.tag = tag;
   c.pattern = o.tagName;
-  BuildView(c, false);
-  return PrintOrFail(o, ViewHeaderTexts(store.ViewTag, 0), AllRows());
+  BuildView(s, c, false);
+  return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
 }
 
-int RunFilter(const CliOptions& o) {
+int RunFilter(Session& s, const CliOptions& o) {
   const FilterArgs& f = o.filter;
   FilterCriteria c;
   c.fromDay = f.afterDay;
@@ -166,7 +166,7 @@ int RunFilter(const CliOptions& o) {
 
   // Nothing asked for: the list stays as it is.
   if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay < 0 && c.toDay < 0 && c.numberTests == 0)
-    return PrintOrFail(o, AllHeaderTexts(), AllRows());
+    return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
 
   if (f.test == FilterTest::Untagged || (f.test == FilterTest::Tag && f.text.empty())) {
     c.tag = -1;
@@ -175,36 +175,36 @@ int RunFilter(const CliOptions& o) {
     // that differs from the tag's only in case then tests the subject text.
     const std::string wanted = LowerCaseUtf8(f.text);
     bool listed = false;
-    for (std::size_t t = 1; t < store.TagNames.size() && !listed; ++t)
-      listed = !store.TagNames[t].empty() && LowerCaseUtf8(store.TagNames[t]) == wanted;
+    for (std::size_t t = 1; t < s.TagNames.size() && !listed; ++t)
+      listed = !s.TagNames[t].empty() && LowerCaseUtf8(s.TagNames[t]) == wanted;
     if (!listed) return Fail("no tag is named '" + f.text + "'");
-    c.tag = TagIndex(f.text);
+    c.tag = TagIndex(s, f.text);
   }
   c.negate = f.negate;
   c.ignoreCase = !f.matchCase;
   c.pattern = f.text;
 
-  store.ViewTag = -10;
-  store.ViewIndex.clear();
-  BuildView(c, false);
+  s.ViewTag = -10;
+  s.ViewIndex.clear();
+  BuildView(s, c, false);
   // A filter that matches nothing shows its empty view (the window would fall back to all
   // entries, which in a pipe would read as if everything matched).
-  if (store.ViewMode == kViewAll) return PrintOrFail(o, AllHeaderTexts(), AllRows());
-  return PrintOrFail(o, ViewHeaderTexts(store.ViewTag, 0), AllRows());
+  if (s.ViewMode == kViewAll) return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
+  return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
 }
 
-int RunAdd(const CliOptions& o) {
+int RunAdd(Session& s, const CliOptions& o) {
   services.clipboardText = [line = o.line]() -> std::optional<std::string> { return line; };
-  if (!PasteEntry()) return Fail("line refused: " + RefusalReason(o.line));
+  if (!PasteEntry(s)) return Fail("line refused: " + RefusalReason(o.line));
   // The order every change of entries ends with: back to all entries, sorted, saved.
-  RefreshToday();
-  ResetViewState();
-  SortByDate();
-  const bool saved = SaveLogFile(CurrentFile, false);
-  ComputeTagIntervals();
-  const int row = MarkedEntryRow();
+  s.RefreshToday();
+  ResetViewState(s);
+  SortByDate(s);
+  const bool saved = SaveLogFile(s, s.CurrentFile, false);
+  ComputeTagIntervals(s);
+  const int row = MarkedEntryRow(s);
   if (!saved) return Fail("the log was not saved");
-  return PrintOrFail(o, AllHeaderTexts(), {row});
+  return PrintOrFail(s, o, AllHeaderTexts(s), {row});
 }
 
 int Run(int argc, char** argv) {
@@ -228,36 +228,37 @@ int Run(int argc, char** argv) {
 
   InstallCliHooks(o);
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  DefaultLogFile = (documents.isEmpty() ? QStringLiteral("Brivo.txt") : documents + QStringLiteral("/Brivo.txt"))
-                       .toStdString();
-  StartupLoadSettings(0);
+  const std::string defaultLogFile =
+      (documents.isEmpty() ? QStringLiteral("Brivo.txt") : documents + QStringLiteral("/Brivo.txt")).toStdString();
+  Session s;
+  StartupLoadSettings(s, 0, defaultLogFile);
   for (const auto& [name, value] : o.sets) {
-    const std::string error = OverrideSetting(name, value);
+    const std::string error = OverrideSetting(s, name, value);
     if (!error.empty()) {
       std::fprintf(stderr, "brivo-cli: %s\n%s", error.c_str(), UsageText());
       return kUsage;
     }
   }
-  if (o.file) CurrentFile = *o.file;
+  if (o.file) s.CurrentFile = *o.file;
 
-  RefreshToday();
+  s.RefreshToday();
   std::error_code ec;
-  const bool missing = !std::filesystem::exists(std::filesystem::path(CurrentFile), ec) && !ec;
+  const bool missing = !std::filesystem::exists(std::filesystem::path(s.CurrentFile), ec) && !ec;
   if (o.command == Command::Add && missing) {
-    ClearStore();  // a new log: the save creates the file
-  } else if (!LoadLogFile(CurrentFile)) {
+    s.ClearLog();  // a new log: the save creates the file
+  } else if (!LoadLogFile(s, s.CurrentFile)) {
     return kBadInput;  // the reader has said why
   }
-  SortByDate();
-  ResetViewState();
+  SortByDate(s);
+  ResetViewState(s);
 
   switch (o.command) {
-    case Command::List: return PrintOrFail(o, AllHeaderTexts(), AllRows());
-    case Command::Next: return RunNext(o, false);
-    case Command::Due: return RunNext(o, true);
-    case Command::Tag: return RunTag(o);
-    case Command::Filter: return RunFilter(o);
-    case Command::Add: return RunAdd(o);
+    case Command::List: return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
+    case Command::Next: return RunNext(s, o, false);
+    case Command::Due: return RunNext(s, o, true);
+    case Command::Tag: return RunTag(s, o);
+    case Command::Filter: return RunFilter(s, o);
+    case Command::Add: return RunAdd(s, o);
     default: return kUsage;
   }
 }

@@ -135,7 +135,7 @@ int DisplayWidth(std::string_view text) {
   return width;
 }
 
-bool WriteTsv(std::FILE* out, const HeaderTexts& header, const std::vector<int>& rows) {
+bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows) {
   Sink sink(out);
   for (int c = 0; c < 4; ++c) {
     if (c > 0) sink.Put('\t');
@@ -145,7 +145,7 @@ bool WriteTsv(std::FILE* out, const HeaderTexts& header, const std::vector<int>&
   for (const int row : rows) {
     for (int c = 1; c <= 4; ++c) {
       if (c > 1) sink.Put('\t');
-      AppendCellText(row, c, sink.buffer);
+      AppendCellText(s, row, c, sink.buffer);
     }
     sink.Put('\n');
     if (sink.buffer.size() >= kChunk) sink.Flush();
@@ -153,7 +153,7 @@ bool WriteTsv(std::FILE* out, const HeaderTexts& header, const std::vector<int>&
   return sink.Finish();
 }
 
-bool WriteTable(std::FILE* out, const HeaderTexts& header, const std::vector<int>& rows,
+bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows,
                 const TableStyle& style) {
   std::vector<Cells> cells(rows.size());
   std::array<int, 4> widths{};
@@ -164,7 +164,7 @@ bool WriteTable(std::FILE* out, const HeaderTexts& header, const std::vector<int
   }
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < 4; ++c) {
-      cells[r][c] = Printable(CellText(rows[r], c + 1));
+      cells[r][c] = Printable(CellText(s, rows[r], c + 1));
       widths[c] = std::max(widths[c], DisplayWidth(cells[r][c]));
     }
   if (style.maxColumns > 0) {
@@ -180,7 +180,7 @@ bool WriteTable(std::FILE* out, const HeaderTexts& header, const std::vector<int
   sink.Put('\n');
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (style.colour) {
-      const RowColour colours = RowColoursOfRow(rows[r]);
+      const RowColour colours = RowColoursOfRow(s, rows[r]);
       PutColour(sink, "38", colours.text);
       PutColour(sink, "48", colours.background);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/headertext.h"
+#include "core/session.h"
 
 namespace brivo::cli {
 
@@ -18,11 +19,11 @@ struct TableStyle {
 // Writes the header line, then for each row of the current view in `rows` its CellText of
 // columns 1..4, TAB-separated, each line ended by LF, bytes as they are.
 // Returns false iff writing to out failed.
-bool WriteTsv(std::FILE* out, const HeaderTexts& header, const std::vector<int>& rows);
+bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows);
 
 // Writes the same rows as aligned columns (Date and Num to the right, Ival and Subj to the
 // left), control characters shown as '?'. Returns false iff writing to out failed.
-bool WriteTable(std::FILE* out, const HeaderTexts& header, const std::vector<int>& rows,
+bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows,
                 const TableStyle& style);
 
 // Columns a terminal gives the UTF-8 text: one per code point, two for East Asian wide and

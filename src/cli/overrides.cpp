@@ -12,32 +12,32 @@ namespace {
 
 struct NumberSetting {
   const char* name;
-  std::int32_t Settings::*field;
+  std::int32_t Options::*field;
 };
 struct ColourSetting {
   const char* name;
-  ColorRef Settings::*field;
+  ColorRef Options::*field;
 };
 
 constexpr NumberSetting kNumbers[] = {
-    {"lfHeight", &Settings::lfHeight},   {"ClearType", &Settings::ClearType},
-    {"DayCount", &Settings::DayCount},   {"NumCount", &Settings::NumCount},
-    {"Action", &Settings::Action},       {"ActionTag", &Settings::ActionTag},
-    {"WidthDate", &Settings::WidthDate}, {"WidthIval", &Settings::WidthIval},
-    {"WidthSubj", &Settings::WidthSubj}, {"WidthNum", &Settings::WidthNum},
-    {"WidthScrl", &Settings::WidthScrl}, {"EditMinus", &Settings::EditMinus},
-    {"EditNext", &Settings::EditNext},
+    {"lfHeight", &Options::lfHeight},   {"ClearType", &Options::ClearType},
+    {"DayCount", &Options::DayCount},   {"NumCount", &Options::NumCount},
+    {"Action", &Options::Action},       {"ActionTag", &Options::ActionTag},
+    {"WidthDate", &Options::WidthDate}, {"WidthIval", &Options::WidthIval},
+    {"WidthSubj", &Options::WidthSubj}, {"WidthNum", &Options::WidthNum},
+    {"WidthScrl", &Options::WidthScrl}, {"EditMinus", &Options::EditMinus},
+    {"EditNext", &Options::EditNext},
 };
 
 constexpr ColourSetting kColours[] = {
-    {"CrDataBk0", &Settings::CrDataBk0}, {"CrDataBk1", &Settings::CrDataBk1},
-    {"CrDataBk2", &Settings::CrDataBk2}, {"CrDataBk3", &Settings::CrDataBk3},
-    {"CrDataBk4", &Settings::CrDataBk4}, {"CrDataBk5", &Settings::CrDataBk5},
-    {"CrDataTx0", &Settings::CrDataTx0}, {"CrDataTx1", &Settings::CrDataTx1},
-    {"CrDataTx2", &Settings::CrDataTx2}, {"CrDataTx3", &Settings::CrDataTx3},
-    {"CrDataTx4", &Settings::CrDataTx4}, {"CrDataTx5", &Settings::CrDataTx5},
-    {"CrTodayTx", &Settings::CrTodayTx}, {"CrEndBk", &Settings::CrEndBk},
-    {"CrEndTx", &Settings::CrEndTx},     {"CrListBk", &Settings::CrListBk},
+    {"CrDataBk0", &Options::CrDataBk0}, {"CrDataBk1", &Options::CrDataBk1},
+    {"CrDataBk2", &Options::CrDataBk2}, {"CrDataBk3", &Options::CrDataBk3},
+    {"CrDataBk4", &Options::CrDataBk4}, {"CrDataBk5", &Options::CrDataBk5},
+    {"CrDataTx0", &Options::CrDataTx0}, {"CrDataTx1", &Options::CrDataTx1},
+    {"CrDataTx2", &Options::CrDataTx2}, {"CrDataTx3", &Options::CrDataTx3},
+    {"CrDataTx4", &Options::CrDataTx4}, {"CrDataTx5", &Options::CrDataTx5},
+    {"CrTodayTx", &Options::CrTodayTx}, {"CrEndBk", &Options::CrEndBk},
+    {"CrEndTx", &Options::CrEndTx},     {"CrListBk", &Options::CrListBk},
 };
 
 // A DWORD as the registry holds it: decimal (a minus sign gives the two's complement, as
@@ -68,30 +68,30 @@ bool ParseDword(std::string_view s, std::uint32_t& out) {
 
 }  // namespace
 
-std::string OverrideSetting(const std::string& name, const std::string& value) {
+std::string OverrideSetting(Session& s, const std::string& name, const std::string& value) {
   const auto notNumber = [&] { return "--set " + name + " takes a number, not '" + value + "'"; };
-  for (const auto& s : kNumbers) {
-    if (name != s.name) continue;
+  for (const auto& n : kNumbers) {
+    if (name != n.name) continue;
     std::uint32_t v = 0;
     if (!ParseDword(value, v)) return notNumber();
-    settings.*s.field = static_cast<std::int32_t>(v);
+    s.options.*n.field = static_cast<std::int32_t>(v);
     return {};
   }
-  for (const auto& s : kColours) {
-    if (name != s.name) continue;
+  for (const auto& c : kColours) {
+    if (name != c.name) continue;
     std::uint32_t v = 0;
     if (!ParseDword(value, v)) return notNumber();
-    settings.*s.field = v;
+    s.options.*c.field = v;
     return {};
   }
   if (name == "WDay") {
-    WDay = value;
+    s.options.WDay = value;
     return {};
   }
   if (name == "NextHeader" || name == "OpenFile") {
     if (CharCount(value) > kMaxSettingText)
       return "--set " + name + " holds at most " + std::to_string(kMaxSettingText) + " characters";
-    (name == "NextHeader" ? settings.NextHeader : CurrentFile) = value;
+    (name == "NextHeader" ? s.options.NextHeader : s.CurrentFile) = value;
     return {};
   }
   return "--set: no setting is named '" + name + "'";

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "core/session.h"
+
 namespace brivo::cli {
 
 // Sets the setting stored as `name` to `value`: a number for a DWORD value (decimal, or hex
 // with 0x), text for a string value ("WDay", "NextHeader", "OpenFile"). Returns an empty
 // string when done, else why not (unknown name, a value not of its type or too long).
-std::string OverrideSetting(const std::string& name, const std::string& value);
+std::string OverrideSetting(Session& s, const std::string& name, const std::string& value);
 
 }  // namespace brivo::cli

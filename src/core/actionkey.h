@@ -6,10 +6,12 @@
 
 namespace brivo {
 
+struct Session;
+
 // RefreshToday, BuildNextList(Today, tag) and ViewMode 100. Returns the row to select, or
 // -1 when no Next view can be shown: then the view lists the same entries as before, though
 // EntryList may have been sorted by date on the way (the list must redraw its rows).
-int EnterNextView(int tag);
+int EnterNextView(Session& s, int tag);
 
 enum class ActionKind {
   None,      // nothing applies (no focused row, a row past the end)
@@ -24,8 +26,8 @@ struct ActionOutcome {
   ViewChange view;  // the row to show and the headers to set
 };
 
-// The action key on row focusedRow (-1 for none) with settings.ActionTag as the number of
+// The action key on row focusedRow (-1 for none) with ActionTag as the number of
 // tags to step through. Changes the view state and answers what the list must show.
-ActionOutcome ActionKeyOnRow(int focusedRow);
+ActionOutcome ActionKeyOnRow(Session& s, int focusedRow);
 
 }  // namespace brivo

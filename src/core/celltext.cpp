@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/settings.h"
 
 namespace brivo {
@@ -27,7 +27,7 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
 
 // Length in bytes of the character starting at s[i]: a whole UTF-8 sequence, or one byte
 // when the bytes there are not valid UTF-8.
-std::size_t CharLength(const std::string& s, std::size_t i) {
+std::size_t CharLength(std::string_view s, std::size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
   std::size_t want = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
   for (std::size_t k = 1; k < want; ++k) {
@@ -38,20 +38,20 @@ std::size_t CharLength(const std::string& s, std::size_t i) {
 
 // The weekday abbreviation of DayNumber `day`: slice (day mod 7) of WDay's characters in
 // seven equal parts; empty when WDay holds fewer than seven characters.
-std::string WeekdayText(int day) {
+std::string WeekdayText(std::string_view weekdays, int day) {
   std::vector<std::size_t> starts;  // byte offset of each character
-  for (std::size_t i = 0; i < WDay.size(); i += CharLength(WDay, i)) starts.push_back(i);
+  for (std::size_t i = 0; i < weekdays.size(); i += CharLength(weekdays, i)) starts.push_back(i);
   const std::size_t k = starts.size() / 7;
   if (k == 0) return {};
   const std::size_t first = static_cast<std::size_t>(((day % 7) + 7) % 7) * k;
-  const std::size_t end = first + k < starts.size() ? starts[first + k] : WDay.size();
-  return WDay.substr(starts[first], end - starts[first]);
+  const std::size_t end = first + k < starts.size() ? starts[first + k] : weekdays.size();
+  return std::string(weekdays.substr(starts[first], end - starts[first]));
 }
 
 std::string Number(std::int64_t v) { return std::to_string(v); }
 
-std::string NextDateText(int day) {
-  return DateCellText(DateKeyOfDayNumber(day), kNoTime, day, store.Today, settings.DayCount, store.Now);
+std::string NextDateText(const Session& s, int day) {
+  return DateCellText(DateKeyOfDayNumber(day), kNoTime, day, s.Today, s.options.DayCount, s.Now, s.options.WDay);
 }
 
 void AppendNumber(std::string& out, std::int64_t v) {
@@ -60,7 +60,7 @@ void AppendNumber(std::string& out, std::int64_t v) {
 }
 
 void AppendDateCell(std::string& out, int date, int time, int day, int today, int dayCount,
-                    const SystemTime& now) {
+                    const SystemTime& now, std::string_view weekdays) {
   int daysAgo = day;
   const int m = ShortInterval(daysAgo, today, time, now.hour, now.minute);
   if (std::abs(m) < 1440) {
@@ -76,20 +76,20 @@ void AppendDateCell(std::string& out, int date, int time, int day, int today, in
     out += ']';
   }
   if (thisYear) {
-    out += Format("%02d/%02d", d.month, d.day) + WeekdayText(day);
+    out += Format("%02d/%02d", d.month, d.day) + WeekdayText(weekdays, day);
   } else {
     AppendNumber(out, d.year);
   }
 }
 
-void AppendEntryCell(std::string& out, const Entry& e, int column) {
+void AppendEntryCell(const Session& s, std::string& out, const Entry& e, int column) {
   switch (column) {
     case 1:
-      AppendDateCell(out, e.date, e.time, e.day, store.Today, settings.DayCount, store.Now);
+      AppendDateCell(out, e.date, e.time, e.day, s.Today, s.options.DayCount, s.Now, s.options.WDay);
       return;
     case 2: {
-      const int v = store.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
-      if (store.IntervalsShown == 0 || v < 0)
+      const int v = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
+      if (s.IntervalsShown == 0 || v < 0)
         out += '-';
       else
         AppendNumber(out, v);
@@ -103,41 +103,41 @@ void AppendEntryCell(std::string& out, const Entry& e, int column) {
   }
 }
 
-std::string PlainEndCell(int column) {
+std::string PlainEndCell(const Session& s, int column) {
   switch (column) {
-    case 2: return store.IntervalsShown == 0 ? "-" : "";
+    case 2: return s.IntervalsShown == 0 ? "-" : "";
     case 3: return "-Next-";
     default: return {};
   }
 }
 
-std::string ViewEndCell(int column) {
-  const int n = static_cast<int>(store.ViewIndex.size());
-  const bool average = store.IntervalsShown == 1 && n >= 2;
+std::string ViewEndCell(const Session& s, int column) {
+  const int n = static_cast<int>(s.ViewIndex.size());
+  const bool average = s.IntervalsShown == 1 && n >= 2;
   switch (column) {
     case 1: {
       if (!average) return {};
-      const int last = store.EntryList[static_cast<std::size_t>(store.ViewIndex.back())].day;
-      return NextDateText(last + store.ViewAverage);
+      const int last = s.EntryList[static_cast<std::size_t>(s.ViewIndex.back())].day;
+      return NextDateText(s, last + s.ViewAverage);
     }
     case 2:
-      return n < 2 || store.IntervalsShown == 0 ? "-" : Number(store.ViewAverage);
+      return n < 2 || s.IntervalsShown == 0 ? "-" : Number(s.ViewAverage);
     case 3:
       return "-Next-";
     default:
-      return store.ViewCount == 0 ? "0" : Number(store.ViewSum / store.ViewCount);
+      return s.ViewCount == 0 ? "0" : Number(s.ViewSum / s.ViewCount);
   }
 }
 
-std::string NextCell(const NextRow& r, int column) {
+std::string NextCell(const Session& s, const NextRow& r, int column) {
   switch (column) {
     case 1:
-      return NextDateText(r.day);
+      return NextDateText(s, r.day);
     case 2:
       return r.tag == 0 || r.count == 0 ? "-" : Number(r.interval);
     case 3: {
       if (r.tag == 0) return "-Today-";
-      const auto& names = store.TagNames;
+      const auto& names = s.TagNames;
       const std::string name =
           r.tag > 0 && static_cast<std::size_t>(r.tag) < names.size() ? names[static_cast<std::size_t>(r.tag)] : "";
       return name + ":" + Number(static_cast<std::int64_t>(r.count) + 1);
@@ -149,31 +149,32 @@ std::string NextCell(const NextRow& r, int column) {
 
 }  // namespace
 
-std::string DateCellText(int date, int time, int day, int today, int dayCount, const SystemTime& now) {
+std::string DateCellText(int date, int time, int day, int today, int dayCount, const SystemTime& now,
+                         std::string_view weekdays) {
   std::string text;
-  AppendDateCell(text, date, time, day, today, dayCount, now);
+  AppendDateCell(text, date, time, day, today, dayCount, now, weekdays);
   return text;
 }
 
-void AppendCellText(int row, int column, std::string& out) {
+void AppendCellText(const Session& s, int row, int column, std::string& out) {
   if (column < 1 || column > 4 || row < 0) return;
-  if (store.ViewMode >= kViewNext) {
-    if (static_cast<std::size_t>(row) >= store.NextList.size()) return;
-    out += NextCell(store.NextList[static_cast<std::size_t>(row)], column);
+  if (s.ViewMode >= kViewNext) {
+    if (static_cast<std::size_t>(row) >= s.NextList.size()) return;
+    out += NextCell(s, s.NextList[static_cast<std::size_t>(row)], column);
     return;
   }
-  const int n = ViewRowCount();
+  const int n = s.ViewRowCount();
   if (row > n) return;
   if (row < n) {
-    AppendEntryCell(out, store.EntryList[static_cast<std::size_t>(EntryOfRow(row))], column);
+    AppendEntryCell(s, out, s.EntryList[static_cast<std::size_t>(s.EntryOfRow(row))], column);
     return;
   }
-  out += store.ViewMode == kViewAll ? PlainEndCell(column) : ViewEndCell(column);
+  out += s.ViewMode == kViewAll ? PlainEndCell(s, column) : ViewEndCell(s, column);
 }
 
-std::string CellText(int row, int column) {
+std::string CellText(const Session& s, int row, int column) {
   std::string text;
-  AppendCellText(row, column, text);
+  AppendCellText(s, row, column, text);
   return text;
 }
 

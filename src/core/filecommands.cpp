@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 
@@ -153,32 +153,32 @@ std::string AskSavePath(void* owner, std::string_view initialPath) {
   return AskPath(owner, true, kSaveFilters, initialPath);
 }
 
-bool OpenCommand(void* owner) {
+bool OpenCommand(Session& s, void* owner) {
   const std::string path = AskOpenPath(owner);
   if (path.empty()) return false;
-  return LoadLogFile(path);
+  return LoadLogFile(s, path);
 }
 
-bool SaveAsCommand(void* owner) {
-  if (store.ViewMode >= kViewNext) return false;
-  const std::string path = AskSavePath(owner, CurrentFile);
+bool SaveAsCommand(Session& s, void* owner) {
+  if (s.ViewMode >= kViewNext) return false;
+  const std::string path = AskSavePath(owner, s.CurrentFile);
   if (path.empty()) return false;
-  if (!SaveLogFile(path, true)) {
+  if (!SaveLogFile(s, path, true)) {
     ShowMessage(kFileSaveError, "Warning", MsgButtons::Ok, MsgIcon::Warning);
     return false;
   }
   if (ShowMessage(kLoadSavedConfirm, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
       MsgResult::Ok)
     return false;
-  CurrentFile = path;
+  s.CurrentFile = path;
   return true;
 }
 
-bool FinishFileSwitch(bool fromSaveAs) {
-  if (fromSaveAs && !LoadLogFile(CurrentFile)) return false;
-  SaveOpenFile();
-  RefreshToday();
-  SortByDate();
+bool FinishFileSwitch(Session& s, bool fromSaveAs) {
+  if (fromSaveAs && !LoadLogFile(s, s.CurrentFile)) return false;
+  SaveOpenFile(s);
+  s.RefreshToday();
+  SortByDate(s);
   return true;
 }
 

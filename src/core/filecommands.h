@@ -8,6 +8,8 @@
 
 namespace brivo {
 
+struct Session;
+
 inline constexpr int kPathBufferSize = 260;  // characters of a prompt's path buffer, NUL included
 
 // Filter lists: description and pattern pairs, each NUL-terminated, ended by an empty string.
@@ -37,15 +39,15 @@ std::string AskOpenPath(void* owner);
 std::string AskSavePath(void* owner, std::string_view initialPath);
 
 // Returns true iff a file was chosen and loaded; CurrentFile then names it.
-bool OpenCommand(void* owner);
+bool OpenCommand(Session& s, void* owner);
 // Writes the rows on show to a chosen file and asks whether to switch to it. Returns true
 // iff the file was written and the user agreed; CurrentFile then names it. Refused in the
 // Next view.
-bool SaveAsCommand(void* owner);
+bool SaveAsCommand(Session& s, void* owner);
 
 // After OpenCommand, or SaveAsCommand (fromSaveAs: CurrentFile is read first) answered
 // true: stores "OpenFile", refreshes Today and sorts by date. Returns false, changing
 // nothing, iff the saved file could not be read back; the shell then resets the view.
-bool FinishFileSwitch(bool fromSaveAs);
+bool FinishFileSwitch(Session& s, bool fromSaveAs);
 
 }  // namespace brivo

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "core/services.h"
 #include "core/logfile.h"
 
@@ -66,8 +66,8 @@ int ReadLong(std::string_view s) {
 
 }  // namespace
 
-bool PasteEntry() {
-  if (store.ViewMode >= kViewNext) return false;
+bool PasteEntry(Session& s) {
+  if (s.ViewMode >= kViewNext) return false;
   if (!services.clipboardText) return false;
   const std::optional<std::string> clip = services.clipboardText();
   if (!clip) return false;
@@ -87,12 +87,12 @@ bool PasteEntry() {
   entry.subject = std::string(tokens[1]);
   entry.number = ReadLong(tokens[2]);
   for (std::size_t i = 3; i < tokens.size(); ++i) {
-    const int tag = FindOrAddTag(tokens[i]);
+    const int tag = s.FindOrAddTag(tokens[i]);
     if (std::find(entry.tags.begin(), entry.tags.end(), tag) == entry.tags.end())
       entry.tags.push_back(tag);
   }
   entry.mark = 1;
-  AppendEntry(std::move(entry));
+  s.AppendEntry(std::move(entry));
   return true;
 }
 

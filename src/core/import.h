@@ -3,6 +3,8 @@
 
 namespace brivo {
 
+struct Session;
+
 // Only this many characters (Unicode code points) of the clipboard text count.
 inline constexpr int kPasteMaxChars = 2047;
 // A date token of more bytes is rejected rather than cut: a cut date could be a different one.
@@ -13,6 +15,6 @@ inline constexpr int kPasteDateMaxBytes = 31;
 // were there and the date was valid; then the entry, with mark 1 and each tag once, is
 // appended to EntryList and new tag names are registered. Otherwise nothing changes.
 // Refused in the Next view.
-bool PasteEntry();
+bool PasteEntry(Session& s);
 
 }  // namespace brivo

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/services.h"
 #include "core/logformat.h"
 #include "core/safefile.h"
@@ -436,7 +436,7 @@ char* PutLine(char* p, const Entry& e, const std::vector<std::string>& names) {
   *p++ = lf::kSeparator;
   p = PutInt(p, e.number);
   for (const int tag : e.tags) {
-    // Index 0 means no tag; its reserved name is not a name to store.
+    // Index 0 means no tag; its reserved name is not a name to s.
     if (tag <= 0 || tag >= static_cast<int>(names.size()) || names[tag].empty()) continue;
     *p++ = lf::kSeparator;
     p = PutText(p, names[tag]);
@@ -458,7 +458,7 @@ bool ParseDateText(const char* text, int& date, int& time, int& day) {
   return ParseDate(text, text + std::strlen(text), date, time, day);
 }
 
-bool LoadLogFile(const std::string& path) {
+bool LoadLogFile(Session& s, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
   LogReader reader;
   std::error_code ec;
@@ -469,21 +469,21 @@ bool LoadLogFile(const std::string& path) {
     return false;
   }
   file.reset();
-  CurrentFile = path;
-  store.EntryList = std::move(reader.entries);
-  store.TagNames = std::move(reader.names);
-  store.TagMap = std::move(reader.map);
+  s.CurrentFile = path;
+  s.EntryList = std::move(reader.entries);
+  s.TagNames = std::move(reader.names);
+  s.TagMap = std::move(reader.map);
   return true;
 }
 
-bool SaveLogFile(const std::string& path, bool viewOnly) {
-  std::vector<Entry>& entries = store.EntryList;
+bool SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
+  std::vector<Entry>& entries = s.EntryList;
   if (viewOnly && entries.empty()) return false;
   std::vector<char> inView;
-  if (viewOnly && store.ViewMode != kViewAll) {
-    if (store.ViewIndex.empty()) return false;
+  if (viewOnly && s.ViewMode != kViewAll) {
+    if (s.ViewIndex.empty()) return false;
     inView.assign(entries.size(), 0);
-    for (const int i : store.ViewIndex)
+    for (const int i : s.ViewIndex)
       if (i >= 0 && i < static_cast<int>(entries.size())) inView[i] = 1;
   }
 
@@ -498,14 +498,14 @@ bool SaveLogFile(const std::string& path, bool viewOnly) {
     if (!inView.empty() && !inView[i] && e.mark == 0) continue;
     if (e.mark == 2) e.mark = 0;
     if (!ok) continue;
-    const std::size_t room = MaxLineSize(e, store.TagNames);
+    const std::size_t room = MaxLineSize(e, s.TagNames);
     if (buffer.size() - used < room) {
       ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
       used = 0;
       if (buffer.size() < room) buffer.resize(room);
       if (!ok) continue;
     }
-    used = static_cast<std::size_t>(PutLine(buffer.data() + used, e, store.TagNames) - buffer.data());
+    used = static_cast<std::size_t>(PutLine(buffer.data() + used, e, s.TagNames) - buffer.data());
   }
   if (ok && used > 0) ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
   if (!ok || !CommitSafeFile(file)) return SaveFailed(path, file.error);

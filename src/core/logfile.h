@@ -6,6 +6,8 @@
 
 namespace brivo {
 
+struct Session;
+
 // Reads a date field the way the C library's sscanf reads the six accepted forms
 // ("y/m/d h:m", "y-m-d h:m", "y-m-dTh:m", "y/m/d", "y-m-d", "y.m.d", tried in that order);
 // numbers beyond the 32-bit range saturate. Returns true iff a form matched and it holds a
@@ -18,13 +20,13 @@ bool ParseDateText(const char* text, int& date, int& time, int& day);
 // Replaces the log in memory (store entries and tags, with tagInterval computed in file
 // order) with the file's entries and sets CurrentFile to path. Returns false, showing
 // "Can't open '<path>'", iff the file cannot be opened; then nothing changes.
-bool LoadLogFile(const std::string& path);
+bool LoadLogFile(Session& s, const std::string& path);
 
 // Atomically replaces the file at path with the whole log (viewOnly false, an empty log
 // gives an empty file) or, when viewOnly and a view is active, with the view's rows.
 // Returns true iff the file was replaced with every line written. False without touching
 // the file for an empty log in the view-only variant or an empty view; on a file error the
 // old file stays as it was and "Can't create <path> .(<errno>)" is shown.
-bool SaveLogFile(const std::string& path, bool viewOnly);
+bool SaveLogFile(Session& s, const std::string& path, bool viewOnly);
 
 }  // namespace brivo

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/textcase.h"
 
 namespace brivo {
@@ -123,66 +123,66 @@ bool Matches(Matcher& m, const Entry& e) {
 }
 
 // Recomputes the view values over the rows given, in their order.
-void CollectRows(const std::vector<int>& rows) {
+void CollectRows(Session& s, const std::vector<int>& rows) {
   ViewCollector collector;
-  BeginViewRows(collector);
-  store.ViewIndex.reserve(rows.size());
-  for (int row : rows) CollectViewRow(collector, row, -1);
+  BeginViewRows(s, collector);
+  s.ViewIndex.reserve(rows.size());
+  for (int row : rows) CollectViewRow(s, collector, row, -1);
 }
 
 }  // namespace
 
-bool EntryMatches(const FilterCriteria& criteria, int row) {
-  if (row < 0 || row >= static_cast<int>(store.EntryList.size())) return false;
+bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row) {
+  if (row < 0 || row >= static_cast<int>(s.EntryList.size())) return false;
   Matcher matcher = Prepare(criteria);
-  return Matches(matcher, store.EntryList[static_cast<std::size_t>(row)]);
+  return Matches(matcher, s.EntryList[static_cast<std::size_t>(row)]);
 }
 
-void BuildView(const FilterCriteria& criteria, bool refine) {
-  store.ViewSum = 0;
-  store.ViewCount = 0;
+void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
+  s.ViewSum = 0;
+  s.ViewCount = 0;
   Matcher matcher = Prepare(criteria);
-  const auto& entries = store.EntryList;
+  const auto& entries = s.EntryList;
   const int n = static_cast<int>(entries.size());
   std::vector<int> rows;
 
   if (refine) {
-    if (store.ViewIndex.empty()) return;
-    rows.reserve(store.ViewIndex.size());
-    for (int row : store.ViewIndex) {
+    if (s.ViewIndex.empty()) return;
+    rows.reserve(s.ViewIndex.size());
+    for (int row : s.ViewIndex) {
       if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)])) rows.push_back(row);
     }
-    CollectRows(rows);
-    store.ViewTag = -10;
-    store.TagCursor = 0;
-    store.ViewMode = kViewRefined;
-    store.ViewAnchor = -1;
+    CollectRows(s, rows);
+    s.ViewTag = -10;
+    s.TagCursor = 0;
+    s.ViewMode = kViewRefined;
+    s.ViewAnchor = -1;
     return;
   }
 
   if (entries.empty()) return;
-  if (store.ViewIndex.empty()) {
-    if (criteria.tag > 0) store.ViewTag = criteria.tag;
+  if (s.ViewIndex.empty()) {
+    if (criteria.tag > 0) s.ViewTag = criteria.tag;
   } else {
-    store.ViewTag = -10;
+    s.ViewTag = -10;
   }
   // Rows of the view shown stay without being tested.
   std::vector<char> inView(static_cast<std::size_t>(n), 0);
-  for (int row : store.ViewIndex) {
+  for (int row : s.ViewIndex) {
     if (row >= 0 && row < n) inView[static_cast<std::size_t>(row)] = 1;
   }
   // Each row joins the view as soon as it passes, while its entry is still in the cache:
   // a second walk over the rows would fetch every one of them from memory again.
   ViewCollector collector;
-  BeginViewRows(collector);
+  BeginViewRows(s, collector);
   for (int row = 0; row < n; ++row) {
     if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries[static_cast<std::size_t>(row)])) {
-      CollectViewRow(collector, row, -1);
+      CollectViewRow(s, collector, row, -1);
     }
   }
-  store.TagCursor = 0;
-  store.ViewMode = kViewFilter;
-  store.ViewAnchor = -1;
+  s.TagCursor = 0;
+  s.ViewMode = kViewFilter;
+  s.ViewAnchor = -1;
 }
 
 }  // namespace brivo

@@ -5,6 +5,8 @@
 
 namespace brivo {
 
+struct Session;
+
 struct FilterCriteria {
   int tag = 0;              // 0: subject contains pattern; -1: entry has no tags; > 0: has tag
   bool negate = false;      // inverts the text or tag test only
@@ -18,7 +20,7 @@ struct FilterCriteria {
 };
 
 // Returns true iff EntryList[row] passes the date, number and then text or tag tests.
-bool EntryMatches(const FilterCriteria& criteria, int row);
+bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row);
 
 // refine true: keeps only the rows of ViewIndex that match (ViewMode 11, ViewTag -10);
 // nothing but the totals changes when ViewIndex is empty.
@@ -27,6 +29,6 @@ bool EntryMatches(const FilterCriteria& criteria, int row);
 // nothing but the totals changes when EntryList is empty.
 // Either way recomputes viewInterval (-1 on the first row), ViewSum and ViewCount, and
 // clears TagCursor and ViewAnchor when a view was built.
-void BuildView(const FilterCriteria& criteria, bool refine);
+void BuildView(Session& s, const FilterCriteria& criteria, bool refine);
 
 }  // namespace brivo

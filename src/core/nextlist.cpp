@@ -10,8 +10,8 @@ namespace brivo {
 
 bool NextRowBefore(const NextRow& a, const NextRow& b) { return a.day < b.day; }
 
-int FindNextRow(int tag) {
-  const auto& rows = store.NextList;
+int FindNextRow(const Session& s, int tag) {
+  const auto& rows = s.NextList;
   if (rows.empty()) return -1;
   const int n = static_cast<int>(rows.size());
   for (int i = 0; i < n; ++i) {
@@ -23,9 +23,9 @@ int FindNextRow(int tag) {
   return n;
 }
 
-int BuildNextList(int today, int selectTag) {
-  auto& rows = store.NextList;
-  const auto& names = store.TagNames;
+int BuildNextList(Session& s, int today, int selectTag) {
+  auto& rows = s.NextList;
+  const auto& names = s.TagNames;
   if (names.empty()) return -1;
   rows.clear();
   rows.push_back(NextRow{0, 0, today, -1, 0});
@@ -33,7 +33,7 @@ int BuildNextList(int today, int selectTag) {
   // Row of each tag index while building; -1 for tags without a row.
   std::vector<int> rowOfTag(names.size(), -1);
   rowOfTag[0] = 0;
-  const std::string& prefix = settings.NextHeader;
+  const std::string& prefix = s.options.NextHeader;
   for (std::size_t t = 1; t < names.size(); ++t) {
     if (!prefix.empty() && !names[t].starts_with(prefix)) continue;
     rowOfTag[t] = static_cast<int>(rows.size());
@@ -47,7 +47,7 @@ int BuildNextList(int today, int selectTag) {
   // The entries must be in date order (SortByDate). They nearly always are already, so
   // the order is checked in the same walk that counts the tags; only when it finds an
   // entry out of place are they sorted and counted again.
-  const auto& list = store.EntryList;
+  const auto& list = s.EntryList;
   auto count = [&](bool checkOrder) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Entry& e = list[i];
@@ -66,10 +66,10 @@ int BuildNextList(int today, int selectTag) {
     return true;
   };
   if (count(true)) {
-    SetSortedByDate();
+    SetSortedByDate(s);
   } else {
     for (auto it = rows.begin() + 1; it != rows.end(); ++it) *it = NextRow{it->tag, 0, today, -1, 0};
-    SortByDate();
+    SortByDate(s);
     count(false);
   }
 
@@ -87,7 +87,7 @@ int BuildNextList(int today, int selectTag) {
     return -1;
   }
   std::stable_sort(rows.begin(), rows.end(), NextRowBefore);
-  return FindNextRow(selectTag);
+  return FindNextRow(s, selectTag);
 }
 
 }  // namespace brivo

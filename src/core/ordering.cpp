@@ -31,9 +31,9 @@ int CompareSubjects(const std::string& a, const std::string& b) {
   return (c > 0) - (c < 0);
 }
 
-bool Descending() {
-  const int c = store.SortColumn;
-  return c >= 1 && c <= 4 && store.SortState[c] == 1;
+bool Descending(const Session& s) {
+  const int c = s.SortColumn;
+  return c >= 1 && c <= 4 && s.SortState[c] == 1;
 }
 
 // Hints that the entry at p is read soon: the moves below visit entries in a random order.
@@ -190,19 +190,19 @@ int CompareBy(int column, const Entry& a, const Entry& b) {
 
 }  // namespace
 
-bool EntryBefore(const Entry& a, const Entry& b) {
-  const int c = CompareBy(store.SortColumn, a, b);
-  return Descending() ? c > 0 : c < 0;
+bool EntryBefore(const Session& s, const Entry& a, const Entry& b) {
+  const int c = CompareBy(s.SortColumn, a, b);
+  return Descending(s) ? c > 0 : c < 0;
 }
 
-void SortEntries() {
-  auto& list = store.EntryList;
+void SortEntries(Session& s) {
+  auto& list = s.EntryList;
   const int n = static_cast<int>(list.size());
   if (n < 2) return;
-  const int column = store.SortColumn;
+  const int column = s.SortColumn;
   if (column != 1 && column != 3 && column != 4) return;  // every entry compares equal
   // A stable sort leaves entries that are already in order where they are.
-  const bool descending = Descending();
+  const bool descending = Descending(s);
   auto before = [column, descending](const Entry& a, const Entry& b) {
     const int c = CompareBy(column, a, b);
     return descending ? c > 0 : c < 0;
@@ -220,63 +220,63 @@ void SortEntries() {
     order.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      return EntryBefore(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+      return EntryBefore(s, list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
     });
   }
   Permute(list, order);
 }
 
-void SortByDate() {
-  store.SortState[1] = 0;
-  store.SortColumn = 1;
-  SortEntries();
-  SetSortedByDate();
+void SortByDate(Session& s) {
+  s.SortState[1] = 0;
+  s.SortColumn = 1;
+  SortEntries(s);
+  SetSortedByDate(s);
 }
 
 bool DateBefore(const Entry& a, const Entry& b) { return CompareBy(1, a, b) < 0; }
 
-void SetSortedByDate() {
-  store.SortColumn = 1;
-  store.SortState[1] = 1;
-  store.IntervalsShown = 1;
+void SetSortedByDate(Session& s) {
+  s.SortColumn = 1;
+  s.SortState[1] = 1;
+  s.IntervalsShown = 1;
 }
 
-void SortByColumnSettings(int column) {
+void SortByColumnSettings(Session& s, int column) {
   if (column < 1 || column > 4) return;
-  store.SortColumn = column;
+  s.SortColumn = column;
   switch (column) {
     case 1:
-      store.IntervalsShown = store.SortState[1] == 2 ? 1 : 0;
+      s.IntervalsShown = s.SortState[1] == 2 ? 1 : 0;
       break;
     case 2:
       // The Ival column always sorts ascending by date, with intervals.
-      store.SortState[1] = 0;
-      store.SortColumn = 1;
-      store.IntervalsShown = 1;
+      s.SortState[1] = 0;
+      s.SortColumn = 1;
+      s.IntervalsShown = 1;
       break;
     default:
-      store.IntervalsShown = 0;
+      s.IntervalsShown = 0;
       break;
   }
 }
 
-void SortByColumnToggle() {
-  const int c = store.SortColumn;
+void SortByColumnToggle(Session& s) {
+  const int c = s.SortColumn;
   if (c < 1 || c > 4) return;
-  store.SortState[c] = store.SortState[c] == 1 ? 2 : 1;
+  s.SortState[c] = s.SortState[c] == 1 ? 2 : 1;
 }
 
-void SortByColumn(int column) {
+void SortByColumn(Session& s, int column) {
   if (column < 1 || column > 4) return;
-  SortByColumnSettings(column);
-  SortEntries();
-  SortByColumnToggle();
+  SortByColumnSettings(s, column);
+  SortEntries(s);
+  SortByColumnToggle(s);
 }
 
-void ComputeTagIntervals() {
+void ComputeTagIntervals(Session& s) {
   constexpr int kUnseen = INT_MIN;
-  std::vector<int> lastDay(store.TagNames.size(), kUnseen);
-  auto& list = store.EntryList;
+  std::vector<int> lastDay(s.TagNames.size(), kUnseen);
+  auto& list = s.EntryList;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Entry& e = list[i];
     const int t = e.tags.empty() ? 0 : e.tags.front();
@@ -291,34 +291,34 @@ void ComputeTagIntervals() {
   }
 }
 
-void BeginViewRows(ViewCollector& c) {
+void BeginViewRows(Session& s, ViewCollector& c) {
   c.previousDay = 0;
-  store.ViewIndex.clear();
+  s.ViewIndex.clear();
   if (c.countTotals) {
-    store.ViewCount = 0;
-    store.ViewSum = 0;
+    s.ViewCount = 0;
+    s.ViewSum = 0;
   }
 }
 
-void CollectViewRow(ViewCollector& c, int entryIndex, int firstValue) {
-  store.ViewIndex.push_back(entryIndex);
-  Entry& e = store.EntryList[static_cast<std::size_t>(entryIndex)];
+void CollectViewRow(Session& s, ViewCollector& c, int entryIndex, int firstValue) {
+  s.ViewIndex.push_back(entryIndex);
+  Entry& e = s.EntryList[static_cast<std::size_t>(entryIndex)];
   e.viewInterval = c.previousDay == 0 ? firstValue : e.day - c.previousDay;
   c.previousDay = e.day;
-  if (c.countTotals && !(settings.NumCount != 0 && e.number == 0)) {
-    store.ViewSum += e.number;
-    store.ViewCount += 1;
+  if (c.countTotals && !(s.options.NumCount != 0 && e.number == 0)) {
+    s.ViewSum += e.number;
+    s.ViewCount += 1;
   }
 }
 
-void RemoveViewRowStats(int row) {
-  const int n = static_cast<int>(store.ViewIndex.size());
+void RemoveViewRowStats(Session& s, int row) {
+  const int n = static_cast<int>(s.ViewIndex.size());
   if (row < 0 || row >= n) return;
-  const Entry& removed = store.EntryList[static_cast<std::size_t>(store.ViewIndex[row])];
-  store.ViewSum -= removed.number;
-  if (removed.number != 0 || settings.NumCount == 0) store.ViewCount -= 1;
+  const Entry& removed = s.EntryList[static_cast<std::size_t>(s.ViewIndex[row])];
+  s.ViewSum -= removed.number;
+  if (removed.number != 0 || s.options.NumCount == 0) s.ViewCount -= 1;
   if (row + 1 >= n) return;
-  Entry& next = store.EntryList[static_cast<std::size_t>(store.ViewIndex[row + 1])];
+  Entry& next = s.EntryList[static_cast<std::size_t>(s.ViewIndex[row + 1])];
   if (row == 0) {
     next.viewInterval = -1;
   } else {
@@ -326,15 +326,15 @@ void RemoveViewRowStats(int row) {
   }
 }
 
-std::string ComputeViewAverage() {
-  const auto& rows = store.ViewIndex;
+std::string ComputeViewAverage(Session& s) {
+  const auto& rows = s.ViewIndex;
   const int n = static_cast<int>(rows.size());
-  const bool filtered = store.ViewMode >= kViewActionTag && store.ViewMode < kViewNext;
-  if (n < 2 || store.IntervalsShown != 1 || !filtered) return "Ival";
-  const int first = store.EntryList[static_cast<std::size_t>(rows.front())].day;
-  const int last = store.EntryList[static_cast<std::size_t>(rows.back())].day;
-  store.ViewAverage = (last - first) / (n - 1);
-  return std::to_string(store.ViewAverage);
+  const bool filtered = s.ViewMode >= kViewActionTag && s.ViewMode < kViewNext;
+  if (n < 2 || s.IntervalsShown != 1 || !filtered) return "Ival";
+  const int first = s.EntryList[static_cast<std::size_t>(rows.front())].day;
+  const int last = s.EntryList[static_cast<std::size_t>(rows.back())].day;
+  s.ViewAverage = (last - first) / (n - 1);
+  return std::to_string(s.ViewAverage);
 }
 
 }  // namespace brivo

@@ -3,28 +3,28 @@
 
 #include <string>
 
-#include "core/store.h"
+#include "core/session.h"
 
 namespace brivo {
 
-// True iff a sorts strictly before b under store.SortColumn and SortState[SortColumn].
+// True iff a sorts strictly before b under SortColumn and SortState[SortColumn].
 // Subjects compare as whole UTF-8 byte strings (unsigned byte order).
-bool EntryBefore(const Entry& a, const Entry& b);
+bool EntryBefore(const Session& s, const Entry& a, const Entry& b);
 // Stable-sorts EntryList with EntryBefore; linear when the entries are already in order.
-void SortEntries();
+void SortEntries(Session& s);
 // Stable-sorts EntryList ascending by date and time; afterwards IntervalsShown is 1.
-void SortByDate();
+void SortByDate(Session& s);
 // True iff a comes before b in the order SortByDate gives, whatever the sort state.
 bool DateBefore(const Entry& a, const Entry& b);
 // Leaves the state SortByDate leaves; for a caller that found the entries in date order.
-void SetSortedByDate();
+void SetSortedByDate(Session& s);
 // The header click's sort, as steps the list can interleave with its marking:
 // SortByColumnSettings(c), SortEntries(), SortByColumnToggle(). Columns outside 1..4 do nothing.
-void SortByColumnSettings(int column);
-void SortByColumnToggle();
-void SortByColumn(int column);  // all steps at once
+void SortByColumnSettings(Session& s, int column);
+void SortByColumnToggle(Session& s);
+void SortByColumn(Session& s, int column);  // all steps at once
 // Recomputes every entry's tagInterval from the entries' first tags, in EntryList order.
-void ComputeTagIntervals();
+void ComputeTagIntervals(Session& s);
 
 // Walks the rows of a new view: BeginViewRows, then CollectViewRow for each entry in
 // EntryList order. With countTotals false, ViewCount and ViewSum are left untouched
@@ -34,14 +34,14 @@ struct ViewCollector {
   bool countTotals = true;
 };
 // Empties ViewIndex and, when counting totals, zeroes ViewCount and ViewSum.
-void BeginViewRows(ViewCollector& c);
+void BeginViewRows(Session& s, ViewCollector& c);
 // Appends entryIndex to ViewIndex and sets its viewInterval (firstValue on the first row).
-void CollectViewRow(ViewCollector& c, int entryIndex, int firstValue);
+void CollectViewRow(Session& s, ViewCollector& c, int entryIndex, int firstValue);
 // Adjusts the totals and the following row's viewInterval before view row `row` leaves a
 // view of two rows or more. Does nothing for a row outside the view.
-void RemoveViewRowStats(int row);
+void RemoveViewRowStats(Session& s, int row);
 // Recomputes ViewAverage for a filtered or tag view of two rows or more while intervals are
 // shown, and returns it as the Ival header text; otherwise keeps it and returns "Ival".
-std::string ComputeViewAverage();
+std::string ComputeViewAverage(Session& s);
 
 }  // namespace brivo

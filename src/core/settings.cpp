@@ -4,11 +4,6 @@
 
 namespace brivo {
 
-Settings settings;
-std::string WDay = kDefaultWDay;
-std::string CurrentFile;
-std::string DefaultLogFile;
-
 int CharCount(std::string_view utf8) {
   int n = 0;
   for (const char c : utf8)
@@ -74,140 +69,139 @@ struct Reader {
   }
 };
 
-void WriteOptions() {
-  const Settings& s = settings;
-  SetNumber("lfHeight", static_cast<std::uint32_t>(s.lfHeight));
-  SetNumber("ClearType", static_cast<std::uint32_t>(s.ClearType));
-  SetNumber("DayCount", static_cast<std::uint32_t>(s.DayCount));
-  SetNumber("NumCount", static_cast<std::uint32_t>(s.NumCount));
-  SetNumber("Action", static_cast<std::uint32_t>(s.Action));
-  SetNumber("ActionTag", static_cast<std::uint32_t>(s.ActionTag));
-  SetString("WDay", WDay);
-  SetNumber("EditMinus", static_cast<std::uint32_t>(s.EditMinus));
-  SetNumber("EditNext", static_cast<std::uint32_t>(s.EditNext));
-  SetString("NextHeader", s.NextHeader);
-  SetNumber("CrListBk", s.CrListBk);
-  SetNumber("CrDataBk0", s.CrDataBk0);
-  SetNumber("CrDataBk1", s.CrDataBk1);
-  SetNumber("CrDataBk2", s.CrDataBk2);
-  SetNumber("CrDataBk3", s.CrDataBk3);
-  SetNumber("CrDataBk4", s.CrDataBk4);
-  SetNumber("CrDataBk5", s.CrDataBk5);
-  SetNumber("CrDataTx0", s.CrDataTx0);
-  SetNumber("CrDataTx1", s.CrDataTx1);
-  SetNumber("CrDataTx2", s.CrDataTx2);
-  SetNumber("CrDataTx3", s.CrDataTx3);
-  SetNumber("CrDataTx4", s.CrDataTx4);
-  SetNumber("CrDataTx5", s.CrDataTx5);
-  SetNumber("CrTodayTx", s.CrTodayTx);
-  SetNumber("CrEndBk", s.CrEndBk);
-  SetNumber("CrEndTx", s.CrEndTx);
+void WriteOptions(const Options& o) {
+  SetNumber("lfHeight", static_cast<std::uint32_t>(o.lfHeight));
+  SetNumber("ClearType", static_cast<std::uint32_t>(o.ClearType));
+  SetNumber("DayCount", static_cast<std::uint32_t>(o.DayCount));
+  SetNumber("NumCount", static_cast<std::uint32_t>(o.NumCount));
+  SetNumber("Action", static_cast<std::uint32_t>(o.Action));
+  SetNumber("ActionTag", static_cast<std::uint32_t>(o.ActionTag));
+  SetString("WDay", o.WDay);
+  SetNumber("EditMinus", static_cast<std::uint32_t>(o.EditMinus));
+  SetNumber("EditNext", static_cast<std::uint32_t>(o.EditNext));
+  SetString("NextHeader", o.NextHeader);
+  SetNumber("CrListBk", o.CrListBk);
+  SetNumber("CrDataBk0", o.CrDataBk0);
+  SetNumber("CrDataBk1", o.CrDataBk1);
+  SetNumber("CrDataBk2", o.CrDataBk2);
+  SetNumber("CrDataBk3", o.CrDataBk3);
+  SetNumber("CrDataBk4", o.CrDataBk4);
+  SetNumber("CrDataBk5", o.CrDataBk5);
+  SetNumber("CrDataTx0", o.CrDataTx0);
+  SetNumber("CrDataTx1", o.CrDataTx1);
+  SetNumber("CrDataTx2", o.CrDataTx2);
+  SetNumber("CrDataTx3", o.CrDataTx3);
+  SetNumber("CrDataTx4", o.CrDataTx4);
+  SetNumber("CrDataTx5", o.CrDataTx5);
+  SetNumber("CrTodayTx", o.CrTodayTx);
+  SetNumber("CrEndBk", o.CrEndBk);
+  SetNumber("CrEndTx", o.CrEndTx);
 }
 
 }  // namespace
 
-bool LoadWidths() {
+bool LoadWidths(Session& s) {
   if (!OpenForReading()) return false;
   Reader r;
-  Settings& s = settings;
-  r.Number("WidthDate", s.WidthDate);
-  r.Number("WidthIval", s.WidthIval);
-  r.Number("WidthSubj", s.WidthSubj);
-  r.Number("WidthNum", s.WidthNum);
-  r.Number("WidthScrl", s.WidthScrl);
+  Options& o = s.options;
+  r.Number("WidthDate", o.WidthDate);
+  r.Number("WidthIval", o.WidthIval);
+  r.Number("WidthSubj", o.WidthSubj);
+  r.Number("WidthNum", o.WidthNum);
+  r.Number("WidthScrl", o.WidthScrl);
   CloseKey();
   return r.complete;
 }
 
-bool SaveWidths() {
+bool SaveWidths(Session& s) {
   if (!OpenForWriting()) return false;
-  const Settings& s = settings;
-  SetNumber("WidthDate", static_cast<std::uint32_t>(s.WidthDate));
-  SetNumber("WidthIval", static_cast<std::uint32_t>(s.WidthIval));
-  SetNumber("WidthSubj", static_cast<std::uint32_t>(s.WidthSubj));
-  SetNumber("WidthNum", static_cast<std::uint32_t>(s.WidthNum));
-  SetNumber("WidthScrl", static_cast<std::uint32_t>(s.WidthScrl));
+  const Options& o = s.options;
+  SetNumber("WidthDate", static_cast<std::uint32_t>(o.WidthDate));
+  SetNumber("WidthIval", static_cast<std::uint32_t>(o.WidthIval));
+  SetNumber("WidthSubj", static_cast<std::uint32_t>(o.WidthSubj));
+  SetNumber("WidthNum", static_cast<std::uint32_t>(o.WidthNum));
+  SetNumber("WidthScrl", static_cast<std::uint32_t>(o.WidthScrl));
   CloseKey();
   return true;
 }
 
-bool LoadSettings() {
+bool LoadSettings(Session& s) {
   if (!OpenForReading()) return false;
   Reader r;
-  Settings& s = settings;
-  r.String("OpenFile", CurrentFile, true);
-  r.Number("lfHeight", s.lfHeight);
-  r.Number("ClearType", s.ClearType);
-  r.Number("DayCount", s.DayCount);
-  r.Number("NumCount", s.NumCount);
-  r.Number("Action", s.Action);
-  r.Number("ActionTag", s.ActionTag);
-  r.String("WDay", WDay, false);
-  r.Number("EditMinus", s.EditMinus);
-  r.Number("EditNext", s.EditNext);
-  r.String("NextHeader", s.NextHeader, true);
-  r.Color("CrListBk", s.CrListBk);
-  r.Color("CrDataBk0", s.CrDataBk0);
-  r.Color("CrDataBk1", s.CrDataBk1);
-  r.Color("CrDataBk2", s.CrDataBk2);
-  r.Color("CrDataBk3", s.CrDataBk3);
-  r.Color("CrDataBk4", s.CrDataBk4);
-  r.Color("CrDataBk5", s.CrDataBk5);
-  r.Color("CrDataTx0", s.CrDataTx0);
-  r.Color("CrDataTx1", s.CrDataTx1);
-  r.Color("CrDataTx2", s.CrDataTx2);
-  r.Color("CrDataTx3", s.CrDataTx3);
-  r.Color("CrDataTx4", s.CrDataTx4);
-  r.Color("CrDataTx5", s.CrDataTx5);
-  r.Color("CrTodayTx", s.CrTodayTx);
-  r.Color("CrEndBk", s.CrEndBk);
-  r.Color("CrEndTx", s.CrEndTx);
+  Options& o = s.options;
+  r.String("OpenFile", s.CurrentFile, true);
+  r.Number("lfHeight", o.lfHeight);
+  r.Number("ClearType", o.ClearType);
+  r.Number("DayCount", o.DayCount);
+  r.Number("NumCount", o.NumCount);
+  r.Number("Action", o.Action);
+  r.Number("ActionTag", o.ActionTag);
+  r.String("WDay", o.WDay, false);
+  r.Number("EditMinus", o.EditMinus);
+  r.Number("EditNext", o.EditNext);
+  r.String("NextHeader", o.NextHeader, true);
+  r.Color("CrListBk", o.CrListBk);
+  r.Color("CrDataBk0", o.CrDataBk0);
+  r.Color("CrDataBk1", o.CrDataBk1);
+  r.Color("CrDataBk2", o.CrDataBk2);
+  r.Color("CrDataBk3", o.CrDataBk3);
+  r.Color("CrDataBk4", o.CrDataBk4);
+  r.Color("CrDataBk5", o.CrDataBk5);
+  r.Color("CrDataTx0", o.CrDataTx0);
+  r.Color("CrDataTx1", o.CrDataTx1);
+  r.Color("CrDataTx2", o.CrDataTx2);
+  r.Color("CrDataTx3", o.CrDataTx3);
+  r.Color("CrDataTx4", o.CrDataTx4);
+  r.Color("CrDataTx5", o.CrDataTx5);
+  r.Color("CrTodayTx", o.CrTodayTx);
+  r.Color("CrEndBk", o.CrEndBk);
+  r.Color("CrEndTx", o.CrEndTx);
   CloseKey();
   return r.complete;
 }
 
-bool SaveSettings() {
+bool SaveSettings(Session& s) {
   if (!OpenForWriting()) return false;
-  WriteOptions();
+  WriteOptions(s.options);
   CloseKey();
   return true;
 }
 
-bool SaveOpenFile() {
+bool SaveOpenFile(Session& s) {
   if (!OpenForWriting()) return false;
-  SetString("OpenFile", CurrentFile);
+  SetString("OpenFile", s.CurrentFile);
   CloseKey();
   return true;
 }
 
 bool DeleteSettings() { return services.regDeleteKey && services.regDeleteKey(); }
 
-void StartupLoadWidths(int displayScale) {
-  const Settings saved = settings;
-  if (LoadWidths()) return;
-  settings = saved;
-  Settings& s = settings;
-  s.WidthDate *= displayScale;
-  s.WidthIval *= displayScale;
-  s.WidthSubj *= displayScale;
-  s.WidthNum *= displayScale;
-  s.WidthScrl *= displayScale;
-  SaveWidths();
+void StartupLoadWidths(Session& s, int displayScale) {
+  const Options saved = s.options;
+  if (LoadWidths(s)) return;
+  s.options = saved;
+  Options& o = s.options;
+  o.WidthDate *= displayScale;
+  o.WidthIval *= displayScale;
+  o.WidthSubj *= displayScale;
+  o.WidthNum *= displayScale;
+  o.WidthScrl *= displayScale;
+  SaveWidths(s);
 }
 
-void StartupLoadSettings(int fontTextHeight) {
-  const Settings saved = settings;
-  if (LoadSettings()) return;
-  CurrentFile = DefaultLogFile;
-  WDay.clear();
-  if (CharCount(kDefaultWDay) % 7 == 0) WDay = kDefaultWDay;
-  settings = saved;
-  if (fontTextHeight != 0) settings.lfHeight = fontTextHeight;
+void StartupLoadSettings(Session& s, int fontTextHeight, const std::string& defaultLogFile) {
+  const Options saved = s.options;
+  if (LoadSettings(s)) return;
+  s.CurrentFile = defaultLogFile;
+  s.options = saved;
+  s.options.WDay.clear();
+  if (CharCount(kDefaultWDay) % 7 == 0) s.options.WDay = kDefaultWDay;
+  if (fontTextHeight != 0) s.options.lfHeight = fontTextHeight;
 }
 
-void StartupSaveSettings() {
-  SaveSettings();
-  SaveOpenFile();
+void StartupSaveSettings(Session& s) {
+  SaveSettings(s);
+  SaveOpenFile(s);
 }
 
 }  // namespace brivo

@@ -22,23 +22,23 @@ void PlaceTag(Entry& entry, int tag, int position) {
   tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(std::min(at, tags.size())), tag);
 }
 
-int ApplyTagToView(int tag, int position, std::string_view name) {
-  const bool all = store.ViewMode == kViewAll;
-  if (all ? store.EntryList.empty() : store.ViewIndex.empty()) return 0;
+int ApplyTagToView(Session& s, int tag, int position, std::string_view name) {
+  const bool all = s.ViewMode == kViewAll;
+  if (all ? s.EntryList.empty() : s.ViewIndex.empty()) return 0;
   if (tag == 0) {
     if (position == kTagRemove) return 0;
     // A TAB or line break would split the log line the name is saved in.
     std::string clean(name);
     std::replace_if(clean.begin(), clean.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
-    tag = FindOrAddTag(clean);
+    tag = s.FindOrAddTag(clean);
     if (tag == 0) return 0;  // an empty name names no tag
   }
   if (all) {
-    for (Entry& e : store.EntryList) PlaceTag(e, tag, position);
+    for (Entry& e : s.EntryList) PlaceTag(e, tag, position);
   } else {
-    for (int row : store.ViewIndex) PlaceTag(store.EntryList[static_cast<std::size_t>(row)], tag, position);
+    for (int row : s.ViewIndex) PlaceTag(s.EntryList[static_cast<std::size_t>(row)], tag, position);
   }
-  store.RecomputeTagIntervals = true;
+  s.RecomputeTagIntervals = true;
   return tag;
 }
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/store.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -22,6 +22,6 @@ void PlaceTag(Entry& entry, int tag, int position);
 // RecomputeTagIntervals. tag 0 means name is a new tag, created here (never for removal;
 // a TAB or line break in it becomes a space).
 // Returns the tag's index, or 0 when nothing was done (an empty view, or removal of tag 0).
-int ApplyTagToView(int tag, int position, std::string_view name);
+int ApplyTagToView(Session& s, int tag, int position, std::string_view name);
 
 }  // namespace brivo

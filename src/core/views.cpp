@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/services.h"
 #include "core/logfile.h"
 #include "core/settings.h"
@@ -12,45 +12,45 @@
 namespace brivo {
 namespace {
 
-Entry& EntryAt(int index) { return store.EntryList[static_cast<std::size_t>(index)]; }
+Entry& EntryAt(Session& s, int index) { return s.EntryList[static_cast<std::size_t>(index)]; }
 
-int EntryCount() { return static_cast<int>(store.EntryList.size()); }
+int EntryCount(const Session& s) { return static_cast<int>(s.EntryList.size()); }
 
 // A view of selected entries: a filter, tag, inverted or tag-edited view.
-bool IsSelectionView() { return store.ViewMode > kViewAll && store.ViewMode < kViewNext; }
+bool IsSelectionView(const Session& s) { return s.ViewMode > kViewAll && s.ViewMode < kViewNext; }
 
 // Keeps ViewAnchor on the same entry while entry `erased` leaves EntryList.
-void FollowAnchorAcrossErase(int erased) {
-  if (store.ViewAnchor == erased) {
-    store.ViewAnchor = -1;
-  } else if (store.ViewAnchor > erased) {
-    --store.ViewAnchor;
+void FollowAnchorAcrossErase(Session& s, int erased) {
+  if (s.ViewAnchor == erased) {
+    s.ViewAnchor = -1;
+  } else if (s.ViewAnchor > erased) {
+    --s.ViewAnchor;
   }
 }
 
 }  // namespace
 
-void ResetViewState() {
-  store.ViewMode = kViewAll;
-  store.ViewTag = 0;
-  store.TagCursor = 0;
-  store.ViewIndex.clear();
+void ResetViewState(Session& s) {
+  s.ViewMode = kViewAll;
+  s.ViewTag = 0;
+  s.TagCursor = 0;
+  s.ViewIndex.clear();
 }
 
-int MarkedEntryRow() {
-  if (store.ViewMode == kViewAll) {
-    const int n = EntryCount();
+int MarkedEntryRow(Session& s) {
+  if (s.ViewMode == kViewAll) {
+    const int n = EntryCount(s);
     for (int row = 0; row < n; ++row) {
-      if (EntryAt(row).mark != 0) {
-        EntryAt(row).mark = 0;
+      if (EntryAt(s, row).mark != 0) {
+        EntryAt(s, row).mark = 0;
         return row;
       }
     }
     return n;
   }
-  const int n = static_cast<int>(store.ViewIndex.size());
+  const int n = static_cast<int>(s.ViewIndex.size());
   for (int row = 0; row < n; ++row) {
-    Entry& e = EntryAt(store.ViewIndex[static_cast<std::size_t>(row)]);
+    Entry& e = EntryAt(s, s.ViewIndex[static_cast<std::size_t>(row)]);
     if (e.mark != 0) {
       e.mark = 0;
       return row;
@@ -59,178 +59,178 @@ int MarkedEntryRow() {
   return n;
 }
 
-bool ReverseApplies() {
-  return IsSelectionView() && !store.ViewIndex.empty() &&
-         store.ViewIndex.size() != store.EntryList.size();
+bool ReverseApplies(const Session& s) {
+  return IsSelectionView(s) && !s.ViewIndex.empty() &&
+         s.ViewIndex.size() != s.EntryList.size();
 }
 
-void ReverseView() {
-  for (int index : store.ViewIndex) EntryAt(index).mark = 2;
-  store.ViewSum = 0;
-  store.ViewCount = 0;
+void ReverseView(Session& s) {
+  for (int index : s.ViewIndex) EntryAt(s, index).mark = 2;
+  s.ViewSum = 0;
+  s.ViewCount = 0;
   ViewCollector collector;
-  BeginViewRows(collector);
-  const int n = EntryCount();
+  BeginViewRows(s, collector);
+  const int n = EntryCount(s);
   for (int i = 0; i < n; ++i) {
-    Entry& e = EntryAt(i);
+    Entry& e = EntryAt(s, i);
     if (e.mark != 0) {
       e.mark = 0;
     } else {
-      CollectViewRow(collector, i, 0);
+      CollectViewRow(s, collector, i, 0);
     }
   }
-  store.TagCursor = 0;
-  store.ViewMode = kViewReversed;
+  s.TagCursor = 0;
+  s.ViewMode = kViewReversed;
 }
 
-bool ReverseCommand() {
-  if (!ReverseApplies()) return false;
-  store.ViewTag = -10;
-  ReverseView();
+bool ReverseCommand(Session& s) {
+  if (!ReverseApplies(s)) return false;
+  s.ViewTag = -10;
+  ReverseView(s);
   return true;
 }
 
-ViewChange RemoveViewRow(int focusedRow, bool erase) {
+ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase) {
   ViewChange change;
-  if (focusedRow < 0 || store.ViewMode >= kViewNext) return change;
+  if (focusedRow < 0 || s.ViewMode >= kViewNext) return change;
   if (erase && ShowMessage("Delete the data.", "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) ==
                    MsgResult::Cancel) {
     return change;
   }
   const int f = focusedRow;
-  const bool inView = store.ViewMode != kViewAll;
+  const bool inView = s.ViewMode != kViewAll;
   int i = 0;
   if (inView) {
-    const int n = static_cast<int>(store.ViewIndex.size());
+    const int n = static_cast<int>(s.ViewIndex.size());
     if (f >= n) return change;
-    i = store.ViewIndex[static_cast<std::size_t>(f)];
+    i = s.ViewIndex[static_cast<std::size_t>(f)];
     if (n > 1) {
-      RemoveViewRowStats(f);
+      RemoveViewRowStats(s, f);
     } else {
-      store.ViewIndex.clear();
+      s.ViewIndex.clear();
     }
   } else {
-    if (f >= EntryCount()) return change;
+    if (f >= EntryCount(s)) return change;
     i = f;
   }
 
   if (erase) {
-    EraseEntry(i);
-    FollowAnchorAcrossErase(i);
+    s.EraseEntry(i);
+    FollowAnchorAcrossErase(s, i);
   }
 
-  if (inView && !store.ViewIndex.empty()) {
-    auto& rows = store.ViewIndex;
+  if (inView && !s.ViewIndex.empty()) {
+    auto& rows = s.ViewIndex;
     if (erase) {
       for (int& row : rows) {
         if (row > i) --row;
       }
     }
     rows.erase(rows.begin() + f);
-    const bool actionTagView = store.ViewMode < kViewFilter && store.TagCursor != 0;
+    const bool actionTagView = s.ViewMode < kViewFilter && s.TagCursor != 0;
     change.headers = Headers::View;
-    change.headerCode = actionTagView ? store.ViewTag : -1;
+    change.headerCode = actionTagView ? s.ViewTag : -1;
     const int size = static_cast<int>(rows.size());
     change.row = std::max(0, f == size ? f - 1 : f);
     return change;
   }
   if (inView) {
     // The view's last row went: back to all entries.
-    ResetViewState();
+    ResetViewState(s);
     change.headers = Headers::All;
   }
-  change.row = std::max(0, i == EntryCount() ? i - 1 : i);
+  change.row = std::max(0, i == EntryCount(s) ? i - 1 : i);
   return change;
 }
 
-ViewChange DeleteFocusedRow(int focusedRow) {
-  if (store.ViewMode >= kViewNext) return {};
-  const bool fromAll = store.ViewMode == kViewAll;
-  ViewChange change = RemoveViewRow(focusedRow, true);
+ViewChange DeleteFocusedRow(Session& s, int focusedRow) {
+  if (s.ViewMode >= kViewNext) return {};
+  const bool fromAll = s.ViewMode == kViewAll;
+  ViewChange change = RemoveViewRow(s, focusedRow, true);
   if (change.row < 0) return change;
   if (fromAll) {
-    change.row = RefreshAfterEntryChange();
+    change.row = RefreshAfterEntryChange(s);
     change.headers = Headers::All;
     return change;
   }
   // The view stays; tag intervals wait for the return to all entries.
-  SaveLogFile(CurrentFile, false);
-  store.RecomputeTagIntervals = true;
+  SaveLogFile(s, s.CurrentFile, false);
+  s.RecomputeTagIntervals = true;
   return change;
 }
 
-ViewChange TakeRowOut(int focusedRow) {
-  if (!IsSelectionView()) return {};
-  return RemoveViewRow(focusedRow, false);
+ViewChange TakeRowOut(Session& s, int focusedRow) {
+  if (!IsSelectionView(s)) return {};
+  return RemoveViewRow(s, focusedRow, false);
 }
 
-ColumnSortOutcome SortViewByColumn(int column, int focusedRow) {
+ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
   ColumnSortOutcome outcome;
-  if (store.ViewMode >= kViewNext || column < 1 || column > 4) return outcome;
-  SortByColumnSettings(column);
+  if (s.ViewMode >= kViewNext || column < 1 || column > 4) return outcome;
+  SortByColumnSettings(s, column);
 
-  const bool inView = store.ViewMode != kViewAll;
+  const bool inView = s.ViewMode != kViewAll;
   const int f = focusedRow;
   if (inView) {
-    for (int index : store.ViewIndex) EntryAt(index).mark = 2;
-    if (f >= 0 && f < static_cast<int>(store.ViewIndex.size())) {
-      EntryAt(store.ViewIndex[static_cast<std::size_t>(f)]).mark = 1;
+    for (int index : s.ViewIndex) EntryAt(s, index).mark = 2;
+    if (f >= 0 && f < static_cast<int>(s.ViewIndex.size())) {
+      EntryAt(s, s.ViewIndex[static_cast<std::size_t>(f)]).mark = 1;
     }
-  } else if (f >= 0 && f < EntryCount()) {
-    EntryAt(f).mark = 1;
+  } else if (f >= 0 && f < EntryCount(s)) {
+    EntryAt(s, f).mark = 1;
   }
 
-  SortEntries();
+  SortEntries(s);
 
   if (inView) {
     // Same rows in the new order; the totals do not change.
     ViewCollector collector;
     collector.countTotals = false;
-    BeginViewRows(collector);
-    const int n = EntryCount();
+    BeginViewRows(s, collector);
+    const int n = EntryCount(s);
     for (int i = 0; i < n; ++i) {
-      Entry& e = EntryAt(i);
+      Entry& e = EntryAt(s, i);
       if (e.mark == 0) continue;
       if (e.mark == 2) e.mark = 0;
-      CollectViewRow(collector, i, 0);
+      CollectViewRow(s, collector, i, 0);
     }
-    outcome.ivalHeader = ComputeViewAverage();
+    outcome.ivalHeader = ComputeViewAverage(s);
     outcome.setIvalHeader = true;
   }
-  outcome.row = MarkedEntryRow();
+  outcome.row = MarkedEntryRow(s);
   outcome.sorted = true;
-  SortByColumnToggle();
+  SortByColumnToggle(s);
   return outcome;
 }
 
-int RefreshAfterEntryChange() {
-  RefreshToday();
-  ResetViewState();
-  SortByDate();
+int RefreshAfterEntryChange(Session& s) {
+  s.RefreshToday();
+  ResetViewState(s);
+  SortByDate(s);
   // A failed save has told the user; the entries stay and the next change saves again.
-  SaveLogFile(CurrentFile, false);
-  ComputeTagIntervals();
-  return MarkedEntryRow();
+  SaveLogFile(s, s.CurrentFile, false);
+  ComputeTagIntervals(s);
+  return MarkedEntryRow(s);
 }
 
-ViewChange RefreshAfterTagIns(int focusedRow) {
+ViewChange RefreshAfterTagIns(Session& s, int focusedRow) {
   ViewChange change;
-  SaveLogFile(CurrentFile, false);
-  if (IsSelectionView()) {
-    store.ViewTag = -1;
-    store.ViewMode = kViewTagEdited;
-    store.TagCursor = 0;
+  SaveLogFile(s, s.CurrentFile, false);
+  if (IsSelectionView(s)) {
+    s.ViewTag = -1;
+    s.ViewMode = kViewTagEdited;
+    s.TagCursor = 0;
     change.headers = Headers::View;
     change.headerCode = -1;
     return change;
   }
-  const int n = EntryCount();
-  if (n > 0) EntryAt(focusedRow >= 0 && focusedRow < n ? focusedRow : n - 1).mark = 1;
-  ResetViewState();
-  SortByDate();
-  ComputeTagIntervals();
-  store.RecomputeTagIntervals = false;
-  change.row = MarkedEntryRow();
+  const int n = EntryCount(s);
+  if (n > 0) EntryAt(s, focusedRow >= 0 && focusedRow < n ? focusedRow : n - 1).mark = 1;
+  ResetViewState(s);
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  s.RecomputeTagIntervals = false;
+  change.row = MarkedEntryRow(s);
   change.headers = Headers::All;
   return change;
 }

@@ -6,6 +6,8 @@
 
 namespace brivo {
 
+struct Session;
+
 // Which headers the list must set after a change of the view.
 enum class Headers {
   Keep,  // leave them as they are
@@ -22,35 +24,35 @@ struct ViewChange {
 
 // Back to all entries: ViewMode 0, ViewTag 0, TagCursor 0, ViewIndex empty. The headers
 // are the caller's (ShowAllHeaders).
-void ResetViewState();
+void ResetViewState(Session& s);
 
 // The row ShowMarkedEntry selects: the first row of the current entry view whose entry has
 // a nonzero mark (that mark is cleared), else the end row.
-int MarkedEntryRow();
+int MarkedEntryRow(Session& s);
 
 // True iff the Reverse command applies: a view of selected entries (ViewMode 1..99) with
 // at least one row and fewer rows than EntryList has entries.
-bool ReverseApplies();
+bool ReverseApplies(const Session& s);
 // Replaces ViewIndex by the entries not in it, in EntryList order (viewInterval 0 on the
 // first row), recomputes ViewSum and ViewCount; TagCursor 0, ViewMode 12.
-void ReverseView();
+void ReverseView(Session& s);
 // The Reverse command's core: when it applies, ViewTag -10 and ReverseView; returns true
 // iff it did so (the caller then runs ShowView).
-bool ReverseCommand();
+bool ReverseCommand(Session& s);
 
 // Removes the focused row f: erase true is Del (asks "Delete the data." first and erases
 // the entry), false is Out (takes the row out of the view only). Keeps the view's totals,
 // the following row's viewInterval and ViewAnchor in step; returns to all entries when the
 // view's last row goes. Answers the row to select next, or row -1 when nothing was removed.
 // Saves nothing.
-ViewChange RemoveViewRow(int focusedRow, bool erase);
+ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase);
 
 // The Del command: RemoveViewRow (with its confirmation), then in the all-entries view
 // RefreshAfterEntryChange (the end row is selected), in a view: save the log, set
 // RecomputeTagIntervals and keep the view.
-ViewChange DeleteFocusedRow(int focusedRow);
+ViewChange DeleteFocusedRow(Session& s, int focusedRow);
 // The Out command: RemoveViewRow without erasing, only in views of selected entries.
-ViewChange TakeRowOut(int focusedRow);
+ViewChange TakeRowOut(Session& s, int focusedRow);
 
 // A click on list column 1..4 in an entry view: sorts EntryList, rebuilds the view in the
 // new order (same rows, first viewInterval 0, totals untouched) and answers the row that
@@ -62,17 +64,17 @@ struct ColumnSortOutcome {
   bool setIvalHeader = false;
   std::string ivalHeader;
 };
-ColumnSortOutcome SortViewByColumn(int column, int focusedRow);
+ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 
 // After entries were added, edited, duplicated, pasted or deleted: RefreshToday, back to
 // all entries, SortByDate, save CurrentFile, ComputeTagIntervals. Returns the row to
 // select: the marked entry's, else the end row. The caller shows ShowAllHeaders.
-int RefreshAfterEntryChange();
+int RefreshAfterEntryChange(Session& s);
 
 // After the tag insertion dialog changed tags (DialogMode nonzero): saves CurrentFile.
 // In a view of selected entries the rows stay (ViewMode 13, ViewTag -1, headers code -1,
 // row -1: only focus the list); in the all-entries view the focused entry (or the last one)
 // is selected again after re-sorting and recomputing the tag intervals.
-ViewChange RefreshAfterTagIns(int focusedRow);
+ViewChange RefreshAfterTagIns(Session& s, int focusedRow);
 
 }  // namespace brivo

@@ -15,7 +15,7 @@
 #include "app/dialogs/options.h"
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/listmodel.h"

@@ -22,7 +22,7 @@
 #include "app/dialogs/dialogframe.h"
 #include "core/calendar.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "support/fakes.h"
 

@@ -8,7 +8,7 @@
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/rows.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/mainwindow.h"
 #include "core/settings.h"
 #include "app/uitest.h"

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "app/qt/hooks.h"
 #include "app/menus.h"
 #include "core/logfile.h"

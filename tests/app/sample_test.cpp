@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/uitest.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/settings.h"

@@ -9,7 +9,7 @@
 #include "app/mainlist.h"
 #include "app/rows.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "core/settings.h"

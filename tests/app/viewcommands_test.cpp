@@ -2,7 +2,7 @@
 #include <QDialog>
 
 #include "app/rows.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/viewcommands.h"
 #include "core/settings.h"
 #include "app/uitest.h"

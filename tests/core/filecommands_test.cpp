@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #endif
 
-#include "core/store.h"
+#include "core/session.h"
 #include "core/filecommands.h"
 #include "core/logfile.h"
 #include "core/settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "core/import.h"
 #include "support/fakes.h"
 

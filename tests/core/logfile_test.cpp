@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/safefile.h"
 #include "core/settings.h"
 #include "support/fakes.h"

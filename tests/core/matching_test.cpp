@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/logfile.h"
 #include "support/fakes.h"
 

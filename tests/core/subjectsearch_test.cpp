@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "support/fakes.h"
 #include "core/matching.h"
 

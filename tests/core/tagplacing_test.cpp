@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

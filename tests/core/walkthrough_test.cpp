@@ -6,7 +6,7 @@
 
 #include "core/celltext.h"
 #include "core/ordering.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 #include "support/fakes.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
 #include "core/logfile.h"

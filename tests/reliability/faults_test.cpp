@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
 #include "core/logfile.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "reliability/twologs.h"
 #include "core/logfile.h"
 #include "core/safefile.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store.h"
+#include "core/session.h"
 #include "core/services.h"
 #include "core/logfile.h"
 #include "twologs.h"

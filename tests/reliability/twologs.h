@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 
 namespace brivo::reliability {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/settings.h"
 
 namespace brivo::testing {
@@ -74,16 +74,12 @@ SystemTime MakeTime(int year, int month, int day, int hour, int minute) {
 }
 
 void CoreTest::SetUp() {
-  store = Store{};
-  settings = Settings{};
-  WDay = kDefaultWDay;
-  CurrentFile.clear();
-  DefaultLogFile = "Brivo.txt";
+  s = Session{};
   messages = MessageLog{};
   key = MemoryKey{};
   now = MakeTime(2024, 6, 19, 12, 0);
   InstallFakes(messages, key, now);
-  RefreshToday();
+  s.RefreshToday();
 }
 
 void CoreTest::TearDown() {
@@ -102,7 +98,7 @@ void CoreTest::TearDown() {
 
 void CoreTest::SetNow(const SystemTime& t) {
   now = t;
-  RefreshToday();
+  s.RefreshToday();
 }
 
 std::filesystem::path CoreTest::TempDir() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "core/session.h"
 
 namespace brivo::testing {
 
@@ -36,18 +37,19 @@ void InstallFakes(MessageLog& messages, MemoryKey& key, const SystemTime& now);
 
 SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0);
 
-// Resets the store, settings and hooks before each test; fixed clock 2024-06-19 12:00.
+// A fresh session and fresh hooks before each test; fixed clock 2024-06-19 12:00.
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Changes the fixed clock and runs RefreshToday.
+  // Changes the fixed clock and refreshes the session's today.
   void SetNow(const SystemTime& t);
   // A fresh folder for the test's files, removed afterwards.
   std::filesystem::path TempDir();
   static std::string ReadFile(const std::filesystem::path& p);
   static void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 
+  Session s;  // the open log of the test
   MessageLog messages;
   MemoryKey key;
   SystemTime now;

@@ -1,16 +1,16 @@
-// Small helpers that put entries straight into the store.
+// Small helpers that put entries straight into a session.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 
 namespace brivo::testing {
 
 // Appends an entry dated `date` (a DateKey) with its tags named; returns its index.
-inline int AddEntry(int date, const std::string& subject, int number = 0,
+inline int AddEntry(Session& s, int date, const std::string& subject, int number = 0,
                     const std::vector<std::string>& tags = {}, int time = kNoTime) {
   Entry e;
   e.date = date;
@@ -18,33 +18,33 @@ inline int AddEntry(int date, const std::string& subject, int number = 0,
   e.time = time;
   e.subject = subject;
   e.number = number;
-  for (const auto& name : tags) e.tags.push_back(FindOrAddTag(name));
-  AppendEntry(e);
-  return static_cast<int>(store.EntryList.size()) - 1;
+  for (const auto& name : tags) e.tags.push_back(s.FindOrAddTag(name));
+  s.AppendEntry(e);
+  return static_cast<int>(s.EntryList.size()) - 1;
 }
 
 // Appends entries on the given DayNumbers, numbered as given.
-inline void AddDays(const std::vector<int>& days, const std::vector<int>& numbers = {}) {
+inline void AddDays(Session& s, const std::vector<int>& days, const std::vector<int>& numbers = {}) {
   for (std::size_t i = 0; i < days.size(); ++i) {
-    AddEntry(DateKeyOfDayNumber(days[i]), "e" + std::to_string(i), i < numbers.size() ? numbers[i] : 0);
+    AddEntry(s, DateKeyOfDayNumber(days[i]), "e" + std::to_string(i), i < numbers.size() ? numbers[i] : 0);
   }
 }
 
-inline std::vector<int> ViewIntervals() {
+inline std::vector<int> ViewIntervals(const Session& s) {
   std::vector<int> out;
-  for (int i : store.ViewIndex) out.push_back(store.EntryList[static_cast<std::size_t>(i)].viewInterval);
+  for (int i : s.ViewIndex) out.push_back(s.EntryList[static_cast<std::size_t>(i)].viewInterval);
   return out;
 }
 
-inline std::vector<std::string> Subjects(const std::vector<int>& indexes) {
+inline std::vector<std::string> Subjects(const Session& s, const std::vector<int>& indexes) {
   std::vector<std::string> out;
-  for (int i : indexes) out.push_back(store.EntryList[static_cast<std::size_t>(i)].subject);
+  for (int i : indexes) out.push_back(s.EntryList[static_cast<std::size_t>(i)].subject);
   return out;
 }
 
-inline std::vector<std::string> AllSubjects() {
+inline std::vector<std::string> AllSubjects(const Session& s) {
   std::vector<std::string> out;
-  for (const Entry& e : store.EntryList) out.push_back(e.subject);
+  for (const Entry& e : s.EntryList) out.push_back(e.subject);
   return out;
 }
 

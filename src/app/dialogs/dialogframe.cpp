@@ -23,10 +23,13 @@
 #include <climits>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "core/services.h"
 #include "app/strings.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -430,8 +433,9 @@ QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<q
 
 template <class Box>
 void AddTagNamesTo(Box* box) {
+  Session& s = *shell.session;
   bool first = true;
-  for (const auto& [name, index] : store.TagMap) {
+  for (const auto& [name, index] : s.TagMap) {
     if (first) {  // the reserved name of index 0 sorts first
       first = false;
       continue;

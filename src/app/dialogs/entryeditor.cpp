@@ -13,9 +13,12 @@
 #include "app/dialogs/dialogs.h"
 #include "core/calendar.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/services.h"
 #include "core/settings.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -35,12 +38,13 @@ QListWidget* TagList(const Editor& e) { return DialogItemAs<QListWidget>(&e.d, k
 QComboBox* TagCombo(const Editor& e) { return DialogItemAs<QComboBox>(&e.d, kEditTagCombo); }
 
 void ShowEntry(Editor& e, const Entry& entry, int& date, int& time, long long& number) {
+  Session& s = *shell.session;
   e.shownSubject = entry.subject;
   e.subjectFromEntry = true;
   SetItemText(&e.d, kEditSubject, FromUtf8(entry.subject));
   for (const int index : entry.tags) {
-    if (index < 0 || index >= static_cast<int>(store.TagNames.size())) continue;
-    const std::string& name = store.TagNames[index];
+    if (index < 0 || index >= static_cast<int>(s.TagNames.size())) continue;
+    const std::string& name = s.TagNames[index];
     if (!name.empty()) AddTagName(TagList(e), name);
   }
   date = entry.date;
@@ -50,21 +54,23 @@ void ShowEntry(Editor& e, const Entry& entry, int& date, int& time, long long& n
 
 // The read-only view of a Next row or of a view's end row (its predicted date).
 void ShowSummary(Editor& e, int& date, long long& number) {
+  Session& s = *shell.session;
   long long subjectValue = 0;
-  if (store.ViewMode >= kViewNext) {
-    const NextRow& r = store.NextList[CurrentEntry];
+  if (s.ViewMode >= kViewNext) {
+    const NextRow& r = s.NextList[CurrentEntry];
     date = DateKeyOfDayNumber(r.day);
     number = r.numberSum;
-    subjectValue = settings.EditNext ? r.numberSum : r.interval;
+    subjectValue = s.options.EditNext ? r.numberSum : r.interval;
   } else {
     date = -DialogMode;
-    number = store.ViewCount != 0 ? store.ViewSum / store.ViewCount : 0;
-    subjectValue = settings.EditNext ? store.ViewSum : store.ViewAverage;
+    number = s.ViewCount != 0 ? s.ViewSum / s.ViewCount : 0;
+    subjectValue = s.options.EditNext ? s.ViewSum : s.ViewAverage;
   }
   SetItemText(&e.d, kEditSubject, QString::number(subjectValue));
 }
 
 void EditorInit(Editor& e) {
+  Session& s = *shell.session;
   DialogFrame& d = e.d;
   // The subject gets equal left and right margins; the tag list ends where it ends.
   QWidget* subject = DialogItem(&d, kEditSubject);
@@ -74,7 +80,7 @@ void EditorInit(Editor& e) {
   list->setGeometry(g.x(), g.y(), std::max(0, subject->geometry().right() + 1 - g.x()), g.height());
 
   EnableItem(&d, kEditTime, false);
-  if (settings.EditMinus) SetChecked(&d, kEditMinusBox, true);
+  if (s.options.EditMinus) SetChecked(&d, kEditMinusBox, true);
   SetItemText(&d, kEditNumber, QStringLiteral("0"));
   AddTagNames(TagCombo(e));
 
@@ -87,7 +93,7 @@ void EditorInit(Editor& e) {
   } else {
     e.EditorMode = DialogMode;
     if (e.EditorMode == 0) return;
-    ShowEntry(e, store.EntryList[CurrentEntry], date, time, number);
+    ShowEntry(e, s.EntryList[CurrentEntry], date, time, number);
   }
 
   const SystemTime now = LocalTime();
@@ -113,6 +119,7 @@ void EditorInit(Editor& e) {
 }
 
 void InsertTag(Editor& e) {
+  Session& s = *shell.session;
   QListWidget* list = TagList(e);
   QComboBox* combo = TagCombo(e);
   const QString text = combo->currentText();
@@ -130,8 +137,8 @@ void InsertTag(Editor& e) {
   // No name typed: pick one of the known tags.
   DialogMode = -1;
   TagListDialog(&e.d, kTagPickerTemplate);
-  if (DialogMode >= 1 && DialogMode < static_cast<int>(store.TagNames.size()))
-    AddTagName(list, store.TagNames[DialogMode]);
+  if (DialogMode >= 1 && DialogMode < static_cast<int>(s.TagNames.size()))
+    AddTagName(list, s.TagNames[DialogMode]);
 }
 
 void MoveTag(Editor& e, int by) {
@@ -146,6 +153,7 @@ void MoveTag(Editor& e, int by) {
 }
 
 void StoreEntry(Editor& e) {
+  Session& s = *shell.session;
   DialogFrame& d = e.d;
   if (e.EditorMode < 0) {
     DialogMode = 0;
@@ -164,15 +172,15 @@ void StoreEntry(Editor& e) {
 
   const QListWidget* list = TagList(e);
   for (int row = 0; row < list->count(); ++row) {
-    const int index = FindOrAddTag(StoredName(list, row));
+    const int index = s.FindOrAddTag(StoredName(list, row));
     if (index != 0 && std::find(n.tags.begin(), n.tags.end(), index) == n.tags.end()) n.tags.push_back(index);
   }
   n.mark = 1;
 
   if (e.EditorMode == 1) {
-    store.EntryList[CurrentEntry] = std::move(n);
+    s.EntryList[CurrentEntry] = std::move(n);
   } else {
-    AppendEntry(std::move(n));
+    s.AppendEntry(std::move(n));
   }
   DialogMode = 1;
 }
@@ -223,12 +231,13 @@ void EditorDateChange(Editor& e, int id) {
 
 // True when the row or entry the mode names exists.
 bool ModeHasItsRow() {
+  Session& s = *shell.session;
   if (DialogMode == 0) return true;
   if (DialogMode < -1) {
-    if (store.ViewMode < kViewNext) return true;
-    return CurrentEntry >= 0 && CurrentEntry < static_cast<int>(store.NextList.size());
+    if (s.ViewMode < kViewNext) return true;
+    return CurrentEntry >= 0 && CurrentEntry < static_cast<int>(s.NextList.size());
   }
-  return CurrentEntry >= 0 && CurrentEntry < static_cast<int>(store.EntryList.size());
+  return CurrentEntry >= 0 && CurrentEntry < static_cast<int>(s.EntryList.size());
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/matching.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -38,6 +41,7 @@ void UseDate(DialogFrame& d, int box, int picker, int otherBox, int otherPicker)
 
 // Returns true iff the criteria ask for a view; false closes the dialog without one.
 bool ReadCriteria(const DialogFrame& d, FilterCriteria& c) {
+  Session& s = *shell.session;
   c.fromDay = IsChecked(&d, kFilterUseFrom) ? PickerDay(d, kFilterFrom) : -1;
   c.toDay = IsChecked(&d, kFilterUseTo) ? PickerDay(d, kFilterTo) : -1;
   c.numberTests = 0;
@@ -64,8 +68,8 @@ bool ReadCriteria(const DialogFrame& d, FilterCriteria& c) {
     const auto* combo = DialogItemAs<QComboBox>(&d, kFilterText);
     if (FindStringExact(combo, text) < 0) return false;
     // The list ignores letter case, the tag dictionary does not: such a text is a subject test.
-    const auto it = store.TagMap.find(StoredName(combo, text));
-    c.tag = it != store.TagMap.end() ? it->second : 0;
+    const auto it = s.TagMap.find(StoredName(combo, text));
+    c.tag = it != s.TagMap.end() ? it->second : 0;
   }
   c.negate = IsChecked(&d, kFilterNot);
   c.ignoreCase = IsChecked(&d, kFilterIgnore);
@@ -74,15 +78,16 @@ bool ReadCriteria(const DialogFrame& d, FilterCriteria& c) {
 }
 
 void ApplyFilter(const DialogFrame& d) {
+  Session& s = *shell.session;
   FilterCriteria c;
   if (!ReadCriteria(d, c)) return;
   bool refine = !IsChecked(&d, kFilterOr);
   // A filter on all entries always starts from all entries.
-  if (store.ViewMode == kViewAll) {
-    store.ViewIndex.clear();
+  if (s.ViewMode == kViewAll) {
+    s.ViewIndex.clear();
     refine = false;
   }
-  BuildView(c, refine);
+  BuildView(s, c, refine);
 }
 
 void FilterCommand(DialogFrame& d, int id) {

@@ -12,6 +12,9 @@
 #include "app/strings.h"
 #include "core/settings.h"
 
+#include "app/shell.h"
+#include "core/session.h"
+
 namespace brivo {
 
 namespace {
@@ -43,7 +46,7 @@ std::string FirstChars(const std::string& text, int max) {
 }
 
 void OptionsInit(DialogFrame& d) {
-  const Settings& s = settings;
+  const Options& s = shell.session->options;
   SetupSpin(d, kOptFontSpin, 5, 100, s.lfHeight);
   SetChecked(&d, kOptClearType, s.ClearType != 0);
   SetChecked(&d, kOptDayCount, s.DayCount != 0);
@@ -56,7 +59,7 @@ void OptionsInit(DialogFrame& d) {
   } else {
     SetupSpin(d, kOptActTagSpin, 0, 99, s.ActionTag);
   }
-  SetItemText(&d, kOptWDay, FromUtf8(WDay));
+  SetItemText(&d, kOptWDay, FromUtf8(s.WDay));
   SetChecked(&d, kOptEditMinus, s.EditMinus != 0);
   SetChecked(&d, kOptEditTotal, s.EditNext != 0);
   if (auto* edit = DialogItemAs<QLineEdit>(&d, kOptNextHeader)) edit->setMaxLength(kMaxSettingText);
@@ -64,7 +67,7 @@ void OptionsInit(DialogFrame& d) {
 }
 
 void StoreOptions(const DialogFrame& d) {
-  Settings& s = settings;
+  Options& s = shell.session->options;
   s.lfHeight = SpinPosition(d, kOptFontSpin);
   s.ClearType = IsChecked(&d, kOptClearType) ? 1 : 0;
   s.DayCount = IsChecked(&d, kOptDayCount) ? 1 : 0;
@@ -73,7 +76,7 @@ void StoreOptions(const DialogFrame& d) {
   s.ActionTag = IsChecked(&d, kOptNoLimit) ? -1 : SpinPosition(d, kOptActTagSpin);
   // Seven names of equal length, or none; any other text is ignored.
   const std::string days = ToUtf8(ItemText(&d, kOptWDay));
-  if (CharCount(days) % 7 == 0) WDay = days;
+  if (CharCount(days) % 7 == 0) s.WDay = days;
   s.EditMinus = IsChecked(&d, kOptEditMinus) ? 1 : 0;
   s.EditNext = IsChecked(&d, kOptEditTotal) ? 1 : 0;
   s.NextHeader = FirstChars(ToUtf8(ItemText(&d, kOptNextHeader)), kMaxSettingText);

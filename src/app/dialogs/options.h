@@ -1,4 +1,4 @@
-// The options dialog (template 110): the user options of Settings and WDay, and the
+// The options dialog (template 110): the user options and WDay, and the
 // deletion of the settings key. Its entry point is OptionDialog (dialogs/dialogs.h).
 #pragma once
 

@@ -7,9 +7,12 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/services.h"
 #include "core/tagplacing.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -40,6 +43,7 @@ int CheckedPosition(const DialogFrame& d) {
 }
 
 void PlaceNamedTag(const DialogFrame& d) {
+  Session& s = *shell.session;
   DialogMode = 0;
   const auto* combo = DialogItemAs<QComboBox>(&d, kTagInsName);
   const QString text = combo->currentText();
@@ -49,11 +53,11 @@ void PlaceNamedTag(const DialogFrame& d) {
   const std::string name = StoredName(combo, text);
   int tag = 0;
   if (FindStringExact(combo, text) >= 0) {
-    const auto it = store.TagMap.find(name);
-    if (it != store.TagMap.end()) tag = it->second;
+    const auto it = s.TagMap.find(name);
+    if (it != s.TagMap.end()) tag = it->second;
   }
   const int position = CheckedPosition(d);
-  if (tag != 0 || position != kTagRemove) DialogMode = ApplyTagToView(tag, position, name);
+  if (tag != 0 || position != kTagRemove) DialogMode = ApplyTagToView(s, tag, position, name);
 }
 
 void TagInsCommand(DialogFrame& d, int id) {

@@ -6,8 +6,11 @@
 #include "app/dialogs/dialogs.h"
 #include "app/mainlist.h"
 #include "app/shellstate.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "core/matching.h"
+
+#include "app/shell.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -20,12 +23,13 @@ void CoverList(QListWidget* box) {
 }
 
 void TagListInit(DialogFrame& d) {
+  Session& s = *shell.session;
   auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
   CoverList(box);
   if (DialogMode >= 1) {
-    for (const int index : store.EntryList[CurrentEntry].tags) {
-      if (index < 0 || index >= static_cast<int>(store.TagNames.size())) continue;
-      const std::string& name = store.TagNames[index];
+    for (const int index : s.EntryList[CurrentEntry].tags) {
+      if (index < 0 || index >= static_cast<int>(s.TagNames.size())) continue;
+      const std::string& name = s.TagNames[index];
       if (!name.empty()) AddTagName(box, name);
     }
   } else {
@@ -35,11 +39,12 @@ void TagListInit(DialogFrame& d) {
 }
 
 void PickTag(const DialogFrame& d) {
+  Session& s = *shell.session;
   const auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
   const int row = ListSelection(box);
   const std::string name = row >= 0 ? StoredName(box, row) : std::string();
-  const auto it = store.TagMap.find(name);
-  const int index = it != store.TagMap.end() ? it->second : 0;
+  const auto it = s.TagMap.find(name);
+  const int index = it != s.TagMap.end() ? it->second : 0;
   if (DialogMode <= -1) {
     DialogMode = index;
     return;
@@ -47,8 +52,8 @@ void PickTag(const DialogFrame& d) {
   FilterCriteria c;
   c.tag = index;
   c.pattern = name;
-  store.ViewIndex.clear();
-  BuildView(c, false);
+  s.ViewIndex.clear();
+  BuildView(s, c, false);
 }
 
 void TagListCommand(DialogFrame& d, int id) {
@@ -71,8 +76,9 @@ void TagListCommand(DialogFrame& d, int id) {
 }  // namespace
 
 bool TagListDialog(QWidget* owner, int templateId) {
+  Session& s = *shell.session;
   if (templateId != 112 && templateId != 113) return false;
-  if (DialogMode >= 1 && (CurrentEntry < 0 || CurrentEntry >= static_cast<int>(store.EntryList.size()))) {
+  if (DialogMode >= 1 && (CurrentEntry < 0 || CurrentEntry >= static_cast<int>(s.EntryList.size()))) {
     DialogMode = 0;
     return false;
   }

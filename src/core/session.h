@@ -1,5 +1,5 @@
-// The in-memory log: entries, the tag dictionary, the rows of the current view and of
-// the Next view, and the variables that say what the list shows.
+// One open log: its entries and tag dictionary, the rows of the current view and of the
+// Next view, the variables that say what the list shows, the options and the file.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/taglist.h"
+#include "core/options.h"
 #include "core/services.h"
+#include "core/taglist.h"
 
 namespace brivo {
 
@@ -47,7 +48,7 @@ inline constexpr int kViewTagEdited = 13;
 inline constexpr int kViewNextTag = 16;
 inline constexpr int kViewNext = 100;
 
-struct Store {
+struct Session {
   std::vector<Entry> EntryList;
   std::vector<std::string> TagNames;
   std::map<std::string, int, std::less<>> TagMap;
@@ -70,29 +71,29 @@ struct Store {
   int SortState[5] = {0, 0, 0, 0, 0};  // per list column 1..4; 1 = next sort descending
   int IntervalsShown = 1;
 
-  Store();  // empty, with the reserved name at tag index 0
+  Options options;
+  std::string CurrentFile;  // path of the log in use, UTF-8
+
+  Session();  // empty, with the reserved name at tag index 0
+
+  void AppendEntry(const Entry& entry) { EntryList.push_back(entry); }
+  void AppendEntry(Entry&& entry) { EntryList.push_back(std::move(entry)); }
+  // Later entries move up by one; callers fix ViewIndex.
+  void EraseEntry(int index);
+  // Empties entries and tags, leaving only the reserved name at index 0.
+  void ClearLog();
+  // Index of a non-empty name, registering it when new.
+  int FindOrAddTag(std::string_view name);
+  // List rows: the Next list, or the view's (or all) entries plus the end row.
+  int RowCount() const;
+  // Entry index a row of an entry view shows; -1 for the end row or a row past it.
+  int EntryOfRow(int row) const;
+  // True when row is the end row of the current entry view.
+  bool IsEndRow(int row) const;
+  // Number of data rows of the current entry view (the end row's index).
+  int ViewRowCount() const;
+  // Reads the local clock into Now and Today.
+  void RefreshToday();
 };
-
-// The one store of the process. Tests reset it with `store = Store{}`.
-extern Store store;
-
-void AppendEntry(const Entry& entry);
-void AppendEntry(Entry&& entry);
-// Later entries move up by one; callers fix ViewIndex.
-void EraseEntry(int index);
-// Empties entries and tags, leaving only the reserved name at index 0.
-void ClearStore();
-// Index of a non-empty name, registering it when new.
-int FindOrAddTag(std::string_view name);
-// List rows: the Next list, or the view's (or all) entries plus the end row.
-int RowCount();
-// Entry index a row of an entry view shows; -1 for the end row or a row past it.
-int EntryOfRow(int row);
-// True when row is the end row of the current entry view.
-bool IsEndRow(int row);
-// Number of data rows of the current entry view (the end row's index).
-int ViewRowCount();
-// Reads the local clock into Now and Today.
-void RefreshToday();
 
 }  // namespace brivo

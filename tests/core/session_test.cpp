@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar.h"
-#include "core/store.h"
+#include "core/session.h"
 #include "support/fakes.h"
 
 namespace brivo {
