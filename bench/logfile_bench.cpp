@@ -15,45 +15,48 @@
 namespace brivo {
 namespace {
 
+// The session every benchmark of this file works on, as the window's one open log.
+Session s;
+
 bool Load(benchmark::State& state, const std::string& name) {
-  if (LoadLogFile(bench::DataFile(name))) return true;
+  if (LoadLogFile(s, bench::DataFile(name))) return true;
   state.SkipWithError(("no data; run bench/makedata: " + bench::DataFile(name)).c_str());
   return false;
 }
 
-// A fresh process starts from an empty store; freeing the last run's log is not loading.
-void EmptyStore(benchmark::State& state) {
+// A fresh process starts from an empty session; freeing the last run's log is not loading.
+void EmptySession(benchmark::State& state) {
   state.PauseTiming();
-  store = Store{};
+  s = Session{};
   state.ResumeTiming();
 }
 
 void LoadOnly(benchmark::State& state, const std::string& name) {
   for (auto _ : state) {
-    EmptyStore(state);
+    EmptySession(state);
     if (!Load(state, name)) break;
   }
-  state.counters["entries"] = static_cast<double>(store.EntryList.size());
+  state.counters["entries"] = static_cast<double>(s.EntryList.size());
 }
 
 // What the start-up does with the log: read it, sort it, compute the intervals.
 void LoadSorted(benchmark::State& state, const std::string& name) {
   for (auto _ : state) {
-    EmptyStore(state);
+    EmptySession(state);
     if (!Load(state, name)) break;
-    SortByDate();
-    ComputeTagIntervals();
+    SortByDate(s);
+    ComputeTagIntervals(s);
   }
-  state.counters["entries"] = static_cast<double>(store.EntryList.size());
+  state.counters["entries"] = static_cast<double>(s.EntryList.size());
 }
 
 // The log of `name`, loaded and sorted once for the benchmarks that only read it.
 bool Prepare(benchmark::State& state, const std::string& name) {
-  store = Store{};
+  s = Session{};
   if (!Load(state, name)) return false;
-  SortByDate();
-  ComputeTagIntervals();
-  RefreshToday();
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  s.RefreshToday();
   return true;
 }
 
@@ -61,7 +64,7 @@ void Save(benchmark::State& state) {
   if (!Prepare(state, "1m")) return;
   const std::string out = bench::DataDir() + "/saved-bench.txt";
   for (auto _ : state)
-    if (!SaveLogFile(out, false)) state.SkipWithError("save failed");
+    if (!SaveLogFile(s, out, false)) state.SkipWithError("save failed");
   std::filesystem::remove(out);
 }
 
@@ -69,22 +72,22 @@ void Save(benchmark::State& state) {
 // sort, the flushed save of the whole log, the tag intervals.
 void Refresh(benchmark::State& state) {
   if (!Prepare(state, "1m")) return;
-  CurrentFile = bench::DataDir() + "/refresh-bench.txt";
-  Entry added = store.EntryList[store.EntryList.size() / 2];
+  s.CurrentFile = bench::DataDir() + "/refresh-bench.txt";
+  Entry added = s.EntryList[s.EntryList.size() / 2];
   added.subject = "added";
   for (auto _ : state) {
     state.PauseTiming();
     added.mark = 1;
-    AppendEntry(added);
+    s.AppendEntry(added);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(RefreshAfterEntryChange());
+    benchmark::DoNotOptimize(RefreshAfterEntryChange(s));
   }
-  std::filesystem::remove(CurrentFile);
+  std::filesystem::remove(s.CurrentFile);
 }
 
 void NextList(benchmark::State& state) {
   if (!Prepare(state, "1m")) return;
-  for (auto _ : state) benchmark::DoNotOptimize(BuildNextList(store.Today, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(BuildNextList(s, s.Today, 0));
 }
 
 void SubjectFilter(benchmark::State& state) {
@@ -92,12 +95,12 @@ void SubjectFilter(benchmark::State& state) {
   FilterCriteria c;
   c.pattern = "coffee";
   for (auto _ : state) {
-    store.ViewIndex.clear();
-    store.ViewMode = kViewAll;
-    BuildView(c, false);
-    benchmark::DoNotOptimize(store.ViewIndex.data());
+    s.ViewIndex.clear();
+    s.ViewMode = kViewAll;
+    BuildView(s, c, false);
+    benchmark::DoNotOptimize(s.ViewIndex.data());
   }
-  state.counters["rows"] = static_cast<double>(store.ViewIndex.size());
+  state.counters["rows"] = static_cast<double>(s.ViewIndex.size());
 }
 
 BENCHMARK_CAPTURE(LoadOnly, 10k, std::string("10k"))->Unit(benchmark::kMillisecond);

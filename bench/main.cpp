@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/ordering.h"
+#include "core/session.h"
 #include "core/logfile.h"
 
 namespace {
@@ -28,15 +29,17 @@ long long PeakResidentBytes() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
-    if (!brivo::LoadLogFile(argv[2])) return 1;
+    brivo::Session s;
+    if (!brivo::LoadLogFile(s, argv[2])) return 1;
     std::cout << PeakResidentBytes() << '\n';
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--time-load") == 0) {
     const std::clock_t start = std::clock();
-    if (!brivo::LoadLogFile(argv[2])) return 1;
-    brivo::SortByDate();
-    brivo::ComputeTagIntervals();
+    brivo::Session s;
+    if (!brivo::LoadLogFile(s, argv[2])) return 1;
+    brivo::SortByDate(s);
+    brivo::ComputeTagIntervals(s);
     std::cout << static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC << '\n';
     return 0;
   }

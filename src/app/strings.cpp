@@ -16,7 +16,7 @@ constexpr StringResource kStrings[] = {
     {kStrView, "View"},
     {kStrDeleteData, "Delete the data."},
     {kStrDeleteSettings,
-     "This command deletes the registry of s.options.\n\nAll the settings are initialized. OK?"},
+     "This command deletes the registry of settings.\n\nAll the settings are initialized. OK?"},
     {kStrWeekdays, "SunMonTueWedThuFriSat"},
     {kStrLoadSaved, "Load Saved File to Home. OK?"},
 };

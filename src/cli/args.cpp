@@ -32,7 +32,7 @@ const char kUsage[] =
     "  --file PATH          the log file (default: the one the program last used)\n"
     "  --now WHEN           the clock for this run (default: the local time)\n"
     "  --set NAME=VALUE     one setting for this run, by its stored name (DayCount=0,\n"
-    "                       s.options.WDay=, NextHeader=sp, ...); settings are never written\n"
+    "                       WDay=, NextHeader=sp, ...); settings are never written\n"
     "  --format FORMAT      table (default) or tsv\n"
     "  --color WHEN         colour the table rows: auto (on a terminal), always, never\n"
     "  --help, --version\n";

@@ -30,9 +30,7 @@ class DateCellTextTest : public ::testing::TestWithParam<DateCase> {};
 TEST_P(DateCellTextTest, Formats) {
   const DateCase& c = GetParam();
   const int today = DayNumberOfKey(MakeDateKey(c.now.year, c.now.month, c.now.day));
-  WDay = c.wday;
-  EXPECT_EQ(DateCellText(c.date, c.time, DayNumberOfKey(c.date), today, c.dayCount, c.now), c.expected);
-  WDay = kDefaultWDay;
+  EXPECT_EQ(DateCellText(c.date, c.time, DayNumberOfKey(c.date), today, c.dayCount, c.now, c.wday), c.expected);
 }
 
 constexpr const char* kWeek = "SunMonTueWedThuFriSat";
@@ -83,11 +81,11 @@ class CellTextTest : public testing::CoreTest {
     e.number = number;
     e.tagInterval = tagInterval;
     e.viewInterval = viewInterval;
-    AppendEntry(std::move(e));
+    s.AppendEntry(std::move(e));
   }
-  static std::vector<std::string> Row(int row) {
+  std::vector<std::string> Row(int row) {
     std::vector<std::string> out;
-    for (int c = 1; c <= 4; ++c) out.push_back(CellText(row, c));
+    for (int c = 1; c <= 4; ++c) out.push_back(CellText(s, row, c));
     return out;
   }
 };
@@ -107,26 +105,26 @@ TEST_F(CellTextTest, EntryRowsAndThePlainEndRow) {
   EXPECT_EQ(Row(1), (Cells{"[1h]11:00", "9", "run", "12"}));  // all entries show tag intervals
   EXPECT_EQ(Row(2), (Cells{"", "", "-Next-", ""}));
 
-  settings.DayCount = 0;
-  store.IntervalsShown = 0;
+  s.options.DayCount = 0;
+  s.IntervalsShown = 0;
   EXPECT_EQ(Row(0), (Cells{"06/10Mon", "-", "swim", "-5"}));
   EXPECT_EQ(Row(1)[1], "-");
   EXPECT_EQ(Row(2), (Cells{"", "-", "-Next-", ""}));
 
   for (int row : {-1, 3}) EXPECT_EQ(Row(row), (Cells{"", "", "", ""})) << "row " << row;
-  EXPECT_EQ(CellText(0, 0), "");
-  EXPECT_EQ(CellText(0, 5), "");
+  EXPECT_EQ(CellText(s, 0, 0), "");
+  EXPECT_EQ(CellText(s, 0, 5), "");
 }
 
 TEST_F(CellTextTest, FilteredViewRowsAndTheirEndRow) {
   Add(20240601, kNoTime, "a", 5, 1, 2);
   Add(20240605, kNoTime, "hidden", 100, 1, 2);
   Add(20240611, kNoTime, "b", 6, -1, 10);
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {0, 2};
-  store.ViewAverage = 10;
-  store.ViewSum = 11;
-  store.ViewCount = 2;
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {0, 2};
+  s.ViewAverage = 10;
+  s.ViewSum = 11;
+  s.ViewCount = 2;
 
   EXPECT_EQ(Row(0), (Cells{"[18]06/01Sat", "2", "a", "5"}));  // view rows show view intervals
   EXPECT_EQ(Row(1), (Cells{"[8]06/11Tue", "10", "b", "6"}));
@@ -134,29 +132,29 @@ TEST_F(CellTextTest, FilteredViewRowsAndTheirEndRow) {
   EXPECT_EQ(Row(2), (Cells{"[-2]06/21Fri", "10", "-Next-", "5"}));
   EXPECT_EQ(Row(3), (Cells{"", "", "", ""}));
 
-  store.ViewSum = -7;
-  EXPECT_EQ(CellText(2, 4), "-3");  // truncates toward zero
-  store.ViewCount = 0;
-  EXPECT_EQ(CellText(2, 4), "0");
+  s.ViewSum = -7;
+  EXPECT_EQ(CellText(s, 2, 4), "-3");  // truncates toward zero
+  s.ViewCount = 0;
+  EXPECT_EQ(CellText(s, 2, 4), "0");
 
-  store.IntervalsShown = 0;
+  s.IntervalsShown = 0;
   EXPECT_EQ(Row(2), (Cells{"", "-", "-Next-", "0"}));
 
-  store.IntervalsShown = 1;
-  store.ViewIndex = {2};
+  s.IntervalsShown = 1;
+  s.ViewIndex = {2};
   EXPECT_EQ(Row(1), (Cells{"", "-", "-Next-", "0"}));  // one row has no average
 
-  store.ViewIndex.clear();
+  s.ViewIndex.clear();
   EXPECT_EQ(Row(0)[2], "-Next-");
 }
 
 TEST_F(CellTextTest, NextRows) {
-  const int once = FindOrAddTag("dentist"), often = FindOrAddTag("run");
-  store.ViewMode = kViewNext;
-  store.NextList = {
-      NextRow{once, store.Today - 30, store.Today - 30, 0, 3},
-      NextRow{0, 0, store.Today, -1, 0},
-      NextRow{often, 15, store.Today + 2, 2, 4000000001LL},
+  const int once = s.FindOrAddTag("dentist"), often = s.FindOrAddTag("run");
+  s.ViewMode = kViewNext;
+  s.NextList = {
+      NextRow{once, s.Today - 30, s.Today - 30, 0, 3},
+      NextRow{0, 0, s.Today, -1, 0},
+      NextRow{often, 15, s.Today + 2, 2, 4000000001LL},
   };
   EXPECT_EQ(Row(0), (Cells{"[30]05/20Mon", "-", "dentist:1", "3"}));
   EXPECT_EQ(Row(1), (Cells{"[0]06/19Wed", "-", "-Today-", "0"}));

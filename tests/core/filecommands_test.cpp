@@ -79,8 +79,8 @@ class FileCommandsTest : public testing::CoreTest {
 
   void LoadSample() {
     WriteFile(TempDir() / "home.txt", kLog);
-    ASSERT_TRUE(LoadLogFile((TempDir() / "home.txt").string()));
-    ASSERT_EQ(store.EntryList.size(), 2u);
+    ASSERT_TRUE(LoadLogFile(s, (TempDir() / "home.txt").string()));
+    ASSERT_EQ(s.EntryList.size(), 2u);
   }
 
   void ExpectSaveError() {
@@ -101,8 +101,8 @@ class FileCommandsTest : public testing::CoreTest {
 
 TEST_F(FileCommandsTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
   LoadSample();
-  CurrentFile = "/data/current.txt";
-  EXPECT_FALSE(OpenCommand(&owner));  // cancelled
+  s.CurrentFile = "/data/current.txt";
+  EXPECT_FALSE(OpenCommand(s, &owner));  // cancelled
   ASSERT_EQ(calls.size(), 1u);
   const DialogCall& c = calls[0];
   EXPECT_FALSE(c.save);
@@ -115,8 +115,8 @@ TEST_F(FileCommandsTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
   EXPECT_EQ(c.nFilterIndex, 0u);
   EXPECT_EQ(c.Flags, 0u);
   // Cancel changes nothing and says nothing.
-  EXPECT_EQ(CurrentFile, "/data/current.txt");
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.CurrentFile, "/data/current.txt");
+  EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -125,32 +125,32 @@ TEST_F(FileCommandsTest, OpenLoadsTheChosenFileAndTheSwitchStoresIt) {
   WriteFile(other, "2023-01-01\tOld\t7\r\n");
   LoadSample();
   Answer(other);
-  ASSERT_TRUE(OpenCommand(&owner));
-  EXPECT_EQ(CurrentFile, other.string());
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  EXPECT_EQ(store.EntryList[0].subject, "Old");
+  ASSERT_TRUE(OpenCommand(s, &owner));
+  EXPECT_EQ(s.CurrentFile, other.string());
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList[0].subject, "Old");
 
-  store.ViewMode = kViewFilter;
-  ASSERT_TRUE(FinishFileSwitch(false));
+  s.ViewMode = kViewFilter;
+  ASSERT_TRUE(FinishFileSwitch(s, false));
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
 }
 
 TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   LoadSample();
-  CurrentFile = "/data/current.txt";
+  s.CurrentFile = "/data/current.txt";
   Answer(TempDir() / "missing.txt");
-  EXPECT_FALSE(OpenCommand(&owner));
+  EXPECT_FALSE(OpenCommand(s, &owner));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Can't open '" + (TempDir() / "missing.txt").string() + "'");
   EXPECT_EQ(messages.shown[0].caption, "error");
-  EXPECT_EQ(CurrentFile, "/data/current.txt");
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.CurrentFile, "/data/current.txt");
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 TEST_F(FileCommandsTest, SaveAsPromptOffersTheSaveFiltersAndTheCurrentFile) {
   LoadSample();
-  CurrentFile = "/data/current.txt";
-  EXPECT_FALSE(SaveAsCommand(&owner));
+  s.CurrentFile = "/data/current.txt";
+  EXPECT_FALSE(SaveAsCommand(s, &owner));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].save);
   EXPECT_EQ(calls[0].owner, &owner);
@@ -163,54 +163,54 @@ TEST_F(FileCommandsTest, SaveAsPromptOffersTheSaveFiltersAndTheCurrentFile) {
 
 TEST_F(FileCommandsTest, SaveAsIsRefusedInTheNextView) {
   LoadSample();
-  store.ViewMode = kViewNext;
+  s.ViewMode = kViewNext;
   Answer(TempDir() / "out.txt");
-  EXPECT_FALSE(SaveAsCommand(&owner));
+  EXPECT_FALSE(SaveAsCommand(s, &owner));
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_FALSE(fs::exists(TempDir() / "out.txt"));
 }
 
 TEST_F(FileCommandsTest, SaveAsOfNothingShowsTheSaveError) {
-  CurrentFile = "/data/current.txt";
+  s.CurrentFile = "/data/current.txt";
   const fs::path out = TempDir() / "out.txt";
   Answer(out);
-  EXPECT_FALSE(SaveAsCommand(&owner));  // empty log
+  EXPECT_FALSE(SaveAsCommand(s, &owner));  // empty log
   ExpectSaveError();
   EXPECT_FALSE(fs::exists(out));
 
   LoadSample();
-  CurrentFile = "/data/current.txt";
+  s.CurrentFile = "/data/current.txt";
   messages.shown.clear();
-  store.ViewMode = kViewFilter;  // a view with no rows
-  store.ViewIndex.clear();
-  EXPECT_FALSE(SaveAsCommand(&owner));
+  s.ViewMode = kViewFilter;  // a view with no rows
+  s.ViewIndex.clear();
+  EXPECT_FALSE(SaveAsCommand(s, &owner));
   ASSERT_EQ(messages.shown.size(), 1u);
   ExpectSaveError();
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(CurrentFile, "/data/current.txt");
+  EXPECT_EQ(s.CurrentFile, "/data/current.txt");
 }
 
 TEST_F(FileCommandsTest, SaveAsToAnUncreatableFileShowsBothErrors) {
   LoadSample();
-  CurrentFile = "/data/current.txt";
+  s.CurrentFile = "/data/current.txt";
   Answer(TempDir() / "no-such-folder" / "out.txt");
-  EXPECT_FALSE(SaveAsCommand(&owner));
+  EXPECT_FALSE(SaveAsCommand(s, &owner));
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[0].text.rfind("Can't create ", 0), 0u);
   EXPECT_EQ(messages.shown[0].caption, "error");
   ExpectSaveError();
-  EXPECT_EQ(CurrentFile, "/data/current.txt");
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.CurrentFile, "/data/current.txt");
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 TEST_F(FileCommandsTest, SaveAsCancelledAtTheConfirmationKeepsTheFileAndTheLog) {
   LoadSample();
-  const std::string home = CurrentFile;
+  const std::string home = s.CurrentFile;
   const fs::path out = TempDir() / "copy.txt";
   Answer(out);
   messages.answers.push_back(MsgResult::Cancel);
-  EXPECT_FALSE(SaveAsCommand(&owner));
+  EXPECT_FALSE(SaveAsCommand(s, &owner));
   ASSERT_EQ(messages.shown.size(), 1u);
   const MessageRequest& m = messages.shown[0];
   EXPECT_EQ(m.text, "Load Saved File to Home. OK?");
@@ -219,34 +219,34 @@ TEST_F(FileCommandsTest, SaveAsCancelledAtTheConfirmationKeepsTheFileAndTheLog) 
   EXPECT_EQ(m.icon, MsgIcon::Warning);
   EXPECT_EQ(m.defaultButton, 1);  // Cancel
   EXPECT_EQ(ReadFile(out), kLog);
-  EXPECT_EQ(CurrentFile, home);
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.CurrentFile, home);
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 TEST_F(FileCommandsTest, SaveAsOfAViewConfirmedMakesTheViewTheLog) {
   LoadSample();
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {1};
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {1};
   const fs::path out = TempDir() / "subset.txt";
   Answer(out);
-  ASSERT_TRUE(SaveAsCommand(&owner));
-  EXPECT_EQ(CurrentFile, out.string());
+  ASSERT_TRUE(SaveAsCommand(s, &owner));
+  EXPECT_EQ(s.CurrentFile, out.string());
   EXPECT_EQ(ReadFile(out), "2024-03-08\tB\t2\tY\r\n");
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());  // the shell's switch stores it
 
-  ASSERT_TRUE(FinishFileSwitch(true));
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  EXPECT_EQ(store.EntryList[0].subject, "B");
+  ASSERT_TRUE(FinishFileSwitch(s, true));
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList[0].subject, "B");
   EXPECT_EQ(key.values["OpenFile"].text, out.string());
 }
 
 TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   LoadSample();
-  CurrentFile = (TempDir() / "vanished.txt").string();
-  EXPECT_FALSE(FinishFileSwitch(true));
+  s.CurrentFile = (TempDir() / "vanished.txt").string();
+  EXPECT_FALSE(FinishFileSwitch(s, true));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].caption, "error");
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());
 }
 
@@ -274,7 +274,7 @@ TEST_F(FileCommandsTest, PathsThatDoNotFitTheBuffer) {
 TEST_F(FileCommandsTest, WithoutAnyDialogThePromptIsCancelled) {
   services.fileDialog = nullptr;
   EXPECT_EQ(AskOpenPath(&owner), "");
-  EXPECT_FALSE(OpenCommand(&owner));
+  EXPECT_FALSE(OpenCommand(s, &owner));
 }
 
 #ifndef _WIN32
@@ -381,10 +381,10 @@ TEST_F(FileDialogLibraryTest, FolderWithATrailingSeparator) {
 TEST_F(FileDialogLibraryTest, OpenCommandThroughTheLibrary) {
   LoadSample();
   UseFolder(libs / "full");
-  EXPECT_FALSE(OpenCommand(&owner));  // the library's path does not exist
+  EXPECT_FALSE(OpenCommand(s, &owner));  // the library's path does not exist
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Can't open '/from/library/open.txt'");
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 #endif

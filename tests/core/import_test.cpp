@@ -51,14 +51,14 @@ class PasteTest : public testing::CoreTest, public ::testing::WithParamInterface
 TEST_P(PasteTest, FirstLineBecomesOneEntry) {
   const PasteCase& c = GetParam();
   SetClipboard(c.clipboard);
-  ASSERT_EQ(PasteEntry(), c.added);
+  ASSERT_EQ(PasteEntry(s), c.added);
   if (!c.added) {
-    EXPECT_TRUE(store.EntryList.empty());
-    EXPECT_EQ(store.TagNames.size(), 1u) << "tags registered for a rejected line";
+    EXPECT_TRUE(s.EntryList.empty());
+    EXPECT_EQ(s.TagNames.size(), 1u) << "tags registered for a rejected line";
     return;
   }
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  const Entry& e = store.EntryList[0];
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  const Entry& e = s.EntryList[0];
   EXPECT_EQ(e.date, c.date);
   EXPECT_EQ(e.time, c.time);
   EXPECT_EQ(e.subject, c.subject);
@@ -67,11 +67,11 @@ TEST_P(PasteTest, FirstLineBecomesOneEntry) {
   EXPECT_EQ(e.tagInterval, 0);
   EXPECT_EQ(e.viewInterval, 0);
   std::vector<std::string> tags;
-  for (int t : e.tags) tags.push_back(store.TagNames.at(static_cast<std::size_t>(t)));
+  for (int t : e.tags) tags.push_back(s.TagNames.at(static_cast<std::size_t>(t)));
   // Compared whole but reported briefly: some names are thousands of bytes.
   EXPECT_TRUE(tags == c.tags) << tags.size() << " tags, the first of "
                               << (tags.empty() ? 0 : tags[0].size()) << " bytes";
-  EXPECT_EQ(store.TagNames.size(), 1 + c.tags.size());
+  EXPECT_EQ(s.TagNames.size(), 1 + c.tags.size());
 }
 
 const std::string kLongTag = Repeat("x", 2047 - 15);  // what is left after "2024-03-07\tS\t5\t"
@@ -150,32 +150,32 @@ TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
   Entry old;
   old.date = 20240101;
   old.subject = "old";
-  old.tags = {FindOrAddTag("Town")};
-  AppendEntry(old);
+  old.tags = {s.FindOrAddTag("Town")};
+  s.AppendEntry(old);
 
   SetClipboard("2024-03-07\tA\t1\tHealth\tTown");
-  ASSERT_TRUE(PasteEntry());
-  ASSERT_EQ(store.EntryList.size(), 2u);
-  EXPECT_EQ(store.EntryList[0].subject, "old");
-  EXPECT_EQ(store.EntryList[0].mark, 0);
-  EXPECT_EQ(store.EntryList[1].tags, (std::vector<int>{2, 1}));
-  EXPECT_EQ(store.TagNames, (std::vector<std::string>{"\t", "Town", "Health"}));
-  EXPECT_EQ(store.TagMap.at("Health"), 2);
+  ASSERT_TRUE(PasteEntry(s));
+  ASSERT_EQ(s.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList[0].subject, "old");
+  EXPECT_EQ(s.EntryList[0].mark, 0);
+  EXPECT_EQ(s.EntryList[1].tags, (std::vector<int>{2, 1}));
+  EXPECT_EQ(s.TagNames, (std::vector<std::string>{"\t", "Town", "Health"}));
+  EXPECT_EQ(s.TagMap.at("Health"), 2);
 }
 
 TEST_F(PasteStoreTest, RefusedInTheNextView) {
-  store.ViewMode = kViewNext;
+  s.ViewMode = kViewNext;
   SetClipboard("2024-03-07\tA\t1");
-  EXPECT_FALSE(PasteEntry());
-  EXPECT_TRUE(store.EntryList.empty());
-  store.ViewMode = kViewFilter;
-  EXPECT_TRUE(PasteEntry());
+  EXPECT_FALSE(PasteEntry(s));
+  EXPECT_TRUE(s.EntryList.empty());
+  s.ViewMode = kViewFilter;
+  EXPECT_TRUE(PasteEntry(s));
 }
 
 TEST_F(PasteStoreTest, NoClipboardHookAddsNothing) {
   services.clipboardText = nullptr;
-  EXPECT_FALSE(PasteEntry());
-  EXPECT_TRUE(store.EntryList.empty());
+  EXPECT_FALSE(PasteEntry(s));
+  EXPECT_TRUE(s.EntryList.empty());
 }
 
 }  // namespace

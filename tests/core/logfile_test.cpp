@@ -113,38 +113,38 @@ class LogFileTest : public testing::CoreTest {
   // Writes bytes to a file and loads it; the load must succeed.
   void Load(const std::string& bytes) {
     WriteFile(Path(), bytes);
-    ASSERT_TRUE(LoadLogFile(Path().string()));
+    ASSERT_TRUE(LoadLogFile(s, Path().string()));
   }
 
   // Saves the whole log and returns the file's bytes.
   std::string Save() {
-    EXPECT_TRUE(SaveLogFile(Path("saved.txt").string(), false));
+    EXPECT_TRUE(SaveLogFile(s, Path("saved.txt").string(), false));
     return ReadFile(Path("saved.txt"));
   }
 
-  static Entry Make(int date, int time, std::string subject, int number, std::vector<std::string> tags) {
+  Entry Make(int date, int time, std::string subject, int number, std::vector<std::string> tags) {
     Entry e;
     e.date = date;
     e.day = DayNumberOfKey(date);
     e.time = time;
     e.subject = std::move(subject);
     e.number = number;
-    for (const std::string& t : tags) e.tags.push_back(FindOrAddTag(t));
+    for (const std::string& t : tags) e.tags.push_back(s.FindOrAddTag(t));
     return e;
   }
 
   // One entry as "date time 'subject' number [tags] interval", for readable comparisons.
-  static std::string Describe(const Entry& e) {
-    std::ostringstream s;
-    s << e.date << ' ' << e.time << " '" << e.subject << "' " << e.number << " [";
-    for (std::size_t i = 0; i < e.tags.size(); ++i) s << (i ? "," : "") << store.TagNames.at(e.tags[i]);
-    s << "] " << e.tagInterval;
-    return s.str();
+  std::string Describe(const Entry& e) {
+    std::ostringstream out;
+    out << e.date << ' ' << e.time << " '" << e.subject << "' " << e.number << " [";
+    for (std::size_t i = 0; i < e.tags.size(); ++i) out << (i ? "," : "") << s.TagNames.at(e.tags[i]);
+    out << "] " << e.tagInterval;
+    return out.str();
   }
 
-  static std::vector<std::string> Loaded() {
+  std::vector<std::string> Loaded() {
     std::vector<std::string> out;
-    for (const Entry& e : store.EntryList) {
+    for (const Entry& e : s.EntryList) {
       EXPECT_EQ(e.day, DayNumberOfKey(e.date));
       EXPECT_EQ(e.mark, 0);
       out.push_back(Describe(e));
@@ -194,41 +194,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
-  AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
+  s.AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
   Load("2024-03-07\ta\t1\tZed\tAlpha\n2024-03-08\tb\t2\tAlpha\tMid\n");
-  EXPECT_EQ(CurrentFile, Path().string());
-  EXPECT_EQ(store.TagNames, (std::vector<std::string>{"\t", "Zed", "Alpha", "Mid"}));
-  std::vector<std::pair<std::string, int>> map(store.TagMap.begin(), store.TagMap.end());
+  EXPECT_EQ(s.CurrentFile, Path().string());
+  EXPECT_EQ(s.TagNames, (std::vector<std::string>{"\t", "Zed", "Alpha", "Mid"}));
+  std::vector<std::pair<std::string, int>> map(s.TagMap.begin(), s.TagMap.end());
   EXPECT_EQ(map, (std::vector<std::pair<std::string, int>>{{"\t", 0}, {"Alpha", 2}, {"Mid", 3}, {"Zed", 1}}));
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 TEST_F(LogFileTest, LoadFailureShowsMessageAndKeepsTheLog) {
-  AppendEntry(Make(20200101, kNoTime, "kept", 1, {"Old"}));
-  CurrentFile = "current.txt";
+  s.AppendEntry(Make(20200101, kNoTime, "kept", 1, {"Old"}));
+  s.CurrentFile = "current.txt";
   for (const std::string& path : {Path("missing.txt").string(), TempDir().string()}) {
     SCOPED_TRACE(path);
     messages.shown.clear();
-    EXPECT_FALSE(LoadLogFile(path));
+    EXPECT_FALSE(LoadLogFile(s, path));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Can't open '" + path + "'");
     EXPECT_EQ(messages.shown[0].caption, "error");
     EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
-    EXPECT_EQ(CurrentFile, "current.txt");
+    EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }
 }
 
 TEST_F(LogFileTest, SaveWritesTheLineFormat) {
-  AppendEntry(Make(20240307, 495, "Dentist", 120, {"Health", "Town"}));
-  AppendEntry(Make(20240308, kNoTime, "", 0, {}));
-  AppendEntry(Make(20240309, 0, "midnight", -5, {}));
-  AppendEntry(Make(330105, 1440, "year 33", 7, {}));
-  AppendEntry(Make(20240310, 1439, "tab\there\nand line", 1, {"x\ty"}));
+  s.AppendEntry(Make(20240307, 495, "Dentist", 120, {"Health", "Town"}));
+  s.AppendEntry(Make(20240308, kNoTime, "", 0, {}));
+  s.AppendEntry(Make(20240309, 0, "midnight", -5, {}));
+  s.AppendEntry(Make(330105, 1440, "year 33", 7, {}));
+  s.AppendEntry(Make(20240310, 1439, "tab\there\nand line", 1, {"x\ty"}));
   Entry odd = Make(20240311, kNoTime, "odd tags", 2, {"Health"});
-  store.TagNames.push_back("");                           // a tag whose name was emptied
-  odd.tags = {0, static_cast<int>(store.TagNames.size()) - 1, odd.tags[0], 999};
-  AppendEntry(odd);
+  s.TagNames.push_back("");                           // a tag whose name was emptied
+  odd.tags = {0, static_cast<int>(s.TagNames.size()) - 1, odd.tags[0], 999};
+  s.AppendEntry(odd);
   EXPECT_EQ(Save(),
             "2024-03-07T08:15\tDentist\t120\tHealth\tTown\r\n"
             "2024-03-08\t\t0\r\n"
@@ -243,13 +243,13 @@ TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
   const fs::path fixture = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log" / "saved.txt";
   const std::string original = ReadFile(fixture);
   ASSERT_FALSE(original.empty());
-  ASSERT_TRUE(LoadLogFile(fixture.string()));
+  ASSERT_TRUE(LoadLogFile(s, fixture.string()));
   EXPECT_EQ(Save(), original);
 }
 
 TEST_F(LogFileTest, MessyFileSavesInTheCanonicalForm) {
   const fs::path data = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log";
-  ASSERT_TRUE(LoadLogFile((data / "messy.txt").string()));
+  ASSERT_TRUE(LoadLogFile(s, (data / "messy.txt").string()));
   EXPECT_EQ(Save(), ReadFile(data / "messy.saved.txt"));
 }
 
@@ -258,40 +258,40 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
   EXPECT_EQ(Save(), "");
 
   WriteFile(Path("view.txt"), "old\r\n");
-  store.ViewMode = kViewFilter;
-  EXPECT_FALSE(SaveLogFile(Path("view.txt").string(), true));
-  store.ViewMode = kViewAll;
-  EXPECT_FALSE(SaveLogFile(Path("view.txt").string(), true));
+  s.ViewMode = kViewFilter;
+  EXPECT_FALSE(SaveLogFile(s, Path("view.txt").string(), true));
+  s.ViewMode = kViewAll;
+  EXPECT_FALSE(SaveLogFile(s, Path("view.txt").string(), true));
   EXPECT_EQ(ReadFile(Path("view.txt")), "old\r\n");
   EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
-  for (int i = 0; i < 5; ++i) AppendEntry(Make(20240301 + i, kNoTime, "e" + std::to_string(i), i, {}));
-  store.EntryList[3].mark = 1;  // the entry the next refresh selects
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {0, 2};
+  for (int i = 0; i < 5; ++i) s.AppendEntry(Make(20240301 + i, kNoTime, "e" + std::to_string(i), i, {}));
+  s.EntryList[3].mark = 1;  // the entry the next refresh selects
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {0, 2};
   const std::string view = Path("view.txt").string();
-  ASSERT_TRUE(SaveLogFile(view, true));
+  ASSERT_TRUE(SaveLogFile(s, view, true));
   EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
   std::vector<int> marks;
-  for (const Entry& e : store.EntryList) marks.push_back(e.mark);
+  for (const Entry& e : s.EntryList) marks.push_back(e.mark);
   EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 1, 0}));
 
-  store.ViewIndex.clear();  // an empty view writes nothing
-  EXPECT_FALSE(SaveLogFile(view, true));
+  s.ViewIndex.clear();  // an empty view writes nothing
+  EXPECT_FALSE(SaveLogFile(s, view, true));
   EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
 
-  store.ViewMode = kViewAll;  // no view active: everything
-  ASSERT_TRUE(SaveLogFile(view, true));
+  s.ViewMode = kViewAll;  // no view active: everything
+  ASSERT_TRUE(SaveLogFile(s, view, true));
   EXPECT_EQ(ReadFile(view), Save());
 }
 
 TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
-  AppendEntry(Make(20240307, kNoTime, "a", 1, {}));
+  s.AppendEntry(Make(20240307, kNoTime, "a", 1, {}));
   WriteFile(Path("saved.txt"), "old");
   safeFileFault = [](SafeFileStep s) { return SafeFileFault{s == SafeFileStep::Write ? 28 : 0}; };
-  EXPECT_FALSE(SaveLogFile(Path("saved.txt").string(), false));
+  EXPECT_FALSE(SaveLogFile(s, Path("saved.txt").string(), false));
   safeFileFault = nullptr;
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Can't create " + Path("saved.txt").string() + " .(28)");
@@ -304,10 +304,10 @@ TEST_F(LogFileTest, LongFieldsAreNotCut) {
   const std::string subject(5000, 's'), tag(3000, 't');
   const std::string line = "2024-03-07\t" + subject + "\t" + std::string(2000, '0') + "42\t" + tag + "\r\n";
   Load(line);
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  EXPECT_EQ(store.EntryList[0].subject, subject);
-  EXPECT_EQ(store.EntryList[0].number, 42);
-  EXPECT_EQ(store.TagNames.at(1), tag);
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList[0].subject, subject);
+  EXPECT_EQ(s.EntryList[0].number, 42);
+  EXPECT_EQ(s.TagNames.at(1), tag);
   EXPECT_EQ(Save(), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
 }
 
@@ -327,15 +327,15 @@ TEST_P(HostileFileTest, LoadsAndLosesNothingOnResave) {
   const std::string bytes = GetParam().bytes();
   Load(bytes);
   if (GetParam().entries != kAny) {
-    EXPECT_EQ(store.EntryList.size(), GetParam().entries);
+    EXPECT_EQ(s.EntryList.size(), GetParam().entries);
   }
   const Lines first = Loaded();
-  const std::vector<std::string> names = store.TagNames;
+  const std::vector<std::string> names = s.TagNames;
   const std::string saved = Save();
 
-  ASSERT_TRUE(LoadLogFile(Path("saved.txt").string()));
+  ASSERT_TRUE(LoadLogFile(s, Path("saved.txt").string()));
   EXPECT_EQ(Loaded(), first);
-  EXPECT_EQ(store.TagNames, names);
+  EXPECT_EQ(s.TagNames, names);
   EXPECT_EQ(Save(), saved);
 }
 
@@ -376,8 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogFileTest, HostileFilesKeepTheirBytes) {
   Load(Bytes("2024-03-07\ta\0b\t1\t\xff\xfe\n"));
-  EXPECT_EQ(store.EntryList.at(0).subject, std::string("a\0b", 3));
-  EXPECT_EQ(store.TagNames.at(1), "\xff\xfe");
+  EXPECT_EQ(s.EntryList.at(0).subject, std::string("a\0b", 3));
+  EXPECT_EQ(s.TagNames.at(1), "\xff\xfe");
   Load("\xEF\xBB\xBF" "2024-03-07T10:00\tb\t1\r\n");
   EXPECT_EQ(Loaded(), Lines{"20240307 600 'b' 1 [] -1"});
 }

@@ -20,12 +20,12 @@ using testing::ViewIntervals;
 int Day(int dateKey) { return DayNumberOfKey(dateKey); }
 
 // Five entries; tag 1 is "a", tag 2 is "b".
-void AddMatchingLog() {
-  AddEntry(20240109, "xaby", 0);
-  AddEntry(20240110, "Abc", 5, {"a"});
-  AddEntry(20240110, "ÉCOLE été", 3, {"b", "a"}, 8 * 60);
-  AddEntry(20240111, "nothing", -2, {"b"});
-  AddEntry(20240112, "", 7);
+void AddMatchingLog(Session& s) {
+  AddEntry(s, 20240109, "xaby", 0);
+  AddEntry(s, 20240110, "Abc", 5, {"a"});
+  AddEntry(s, 20240110, "ÉCOLE été", 3, {"b", "a"}, 8 * 60);
+  AddEntry(s, 20240111, "nothing", -2, {"b"});
+  AddEntry(s, 20240112, "", 7);
 }
 
 FilterCriteria Text(const std::string& pattern, bool ignoreCase = false, bool negate = false) {
@@ -65,10 +65,10 @@ struct MatchCase {
 class EntryMatchesTest : public testing::CoreTest, public ::testing::WithParamInterface<MatchCase> {};
 
 TEST_P(EntryMatchesTest, MatchesExactlyTheseRows) {
-  AddMatchingLog();
+  AddMatchingLog(s);
   std::vector<int> rows;
   for (int row = 0; row < 5; ++row) {
-    if (EntryMatches(GetParam().criteria, row)) rows.push_back(row);
+    if (EntryMatches(s, GetParam().criteria, row)) rows.push_back(row);
   }
   EXPECT_EQ(rows, GetParam().rows);
 }
@@ -103,122 +103,122 @@ INSTANTIATE_TEST_SUITE_P(
 using EntryMatchesTextTest = testing::CoreTest;
 
 TEST_F(EntryMatchesTextTest, LeavesTheSubjectAsItIs) {
-  AddEntry(20240110, "ÀB");
-  EXPECT_TRUE(EntryMatches(Text("àb", true), 0));
-  EXPECT_EQ(store.EntryList[0].subject, "ÀB");
-  EXPECT_FALSE(EntryMatches(Text(""), 1));  // no such row
+  AddEntry(s, 20240110, "ÀB");
+  EXPECT_TRUE(EntryMatches(s, Text("àb", true), 0));
+  EXPECT_EQ(s.EntryList[0].subject, "ÀB");
+  EXPECT_FALSE(EntryMatches(s, Text(""), 1));  // no such row
 }
 
 using BuildViewTest = testing::CoreTest;
 
 TEST_F(BuildViewTest, ViewValuesOfANewView) {
-  AddDays({100, 103, 110}, {0, 3, 4});
-  settings.NumCount = 1;
-  BuildView(Text(""), false);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(ViewIntervals(), (std::vector<int>{-1, 3, 7}));
-  EXPECT_EQ(store.ViewSum, 7);
-  EXPECT_EQ(store.ViewCount, 2);
+  AddDays(s, {100, 103, 110}, {0, 3, 4});
+  s.options.NumCount = 1;
+  BuildView(s, Text(""), false);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(ViewIntervals(s), (std::vector<int>{-1, 3, 7}));
+  EXPECT_EQ(s.ViewSum, 7);
+  EXPECT_EQ(s.ViewCount, 2);
 
-  settings.NumCount = 0;
-  store.ViewIndex.clear();
-  BuildView(Text(""), false);
-  EXPECT_EQ(store.ViewSum, 7);
-  EXPECT_EQ(store.ViewCount, 3);
+  s.options.NumCount = 0;
+  s.ViewIndex.clear();
+  BuildView(s, Text(""), false);
+  EXPECT_EQ(s.ViewSum, 7);
+  EXPECT_EQ(s.ViewCount, 3);
 }
 
 TEST_F(BuildViewTest, UnionKeepsTheShownRowsUntested) {
-  AddDays({100, 101, 102, 103, 104, 105, 106, 107});
-  store.EntryList[6].subject = "match";
-  store.EntryList[7].subject = "match too";
-  store.ViewIndex = {5};
-  store.ViewMode = kViewActionTag;
-  store.ViewTag = 3;
-  store.TagCursor = 2;
-  store.ViewAnchor = 5;
-  BuildView(Text("match"), false);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{5, 6, 7}));
-  EXPECT_EQ(ViewIntervals(), (std::vector<int>{-1, 1, 1}));
-  EXPECT_EQ(store.ViewMode, kViewFilter);
-  EXPECT_EQ(store.ViewTag, -10);
-  EXPECT_EQ(store.TagCursor, 0);
-  EXPECT_EQ(store.ViewAnchor, -1);
+  AddDays(s, {100, 101, 102, 103, 104, 105, 106, 107});
+  s.EntryList[6].subject = "match";
+  s.EntryList[7].subject = "match too";
+  s.ViewIndex = {5};
+  s.ViewMode = kViewActionTag;
+  s.ViewTag = 3;
+  s.TagCursor = 2;
+  s.ViewAnchor = 5;
+  BuildView(s, Text("match"), false);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(ViewIntervals(s), (std::vector<int>{-1, 1, 1}));
+  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.TagCursor, 0);
+  EXPECT_EQ(s.ViewAnchor, -1);
 }
 
 TEST_F(BuildViewTest, UnionFromAnEmptyViewNamesAPositiveTagOnly) {
-  AddEntry(20240110, "x", 1, {"a"});
-  AddEntry(20240111, "y", 2);
-  store.ViewTag = 0;
-  BuildView(Tag(1), false);
-  EXPECT_EQ(store.ViewTag, 1);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0}));
+  AddEntry(s, 20240110, "x", 1, {"a"});
+  AddEntry(s, 20240111, "y", 2);
+  s.ViewTag = 0;
+  BuildView(s, Tag(1), false);
+  EXPECT_EQ(s.ViewTag, 1);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0}));
 
-  store.ViewIndex.clear();
-  store.ViewTag = -10;
-  BuildView(Tag(-1), false);
-  EXPECT_EQ(store.ViewTag, -10);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1}));
+  s.ViewIndex.clear();
+  s.ViewTag = -10;
+  BuildView(s, Tag(-1), false);
+  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{1}));
 
   // A union that finds nothing is an empty filter view; the shell then shows all entries.
-  store.ViewIndex.clear();
-  BuildView(Text("none"), false);
-  EXPECT_TRUE(store.ViewIndex.empty());
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  s.ViewIndex.clear();
+  BuildView(s, Text("none"), false);
+  EXPECT_TRUE(s.ViewIndex.empty());
+  EXPECT_EQ(s.ViewMode, kViewFilter);
 }
 
 TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
-  AddDays({100, 104, 109, 115}, {1, 2, 3, 4});
-  store.EntryList[1].subject = "keep";
-  store.EntryList[3].subject = "keep";
-  store.ViewIndex = {0, 1, 3};
-  store.ViewMode = kViewActionTag;
-  store.ViewTag = 2;
-  store.TagCursor = 1;
-  store.ViewAnchor = 1;
-  BuildView(Text("keep"), true);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1, 3}));
-  EXPECT_EQ(ViewIntervals(), (std::vector<int>{-1, 11}));
-  EXPECT_EQ(store.ViewSum, 6);
-  EXPECT_EQ(store.ViewCount, 2);
-  EXPECT_EQ(store.ViewMode, kViewRefined);
-  EXPECT_EQ(store.ViewTag, -10);
-  EXPECT_EQ(store.TagCursor, 0);
-  EXPECT_EQ(store.ViewAnchor, -1);
+  AddDays(s, {100, 104, 109, 115}, {1, 2, 3, 4});
+  s.EntryList[1].subject = "keep";
+  s.EntryList[3].subject = "keep";
+  s.ViewIndex = {0, 1, 3};
+  s.ViewMode = kViewActionTag;
+  s.ViewTag = 2;
+  s.TagCursor = 1;
+  s.ViewAnchor = 1;
+  BuildView(s, Text("keep"), true);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 3}));
+  EXPECT_EQ(ViewIntervals(s), (std::vector<int>{-1, 11}));
+  EXPECT_EQ(s.ViewSum, 6);
+  EXPECT_EQ(s.ViewCount, 2);
+  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.TagCursor, 0);
+  EXPECT_EQ(s.ViewAnchor, -1);
 }
 
 TEST_F(BuildViewTest, StoppingEarlyChangesOnlyTheTotals) {
   for (bool refine : {true, false}) {
     SCOPED_TRACE(refine ? "narrowing an empty view" : "an empty log");
-    store = Store{};
-    if (refine) AddDays({100});
-    store.ViewMode = kViewAll;
-    store.ViewTag = 5;
-    store.TagCursor = 2;
-    store.ViewAnchor = 0;
-    store.ViewSum = 99;
-    store.ViewCount = 9;
-    BuildView(Text(""), refine);
-    EXPECT_TRUE(store.ViewIndex.empty());
-    EXPECT_EQ(store.ViewSum, 0);
-    EXPECT_EQ(store.ViewCount, 0);
-    EXPECT_EQ(store.ViewMode, kViewAll);
-    EXPECT_EQ(store.ViewTag, 5);
-    EXPECT_EQ(store.TagCursor, 2);
-    EXPECT_EQ(store.ViewAnchor, 0);
+    s = Session{};
+    if (refine) AddDays(s, {100});
+    s.ViewMode = kViewAll;
+    s.ViewTag = 5;
+    s.TagCursor = 2;
+    s.ViewAnchor = 0;
+    s.ViewSum = 99;
+    s.ViewCount = 9;
+    BuildView(s, Text(""), refine);
+    EXPECT_TRUE(s.ViewIndex.empty());
+    EXPECT_EQ(s.ViewSum, 0);
+    EXPECT_EQ(s.ViewCount, 0);
+    EXPECT_EQ(s.ViewMode, kViewAll);
+    EXPECT_EQ(s.ViewTag, 5);
+    EXPECT_EQ(s.TagCursor, 2);
+    EXPECT_EQ(s.ViewAnchor, 0);
   }
 }
 
 TEST_F(BuildViewTest, IgnoringCaseOverAllEntries) {
-  AddEntry(20240110, "Straße");
-  AddEntry(20240111, "STRASSE");
-  AddEntry(20240112, "Σοφία");
-  AddEntry(20240113, "ΣΟΦΊΑ");
-  AddEntry(20240114, "Москва");
-  BuildView(Text("σοφία", true), false);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{2, 3}));
-  store.ViewIndex.clear();
-  BuildView(Text("МОСКВА", true), false);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{4}));
+  AddEntry(s, 20240110, "Straße");
+  AddEntry(s, 20240111, "STRASSE");
+  AddEntry(s, 20240112, "Σοφία");
+  AddEntry(s, 20240113, "ΣΟΦΊΑ");
+  AddEntry(s, 20240114, "Москва");
+  BuildView(s, Text("σοφία", true), false);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{2, 3}));
+  s.ViewIndex.clear();
+  BuildView(s, Text("МОСКВА", true), false);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{4}));
 }
 
 }  // namespace

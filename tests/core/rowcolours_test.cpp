@@ -14,17 +14,17 @@ class RowColoursTest : public testing::CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     // Distinct colours, so that every class can be told apart (several defaults are black).
-    ColorRef* text[] = {&settings.CrDataTx0, &settings.CrDataTx1, &settings.CrDataTx2,
-                        &settings.CrDataTx3, &settings.CrDataTx4, &settings.CrDataTx5};
-    ColorRef* back[] = {&settings.CrDataBk0, &settings.CrDataBk1, &settings.CrDataBk2,
-                        &settings.CrDataBk3, &settings.CrDataBk4, &settings.CrDataBk5};
+    ColorRef* text[] = {&s.options.CrDataTx0, &s.options.CrDataTx1, &s.options.CrDataTx2,
+                        &s.options.CrDataTx3, &s.options.CrDataTx4, &s.options.CrDataTx5};
+    ColorRef* back[] = {&s.options.CrDataBk0, &s.options.CrDataBk1, &s.options.CrDataBk2,
+                        &s.options.CrDataBk3, &s.options.CrDataBk4, &s.options.CrDataBk5};
     for (int i = 0; i < 6; ++i) {
       *text[i] = 0x100 + i;
       *back[i] = 0x200 + i;
     }
   }
   static RowColour Class(int i) { return {static_cast<ColorRef>(0x100 + i), static_cast<ColorRef>(0x200 + i)}; }
-  static RowColour Of(int date) { return RowColours(DayNumberOfKey(date), date); }
+  RowColour Of(int date) { return RowColours(s, DayNumberOfKey(date), date); }
 };
 
 void ExpectColour(const RowColour& got, const RowColour& want, const char* what) {
@@ -50,7 +50,7 @@ TEST_F(RowColoursTest, DateClassesSeenOnAWednesdayInJune) {
       {"last year", 20230619, 0},
   };
   for (const Case& c : cases) ExpectColour(Of(c.date), Class(c.colourClass), c.what);
-  ExpectColour(Of(20240619), RowColour{settings.CrTodayTx, settings.CrDataBk3}, "today");
+  ExpectColour(Of(20240619), RowColour{s.options.CrTodayTx, s.options.CrDataBk3}, "today");
 }
 
 TEST_F(RowColoursTest, TheCurrentWeekWinsOverMonthAndYear) {
@@ -62,33 +62,33 @@ TEST_F(RowColoursTest, TheCurrentWeekWinsOverMonthAndYear) {
 }
 
 TEST_F(RowColoursTest, EveryRowKindHasItsColours) {
-  const RowColour end{settings.CrEndTx, settings.CrEndBk};
-  const RowColour outside{settings.CrEndTx, settings.CrListBk};
-  ExpectColour(RowColoursOfRow(0), end, "end row of an empty log");
+  const RowColour end{s.options.CrEndTx, s.options.CrEndBk};
+  const RowColour outside{s.options.CrEndTx, s.options.CrListBk};
+  ExpectColour(RowColoursOfRow(s, 0), end, "end row of an empty log");
 
   Entry e;
   e.date = 20230101;
   e.day = DayNumberOfKey(e.date);
-  AppendEntry(e);
+  s.AppendEntry(e);
   e.date = 20240618;
   e.day = DayNumberOfKey(e.date);
-  AppendEntry(e);
-  ExpectColour(RowColoursOfRow(0), Class(0), "entry of last year");
-  ExpectColour(RowColoursOfRow(1), Class(3), "entry of this week");
-  ExpectColour(RowColoursOfRow(2), end, "plain end row");
-  ExpectColour(RowColoursOfRow(3), outside, "past the end row");
-  ExpectColour(RowColoursOfRow(-1), outside, "negative row");
+  s.AppendEntry(e);
+  ExpectColour(RowColoursOfRow(s, 0), Class(0), "entry of last year");
+  ExpectColour(RowColoursOfRow(s, 1), Class(3), "entry of this week");
+  ExpectColour(RowColoursOfRow(s, 2), end, "plain end row");
+  ExpectColour(RowColoursOfRow(s, 3), outside, "past the end row");
+  ExpectColour(RowColoursOfRow(s, -1), outside, "negative row");
 
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {1};
-  ExpectColour(RowColoursOfRow(0), Class(3), "view row");
-  ExpectColour(RowColoursOfRow(1), end, "view end row");
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {1};
+  ExpectColour(RowColoursOfRow(s, 0), Class(3), "view row");
+  ExpectColour(RowColoursOfRow(s, 1), end, "view end row");
 
-  store.ViewMode = kViewNext;
-  store.NextList = {NextRow{1, 0, DayNumberOfKey(20241215), 0, 0}, NextRow{0, 0, store.Today, -1, 0}};
-  ExpectColour(RowColoursOfRow(0), Class(1), "Next row due in December");
-  ExpectColour(RowColoursOfRow(1), RowColour{settings.CrTodayTx, settings.CrDataBk3}, "today row");
-  ExpectColour(RowColoursOfRow(2), outside, "past the Next list");
+  s.ViewMode = kViewNext;
+  s.NextList = {NextRow{1, 0, DayNumberOfKey(20241215), 0, 0}, NextRow{0, 0, s.Today, -1, 0}};
+  ExpectColour(RowColoursOfRow(s, 0), Class(1), "Next row due in December");
+  ExpectColour(RowColoursOfRow(s, 1), RowColour{s.options.CrTodayTx, s.options.CrDataBk3}, "today row");
+  ExpectColour(RowColoursOfRow(s, 2), outside, "past the Next list");
 }
 
 }  // namespace

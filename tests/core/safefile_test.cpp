@@ -35,7 +35,7 @@ class SafeSaveTest : public testing::CoreTest {
     e.time = kNoTime;
     e.subject = "new";
     e.number = 2;
-    AppendEntry(e);
+    s.AppendEntry(e);
     folder = TempDir() / "logs";
     fs::create_directories(folder);
     target = folder / "log.txt";
@@ -45,7 +45,7 @@ class SafeSaveTest : public testing::CoreTest {
     CoreTest::TearDown();
   }
 
-  bool Save(const fs::path& path) { return SaveLogFile(path.string(), false); }
+  bool Save(const fs::path& path) { return SaveLogFile(s, path.string(), false); }
 
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SafeSaveTest, ShortAndInterruptedWritesStillWriteEverything) {
   WriteFile(target, kOld);
   std::string subject(100000, 'x');
-  store.EntryList[0].subject = subject;
+  s.EntryList[0].subject = subject;
   int calls = 0;
   safeFileFault = [&calls](SafeFileStep s) {
     SafeFileFault f;

@@ -10,70 +10,70 @@ namespace {
 using StoreTest = testing::CoreTest;
 
 TEST_F(StoreTest, ClearStoreLeavesOnlyTheReservedTag) {
-  AppendEntry(Entry{});
-  FindOrAddTag("x");
-  ClearStore();
-  EXPECT_TRUE(store.EntryList.empty());
-  ASSERT_EQ(store.TagNames.size(), 1u);
-  EXPECT_EQ(store.TagNames[0], "\t");
-  ASSERT_EQ(store.TagMap.size(), 1u);
-  EXPECT_EQ(store.TagMap.begin()->first, "\t");
-  EXPECT_EQ(store.TagMap.begin()->second, 0);
+  s.AppendEntry(Entry{});
+  s.FindOrAddTag("x");
+  s.ClearLog();
+  EXPECT_TRUE(s.EntryList.empty());
+  ASSERT_EQ(s.TagNames.size(), 1u);
+  EXPECT_EQ(s.TagNames[0], "\t");
+  ASSERT_EQ(s.TagMap.size(), 1u);
+  EXPECT_EQ(s.TagMap.begin()->first, "\t");
+  EXPECT_EQ(s.TagMap.begin()->second, 0);
 }
 
 TEST_F(StoreTest, FindOrAddTagRegistersNewNamesOnce) {
-  EXPECT_EQ(FindOrAddTag("run"), 1);
-  EXPECT_EQ(FindOrAddTag("run"), 1);
-  EXPECT_EQ(FindOrAddTag("swim"), 2);
-  EXPECT_EQ(FindOrAddTag("Run"), 3);  // names are case-sensitive
-  EXPECT_EQ(FindOrAddTag(""), 0);
-  EXPECT_EQ(store.TagNames.size(), 4u);
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(store.TagMap.at(store.TagNames[i]), i);
+  EXPECT_EQ(s.FindOrAddTag("run"), 1);
+  EXPECT_EQ(s.FindOrAddTag("run"), 1);
+  EXPECT_EQ(s.FindOrAddTag("swim"), 2);
+  EXPECT_EQ(s.FindOrAddTag("Run"), 3);  // names are case-sensitive
+  EXPECT_EQ(s.FindOrAddTag(""), 0);
+  EXPECT_EQ(s.TagNames.size(), 4u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(s.TagMap.at(s.TagNames[i]), i);
 }
 
 TEST_F(StoreTest, RowsOfEachViewKind) {
   // An empty log still has the end row.
-  EXPECT_EQ(RowCount(), 1);
-  EXPECT_EQ(EntryOfRow(0), -1);
-  EXPECT_TRUE(IsEndRow(0));
+  EXPECT_EQ(s.RowCount(), 1);
+  EXPECT_EQ(s.EntryOfRow(0), -1);
+  EXPECT_TRUE(s.IsEndRow(0));
 
-  for (int i = 0; i < 3; ++i) AppendEntry(Entry{});
-  EXPECT_EQ(RowCount(), 4);
-  EXPECT_EQ(EntryOfRow(2), 2);
-  EXPECT_EQ(EntryOfRow(3), -1);
-  EXPECT_EQ(EntryOfRow(-1), -1);
+  for (int i = 0; i < 3; ++i) s.AppendEntry(Entry{});
+  EXPECT_EQ(s.RowCount(), 4);
+  EXPECT_EQ(s.EntryOfRow(2), 2);
+  EXPECT_EQ(s.EntryOfRow(3), -1);
+  EXPECT_EQ(s.EntryOfRow(-1), -1);
 
-  store.ViewMode = kViewFilter;  // an empty filtered view: only the end row
-  EXPECT_EQ(RowCount(), 1);
-  EXPECT_EQ(EntryOfRow(0), -1);
-  store.ViewIndex = {2};
-  EXPECT_EQ(RowCount(), 2);
-  EXPECT_EQ(EntryOfRow(0), 2);
-  EXPECT_TRUE(IsEndRow(1));
+  s.ViewMode = kViewFilter;  // an empty filtered view: only the end row
+  EXPECT_EQ(s.RowCount(), 1);
+  EXPECT_EQ(s.EntryOfRow(0), -1);
+  s.ViewIndex = {2};
+  EXPECT_EQ(s.RowCount(), 2);
+  EXPECT_EQ(s.EntryOfRow(0), 2);
+  EXPECT_TRUE(s.IsEndRow(1));
 
-  store.ViewMode = kViewNext;
-  store.NextList.resize(5);
-  EXPECT_EQ(RowCount(), 5);
-  EXPECT_EQ(EntryOfRow(0), -1);
-  EXPECT_FALSE(IsEndRow(5));
+  s.ViewMode = kViewNext;
+  s.NextList.resize(5);
+  EXPECT_EQ(s.RowCount(), 5);
+  EXPECT_EQ(s.EntryOfRow(0), -1);
+  EXPECT_FALSE(s.IsEndRow(5));
 }
 
 TEST_F(StoreTest, EraseEntryShiftsLaterEntries) {
   for (int i = 0; i < 3; ++i) {
     Entry e;
     e.number = i;
-    AppendEntry(e);
+    s.AppendEntry(e);
   }
-  EraseEntry(1);
-  ASSERT_EQ(store.EntryList.size(), 2u);
-  EXPECT_EQ(store.EntryList[1].number, 2);
+  s.EraseEntry(1);
+  ASSERT_EQ(s.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList[1].number, 2);
 }
 
 TEST_F(StoreTest, RefreshTodayReadsTheClockHook) {
   SetNow(testing::MakeTime(2012, 6, 22, 8, 15));
-  EXPECT_EQ(store.Today, 734676);
-  EXPECT_EQ(store.Now.hour, 8);
-  EXPECT_EQ(store.Now.minute, 15);
+  EXPECT_EQ(s.Today, 734676);
+  EXPECT_EQ(s.Now.hour, 8);
+  EXPECT_EQ(s.Now.minute, 15);
 }
 
 TEST_F(StoreTest, EntryCopiesAreIndependent) {

@@ -18,7 +18,7 @@ const std::vector<std::string> kOptionNames = {
     "CrDataBk3", "CrDataBk4", "CrDataBk5", "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
     "CrDataTx4", "CrDataTx5", "CrTodayTx", "CrEndBk",   "CrEndTx"};
 
-bool SameRecord(const Settings& a, const Settings& b) {
+bool SameRecord(const Options& a, const Options& b) {
   return a.lfHeight == b.lfHeight && a.ClearType == b.ClearType && a.DayCount == b.DayCount &&
          a.NumCount == b.NumCount && a.Action == b.Action && a.ActionTag == b.ActionTag &&
          a.WidthDate == b.WidthDate && a.WidthIval == b.WidthIval && a.WidthSubj == b.WidthSubj &&
@@ -35,77 +35,74 @@ class SettingsTest : public testing::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    DefaultLogFile = "/home/u/Documents/Brivo.txt";
   }
+
+  const std::string defaultLogFile = "/home/u/Documents/Brivo.txt";
 
   // The whole start-up sequence around the log file.
   void StartUp(int displayScale = 2, int fontHeight = 0) {
-    StartupLoadWidths(displayScale);
-    StartupLoadSettings(fontHeight);
-    StartupSaveSettings();
+    StartupLoadWidths(s, displayScale);
+    StartupLoadSettings(s, fontHeight, defaultLogFile);
+    StartupSaveSettings(s);
   }
 
   // A key as a previous run left it, every value of both groups written.
-  void FillKey(const Settings& s, const std::string& openFile, const std::string& wday) {
-    const Settings keep = settings;
-    const std::string keepFile = CurrentFile, keepDay = WDay;
-    settings = s;
-    CurrentFile = openFile;
-    WDay = wday;
-    ASSERT_TRUE(SaveWidths());
-    ASSERT_TRUE(SaveSettings());
-    ASSERT_TRUE(SaveOpenFile());
-    settings = keep;
-    CurrentFile = keepFile;
-    WDay = keepDay;
+  void FillKey(const Options& o, const std::string& openFile, const std::string& wday) {
+    Session previous;
+    previous.options = o;
+    previous.CurrentFile = openFile;
+    previous.options.WDay = wday;
+    ASSERT_TRUE(SaveWidths(previous));
+    ASSERT_TRUE(SaveSettings(previous));
+    ASSERT_TRUE(SaveOpenFile(previous));
     key.writes.clear();
   }
 
-  static Settings Custom() {
-    Settings s;
-    s.lfHeight = -14;
-    s.ClearType = 0;
-    s.DayCount = 0;
-    s.NumCount = 0;
-    s.Action = 0;
-    s.ActionTag = -1;
-    s.WidthDate = 70;
-    s.WidthIval = 30;
-    s.WidthSubj = 150;
-    s.WidthNum = 40;
-    s.WidthScrl = 20;
-    s.EditMinus = 0;
-    s.EditNext = 0;
-    s.NextHeader = "nächste ";
-    s.CrDataTx0 = Rgb(1, 2, 3);
-    s.CrEndTx = Rgb(9, 8, 7);
-    s.CrListBk = Rgb(10, 20, 30);
-    return s;
+  Options Custom() {
+    Options o;
+    o.lfHeight = -14;
+    o.ClearType = 0;
+    o.DayCount = 0;
+    o.NumCount = 0;
+    o.Action = 0;
+    o.ActionTag = -1;
+    o.WidthDate = 70;
+    o.WidthIval = 30;
+    o.WidthSubj = 150;
+    o.WidthNum = 40;
+    o.WidthScrl = 20;
+    o.EditMinus = 0;
+    o.EditNext = 0;
+    o.NextHeader = "nächste ";
+    o.CrDataTx0 = Rgb(1, 2, 3);
+    o.CrEndTx = Rgb(9, 8, 7);
+    o.CrListBk = Rgb(10, 20, 30);
+    return o;
   }
 
-  static Settings ScaledDefaults(int scale) {
-    Settings s;
-    s.WidthDate *= scale;
-    s.WidthIval *= scale;
-    s.WidthSubj *= scale;
-    s.WidthNum *= scale;
-    s.WidthScrl *= scale;
-    return s;
+  Options ScaledDefaults(int scale) {
+    Options o;
+    o.WidthDate *= scale;
+    o.WidthIval *= scale;
+    o.WidthSubj *= scale;
+    o.WidthNum *= scale;
+    o.WidthScrl *= scale;
+    return o;
   }
 };
 
 TEST_F(SettingsTest, FirstStartCreatesTheKeyAndWritesEveryDefault) {
-  EXPECT_FALSE(LoadWidths());
+  EXPECT_FALSE(LoadWidths(s));
   EXPECT_TRUE(key.exists);
   EXPECT_TRUE(key.values.empty());
   key = testing::MemoryKey{};
 
   StartUp(2, 16);
-  Settings expected = ScaledDefaults(2);
+  Options expected = ScaledDefaults(2);
   expected.lfHeight = 16;  // the list font's own height when the options were missing
-  EXPECT_TRUE(SameRecord(settings, expected));
-  EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
-  EXPECT_EQ(WDay, "SunMonTueWedThuFriSat");
+  EXPECT_TRUE(SameRecord(s.options, expected));
+  EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
+  EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
 
   ASSERT_TRUE(key.exists);
   for (const auto& n : kWidthNames) EXPECT_TRUE(key.values.count(n)) << n;
@@ -118,11 +115,11 @@ TEST_F(SettingsTest, FirstStartCreatesTheKeyAndWritesEveryDefault) {
 TEST_F(SettingsTest, CompleteKeyIsTakenAsStored) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
   StartUp(2, 16);
-  EXPECT_TRUE(SameRecord(settings, Custom()));
-  EXPECT_EQ(settings.lfHeight, -14);  // a negative height is used unchanged
-  EXPECT_EQ(settings.ActionTag, -1);
-  EXPECT_EQ(CurrentFile, "/data/other.txt");
-  EXPECT_EQ(WDay, "SoMoDiMiDoFrSa");
+  EXPECT_TRUE(SameRecord(s.options, Custom()));
+  EXPECT_EQ(s.options.lfHeight, -14);  // a negative height is used unchanged
+  EXPECT_EQ(s.options.ActionTag, -1);
+  EXPECT_EQ(s.CurrentFile, "/data/other.txt");
+  EXPECT_EQ(s.options.WDay, "SoMoDiMiDoFrSa");
   // Nothing but the two unconditional saves.
   std::vector<std::string> expectedWrites = kOptionNames;
   expectedWrites.push_back("OpenFile");
@@ -134,15 +131,15 @@ TEST_F(SettingsTest, OneMissingOptionResetsTheWholeGroupButNotTheWidths) {
   key.values.erase("CrEndTx");
   StartUp(2, 0);
 
-  Settings expected;  // option defaults, lfHeight kept since the font reported 0
+  Options expected;  // option defaults, lfHeight kept since the font reported 0
   expected.WidthDate = 70;
   expected.WidthIval = 30;
   expected.WidthSubj = 150;
   expected.WidthNum = 40;
   expected.WidthScrl = 20;
-  EXPECT_TRUE(SameRecord(settings, expected));
-  EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
-  EXPECT_EQ(WDay, "SunMonTueWedThuFriSat");
+  EXPECT_TRUE(SameRecord(s.options, expected));
+  EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
+  EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
   EXPECT_EQ(key.values["CrEndTx"].number, Rgb(128, 128, 128));
   EXPECT_EQ(key.values["CrDataTx0"].number, Rgb(128, 128, 128));
   EXPECT_EQ(key.values["OpenFile"].text, "/home/u/Documents/Brivo.txt");
@@ -154,14 +151,14 @@ TEST_F(SettingsTest, OneMissingWidthResetsAllFiveScaled) {
   key.values.erase("WidthScrl");
   StartUp(2, 16);
 
-  Settings expected = Custom();
+  Options expected = Custom();
   expected.WidthDate = 128;
   expected.WidthIval = 56;
   expected.WidthSubj = 198;
   expected.WidthNum = 72;
   expected.WidthScrl = 26;
-  EXPECT_TRUE(SameRecord(settings, expected));
-  EXPECT_EQ(CurrentFile, "/data/other.txt");
+  EXPECT_TRUE(SameRecord(s.options, expected));
+  EXPECT_EQ(s.CurrentFile, "/data/other.txt");
   std::vector<std::string> expectedWrites = kWidthNames;
   expectedWrites.insert(expectedWrites.end(), kOptionNames.begin(), kOptionNames.end());
   expectedWrites.push_back("OpenFile");
@@ -174,41 +171,41 @@ TEST_F(SettingsTest, LoadersReadInTheirOrderAndKeepWhatIsPresent) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
   key.values.erase("lfHeight");
   key.reads.clear();
-  EXPECT_FALSE(LoadSettings());
+  EXPECT_FALSE(LoadSettings(s));
   std::vector<std::string> expectedReads = {"OpenFile"};
   expectedReads.insert(expectedReads.end(), kOptionNames.begin(), kOptionNames.end());
   EXPECT_EQ(key.reads, expectedReads);
   // Values present are stored even though the group is incomplete.
-  EXPECT_EQ(settings.CrEndTx, Rgb(9, 8, 7));
-  EXPECT_EQ(settings.lfHeight, 12);
-  EXPECT_EQ(CurrentFile, "/data/other.txt");
+  EXPECT_EQ(s.options.CrEndTx, Rgb(9, 8, 7));
+  EXPECT_EQ(s.options.lfHeight, 12);
+  EXPECT_EQ(s.CurrentFile, "/data/other.txt");
 
   key.reads.clear();
-  EXPECT_TRUE(LoadWidths());
+  EXPECT_TRUE(LoadWidths(s));
   EXPECT_EQ(key.reads, kWidthNames);
 }
 
 TEST_F(SettingsTest, ChangedColourAndOddWDayAreInEffectAfterStartUp) {
-  FillKey(Settings{}, "/data/a.txt", "abcdefgh");  // 8 characters: not a multiple of 7
+  FillKey(Options{}, "/data/a.txt", "abcdefgh");  // 8 characters: not a multiple of 7
   key.SetNumber("CrDataTx0", Rgb(12, 34, 56));
   StartUp();
-  EXPECT_EQ(settings.CrDataTx0, Rgb(12, 34, 56));
-  EXPECT_EQ(WDay, "abcdefgh");
+  EXPECT_EQ(s.options.CrDataTx0, Rgb(12, 34, 56));
+  EXPECT_EQ(s.options.WDay, "abcdefgh");
 }
 
 TEST_F(SettingsTest, NumbersRoundTripAsUnsigned32Bit) {
-  settings.lfHeight = -2147483647 - 1;
-  settings.ActionTag = -1;
-  settings.CrListBk = 0xFFFFFFFFu;
-  ASSERT_TRUE(SaveSettings());
+  s.options.lfHeight = -2147483647 - 1;
+  s.options.ActionTag = -1;
+  s.options.CrListBk = 0xFFFFFFFFu;
+  ASSERT_TRUE(SaveSettings(s));
   EXPECT_EQ(key.values["lfHeight"].number, 0x80000000u);
   EXPECT_EQ(key.values["ActionTag"].number, 0xFFFFFFFFu);
-  settings = Settings{};
+  s.options = Options{};
   key.SetString("OpenFile", "x");
-  EXPECT_TRUE(LoadSettings());
-  EXPECT_EQ(settings.lfHeight, -2147483647 - 1);
-  EXPECT_EQ(settings.ActionTag, -1);
-  EXPECT_EQ(settings.CrListBk, 0xFFFFFFFFu);
+  EXPECT_TRUE(LoadSettings(s));
+  EXPECT_EQ(s.options.lfHeight, -2147483647 - 1);
+  EXPECT_EQ(s.options.ActionTag, -1);
+  EXPECT_EQ(s.options.CrListBk, 0xFFFFFFFFu);
 }
 
 // Values the record has no room for count as missing, whatever else is in the key.
@@ -242,14 +239,14 @@ TEST_P(SettingsBadValueTest, CountsAsMissingAndTheGroupFallsBack) {
   StartUp(1, 0);
   const bool isWidth = std::string(GetParam().name).rfind("Width", 0) == 0;
   if (isWidth) {
-    EXPECT_EQ(settings.WidthDate, 64);
-    EXPECT_EQ(settings.lfHeight, -14);
+    EXPECT_EQ(s.options.WidthDate, 64);
+    EXPECT_EQ(s.options.lfHeight, -14);
   } else {
-    EXPECT_EQ(settings.lfHeight, 12);
-    EXPECT_EQ(settings.WidthDate, 70);
-    EXPECT_EQ(settings.NextHeader, "");
-    EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
-    EXPECT_EQ(WDay, "SunMonTueWedThuFriSat");
+    EXPECT_EQ(s.options.lfHeight, 12);
+    EXPECT_EQ(s.options.WidthDate, 70);
+    EXPECT_EQ(s.options.NextHeader, "");
+    EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
+    EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
   }
   // The defaults went back to the key in the right types.
   EXPECT_EQ(key.values[GetParam().name].kind,
@@ -281,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsTest, StringsAtTheirLimitAreTaken) {
   std::string path;
   for (int i = 0; i < kMaxSettingText; ++i) path += "\xe6\x97\xa5";  // 777 bytes, 259 characters
-  Settings s = Custom();
-  s.NextHeader = std::string(259, 'h');
-  FillKey(s, path, "SunMonTueWedThuFriSat");
+  Options o = Custom();
+  o.NextHeader = std::string(259, 'h');
+  FillKey(o, path, "SunMonTueWedThuFriSat");
   StartUp();
-  EXPECT_EQ(CurrentFile, path);
-  EXPECT_EQ(settings.NextHeader, std::string(259, 'h'));
+  EXPECT_EQ(s.CurrentFile, path);
+  EXPECT_EQ(s.options.NextHeader, std::string(259, 'h'));
 }
 
 TEST_F(SettingsTest, HugeWDayIsTakenWhole) {
@@ -294,19 +291,19 @@ TEST_F(SettingsTest, HugeWDayIsTakenWhole) {
   for (int i = 0; i < 10000; ++i) names += static_cast<char>('a' + i % 26);
   FillKey(Custom(), "/data/other.txt", names);
   StartUp();
-  EXPECT_EQ(WDay, names);
-  EXPECT_EQ(settings.lfHeight, -14);
+  EXPECT_EQ(s.options.WDay, names);
+  EXPECT_EQ(s.options.lfHeight, -14);
 }
 
 TEST_F(SettingsTest, SavesWriteInTheirOrder) {
-  ASSERT_TRUE(SaveWidths());
+  ASSERT_TRUE(SaveWidths(s));
   EXPECT_EQ(key.writes, kWidthNames);
   key.writes.clear();
-  ASSERT_TRUE(SaveSettings());
+  ASSERT_TRUE(SaveSettings(s));
   EXPECT_EQ(key.writes, kOptionNames);
   key.writes.clear();
-  CurrentFile = "/data/x.txt";
-  ASSERT_TRUE(SaveOpenFile());
+  s.CurrentFile = "/data/x.txt";
+  ASSERT_TRUE(SaveOpenFile(s));
   EXPECT_EQ(key.writes, std::vector<std::string>{"OpenFile"});
   EXPECT_EQ(key.values["OpenFile"].kind, RegValue::Kind::String);
   EXPECT_EQ(key.values["OpenFile"].text, "/data/x.txt");
@@ -314,14 +311,14 @@ TEST_F(SettingsTest, SavesWriteInTheirOrder) {
 
 TEST_F(SettingsTest, SavesFailAndWriteNothingWhenTheKeyCannotBeCreated) {
   key.failCreate = true;
-  EXPECT_FALSE(SaveWidths());
-  EXPECT_FALSE(SaveSettings());
-  EXPECT_FALSE(SaveOpenFile());
+  EXPECT_FALSE(SaveWidths(s));
+  EXPECT_FALSE(SaveSettings(s));
+  EXPECT_FALSE(SaveOpenFile(s));
   EXPECT_TRUE(key.writes.empty());
   // Start-up runs on with defaults in memory and shows nothing.
   StartUp(2, 0);
-  EXPECT_TRUE(SameRecord(settings, ScaledDefaults(2)));
-  EXPECT_EQ(CurrentFile, "/home/u/Documents/Brivo.txt");
+  EXPECT_TRUE(SameRecord(s.options, ScaledDefaults(2)));
+  EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
   EXPECT_TRUE(key.writes.empty());
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -332,15 +329,15 @@ TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
   EXPECT_TRUE(DeleteSettings());
   EXPECT_FALSE(key.exists);
   EXPECT_TRUE(key.values.empty());
-  EXPECT_TRUE(SameRecord(settings, Custom()));
+  EXPECT_TRUE(SameRecord(s.options, Custom()));
   EXPECT_FALSE(DeleteSettings());  // nothing left to delete
   // The next save of one group brings the key back incomplete; the next start-up
   // falls back for the group that is missing.
-  ASSERT_TRUE(SaveWidths());
-  settings = Settings{};
+  ASSERT_TRUE(SaveWidths(s));
+  s.options = Options{};
   StartUp(1, 0);
-  EXPECT_EQ(settings.WidthSubj, 150);
-  EXPECT_EQ(settings.lfHeight, 12);
+  EXPECT_EQ(s.options.WidthSubj, 150);
+  EXPECT_EQ(s.options.lfHeight, 12);
 }
 
 TEST(CharCountTest, CountsCodePoints) {

@@ -25,19 +25,20 @@ TEST_F(SubjectSearchTest, FindsThePatternWhereverFindDoes) {
     return s;
   };
   for (int round = 0; round < 400; ++round) {
-    store = Store{};
+    s = Session{};
     Entry e;
     e.subject = text(random() % 40);
-    AppendEntry(e);
+    s.AppendEntry(e);
     for (std::size_t m = 1; m <= 9; ++m) {
       FilterCriteria c;
       // Half the patterns are cut from the subject, so that many are found.
-      const std::string& s = store.EntryList[0].subject;
-      c.pattern = random() % 2 && s.size() >= m ? s.substr(random() % (s.size() - m + 1), m) : text(m);
-      ASSERT_EQ(EntryMatches(c, 0), s.find(c.pattern) != std::string::npos)
-          << "subject '" << s << "' pattern '" << c.pattern << "'";
+      const std::string& subject = s.EntryList[0].subject;
+      c.pattern = random() % 2 && subject.size() >= m ? subject.substr(random() % (subject.size() - m + 1), m)
+                                                       : text(m);
+      ASSERT_EQ(EntryMatches(s, c, 0), subject.find(c.pattern) != std::string::npos)
+          << "subject '" << subject << "' pattern '" << c.pattern << "'";
       c.negate = true;
-      ASSERT_EQ(EntryMatches(c, 0), s.find(c.pattern) == std::string::npos);
+      ASSERT_EQ(EntryMatches(s, c, 0), subject.find(c.pattern) == std::string::npos);
     }
   }
 }

@@ -49,45 +49,45 @@ class ApplyTagTest : public testing::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    AddEntry(20240110, "a", 0, {"A", "B"});
-    AddEntry(20240111, "b", 0, {"B"});
-    AddEntry(20240112, "c", 0);
-    AddEntry(20240113, "d", 0, {"B"});
+    AddEntry(s, 20240110, "a", 0, {"A", "B"});
+    AddEntry(s, 20240111, "b", 0, {"B"});
+    AddEntry(s, 20240112, "c", 0);
+    AddEntry(s, 20240113, "d", 0, {"B"});
   }
-  std::vector<int> TagsOf(int entry) { return store.EntryList[static_cast<std::size_t>(entry)].tags; }
+  std::vector<int> TagsOf(int entry) { return s.EntryList[static_cast<std::size_t>(entry)].tags; }
 };
 
 TEST_F(ApplyTagTest, ANewNameBecomesTheNextTagOnEveryEntryOfTheView) {
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {0, 1, 2};
-  const int tag = ApplyTagToView(0, kTagLast, "_tmp20240619_120000");
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {0, 1, 2};
+  const int tag = ApplyTagToView(s, 0, kTagLast, "_tmp20240619_120000");
   EXPECT_EQ(tag, 3);
-  EXPECT_EQ(store.TagNames[3], "_tmp20240619_120000");
+  EXPECT_EQ(s.TagNames[3], "_tmp20240619_120000");
   EXPECT_EQ(TagsOf(0), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(TagsOf(1), (std::vector<int>{2, 3}));
   EXPECT_EQ(TagsOf(2), (std::vector<int>{3}));
   EXPECT_EQ(TagsOf(3), (std::vector<int>{2}));  // not in the view
-  EXPECT_TRUE(store.RecomputeTagIntervals);
+  EXPECT_TRUE(s.RecomputeTagIntervals);
 }
 
 TEST_F(ApplyTagTest, TheFullListChangesEveryEntry) {
-  EXPECT_EQ(ApplyTagToView(1, kTagFirst, "A"), 1);
+  EXPECT_EQ(ApplyTagToView(s, 1, kTagFirst, "A"), 1);
   EXPECT_EQ(TagsOf(1), (std::vector<int>{1, 2}));
   EXPECT_EQ(TagsOf(2), (std::vector<int>{1}));
   EXPECT_EQ(TagsOf(3), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ApplyTagTest, RemovingAKnownTagFromTheViewOnly) {
-  store.ViewMode = kViewActionTag;
-  store.ViewIndex = {0, 1};
-  EXPECT_EQ(ApplyTagToView(2, kTagRemove, "B"), 2);
+  s.ViewMode = kViewActionTag;
+  s.ViewIndex = {0, 1};
+  EXPECT_EQ(ApplyTagToView(s, 2, kTagRemove, "B"), 2);
   EXPECT_EQ(TagsOf(0), (std::vector<int>{1}));
   EXPECT_TRUE(TagsOf(1).empty());
   EXPECT_EQ(TagsOf(3), (std::vector<int>{2}));
 
   // Even when no entry of the view has it, the answer is the tag.
-  store.ViewIndex = {2};
-  EXPECT_EQ(ApplyTagToView(1, kTagRemove, "A"), 1);
+  s.ViewIndex = {2};
+  EXPECT_EQ(ApplyTagToView(s, 1, kTagRemove, "A"), 1);
 }
 
 TEST_F(ApplyTagTest, NothingIsDoneOrCreated) {
@@ -108,30 +108,30 @@ TEST_F(ApplyTagTest, NothingIsDoneOrCreated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.emptyLog) store.EntryList.clear();
-    store.ViewMode = c.mode;
-    store.ViewIndex = c.rows;
-    store.RecomputeTagIntervals = false;
-    const auto before = store.EntryList.size() > 0 ? TagsOf(0) : std::vector<int>{};
-    EXPECT_EQ(ApplyTagToView(c.tag, c.position, c.text), 0);
-    EXPECT_EQ(store.TagNames.size(), 3u);
-    EXPECT_FALSE(store.RecomputeTagIntervals);
-    if (!store.EntryList.empty()) {
+    if (c.emptyLog) s.EntryList.clear();
+    s.ViewMode = c.mode;
+    s.ViewIndex = c.rows;
+    s.RecomputeTagIntervals = false;
+    const auto before = s.EntryList.size() > 0 ? TagsOf(0) : std::vector<int>{};
+    EXPECT_EQ(ApplyTagToView(s, c.tag, c.position, c.text), 0);
+    EXPECT_EQ(s.TagNames.size(), 3u);
+    EXPECT_FALSE(s.RecomputeTagIntervals);
+    if (!s.EntryList.empty()) {
       EXPECT_EQ(TagsOf(0), before);
     }
   }
 }
 
 TEST_F(ApplyTagTest, ANameDifferingInCaseIsANewTag) {
-  EXPECT_EQ(ApplyTagToView(0, kTagLast, "b"), 3);
-  EXPECT_EQ(store.TagNames[3], "b");
-  EXPECT_EQ(store.TagMap.at("B"), 2);
+  EXPECT_EQ(ApplyTagToView(s, 0, kTagLast, "b"), 3);
+  EXPECT_EQ(s.TagNames[3], "b");
+  EXPECT_EQ(s.TagMap.at("B"), 2);
 }
 
 TEST_F(ApplyTagTest, ANameCannotSplitTheLogLine) {
-  const int tag = ApplyTagToView(0, kTagLast, "two\tparts\r\n");
-  EXPECT_EQ(store.TagNames[static_cast<std::size_t>(tag)], "two parts  ");
-  EXPECT_EQ(store.TagMap.at(std::string(kNoTagName)), 0);
+  const int tag = ApplyTagToView(s, 0, kTagLast, "two\tparts\r\n");
+  EXPECT_EQ(s.TagNames[static_cast<std::size_t>(tag)], "two parts  ");
+  EXPECT_EQ(s.TagMap.at(std::string(kNoTagName)), 0);
 }
 
 }  // namespace

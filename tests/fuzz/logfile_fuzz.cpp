@@ -9,20 +9,20 @@
 using namespace brivo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Session s;
   const std::string input = fuzz::Scratch() + "/input.txt";
   const std::string saved = fuzz::Scratch() + "/saved.txt";
   fuzz::WriteBytes(input, std::string_view(reinterpret_cast<const char*>(data), size));
-  store = Store{};
-  fuzz::Check(LoadLogFile(input), "a readable file loads");
-  const std::vector<std::string> loaded = fuzz::Entries(true);
-  const std::vector<std::string> names = store.TagNames;
+  fuzz::Check(LoadLogFile(s, input), "a readable file loads");
+  const std::vector<std::string> loaded = fuzz::Entries(s, true);
+  const std::vector<std::string> names = s.TagNames;
 
-  fuzz::Check(SaveLogFile(saved, false), "the loaded log saves");
+  fuzz::Check(SaveLogFile(s, saved, false), "the loaded log saves");
   const std::string bytes = fuzz::ReadBytes(saved);
-  store = Store{};
-  fuzz::Check(LoadLogFile(saved), "the saved file loads");
-  fuzz::Check(fuzz::Entries(true) == loaded, "save then load gives the same entries");
-  fuzz::Check(store.TagNames == names, "save then load gives the same tags in the same order");
-  fuzz::Check(SaveLogFile(saved, false) && fuzz::ReadBytes(saved) == bytes, "a saved file saves to the same bytes");
+  s = Session{};
+  fuzz::Check(LoadLogFile(s, saved), "the saved file loads");
+  fuzz::Check(fuzz::Entries(s, true) == loaded, "save then load gives the same entries");
+  fuzz::Check(s.TagNames == names, "save then load gives the same tags in the same order");
+  fuzz::Check(SaveLogFile(s, saved, false) && fuzz::ReadBytes(saved) == bytes, "a saved file saves to the same bytes");
   return 0;
 }

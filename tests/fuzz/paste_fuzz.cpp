@@ -13,27 +13,27 @@
 using namespace brivo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Session s;
   const std::string clip(reinterpret_cast<const char*>(data), size);
   services.clipboardText = [&clip] { return std::optional<std::string>(clip); };
-  store = Store{};
-  const bool added = PasteEntry();
+  const bool added = PasteEntry(s);
   services.clipboardText = nullptr;
-  fuzz::Check(store.EntryList.size() == (added ? 1u : 0u), "one entry iff the paste succeeded");
+  fuzz::Check(s.EntryList.size() == (added ? 1u : 0u), "one entry iff the paste succeeded");
   if (!added) {
-    fuzz::Check(store.TagNames.size() == 1, "a refused paste registers no tag");
+    fuzz::Check(s.TagNames.size() == 1, "a refused paste registers no tag");
     return 0;
   }
-  const Entry& e = store.EntryList[0];
-  const SplitDate s = SplitDateKey(e.date);
-  fuzz::Check(!IsBadDate(s.year, s.month, s.day) && e.day == DayNumberOfKey(e.date), "the entry has a valid date");
+  const Entry& e = s.EntryList[0];
+  const SplitDate d = SplitDateKey(e.date);
+  fuzz::Check(!IsBadDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date), "the entry has a valid date");
   fuzz::Check(e.mark == 1, "the pasted entry is the one to select");
   fuzz::Check(e.subject.find_first_of("\t\r\n") == std::string::npos, "the subject keeps the line structure");
 
-  const std::vector<std::string> pasted = fuzz::Entries(false);
+  const std::vector<std::string> pasted = fuzz::Entries(s, false);
   const std::string saved = fuzz::Scratch() + "/pasted.txt";
-  fuzz::Check(SaveLogFile(saved, false), "the log with the pasted entry saves");
-  store = Store{};
-  fuzz::Check(LoadLogFile(saved), "the saved file loads");
-  fuzz::Check(fuzz::Entries(false) == pasted, "save then load gives the pasted entry");
+  fuzz::Check(SaveLogFile(s, saved, false), "the log with the pasted entry saves");
+  s = Session{};
+  fuzz::Check(LoadLogFile(s, saved), "the saved file loads");
+  fuzz::Check(fuzz::Entries(s, false) == pasted, "save then load gives the pasted entry");
   return 0;
 }

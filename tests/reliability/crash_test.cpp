@@ -37,9 +37,9 @@ class CrashTest : public testing::CoreTest {
  protected:
   // The bytes a save of log version v writes.
   std::string Version(int v) {
-    FillLog(v);
+    FillLog(s, v);
     const fs::path p = TempDir() / "reference.txt";
-    EXPECT_TRUE(SaveLogFile(p.string(), false));
+    EXPECT_TRUE(SaveLogFile(s, p.string(), false));
     return ReadFile(p);
   }
 
@@ -99,8 +99,8 @@ TEST_F(CrashTest, KillNineDuringSavesLeavesOneWholeVersion) {
     midSave += others.empty() ? 0 : 1;
   }
 
-  FillLog(0);
-  ASSERT_TRUE(SaveLogFile(target.string(), false));
+  FillLog(s, 0);
+  ASSERT_TRUE(SaveLogFile(s, target.string(), false));
   EXPECT_EQ(Others(folder), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(target), versions[0]);
   std::printf("%d kills: %d left version 0, %d version 1, %d during a save (a temporary file left); "

@@ -36,13 +36,13 @@ std::string Created(const fs::path& p, int error) {
 }
 
 // What is compared of an entry: everything the file holds, tags by name.
-std::vector<std::string> Entries() {
+std::vector<std::string> Entries(const Session& s) {
   std::vector<std::string> out;
-  for (const Entry& e : store.EntryList) {
-    std::string s = std::to_string(e.date) + " " + std::to_string(e.time) + " " + e.subject + " " +
-                    std::to_string(e.number);
-    for (const int t : e.tags) s += " " + store.TagNames.at(t);
-    out.push_back(s);
+  for (const Entry& e : s.EntryList) {
+    std::string line = std::to_string(e.date) + " " + std::to_string(e.time) + " " + e.subject + " " +
+                       std::to_string(e.number);
+    for (const int t : e.tags) line += " " + s.TagNames.at(t);
+    out.push_back(line);
   }
   return out;
 }
@@ -58,8 +58,8 @@ class FaultTest : public testing::CoreTest {
 
   // Writes log version v to target the ordinary way; returns its bytes.
   std::string Prepare(int v) {
-    FillLog(v);
-    EXPECT_TRUE(SaveLogFile(target.string(), false));
+    FillLog(s, v);
+    EXPECT_TRUE(SaveLogFile(s, target.string(), false));
     return ReadFile(target);
   }
 
@@ -112,7 +112,7 @@ TEST_P(CallFaultTest, SaveFailsKeepsTheOldFileAndTheNextSaveWritesEverything) {
   const CallFault c = GetParam();
   if (*c.inject && !StraceWorks()) GTEST_SKIP() << "strace is missing or may not trace processes here";
   const std::string old = Prepare(0);
-  std::vector<std::string> expected = Entries();
+  std::vector<std::string> expected = Entries(s);
 
   std::vector<std::string> argv;
   if (*c.inject) argv = {"strace", "-o", "/dev/null", "-e", std::string("inject=") + c.inject, "--"};
@@ -144,9 +144,9 @@ TEST_P(CallFaultTest, SaveFailsKeepsTheOldFileAndTheNextSaveWritesEverything) {
   EXPECT_EQ(line, "second=1");
   const int status = child.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_TRUE(LoadLogFile(target.string()));
+  ASSERT_TRUE(LoadLogFile(s, target.string()));
   expected.push_back("20240619 720 added after the last save 7 child");
-  EXPECT_EQ(Entries(), expected);
+  EXPECT_EQ(Entries(s), expected);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
 }
 
@@ -211,18 +211,18 @@ TEST_F(DiskTest, FullDiskKeepsTheOldFileAndTheEntriesInMemory) {
   MOUNT_OR_SKIP("size=256k");
   const std::string old = Prepare(0);
   FillDisk(folder / "filler", 8192);  // less than the new log needs
-  FillLog(1);
-  const std::vector<std::string> entries = Entries();
-  EXPECT_FALSE(SaveLogFile(target.string(), false));
+  FillLog(s, 1);
+  const std::vector<std::string> entries = Entries(s);
+  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
   EXPECT_EQ(Shown(), std::vector<std::string>{Created(target, ENOSPC)});
   EXPECT_EQ(ReadFile(target), old);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"filler", "log.txt"}));
-  EXPECT_EQ(Entries(), entries);
+  EXPECT_EQ(Entries(s), entries);
 
   fs::remove(folder / "filler");
-  EXPECT_TRUE(SaveLogFile(target.string(), false));
-  ASSERT_TRUE(LoadLogFile(target.string()));
-  EXPECT_EQ(Entries(), entries);
+  EXPECT_TRUE(SaveLogFile(s, target.string(), false));
+  ASSERT_TRUE(LoadLogFile(s, target.string()));
+  EXPECT_EQ(Entries(s), entries);
 }
 
 TEST_F(DiskTest, NoFreeInodeFailsBeforeAnythingIsWritten) {
@@ -237,15 +237,15 @@ TEST_F(DiskTest, NoFreeInodeFailsBeforeAnythingIsWritten) {
     fillers.push_back(p);
   }
   ASSERT_FALSE(fillers.empty());
-  FillLog(1);
-  const std::vector<std::string> entries = Entries();
-  EXPECT_FALSE(SaveLogFile(target.string(), false));
+  FillLog(s, 1);
+  const std::vector<std::string> entries = Entries(s);
+  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
   EXPECT_EQ(Shown(), std::vector<std::string>{Created(target, ENOSPC)});
   EXPECT_EQ(ReadFile(target), old);
-  EXPECT_EQ(Entries(), entries);
+  EXPECT_EQ(Entries(s), entries);
 
   for (const fs::path& p : fillers) fs::remove(p);
-  EXPECT_TRUE(SaveLogFile(target.string(), false));
+  EXPECT_TRUE(SaveLogFile(s, target.string(), false));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
 }
 
@@ -253,11 +253,11 @@ TEST_F(DiskTest, ReadOnlyFileSystemIsNotWritten) {
   MOUNT_OR_SKIP("size=256k");
   const std::string old = Prepare(0);
   ASSERT_TRUE(Remount(MS_RDONLY, "size=256k"));
-  FillLog(1);
-  EXPECT_FALSE(SaveLogFile(target.string(), false));
+  FillLog(s, 1);
+  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
   ExpectFailed(Shown(), EROFS, old);
   ASSERT_TRUE(Remount(0, "size=256k"));
-  EXPECT_TRUE(SaveLogFile(target.string(), false));
+  EXPECT_TRUE(SaveLogFile(s, target.string(), false));
 }
 
 // ---- immutable files and folders (root passes every mode check, not these) -------------
@@ -283,15 +283,15 @@ TEST_P(ImmutableTest, IsNotReplaced) {
   const std::string old = Prepare(0);
   const fs::path locked = GetParam().folderItself ? folder : target;
   if (!SetImmutable(locked, true)) GTEST_SKIP() << "cannot make a file immutable here: " << std::strerror(errno);
-  FillLog(1);
-  EXPECT_FALSE(SaveLogFile(target.string(), false));
+  FillLog(s, 1);
+  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
   ASSERT_EQ(messages.shown.size(), 1u);
   const std::string& text = messages.shown[0].text;
   EXPECT_TRUE(text == Created(target, EPERM) || text == Created(target, EACCES)) << text;
   EXPECT_EQ(ReadFile(target), old);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
   ASSERT_TRUE(SetImmutable(locked, false));
-  EXPECT_TRUE(SaveLogFile(target.string(), false));
+  EXPECT_TRUE(SaveLogFile(s, target.string(), false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ImmutableTest,
@@ -331,8 +331,8 @@ TEST_F(FaultTest, ChainOfSymbolicLinksIsKeptAndItsEndReplaced) {
   const std::string old = Prepare(0);
   fs::create_symlink("log.txt", folder / "one");
   fs::create_symlink(folder / "one", folder / "two");
-  FillLog(1);
-  ASSERT_TRUE(SaveLogFile((folder / "two").string(), false));
+  FillLog(s, 1);
+  ASSERT_TRUE(SaveLogFile(s, (folder / "two").string(), false));
   EXPECT_EQ(fs::read_symlink(folder / "two"), folder / "one");
   EXPECT_EQ(fs::read_symlink(folder / "one"), "log.txt");
   EXPECT_NE(ReadFile(target), old);

@@ -156,11 +156,11 @@ class PowerLossTest : public testing::CoreTest, public ::testing::WithParamInter
     CoreTest::SetUp();
     target = (TempDir() / "log.txt").string();
     if (GetParam().oldFile) {
-      reliability::FillLog(0);
-      ASSERT_TRUE(SaveLogFile(target, false));
+      reliability::FillLog(s, 0);
+      ASSERT_TRUE(SaveLogFile(s, target, false));
       old = ReadFile(target);
     }
-    reliability::FillLog(1);
+    reliability::FillLog(s, 1);
     const std::size_t limit = GetParam().writeLimit;
     safeFileFault = [limit](SafeFileStep) {
       SafeFileFault f;
@@ -170,7 +170,7 @@ class PowerLossTest : public testing::CoreTest, public ::testing::WithParamInter
     safeFileTrace = [this](const SafeFileCall& c) {
       calls.push_back({c.step, std::string(c.path), std::string(c.bytes)});
     };
-    ASSERT_TRUE(SaveLogFile(target, false));
+    ASSERT_TRUE(SaveLogFile(s, target, false));
     safeFileTrace = nullptr;
     safeFileFault = nullptr;
     now = ReadFile(target);

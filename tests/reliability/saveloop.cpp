@@ -35,14 +35,15 @@ void Put(char c) {
 }
 
 int Loop(const std::string& path) {
-  reliability::FillLog(0);
-  const Store first = store;
-  reliability::FillLog(1);
-  const Store second = store;
+  Session s;
+  reliability::FillLog(s, 0);
+  const Session first = s;
+  reliability::FillLog(s, 1);
+  const Session second = s;
   Put('R');
   for (unsigned i = 0;; ++i) {
-    store = i % 2 == 0 ? first : second;
-    if (SaveLogFile(path, false)) Put('S');
+    s = i % 2 == 0 ? first : second;
+    if (SaveLogFile(s, path, false)) Put('S');
   }
 }
 
@@ -52,15 +53,16 @@ int Twice(const std::string& path) {
     shown.push_back(r.text);
     return MsgResult::Ok;
   };
-  if (!LoadLogFile(path)) return 3;
+  Session s;
+  if (!LoadLogFile(s, path)) return 3;
   Entry e;
   e.date = 20240619;
   e.day = DayNumberOfKey(e.date);
   e.time = 12 * 60;
   e.subject = "added after the last save";
   e.number = 7;
-  e.tags.push_back(FindOrAddTag("child"));
-  AppendEntry(std::move(e));
+  e.tags.push_back(s.FindOrAddTag("child"));
+  s.AppendEntry(std::move(e));
 
   rlimit old{};
   const char* limit = std::getenv("BRIVO_FILE_LIMIT");
@@ -71,7 +73,7 @@ int Twice(const std::string& path) {
     small.rlim_cur = std::strtoul(limit, nullptr, 10);
     ::setrlimit(RLIMIT_FSIZE, &small);
   }
-  const bool first = SaveLogFile(path, false);
+  const bool first = SaveLogFile(s, path, false);
   if (limit) ::setrlimit(RLIMIT_FSIZE, &old);
   std::printf("first=%d\n", first ? 1 : 0);
   for (const std::string& text : shown) std::printf("message=%s\n", text.c_str());
@@ -79,7 +81,7 @@ int Twice(const std::string& path) {
   std::fflush(stdout);
   char go[8];
   if (!std::fgets(go, sizeof go, stdin)) return 4;
-  std::printf("second=%d\n", SaveLogFile(path, false) ? 1 : 0);
+  std::printf("second=%d\n", SaveLogFile(s, path, false) ? 1 : 0);
   return 0;
 }
 

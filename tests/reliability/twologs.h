@@ -9,10 +9,10 @@
 
 namespace brivo::reliability {
 
-// Replaces the store with log version 0 or 1: a few hundred entries with tags, of a size
+// Replaces the log of s with version 0 or 1: a few hundred entries with tags, of a size
 // that makes one save take a while (about 30 and 57 KB).
-inline void FillLog(int version) {
-  store = Store{};
+inline void FillLog(Session& s, int version) {
+  s = Session{};
   const int count = version == 0 ? 600 : 900;
   for (int i = 0; i < count; ++i) {
     Entry e;
@@ -21,9 +21,9 @@ inline void FillLog(int version) {
     e.time = i % 3 == 0 ? kNoTime : (i * 7) % 1440;
     e.subject = (version == 0 ? "first version, line " : "second version of the log, line ") + std::to_string(i);
     e.number = version == 0 ? i : -i;
-    e.tags.push_back(FindOrAddTag("tag" + std::to_string(i % (version == 0 ? 7 : 11))));
-    if (i % 5 == 0) e.tags.push_back(FindOrAddTag("extra"));
-    AppendEntry(std::move(e));
+    e.tags.push_back(s.FindOrAddTag("tag" + std::to_string(i % (version == 0 ? 7 : 11))));
+    if (i % 5 == 0) e.tags.push_back(s.FindOrAddTag("extra"));
+    s.AppendEntry(std::move(e));
   }
 }
 
