@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 
+#include "core/safefile_hooks.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -11,7 +11,7 @@
 
 #include "core/calendar.h"
 #include "core/store.h"
-#include "core/safefile.h"
+#include "core/safefile_hooks.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/sscanfdate.h"
