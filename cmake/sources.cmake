@@ -21,6 +21,10 @@ set(BRIVO_CORE_SOURCES
   src/core/textcase.cpp
   src/core/views.cpp)
 
+# The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
+set(BRIVO_CORE_POSIX_SOURCES src/core/safefile_posix.cpp)
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/safefile_windows.cpp)
+
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
   src/app/columns.cpp

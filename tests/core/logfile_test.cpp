@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "core/calendar.h"
+#include "core/safefile_hooks.h"
 #include "core/session.h"
-#include "core/safefile.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/sscanfdate.h"

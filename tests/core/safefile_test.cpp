@@ -1,4 +1,4 @@
-#include "core/safefile.h"
+#include "core/safefile_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "reliability/twologs.h"
 #include "core/logfile.h"
-#include "core/safefile.h"
+#include "core/safefile_hooks.h"
 #include "support/fakes.h"
 
 namespace brivo {

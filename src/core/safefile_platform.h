@@ -1,0 +1,28 @@
+// Private to the file replacement: what its platform-free part (safefile.cpp) and its
+// platform half (safefile_posix.cpp or safefile_windows.cpp) give each other.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/safefile.h"
+#include "core/safefile_hooks.h"
+
+namespace brivo::safefile_internal {
+
+// Platform-free, in safefile.cpp.
+SafeFileFault FaultAt(SafeFileStep step);
+void Trace(SafeFileStep step, const std::string& path, std::string_view bytes = {});
+bool Fail(SafeFile& f, int error);  // keeps the first error; always false
+std::string TempPrefix(const std::filesystem::path& target);
+std::string TempName(const std::filesystem::path& target);
+bool IsTempName(const std::string& name, const std::string& prefix);
+bool ResolveLinks(SafeFile& f, const std::string& path);
+
+// Per platform. Paths are UTF-8 on Windows and bytes as they come elsewhere.
+std::filesystem::path PathOf(const std::string& path);
+std::string Utf8(const std::filesystem::path& p);
+int TooManyLinks();  // the error of a chain of symbolic links that never ends
+
+}  // namespace brivo::safefile_internal

@@ -1,0 +1,139 @@
+// The file calls of the replacement on Windows.
+#include <algorithm>
+#include <filesystem>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "core/safefile.h"
+#include "core/safefile_hooks.h"
+#include "core/safefile_platform.h"
+
+namespace brivo {
+
+namespace fs = std::filesystem;
+using namespace safefile_internal;
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+}  // namespace
+
+namespace safefile_internal {
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+int TooManyLinks() { return ERROR_CANT_RESOLVE_FILENAME; }
+
+}  // namespace safefile_internal
+
+namespace {
+
+// Removes the temporary files of target left by saves that died: a live save holds its
+// file open without sharing, so deleting that one fails.
+void RemoveDeadTemps(const std::string& target) {
+  const fs::path t = PathOf(target);
+  const std::string prefix = TempPrefix(t);
+  std::error_code ec;
+  for (fs::directory_iterator it(t.parent_path().empty() ? fs::path(".") : t.parent_path(), ec), end;
+       !ec && it != end; it.increment(ec))
+    if (IsTempName(it->path().filename().string(), prefix)) DeleteFileW(it->path().c_str());
+}
+
+}  // namespace
+
+bool OpenSafeFile(SafeFile& f, const std::string& path) {
+  DiscardSafeFile(f);
+  f.error = 0;
+  if (!ResolveLinks(f, path)) return false;
+  const DWORD attributes = GetFileAttributesW(Wide(f.target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return Fail(f, ERROR_ACCESS_DENIED);
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Create); fault.error) return Fail(f, fault.error);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = TempName(PathOf(f.target));
+    HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      f.handle = h;
+      f.temp = temp;
+      Trace(SafeFileStep::Create, temp);
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return Fail(f, static_cast<int>(error));
+  }
+  return Fail(f, ERROR_FILE_EXISTS);
+}
+
+bool WriteSafeFile(SafeFile& f, std::string_view bytes) {
+  if (f.handle == nullptr) return Fail(f, ERROR_INVALID_HANDLE);
+  while (!bytes.empty()) {
+    const SafeFileFault fault = FaultAt(SafeFileStep::Write);
+    if (fault.error) return Fail(f, fault.error);
+    const DWORD n = static_cast<DWORD>(std::min({bytes.size(), fault.writeLimit, std::size_t{1} << 30}));
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(f.handle), bytes.data(), n, &written, nullptr))
+      return Fail(f, static_cast<int>(GetLastError()));
+    if (written == 0 && n > 0) return Fail(f, ERROR_WRITE_FAULT);
+    Trace(SafeFileStep::Write, f.temp, bytes.substr(0, written));
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool CommitSafeFile(SafeFile& f) {
+  auto fail = [&f](int error) {
+    Fail(f, error);
+    DiscardSafeFile(f);
+    return false;
+  };
+  if (f.handle == nullptr) return fail(ERROR_INVALID_HANDLE);
+  HANDLE h = static_cast<HANDLE>(f.handle);
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Sync); fault.error) return fail(fault.error);
+  if (!FlushFileBuffers(h)) return fail(static_cast<int>(GetLastError()));
+  Trace(SafeFileStep::Sync, f.temp);
+  // ReplaceFileW carries the old file's attributes and security over to the new one.
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Close); fault.error) return fail(fault.error);
+  f.handle = nullptr;
+  if (!CloseHandle(h)) return fail(static_cast<int>(GetLastError()));
+  Trace(SafeFileStep::Close, f.temp);
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
+  const std::wstring target = Wide(f.target);
+  const std::wstring temp = Wide(f.temp);
+  const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool moved = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                            : MoveFileExW(temp.c_str(), target.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!moved) return fail(static_cast<int>(GetLastError()));
+  Trace(SafeFileStep::Rename, f.target, f.temp);
+  f.temp.clear();
+  RemoveDeadTemps(f.target);
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::SyncFolder); fault.error) return Fail(f, fault.error);
+  return true;
+}
+
+void DiscardSafeFile(SafeFile& f) {
+  if (f.handle != nullptr) {
+    CloseHandle(static_cast<HANDLE>(f.handle));
+    f.handle = nullptr;
+  }
+  if (!f.temp.empty()) {
+    DeleteFileW(Wide(f.temp).c_str());
+    f.temp.clear();
+  }
+}
+
+}  // namespace brivo
