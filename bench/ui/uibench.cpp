@@ -60,15 +60,15 @@ class FirstPaint : public QObject {
 };
 
 // What main.cpp does before its window, less the single-instance claim.
-void InstallHooks(const std::string& log) {
+void InstallHooks() {
   brivo::InstallQtHooks();
   brivo::InstallFileDialogHooks();
-  brivo::DefaultLogFile = log;
 }
 
 int Start(const std::string& log) {
-  InstallHooks(log);
-  MainWindow window;
+  InstallHooks();
+  brivo::Session session;
+  MainWindow window(session, log);
   FirstPaint watch;
   window.List()->viewport()->installEventFilter(&watch);
   window.show();
@@ -110,17 +110,18 @@ struct Driver {
   // The starting state of a step: the full list, a tag view (the action key on an entry
   // with a tag) or the Next view; a middle row focused.
   void Enter(const std::string& state) {
+    const brivo::Session& s = window->session();
     brivo::OnCommand(brivo::kCmdHome);
-    const int middle = static_cast<int>(brivo::store.EntryList.size()) / 2;
+    const int middle = static_cast<int>(s.EntryList.size()) / 2;
     int row = middle;
-    while (row < static_cast<int>(brivo::store.EntryList.size()) && brivo::store.EntryList[row].tags.empty()) ++row;
+    while (row < static_cast<int>(s.EntryList.size()) && s.EntryList[row].tags.empty()) ++row;
     Focus(row);
     if (state == "tag") {
       Key(List(), Qt::Key_Return);
-      Focus(brivo::ViewRowCount() / 2);
+      Focus(s.ViewRowCount() / 2);
     } else if (state == "next") {
       brivo::OnCommand(brivo::kCmdNext);
-      Focus(brivo::RowCount() / 2);
+      Focus(s.RowCount() / 2);
     }
   }
 };
@@ -185,9 +186,11 @@ std::string CopyOf(const std::string& log, QTemporaryDir& temp) {
 
 int Blocking(const std::string& log) {
   Driver driver;
-  InstallHooks(CopyOf(log, driver.temp));
+  const std::string copy = CopyOf(log, driver.temp);
+  InstallHooks();
   Answering(driver);
-  MainWindow window;
+  brivo::Session session;
+  MainWindow window(session, copy);
   driver.window = &window;
   window.show();
   QApplication::processEvents();
@@ -213,13 +216,15 @@ int Blocking(const std::string& log) {
 
 int Page(const std::string& log) {
   Driver driver;
-  InstallHooks(CopyOf(log, driver.temp));
+  const std::string copy = CopyOf(log, driver.temp);
+  InstallHooks();
   Answering(driver);
-  MainWindow window;
+  brivo::Session session;
+  MainWindow window(session, copy);
   driver.window = &window;
   window.show();
   QApplication::processEvents();
-  driver.Focus(static_cast<int>(brivo::store.EntryList.size()) / 2);
+  driver.Focus(static_cast<int>(session.EntryList.size()) / 2);
   std::vector<double> times;
   // Ten pages down and back from the middle: the list moves on every key even at 1k rows.
   for (int round = 0; round < 4; ++round)

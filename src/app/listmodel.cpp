@@ -40,9 +40,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       return QVariant::fromValue(Qt::AlignVCenter |
                                  (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::ForegroundRole:
-      return QBrush(ColorOf(RowColoursOfRow(session_, row).text));
+      return QBrush(ColorOf(ColoursOf(row).text));
     case Qt::BackgroundRole:
-      return QBrush(ColorOf(RowColoursOfRow(session_, row).background));
+      return QBrush(ColorOf(ColoursOf(row).background));
     default:
       return {};
   }
@@ -57,7 +57,18 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
   return {};
 }
 
+const RowColour& ListModel::ColoursOf(int row) const {
+  // A new day recolours every row, even without a change of rows.
+  if (row != colourRow_ || session_.Today != colourToday_) {
+    colours_ = RowColoursOfRow(session_, row);
+    colourRow_ = row;
+    colourToday_ = session_.Today;
+  }
+  return colours_;
+}
+
 void ListModel::SyncRowCount() {
+  colourRow_ = -1;
   const int want = session_.RowCount();
   if (want > rows_) {
     beginInsertRows({}, rows_, want - 1);

@@ -1,11 +1,13 @@
 // The owner-data table behind the main list: it holds only a row count; every cell's text
-// and colours are asked of the store when the view paints that cell.
+// and colours are asked of the session when the view paints that cell.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
 
 #include <array>
+
+#include "core/rowcolours.h"
 
 namespace brivo {
 
@@ -25,8 +27,8 @@ class ListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // Takes the store's current RowCount, telling the views of rows added or removed; the
-  // rows that stay are marked changed (their texts may differ now).
+  // Takes the session's current RowCount, telling the views of rows added or removed; the
+  // rows that stay are marked changed (their texts and colours may differ now).
   void SyncRowCount();
   void SetHeader(int column, const QString& text);
   QString Header(int column) const;
@@ -35,7 +37,13 @@ class ListModel : public QAbstractTableModel {
   mutable long long displayCalls = 0;
 
  private:
+  // A row's colours, computed once for all the cells of the row the view paints in turn.
+  const RowColour& ColoursOf(int row) const;
+
   const Session& session_;
+  mutable int colourRow_ = -1;
+  mutable int colourToday_ = 0;
+  mutable RowColour colours_{};
   int rows_ = 0;
   std::array<QString, kColumnCount> headers_;
 };

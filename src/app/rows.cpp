@@ -21,7 +21,6 @@ void FocusList() {
 }
 
 void ShowRows(int row) {
-  Session& s = *shell.session;
   MainList* view = mainList.view;
   mainList.model->SyncRowCount();
   QItemSelectionModel* selection = view->selectionModel();

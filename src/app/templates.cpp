@@ -91,7 +91,7 @@ constexpr std::array<DialogTemplate, 6> kTemplates = {{
     {113, 148, 81, "System", 9, kTagListUnsorted},
 }};
 
-constexpr MenuBarButton kMenuBar102[] = {
+constexpr DialogBarButton kMenuBar102[] = {
     {kCmdDialogOk, 40012, "OK"},
     {kCmdDialogCancel, 40015, "Cancel"},
 };
@@ -104,6 +104,6 @@ const DialogTemplate* FindDialogTemplate(int id) {
   return nullptr;
 }
 
-std::span<const MenuBarButton> DialogMenuBar() { return kMenuBar102; }
+std::span<const DialogBarButton> DialogMenuBar() { return kMenuBar102; }
 
 }  // namespace brivo

@@ -55,13 +55,14 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kCmdDialogOk = 40010;
 inline constexpr int kCmdDialogCancel = 40016;
 
-struct MenuBarButton {
+// A button of a dialog's bottom bar.
+struct DialogBarButton {
   int command;
   int stringId;
   const char* text;
 };
 
 // Menu bar 102, the bottom bar of every dialog: "OK" then "Cancel".
-std::span<const MenuBarButton> DialogMenuBar();
+std::span<const DialogBarButton> DialogMenuBar();
 
 }  // namespace brivo

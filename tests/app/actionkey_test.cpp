@@ -36,7 +36,7 @@ class ActionKeyTest : public UiTest {
     SendReturn(QEvent::KeyPress, true);
     SendReturn(QEvent::KeyRelease);
   }
-  int FocusedEntry() { return EntryOfRow(Focused()); }
+  int FocusedEntry() { return s.EntryOfRow(Focused()); }
 };
 
 const std::vector<std::string> kLog = {
@@ -50,14 +50,14 @@ TEST_F(ActionKeyTest, StepsThroughTheEntrysTagsThenBack) {
   for (const std::string& header : walk) {
     Action();
     EXPECT_EQ(Header(3), header);
-    EXPECT_EQ(store.EntryList[FocusedEntry()].subject, "B") << header;
+    EXPECT_EQ(s.EntryList[FocusedEntry()].subject, "B") << header;
   }
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(shell.ActionKeyState, 0);
 }
 
 TEST_F(ActionKeyTest, ActionTagLimitsTheWalk) {
-  settings.ActionTag = 1;
+  s.options.ActionTag = 1;
   FillKey(LogPath().string());
   key.SetNumber("ActionTag", 1);
   StartWith(kLog);
@@ -65,11 +65,11 @@ TEST_F(ActionKeyTest, ActionTagLimitsTheWalk) {
   Action();
   EXPECT_EQ(Header(3), "[x]:2");
   Action();
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   // An entry without tags stays in the full list, selected.
   Focus(4);
   Action();
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 4);
 }
 
@@ -77,26 +77,26 @@ TEST_F(ActionKeyTest, EndRowOpensTheNextViewAndTagRowsOpenTheirEntries) {
   StartWith(kLog);
   Focus(5);  // the end row
   Action();
-  ASSERT_EQ(store.ViewMode, kViewNext);
+  ASSERT_EQ(s.ViewMode, kViewNext);
   EXPECT_EQ(Header(4), "Total");
-  EXPECT_EQ(store.NextList[Focused()].tag, 0);  // the today row
+  EXPECT_EQ(s.NextList[Focused()].tag, 0);  // the today row
   int tagRow = 0;
-  while (store.NextList[tagRow].tag == 0) ++tagRow;
+  while (s.NextList[tagRow].tag == 0) ++tagRow;
   Focus(tagRow);
   Action();
-  EXPECT_EQ(store.ViewMode, kViewNextTag);
-  EXPECT_EQ(Focused(), static_cast<int>(store.ViewIndex.size()));  // the view's end row
+  EXPECT_EQ(s.ViewMode, kViewNextTag);
+  EXPECT_EQ(Focused(), static_cast<int>(s.ViewIndex.size()));  // the view's end row
   // From the end row of that tag view, the Next view on that tag's row.
-  const int tag = store.ViewTag;
+  const int tag = s.ViewTag;
   Action();
-  ASSERT_EQ(store.ViewMode, kViewNext);
-  EXPECT_EQ(store.NextList[Focused()].tag, tag);
+  ASSERT_EQ(s.ViewMode, kViewNext);
+  EXPECT_EQ(s.NextList[Focused()].tag, tag);
   // The today row returns to the full list with the end row selected.
   int today = 0;
-  while (store.NextList[today].tag != 0) ++today;
+  while (s.NextList[today].tag != 0) ++today;
   Focus(today);
   Action();
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 5);
 }
 
@@ -104,9 +104,9 @@ TEST_F(ActionKeyTest, HoldingTheKeyGoesHomeWithTheActionOption) {
   StartWith(kLog);
   Focus(1);
   Action();
-  ASSERT_EQ(store.ViewMode, kViewActionTag);
+  ASSERT_EQ(s.ViewMode, kViewActionTag);
   HoldAction();
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 5);  // the end row; the release did nothing
   EXPECT_TRUE(menus.empty());
   EXPECT_EQ(shell.ActionKeyState, 0);
@@ -125,7 +125,7 @@ TEST_F(ActionKeyTest, HoldingTheKeyOpensTheEditMenuWithoutTheOption) {
   HoldAction();
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
   EXPECT_EQ(stateInMenu, 2);
-  EXPECT_EQ(store.ViewMode, kViewAll);  // the release did not act
+  EXPECT_EQ(s.ViewMode, kViewAll);  // the release did not act
   EXPECT_EQ(Focused(), 1);
 }
 

@@ -34,9 +34,9 @@ class CommandTest : public UiTest {
   // Shows the entries tagged `tag` as a filtered view, the end row selected.
   void FilterByTag(const std::string& tag) {
     FilterCriteria c;
-    c.tag = store.TagMap.at(tag);
-    BuildView(c, false);
-    ShowRows(static_cast<int>(store.ViewIndex.size()));
+    c.tag = s.TagMap.at(tag);
+    BuildView(s, c, false);
+    ShowRows(static_cast<int>(s.ViewIndex.size()));
   }
   std::filesystem::file_time_type Stamp() { return std::filesystem::last_write_time(LogPath()); }
   std::string Log() { return ReadFile(LogPath()); }
@@ -55,15 +55,15 @@ TEST_F(CommandTest, NextViewRefusesEveryEntryCommand) {
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     Command(40037);
-    ASSERT_EQ(store.ViewMode, kViewNext);
+    ASSERT_EQ(s.ViewMode, kViewNext);
     Focus(1);
     const int rows = Model().rowCount();
     Command(c.id);
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(store.ViewMode, kViewNext);
+    EXPECT_EQ(s.ViewMode, kViewNext);
     EXPECT_EQ(Model().rowCount(), rows);
-    EXPECT_EQ(store.EntryList.size(), 4u);
+    EXPECT_EQ(s.EntryList.size(), 4u);
   }
   EXPECT_EQ(Log(), before);
 }
@@ -73,23 +73,23 @@ TEST_F(CommandTest, NextViewCommandsThatWork) {
   Command(40037);
   // View on a tag row shows that Next row.
   int tagRow = 0;
-  while (store.NextList[tagRow].tag == 0) ++tagRow;
+  while (s.NextList[tagRow].tag == 0) ++tagRow;
   Focus(tagRow);
   Command(40004);
   EXPECT_EQ(dialogs, std::vector<int>{108});
   Command(40025);  // Option
   Command(40030);  // TagList
   EXPECT_EQ(dialogs, (std::vector<int>{108, 110, 112}));
-  EXPECT_EQ(store.ViewMode, kViewNext);
+  EXPECT_EQ(s.ViewMode, kViewNext);
   Command(40033);
   EXPECT_EQ(shell.WidthFix, 1);
   Command(40026);  // Home
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 4);
   // View on the today row does nothing.
   Command(40037);
   int today = 0;
-  while (store.NextList[today].tag != 0) ++today;
+  while (s.NextList[today].tag != 0) ++today;
   Focus(today);
   dialogs.clear();
   Command(40004);
@@ -109,8 +109,8 @@ TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
   };
   Command(40037);
   Command(40009);
-  EXPECT_EQ(store.ViewMode, kViewAll);
-  EXPECT_EQ(CurrentFile, other.string());
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.CurrentFile, other.string());
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
   EXPECT_EQ(Model().rowCount(), 2);
   EXPECT_EQ(Focused(), 1);
@@ -144,16 +144,16 @@ TEST_F(CommandTest, AddCancelledWritesNothingAcceptedRewritesAndSelectsTheEntry)
   const auto stamp = Stamp();
   Command(40018);
   EXPECT_EQ(Stamp(), stamp);
-  EXPECT_EQ(store.EntryList.size(), 4u);
+  EXPECT_EQ(s.EntryList.size(), 4u);
   FilterByTag("y");
   OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Accepted); });
   std::filesystem::remove(LogPath());
   Command(40018);  // the editor's defaults: now, no subject
-  ASSERT_EQ(store.EntryList.size(), 5u);
-  EXPECT_EQ(store.ViewMode, kViewAll);  // the filtered view is dropped
+  ASSERT_EQ(s.EntryList.size(), 5u);
+  EXPECT_EQ(s.ViewMode, kViewAll);  // the filtered view is dropped
   EXPECT_EQ(Header(3), "Subj:5");
   EXPECT_EQ(Focused(), 4);  // dated now, so last
-  EXPECT_EQ(store.EntryList[4].date, 20240619);
+  EXPECT_EQ(s.EntryList[4].date, 20240619);
   const std::string log = Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5);
 }
@@ -162,8 +162,8 @@ TEST_F(CommandTest, PasteInAViewGoesBackToAllEntries) {
   StartWith(kTagged);
   FilterByTag("z");
   Command(40036);
-  ASSERT_EQ(store.EntryList.size(), 5u);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  ASSERT_EQ(s.EntryList.size(), 5u);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Cell(Focused(), 3), "Pasted");
   EXPECT_NE(Log().find("Pasted"), std::string::npos);
 }
@@ -180,10 +180,10 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   EXPECT_EQ(ask.buttons, MsgButtons::OkCancel);
   EXPECT_EQ(ask.icon, MsgIcon::Warning);
   EXPECT_EQ(ask.defaultButton, 1);
-  EXPECT_EQ(store.EntryList.size(), 4u);
+  EXPECT_EQ(s.EntryList.size(), 4u);
 
   Command(40020);  // OK
-  ASSERT_EQ(store.EntryList.size(), 3u);
+  ASSERT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(Log().find("\tB\t"), std::string::npos);
   EXPECT_EQ(Focused(), 3);  // the end row
   EXPECT_EQ(Header(3), "Subj:3");
@@ -194,16 +194,16 @@ TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {
   FilterByTag("x");  // A and B
   Focus(0);
   Command(40020);
-  EXPECT_EQ(store.EntryList.size(), 3u);
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(s.EntryList.size(), 3u);
+  EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(Header(3), "[-Filter-]:1");
   EXPECT_EQ(Cell(Focused(), 3), "B");
-  EXPECT_TRUE(store.RecomputeTagIntervals);
+  EXPECT_TRUE(s.RecomputeTagIntervals);
   EXPECT_EQ(Log().find("\tA\t"), std::string::npos);
   // Deleting the view's only row returns to all entries.
   Command(40020);
-  EXPECT_EQ(store.ViewMode, kViewAll);
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(Header(3), "Subj:2");
   EXPECT_EQ(Cell(Focused(), 3), "C");  // the entry that followed
 }
@@ -221,8 +221,8 @@ TEST_F(CommandTest, OutTakesRowsFromTheViewOnly) {
   EXPECT_EQ(Cell(0, 3), "C");
   Focus(0);
   Command(40021);
-  EXPECT_EQ(store.ViewMode, kViewAll);
-  EXPECT_EQ(store.EntryList.size(), 4u);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -265,7 +265,7 @@ TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
   EXPECT_EQ(dialogs.back(), 109);
   FilterByTag("x");
   QTest::keyClick(&List(), Qt::Key_Home, Qt::AltModifier);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   // The list's own keys stay its own: Ctrl+Home goes to the first row.
   Focus(2);
   QTest::keyClick(&List(), Qt::Key_Home, Qt::ControlModifier);

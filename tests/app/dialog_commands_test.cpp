@@ -88,7 +88,7 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   EXPECT_EQ(Cell(row, 3), "Swim long");
   EXPECT_EQ(Cell(row, 2), "5");  // days since Bike, the last entry tagged x
   EXPECT_EQ(Cell(row, 4), "30");
-  EXPECT_EQ(store.TagNames.back(), "pool");
+  EXPECT_EQ(s.TagNames.back(), "pool");
 }
 
 TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEditedOneSelected) {
@@ -98,7 +98,7 @@ TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEdi
     return true;
   });
   Command(40024);
-  ASSERT_EQ(store.ViewMode, kViewFilter);
+  ASSERT_EQ(s.ViewMode, kViewFilter);
   ASSERT_EQ(Subjects(), "Swim,Swim again");
   Focus(1);
   Then(108, [](QDialog& d) {
@@ -107,7 +107,7 @@ TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEdi
     return true;
   });
   Command(40017);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Subjects(), "Swim early,Swim,Bike,Run,Walk");
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Header(3), "Subj:5");
@@ -183,10 +183,10 @@ TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
   EXPECT_EQ(Subjects(), "Swim,Bike,Swim again");
   filter("again", false);
   EXPECT_EQ(Subjects(), "Swim again");
-  EXPECT_EQ(store.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewMode, kViewRefined);
   filter("run", true);
   EXPECT_EQ(Subjects(), "Run,Swim again");
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(Header(3), "[-Filter-]:2");
 }
 
@@ -230,7 +230,7 @@ TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
     return true;
   });
   Command(40027);
-  EXPECT_EQ(store.ViewMode, kViewTagEdited);
+  EXPECT_EQ(s.ViewMode, kViewTagEdited);
   EXPECT_EQ(Subjects(), "Bike,Run");
   EXPECT_EQ(Header(3), "[-Filter-]:2");
   const std::string log = Log();
@@ -239,7 +239,7 @@ TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
   EXPECT_NE(log.find("2024-06-01\tSwim\t4\tx\r\n"), std::string::npos);
 
   Command(40026);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Subjects(), "Swim,Bike,Run,Swim again,Walk");
   EXPECT_EQ(Cell(2, 2), "4");  // Run follows Bike under their new first tag
 }

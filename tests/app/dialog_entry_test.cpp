@@ -25,7 +25,7 @@ class EntryEditorTest : public DialogTest {
 };
 
 TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
-  settings.EditMinus = 0;
+  s.options.EditMinus = 0;
   Tag("Car");
   const bool stored = Open(0, -1, [](QDialog& d) {
     EXPECT_EQ(Date(d, kEditDate), QDate(2024, 6, 19));
@@ -46,8 +46,8 @@ TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
   });
   EXPECT_TRUE(stored);
   EXPECT_EQ(DialogMode, 1);
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  const Entry& e = store.EntryList[0];
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  const Entry& e = s.EntryList[0];
   EXPECT_EQ(e.date, 20240308);
   EXPECT_EQ(e.day, DayNumberOfKey(20240308));
   EXPECT_EQ(e.time, 8 * 60 + 15);
@@ -69,24 +69,24 @@ TEST_F(EntryEditorTest, MinusBoxFollowsEditMinusForNewEntriesAndTheSignOtherwise
   };
   for (const Case c : {Case{1, 0, 0, true, "0", 0}, Case{0, 0, 0, false, "0", 0}, Case{1, 1, 0, true, "0", 0},
                        Case{0, 1, 0, true, "0", 0}, Case{1, 1, 7, false, "7", 7}, Case{0, 1, -7, true, "7", -7}}) {
-    store = Store{};
+    s = Session{};
     AddEntry(20240101, "x", c.number);
-    settings.EditMinus = c.editMinus;
+    s.options.EditMinus = c.editMinus;
     Open(c.mode, 0, [&](QDialog& d) {
       EXPECT_EQ(Checked(d, kEditMinusBox), c.minusShown) << c.editMinus << " " << c.mode << " " << c.number;
       EXPECT_EQ(Text(d, kEditNumber), c.shown);
       return true;
     });
-    EXPECT_EQ(store.EntryList.back().number, c.stored);
+    EXPECT_EQ(s.EntryList.back().number, c.stored);
   }
   // Add with 5 typed: -5 with EditMinus on, 5 with it off.
   for (const int editMinus : {1, 0}) {
-    settings.EditMinus = editMinus;
+    s.options.EditMinus = editMinus;
     Open(0, -1, [](QDialog& d) {
       Type(d, kEditNumber, "5");
       return true;
     });
-    EXPECT_EQ(store.EntryList.back().number, editMinus ? -5 : 5);
+    EXPECT_EQ(s.EntryList.back().number, editMinus ? -5 : 5);
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(EntryEditorTest, NumbersBeyondThirtyTwoBitsSaturate) {
       Check(d, kEditMinusBox, c.minus);
       return true;
     });
-    EXPECT_EQ(store.EntryList.back().number, c.stored) << c.text << " " << c.minus;
+    EXPECT_EQ(s.EntryList.back().number, c.stored) << c.text << " " << c.minus;
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
   };
   for (const Case c : {Case{kNoTime, false, QTime()}, Case{0, true, QTime(0, 0)}, Case{23 * 60 + 59, true, QTime(23, 59)},
                        Case{1440, false, QTime()}}) {
-    store.EntryList.clear();
+    s.EntryList.clear();
     AddEntry(20240115, "Dentist", -3, {b, a}, c.time);
     Open(1, 0, [&](QDialog& d) {
       EXPECT_EQ(Text(d, kEditSubject), "Dentist");
@@ -130,8 +130,8 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
       EXPECT_EQ(Items(Tags(d)), (QStringList{"B", "A"}));
       return true;
     });
-    ASSERT_EQ(store.EntryList.size(), 1u);
-    const Entry& e = store.EntryList[0];
+    ASSERT_EQ(s.EntryList.size(), 1u);
+    const Entry& e = s.EntryList[0];
     EXPECT_EQ(e.time, c.hasTime ? c.time : kNoTime);
     EXPECT_EQ(e.subject, "Dentist");
     EXPECT_EQ(e.number, -3);
@@ -142,24 +142,24 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
 
 TEST_F(EntryEditorTest, DatesAtTheEndsOfTheLogsRangeSurviveAnEdit) {
   for (const int date : {10101, 8000301, 40001231}) {
-    store.EntryList.clear();
+    s.EntryList.clear();
     AddEntry(date, "old");
     Open(1, 0, [](QDialog&) { return true; });
-    EXPECT_EQ(store.EntryList.at(0).date, date);
-    EXPECT_EQ(store.EntryList.at(0).day, DayNumberOfKey(date));
+    EXPECT_EQ(s.EntryList.at(0).date, date);
+    EXPECT_EQ(s.EntryList.at(0).day, DayNumberOfKey(date));
   }
 }
 
 TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
   const int t = Tag("Car");
   AddEntry(20240115, "Oil", 30, {t}, 9 * 60);
-  store.EntryList[0].tagInterval = 12;
-  store.EntryList[0].viewInterval = 4;
-  const Entry before = store.EntryList[0];
+  s.EntryList[0].tagInterval = 12;
+  s.EntryList[0].viewInterval = 4;
+  const Entry before = s.EntryList[0];
   EXPECT_TRUE(Open(2, 0, [](QDialog&) { return true; }));
-  ASSERT_EQ(store.EntryList.size(), 2u);
-  const Entry& source = store.EntryList[0];
-  const Entry& copy = store.EntryList[1];
+  ASSERT_EQ(s.EntryList.size(), 2u);
+  const Entry& source = s.EntryList[0];
+  const Entry& copy = s.EntryList[1];
   EXPECT_EQ(source.mark, before.mark);
   EXPECT_EQ(source.tagInterval, 12);
   for (const Entry* e : {&source, &copy}) {
@@ -177,7 +177,7 @@ TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
 
 TEST_F(EntryEditorTest, TagsListedTwiceAreStoredOnceAndNewNamesBecomeTags) {
   const int b = Tag("B"), a = Tag("A");
-  const std::size_t namesBefore = store.TagNames.size();
+  const std::size_t namesBefore = s.TagNames.size();
   Open(0, -1, [](QDialog& d) {
     auto* combo = ItemAs<QComboBox>(d, kEditTagCombo);
     for (const char* name : {"B", "A", "New"}) {
@@ -195,15 +195,15 @@ TEST_F(EntryEditorTest, TagsListedTwiceAreStoredOnceAndNewNamesBecomeTags) {
     return true;
   });
   const int fresh = static_cast<int>(namesBefore);
-  EXPECT_EQ(store.EntryList.at(0).tags, (std::vector<int>{b, a, fresh}));
-  EXPECT_EQ(store.TagNames.at(fresh), "New");
-  EXPECT_EQ(store.TagMap.at("New"), fresh);
+  EXPECT_EQ(s.EntryList.at(0).tags, (std::vector<int>{b, a, fresh}));
+  EXPECT_EQ(s.TagNames.at(fresh), "New");
+  EXPECT_EQ(s.TagMap.at("New"), fresh);
 }
 
 TEST_F(EntryEditorTest, CancelAfterInsertingANewNameLeavesTheTagsAlone) {
   Tag("Car");
-  const auto names = store.TagNames;
-  const auto map = store.TagMap;
+  const auto names = s.TagNames;
+  const auto map = s.TagMap;
   const bool stored = Open(0, -1, [](QDialog& d) {
     ItemAs<QComboBox>(d, kEditTagCombo)->setEditText("Boat");
     Click(d, kEditIns);
@@ -212,9 +212,9 @@ TEST_F(EntryEditorTest, CancelAfterInsertingANewNameLeavesTheTagsAlone) {
   });
   EXPECT_FALSE(stored);
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_TRUE(store.EntryList.empty());
-  EXPECT_EQ(store.TagNames, names);
-  EXPECT_EQ(store.TagMap, map);
+  EXPECT_TRUE(s.EntryList.empty());
+  EXPECT_EQ(s.TagNames, names);
+  EXPECT_EQ(s.TagMap, map);
 }
 
 TEST_F(EntryEditorTest, DelUpAndDnEditTheTagListAndDoNothingAtTheEnds) {
@@ -240,7 +240,7 @@ TEST_F(EntryEditorTest, DelUpAndDnEditTheTagListAndDoNothingAtTheEnds) {
     EXPECT_EQ(Items(list), (QStringList{"Y", "X"}));
     return true;
   });
-  EXPECT_EQ(store.EntryList.at(0).tags, (std::vector<int>{y, x}));
+  EXPECT_EQ(s.EntryList.at(0).tags, (std::vector<int>{y, x}));
 }
 
 TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) {
@@ -264,8 +264,8 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
   });
   EXPECT_EQ(opened, (std::vector<int>{108, 112, 112}));
   // Still an Edit, although the picker rewrote DialogMode.
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  EXPECT_EQ(store.EntryList[0].tags, std::vector<int>{car});
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList[0].tags, std::vector<int>{car});
   EXPECT_EQ(DialogMode, 1);
 }
 
@@ -276,24 +276,24 @@ TEST_F(EntryEditorTest, TabsAndLineBreaksInTheSubjectAndTagNamesBecomeBlanks) {
     Click(d, kEditIns);
     return true;
   });
-  const Entry& e = store.EntryList.at(0);
+  const Entry& e = s.EntryList.at(0);
   EXPECT_EQ(e.subject, "line one line two ");
   ASSERT_EQ(e.tags.size(), 1u);
-  EXPECT_EQ(store.TagNames[e.tags[0]], "a b");
+  EXPECT_EQ(s.TagNames[e.tags[0]], "a b");
 }
 
 TEST_F(EntryEditorTest, BytesThatAreNotUtf8SurviveAnUnchangedEdit) {
   const int t = Tag("caf\xe9");
   AddEntry(20240101, "na\xefve", 1, {t});
   Open(1, 0, [](QDialog&) { return true; });
-  EXPECT_EQ(store.EntryList.at(0).subject, "na\xefve");
-  EXPECT_EQ(store.EntryList.at(0).tags, std::vector<int>{t});
+  EXPECT_EQ(s.EntryList.at(0).subject, "na\xefve");
+  EXPECT_EQ(s.EntryList.at(0).tags, std::vector<int>{t});
 }
 
 TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
   const int t = Tag("Car");
   AddEntry(20240115, "Oil", 30, {t}, 9 * 60);
-  const Entry before = store.EntryList[0];
+  const Entry before = s.EntryList[0];
   const bool stored = Open(-1, 0, [](QDialog& d) {
     EXPECT_TRUE(ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly());
     for (const int id : {kEditTagCombo, kEditIns, kEditDel, kEditUp, kEditDn, kEditHasTime, kEditMinusBox,
@@ -306,9 +306,9 @@ TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
   });
   EXPECT_FALSE(stored);
   EXPECT_EQ(DialogMode, 0);
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  EXPECT_EQ(store.EntryList[0].date, before.date);
-  EXPECT_EQ(store.EntryList[0].mark, 0);
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList[0].date, before.date);
+  EXPECT_EQ(s.EntryList[0].mark, 0);
 }
 
 TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
@@ -323,11 +323,11 @@ TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
   };
   for (const Case c : {Case{0, 0, 0, 1, "0", "0", true}, Case{-7, 2, 5, 1, "-7", "3", true},
                        Case{-7, 2, 5, 0, "5", "3", true}, Case{9, 2, 4, 0, "4", "4", false}}) {
-    store.ViewMode = kViewFilter;
-    store.ViewSum = c.sum;
-    store.ViewCount = c.count;
-    store.ViewAverage = c.average;
-    settings.EditNext = c.editNext;
+    s.ViewMode = kViewFilter;
+    s.ViewSum = c.sum;
+    s.ViewCount = c.count;
+    s.ViewAverage = c.average;
+    s.options.EditNext = c.editNext;
     Open(-20240704, -1, [&](QDialog& d) {
       EXPECT_EQ(Date(d, kEditDate), QDate(2024, 7, 4));
       EXPECT_EQ(Text(d, kEditSubject), c.subject) << c.sum << "/" << c.count;
@@ -338,15 +338,15 @@ TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
       return true;
     });
     EXPECT_EQ(DialogMode, 0);
-    EXPECT_TRUE(store.EntryList.empty());
+    EXPECT_TRUE(s.EntryList.empty());
   }
 }
 
 TEST_F(EntryEditorTest, NextRowShowsItsDayAndTotalOrInterval) {
-  store.ViewMode = kViewNext;
-  store.NextList = {NextRow{0, 0, store.Today, -1, 0}, NextRow{1, 6, DayNumberOfKey(20240625), 3, 45}};
+  s.ViewMode = kViewNext;
+  s.NextList = {NextRow{0, 0, s.Today, -1, 0}, NextRow{1, 6, DayNumberOfKey(20240625), 3, 45}};
   for (const int editNext : {1, 0}) {
-    settings.EditNext = editNext;
+    s.options.EditNext = editNext;
     Open(-2, 1, [&](QDialog& d) {
       EXPECT_EQ(Date(d, kEditDate), QDate(2024, 6, 25));
       EXPECT_EQ(Text(d, kEditSubject), editNext ? "45" : "6");

@@ -28,9 +28,9 @@ class FilterDialogTest : public DialogTest {
 };
 
 TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {1, 3};
-  store.ViewTag = -10;
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {1, 3};
+  s.ViewTag = -10;
   Filter([](QDialog& d) {
     EXPECT_EQ(Text(d, kFilterText), "");
     EXPECT_EQ(Items(ItemAs<QComboBox>(d, kFilterText)), (QStringList{"Car", "Home"}));
@@ -46,8 +46,8 @@ TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
     EXPECT_TRUE(Item(d, kFilterMax)->isEnabled());
     return true;
   });
-  EXPECT_EQ(store.ViewMode, kViewFilter);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1, 3}));
+  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 3}));
 }
 
 // Filters from all entries: each case fills the dialog and names the rows of the view.
@@ -65,7 +65,7 @@ class FilterCases : public FilterDialogTest, public ::testing::WithParamInterfac
 
 TEST_P(FilterCases, BuildTheViewFromAllEntries) {
   const Criteria& c = GetParam();
-  store.ViewTag = -10;  // as the Filter command sets it
+  s.ViewTag = -10;  // as the Filter command sets it
   Filter([&](QDialog& d) {
     Type(d, kFilterText, c.text);
     Check(d, kFilterSubj, c.subj);
@@ -82,9 +82,9 @@ TEST_P(FilterCases, BuildTheViewFromAllEntries) {
     }
     return true;
   });
-  EXPECT_EQ(store.ViewIndex, c.rows);
-  EXPECT_EQ(store.ViewMode, kViewFilter);
-  EXPECT_EQ(store.ViewTag, c.viewTag);
+  EXPECT_EQ(s.ViewIndex, c.rows);
+  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewTag, c.viewTag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,24 +110,24 @@ TEST_F(FilterDialogTest, ClosesWithoutAViewWhenNothingIsAskedOrTheNameIsNoTag) {
       Check(d, kFilterSubj, std::string(text).empty());
       return true;
     });
-    EXPECT_EQ(store.ViewMode, kViewAll) << text;
-    EXPECT_TRUE(store.ViewIndex.empty());
+    EXPECT_EQ(s.ViewMode, kViewAll) << text;
+    EXPECT_TRUE(s.ViewIndex.empty());
   }
-  EXPECT_FALSE(store.TagMap.contains("Boat"));
+  EXPECT_FALSE(s.TagMap.contains("Boat"));
 }
 
 // The list ignores letter case, the tag dictionary does not: "car" passes the list and
 // becomes a subject test; no tag is made of it.
 TEST_F(FilterDialogTest, ANameDifferingFromATagInCaseIsASubjectTest) {
-  const auto map = store.TagMap;
+  const auto map = s.TagMap;
   Filter([](QDialog& d) {
     Type(d, kFilterText, "car");
     Check(d, kFilterSubj, false);
     Check(d, kFilterIgnore, false);
     return true;
   });
-  EXPECT_EQ(store.ViewIndex, std::vector<int>{2});
-  EXPECT_EQ(store.TagMap, map);
+  EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
+  EXPECT_EQ(s.TagMap, map);
 }
 
 TEST_F(FilterDialogTest, DatePickersFollowEachOtherWhileBothAreInUse) {
@@ -154,7 +154,7 @@ TEST_F(FilterDialogTest, DatePickersFollowEachOtherWhileBothAreInUse) {
     return true;
   });
   // Both bounds exclude their own day.
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1, 2}));
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 2}));
 }
 
 TEST_F(FilterDialogTest, BothDatesOnTheSameDayMatchNothingEvenOnThatDay) {
@@ -165,8 +165,8 @@ TEST_F(FilterDialogTest, BothDatesOnTheSameDayMatchNothingEvenOnThatDay) {
     EXPECT_EQ(Date(d, kFilterTo), QDate(2024, 1, 10));
     return true;
   });
-  EXPECT_TRUE(store.ViewIndex.empty());
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_TRUE(s.ViewIndex.empty());
+  EXPECT_EQ(s.ViewMode, kViewFilter);
 }
 
 TEST_F(FilterDialogTest, MinAndMaxBoxesEnableTheirEdits) {
@@ -190,27 +190,27 @@ TEST_F(FilterDialogTest, SecondFilterNarrowsAndOrWidensTheViewShown) {
     });
   };
   subject("a", true);  // "OR" on all entries: the same as without it
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 2, 3, 4}));
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2, 3, 4}));
+  EXPECT_EQ(s.ViewMode, kViewFilter);
   subject("e", false);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 4}));
-  EXPECT_EQ(store.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 4}));
+  EXPECT_EQ(s.ViewMode, kViewRefined);
   subject("tist", true);
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 1, 4}));
-  EXPECT_EQ(store.ViewMode, kViewFilter);
-  EXPECT_EQ(store.ViewSum, 40);
-  EXPECT_EQ(store.ViewCount, 2);  // NumCount leaves out the 0
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 4}));
+  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewSum, 40);
+  EXPECT_EQ(s.ViewCount, 2);  // NumCount leaves out the 0
 }
 
 TEST_F(FilterDialogTest, CancelChangesNothing) {
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {0};
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {0};
   Filter([](QDialog& d) {
     Type(d, kFilterText, "a");
     return false;
   });
-  EXPECT_EQ(store.ViewIndex, std::vector<int>{0});
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewIndex, std::vector<int>{0});
+  EXPECT_EQ(s.ViewMode, kViewFilter);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "core/calendar.h"
+#include "app/shell.h"
 #include "app/shellstate.h"
 #include "core/session.h"
 #include "app/qt/dialogrunner.h"
@@ -35,6 +36,7 @@ class DialogTest : public CoreTest {
 
   void SetUp() override {
     CoreTest::SetUp();
+    shell.session = &s;  // the dialogs reach the log through the shell, as under the window
     DialogMode = 0;
     CurrentEntry = -1;
     dialogRunner() = [this](QDialog& d, int templateId) {
@@ -59,13 +61,14 @@ class DialogTest : public CoreTest {
 
   void TearDown() override {
     dialogRunner() = nullptr;
+    shell.session = nullptr;
     CoreTest::TearDown();
   }
 
   void OnDialog(int templateId, Script script) { scripts[templateId].push_back(std::move(script)); }
 
   // Entries and tags, as the log reader leaves them.
-  int Tag(const std::string& name) { return FindOrAddTag(name); }
+  int Tag(const std::string& name) { return s.FindOrAddTag(name); }
   void AddEntry(int date, const std::string& subject, int number = 0, std::vector<int> tags = {},
                 int time = kNoTime) {
     Entry e;
@@ -75,7 +78,7 @@ class DialogTest : public CoreTest {
     e.subject = subject;
     e.number = number;
     e.tags = std::move(tags);
-    AppendEntry(std::move(e));
+    s.AppendEntry(std::move(e));
   }
 
   static QWidget* Item(QDialog& d, int id) { return DialogItem(&d, id); }

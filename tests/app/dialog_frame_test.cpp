@@ -144,8 +144,8 @@ TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks)
     return false;  // already closed by Return: this Cancel does nothing
   });
   EXPECT_TRUE(EntryDialog(nullptr));
-  ASSERT_EQ(store.EntryList.size(), 1u);
-  EXPECT_EQ(store.EntryList[0].subject, "one two");
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList[0].subject, "one two");
 
   OnDialog(108, [](QDialog& d) {
     Type(d, kEditSubject, "not stored");
@@ -154,7 +154,7 @@ TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks)
   });
   DialogMode = 0;
   EXPECT_FALSE(EntryDialog(nullptr));
-  EXPECT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(DialogMode, 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
     return true;
   });
   EXPECT_TRUE(EntryDialog(nullptr));
-  EXPECT_EQ(store.EntryList.at(0).tags, std::vector<int>{1});
+  EXPECT_EQ(s.EntryList.at(0).tags, std::vector<int>{1});
 }
 
 // The bar's buttons and a runner that only answers, without closing the dialog, act as OK
@@ -183,17 +183,17 @@ TEST_F(DialogFrameTest, BarButtonsAndBareRunnerAnswersAreOkAndCancel) {
     return false;
   });
   EXPECT_TRUE(EntryDialog(nullptr));
-  EXPECT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList.size(), 1u);
 
   dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Accepted); };
   DialogMode = 0;
   EXPECT_TRUE(EntryDialog(nullptr));
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.size(), 2u);
 
   dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Rejected); };
   DialogMode = 0;
   EXPECT_FALSE(EntryDialog(nullptr));
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 }  // namespace

@@ -24,17 +24,17 @@ class OptionsTest : public DialogTest {
 };
 
 TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
-  settings.lfHeight = 14;
-  settings.ClearType = 0;
-  settings.DayCount = 1;
-  settings.NumCount = 1;
-  settings.Action = 0;
-  settings.ActionTag = 5;
-  settings.EditMinus = 0;
-  settings.EditNext = 1;
-  settings.NextHeader = "p.";
-  WDay = "SuMoTuWeThFrSa";
-  const Settings before = settings;
+  s.options.lfHeight = 14;
+  s.options.ClearType = 0;
+  s.options.DayCount = 1;
+  s.options.NumCount = 1;
+  s.options.Action = 0;
+  s.options.ActionTag = 5;
+  s.options.EditMinus = 0;
+  s.options.EditNext = 1;
+  s.options.NextHeader = "p.";
+  s.options.WDay = "SuMoTuWeThFrSa";
+  const brivo::Options before = s.options;
   EXPECT_TRUE(Options([](QDialog& d) {
     EXPECT_EQ(Text(d, kOptFont), "14");
     EXPECT_FALSE(Checked(d, kOptClearType));
@@ -57,15 +57,15 @@ TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
     return true;
   }));
   EXPECT_EQ(DialogMode, 1);
-  EXPECT_EQ(settings.lfHeight, before.lfHeight);
-  EXPECT_EQ(settings.ClearType, 0);
-  EXPECT_EQ(settings.NumCount, 1);
-  EXPECT_EQ(settings.Action, 0);
-  EXPECT_EQ(settings.ActionTag, 5);
-  EXPECT_EQ(settings.EditMinus, 0);
-  EXPECT_EQ(settings.EditNext, 1);
-  EXPECT_EQ(settings.NextHeader, "p.");
-  EXPECT_EQ(WDay, "SuMoTuWeThFrSa");
+  EXPECT_EQ(s.options.lfHeight, before.lfHeight);
+  EXPECT_EQ(s.options.ClearType, 0);
+  EXPECT_EQ(s.options.NumCount, 1);
+  EXPECT_EQ(s.options.Action, 0);
+  EXPECT_EQ(s.options.ActionTag, 5);
+  EXPECT_EQ(s.options.EditMinus, 0);
+  EXPECT_EQ(s.options.EditNext, 1);
+  EXPECT_EQ(s.options.NextHeader, "p.");
+  EXPECT_EQ(s.options.WDay, "SuMoTuWeThFrSa");
 }
 
 TEST_F(OptionsTest, OkStoresWhatTheBoxesShow) {
@@ -77,19 +77,19 @@ TEST_F(OptionsTest, OkStoresWhatTheBoxesShow) {
     Type(d, kOptNextHeader, "job");
     return true;
   });
-  EXPECT_EQ(settings.lfHeight, 20);
-  EXPECT_EQ(settings.ClearType, 0);
-  EXPECT_EQ(settings.DayCount, 0);
-  EXPECT_EQ(settings.Action, 0);
-  EXPECT_EQ(settings.EditMinus, 0);
-  EXPECT_EQ(settings.EditNext, 0);
-  EXPECT_EQ(settings.NumCount, 0);
-  EXPECT_EQ(settings.ActionTag, 7);
-  EXPECT_EQ(settings.NextHeader, "job");
+  EXPECT_EQ(s.options.lfHeight, 20);
+  EXPECT_EQ(s.options.ClearType, 0);
+  EXPECT_EQ(s.options.DayCount, 0);
+  EXPECT_EQ(s.options.Action, 0);
+  EXPECT_EQ(s.options.EditMinus, 0);
+  EXPECT_EQ(s.options.EditNext, 0);
+  EXPECT_EQ(s.options.NumCount, 0);
+  EXPECT_EQ(s.options.ActionTag, 7);
+  EXPECT_EQ(s.options.NextHeader, "job");
 }
 
 TEST_F(OptionsTest, NoLimitShowsThreeDisabledAndStoresMinusOne) {
-  settings.ActionTag = -1;
+  s.options.ActionTag = -1;
   Options([](QDialog& d) {
     EXPECT_EQ(Text(d, kOptActTag), "3");
     EXPECT_FALSE(Item(d, kOptActTag)->isEnabled());
@@ -98,13 +98,13 @@ TEST_F(OptionsTest, NoLimitShowsThreeDisabledAndStoresMinusOne) {
     EXPECT_TRUE(Item(d, kOptActTag)->isEnabled());
     return true;
   });
-  EXPECT_EQ(settings.ActionTag, 3);
+  EXPECT_EQ(s.options.ActionTag, 3);
   Options([](QDialog& d) {
     Check(d, kOptNoLimit, true);
     EXPECT_FALSE(Item(d, kOptActTag)->isEnabled());
     return true;
   });
-  EXPECT_EQ(settings.ActionTag, -1);
+  EXPECT_EQ(s.options.ActionTag, -1);
 }
 
 TEST_F(OptionsTest, WeekdayNamesAreTakenOnlyInSevens) {
@@ -115,12 +115,12 @@ TEST_F(OptionsTest, WeekdayNamesAreTakenOnlyInSevens) {
   for (const Case c : {Case{"SunMonTueWedThuFriSat", "SunMonTueWedThuFriSat"}, Case{"SuMoTuWeThFrS", "keep"},
                        Case{"", ""}, Case{"SMTWTFS", "SMTWTFS"}, Case{"\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1",
                                                                    "\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1"}}) {
-    WDay = "keep";
+    s.options.WDay = "keep";
     Options([&](QDialog& d) {
       Type(d, kOptWDay, QString::fromUtf8(c.text));
       return true;
     });
-    EXPECT_EQ(WDay, c.stored) << c.text;
+    EXPECT_EQ(s.options.WDay, c.stored) << c.text;
   }
 }
 
@@ -137,16 +137,16 @@ TEST_F(OptionsTest, SpinTextsOutsideTheRangeStoreTheNearestBound) {
       TypeIntoSpin(d, kOptActTag, c.actTag);
       return true;
     });
-    EXPECT_EQ(settings.lfHeight, c.lfHeight) << c.font;
-    EXPECT_EQ(settings.ActionTag, c.actionTag) << c.actTag;
-    settings = Settings{};
+    EXPECT_EQ(s.options.lfHeight, c.lfHeight) << c.font;
+    EXPECT_EQ(s.options.ActionTag, c.actionTag) << c.actTag;
+    s.options = brivo::Options{};
   }
-  settings.lfHeight = -11;  // a character height from the key is shown within the range
+  s.options.lfHeight = -11;  // a character height from the key is shown within the range
   Options([](QDialog& d) {
     EXPECT_EQ(Text(d, kOptFont), "5");
     return true;
   });
-  EXPECT_EQ(settings.lfHeight, 5);
+  EXPECT_EQ(s.options.lfHeight, 5);
 }
 
 TEST_F(OptionsTest, NextHeaderIsCutAt259Characters) {
@@ -154,7 +154,7 @@ TEST_F(OptionsTest, NextHeaderIsCutAt259Characters) {
     Type(d, kOptNextHeader, QString(300, QChar(0xe9)));
     return true;
   });
-  EXPECT_EQ(CharCount(settings.NextHeader), 259);
+  EXPECT_EQ(CharCount(s.options.NextHeader), 259);
 }
 
 TEST_F(OptionsTest, CancelKeepsTheOptions) {
@@ -164,8 +164,8 @@ TEST_F(OptionsTest, CancelKeepsTheOptions) {
     return false;
   }));
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_EQ(settings.lfHeight, 12);
-  EXPECT_EQ(WDay, kDefaultWDay);
+  EXPECT_EQ(s.options.lfHeight, 12);
+  EXPECT_EQ(s.options.WDay, kDefaultWDay);
 }
 
 TEST_F(OptionsTest, DelRegAsksAndDeletesTheKeyOnlyOnOk) {
@@ -190,7 +190,7 @@ TEST_F(OptionsTest, DelRegAsksAndDeletesTheKeyOnlyOnOk) {
   EXPECT_EQ(m.defaultButton, 1);
   EXPECT_FALSE(key.exists);
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_EQ(settings.lfHeight, 12);  // what the dialog showed is dropped
+  EXPECT_EQ(s.options.lfHeight, 12);  // what the dialog showed is dropped
 }
 
 }  // namespace

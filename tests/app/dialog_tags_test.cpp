@@ -32,7 +32,7 @@ class TagInsTest : public DialogTest {
     DialogMode = 0;
     return TagInsDialog(nullptr);
   }
-  std::vector<int> TagsOf(int entry) { return store.EntryList.at(entry).tags; }
+  std::vector<int> TagsOf(int entry) { return s.EntryList.at(entry).tags; }
   int a = 0, b = 0, c = 0;
 };
 
@@ -48,11 +48,11 @@ TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
   EXPECT_TRUE(TagInsDialog(nullptr));
   const int fresh = 4;
   EXPECT_EQ(DialogMode, fresh);
-  EXPECT_EQ(store.TagNames.at(fresh), "_tmp20240115_093005");
+  EXPECT_EQ(s.TagNames.at(fresh), "_tmp20240115_093005");
   EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b, fresh}));
   EXPECT_EQ(TagsOf(1), (std::vector<int>{a, c, a, fresh}));
   EXPECT_EQ(TagsOf(2), (std::vector<int>{fresh}));
-  EXPECT_TRUE(store.RecomputeTagIntervals);
+  EXPECT_TRUE(s.RecomputeTagIntervals);
 }
 
 TEST_F(TagInsTest, EachRadioButtonIsItsPosition) {
@@ -69,8 +69,8 @@ TEST_F(TagInsTest, EachRadioButtonIsItsPosition) {
 }
 
 TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {1, 2};
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {1, 2};
   EXPECT_FALSE(Insert("a", kTagInsDel));  // the list finds "a", the dictionary does not
   EXPECT_EQ(DialogMode, 0);
   EXPECT_TRUE(Insert("A", kTagInsDel));
@@ -83,23 +83,23 @@ TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
 }
 
 TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
-  const auto names = store.TagNames;
-  const auto entries = store.EntryList;
+  const auto names = s.TagNames;
+  const auto entries = s.EntryList;
   EXPECT_FALSE(Insert("", kTagInsLast));
   EXPECT_FALSE(Insert("Boat", kTagInsDel));
-  store.ViewMode = kViewFilter;  // a view without rows
+  s.ViewMode = kViewFilter;  // a view without rows
   EXPECT_FALSE(Insert("Boat", kTagInsFirst));
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_EQ(store.TagNames, names);
-  EXPECT_EQ(store.EntryList.size(), entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(store.EntryList[i].tags, entries[i].tags);
+  EXPECT_EQ(s.TagNames, names);
+  EXPECT_EQ(s.EntryList.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(s.EntryList[i].tags, entries[i].tags);
 }
 
 TEST_F(TagInsTest, ANameDifferingInCaseOnlyBecomesATagOfItsOwn) {
   EXPECT_TRUE(Insert("b", kTagInsFirst));
   const int fresh = 4;
   EXPECT_EQ(DialogMode, fresh);
-  EXPECT_EQ(store.TagNames.at(fresh), "b");
+  EXPECT_EQ(s.TagNames.at(fresh), "b");
   EXPECT_EQ(TagsOf(2), std::vector<int>{fresh});
 }
 
@@ -108,7 +108,7 @@ TEST_F(TagInsTest, CancelChangesNothing) {
   DialogMode = 7;
   EXPECT_FALSE(TagInsDialog(nullptr));
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_EQ(store.TagNames.size(), 4u);
+  EXPECT_EQ(s.TagNames.size(), 4u);
 }
 
 class TagListTest : public DialogTest {
@@ -151,50 +151,50 @@ TEST_F(TagListTest, AllTagsSortedOrOneEntrysTagsInItsOrder) {
 
 TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
   EXPECT_TRUE(Pick(0, 112, 0));  // B
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 2}));
-  EXPECT_EQ(store.ViewMode, kViewFilter);
-  EXPECT_EQ(store.ViewTag, b);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));
+  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewTag, b);
   EXPECT_EQ(DialogMode, 0);  // left as it was
 
   CurrentEntry = 1;
   EXPECT_TRUE(Pick(1, 113, 1));  // x, the entry's second tag
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{1, 2}));
-  EXPECT_EQ(store.ViewTag, x);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 2}));
+  EXPECT_EQ(s.ViewTag, x);
   EXPECT_EQ(DialogMode, 1);
 }
 
 TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
-  store.ViewMode = kViewFilter;
-  store.ViewIndex = {2};
-  store.ViewTag = -10;
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = {2};
+  s.ViewTag = -10;
   EXPECT_TRUE(Pick(-1, 112, 2));  // Y
   EXPECT_EQ(DialogMode, y);
   EXPECT_FALSE(Pick(-1, 112, 2, true));
   EXPECT_EQ(DialogMode, 0);
   EXPECT_TRUE(Pick(-1, 112, -1));  // nothing selected
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_EQ(store.ViewIndex, std::vector<int>{2});
-  EXPECT_EQ(store.ViewMode, kViewFilter);
-  EXPECT_EQ(store.ViewTag, -10);
+  EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
+  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewTag, -10);
 }
 
 TEST_F(TagListTest, CancelKeepsTheViewShown) {
-  store.ViewMode = kViewRefined;
-  store.ViewIndex = {1};
+  s.ViewMode = kViewRefined;
+  s.ViewIndex = {1};
   EXPECT_FALSE(Pick(0, 112, 0, true));
   EXPECT_EQ(DialogMode, 0);
-  EXPECT_EQ(store.ViewMode, kViewRefined);
-  EXPECT_EQ(store.ViewIndex, std::vector<int>{1});
+  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewIndex, std::vector<int>{1});
 }
 
 TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
-  store.EntryList[1].tags.clear();
+  s.EntryList[1].tags.clear();
   CurrentEntry = 1;
   QStringList shown;
   EXPECT_TRUE(Pick(1, 113, -1, false, &shown));
   EXPECT_TRUE(shown.isEmpty());
-  EXPECT_EQ(store.ViewIndex, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(store.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(s.ViewMode, kViewFilter);
 }
 
 TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {

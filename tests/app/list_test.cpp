@@ -35,12 +35,12 @@ TEST_F(ListTest, ModelPassesTheTesterThroughViewChanges) {
   EXPECT_EQ(Model().columnCount(), 5);
   EXPECT_EQ(Model().rowCount(Model().index(0, 0)), 0);
   Command(40037);  // Next: one row per tag plus today's
-  EXPECT_EQ(Model().rowCount(), static_cast<int>(store.NextList.size()));
+  EXPECT_EQ(Model().rowCount(), static_cast<int>(s.NextList.size()));
   Command(40026);  // Home
   EXPECT_EQ(Model().rowCount(), 4);
   FilterCriteria c;
-  c.tag = store.TagMap.at("x");
-  BuildView(c, false);
+  c.tag = s.TagMap.at("x");
+  BuildView(s, c, false);
   ShowRows(0);
   EXPECT_EQ(Model().rowCount(), 3);
 }
@@ -69,14 +69,14 @@ TEST_F(ListTest, RowColoursByDateClass) {
   StartWith({"2024-03-01\tother month, past\t0", "2024-06-16\tSunday before\t0",
              "2024-06-19\ttoday\t0", "2024-06-23\tthis Sunday\t0", "2024-06-28\tlater this month\t0",
              "2024-12-01\tDecember\t0", "2025-01-05\tnext year\t0"});
-  const Settings s;
+  const Options d;
   struct Case {
     int row;
     ColorRef text, back;
   } cases[] = {
-      {0, s.CrDataTx5, s.CrDataBk5}, {1, s.CrDataTx4, s.CrDataBk4}, {2, s.CrTodayTx, s.CrDataBk3},
-      {3, s.CrDataTx3, s.CrDataBk3}, {4, s.CrDataTx2, s.CrDataBk2}, {5, s.CrDataTx1, s.CrDataBk1},
-      {6, s.CrDataTx0, s.CrDataBk0}, {7, s.CrEndTx, s.CrEndBk},
+      {0, d.CrDataTx5, d.CrDataBk5}, {1, d.CrDataTx4, d.CrDataBk4}, {2, d.CrTodayTx, d.CrDataBk3},
+      {3, d.CrDataTx3, d.CrDataBk3}, {4, d.CrDataTx2, d.CrDataBk2}, {5, d.CrDataTx1, d.CrDataBk1},
+      {6, d.CrDataTx0, d.CrDataBk0}, {7, d.CrEndTx, d.CrEndBk},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.row), c.text) << "row " << c.row;
@@ -89,8 +89,8 @@ TEST_F(ListTest, EmptyLogShowsTheEndRowOnly) {
   StartWith({});
   EXPECT_EQ(Model().rowCount(), 1);
   EXPECT_EQ(Cell(0, 3), "-Next-");
-  EXPECT_EQ(Text(0), Settings{}.CrEndTx);
-  EXPECT_EQ(Back(0), Settings{}.CrEndBk);
+  EXPECT_EQ(Text(0), Options{}.CrEndTx);
+  EXPECT_EQ(Back(0), Options{}.CrEndBk);
   EXPECT_EQ(Headers(), "Date|Ival|Subj:0|Num");
   EXPECT_EQ(Cell(0, 0), "");
 }
@@ -100,14 +100,14 @@ TEST_F(ListTest, HeaderTextsNameTheView) {
              "2024-05-01\tD\t7\ty"});
   EXPECT_EQ(Headers(), "Date|Ival|Subj:4|Num");
   FilterCriteria c;
-  c.tag = store.TagMap.at("x");
-  BuildView(c, false);
+  c.tag = s.TagMap.at("x");
+  BuildView(s, c, false);
   Command(40034);  // Reverse: the two entries tagged y
   EXPECT_EQ(Header(3), "[-Filter-]:2");
   EXPECT_EQ(Header(4), "13");
   Command(40037);
   EXPECT_EQ(Header(2), "Ival");
-  EXPECT_EQ(Header(3), "Tag:" + std::to_string(store.NextList.size() - 1));
+  EXPECT_EQ(Header(3), "Tag:" + std::to_string(s.NextList.size() - 1));
   EXPECT_EQ(Header(4), "Total");
 }
 

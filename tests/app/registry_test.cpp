@@ -77,24 +77,24 @@ TEST_F(RegistryTest, ValuesOfNoKnownTypeReadAsAbsentAndSurviveARewrite) {
 }
 
 TEST_F(RegistryTest, SettingsRoundTripThroughTheKey) {
-  settings.CrDataTx0 = 0x123456;
-  settings.lfHeight = -20;
-  settings.NextHeader = "#";
-  WDay = "SuMoTuWeThFrSa";
-  CurrentFile = "/tmp/some log.txt";
-  ASSERT_TRUE(SaveSettings());
-  ASSERT_TRUE(SaveOpenFile());
-  ASSERT_TRUE(SaveWidths());
-  settings = Settings{};
-  WDay.clear();
-  CurrentFile.clear();
-  EXPECT_TRUE(LoadWidths());
-  EXPECT_TRUE(LoadSettings());
-  EXPECT_EQ(settings.CrDataTx0, 0x123456u);
-  EXPECT_EQ(settings.lfHeight, -20);
-  EXPECT_EQ(settings.NextHeader, "#");
-  EXPECT_EQ(WDay, "SuMoTuWeThFrSa");
-  EXPECT_EQ(CurrentFile, "/tmp/some log.txt");
+  s.options.CrDataTx0 = 0x123456;
+  s.options.lfHeight = -20;
+  s.options.NextHeader = "#";
+  s.options.WDay = "SuMoTuWeThFrSa";
+  s.CurrentFile = "/tmp/some log.txt";
+  ASSERT_TRUE(SaveSettings(s));
+  ASSERT_TRUE(SaveOpenFile(s));
+  ASSERT_TRUE(SaveWidths(s));
+  s.options = Options{};
+  s.options.WDay.clear();
+  s.CurrentFile.clear();
+  EXPECT_TRUE(LoadWidths(s));
+  EXPECT_TRUE(LoadSettings(s));
+  EXPECT_EQ(s.options.CrDataTx0, 0x123456u);
+  EXPECT_EQ(s.options.lfHeight, -20);
+  EXPECT_EQ(s.options.NextHeader, "#");
+  EXPECT_EQ(s.options.WDay, "SuMoTuWeThFrSa");
+  EXPECT_EQ(s.CurrentFile, "/tmp/some log.txt");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(SampleTest, SampleLogOpensWhole) {
   std::filesystem::copy_file(sample, LogPath());
   Start();  // the fixture's clock: 2024-06-19 12:00
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_EQ(store.EntryList.size(), 17u);
+  EXPECT_EQ(s.EntryList.size(), 17u);
   EXPECT_EQ(Header(3), "Subj:17");
   Focus(12);  // today's coffee
   if (const char* out = std::getenv("BRIVO_SCREENSHOT")) {

@@ -31,12 +31,12 @@ TEST_F(StartupTest, FirstStartWritesEveryValueWithScaledWidths) {
   // No settings yet, so the default log is opened.
   EXPECT_EQ(key.values["OpenFile"].text, LogPath().string());
   EXPECT_EQ(key.values["WDay"].text, "SunMonTueWedThuFriSat");
-  EXPECT_EQ(store.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(Focused(), 1);  // the end row
   EXPECT_EQ(Headers(), "Date|Ival|Subj:1|Num");
   // The options were not in the key, so the list font's own height became lfHeight.
-  EXPECT_EQ(static_cast<int>(key.values["lfHeight"].number), settings.lfHeight);
-  EXPECT_GT(settings.lfHeight, 0);
+  EXPECT_EQ(static_cast<int>(key.values["lfHeight"].number), s.options.lfHeight);
+  EXPECT_GT(s.options.lfHeight, 0);
 }
 
 TEST_F(StartupTest, CompleteKeyIsTakenAsItIs) {
@@ -46,12 +46,12 @@ TEST_F(StartupTest, CompleteKeyIsTakenAsItIs) {
   key.SetNumber("CrDataTx0", 0x123456);
   key.SetNumber("lfHeight", 20);
   Start();
-  EXPECT_EQ(settings.WidthDate, 100);
-  EXPECT_EQ(settings.CrDataTx0, 0x123456u);
-  EXPECT_EQ(settings.lfHeight, 20);
+  EXPECT_EQ(s.options.WidthDate, 100);
+  EXPECT_EQ(s.options.CrDataTx0, 0x123456u);
+  EXPECT_EQ(s.options.lfHeight, 20);
   EXPECT_EQ(List().horizontalHeader()->sectionSize(1), 100);
-  EXPECT_EQ(CurrentFile, (TempDir() / "other.txt").string());
-  EXPECT_EQ(store.EntryList.size(), 2u);
+  EXPECT_EQ(s.CurrentFile, (TempDir() / "other.txt").string());
+  EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
 TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
@@ -60,15 +60,15 @@ TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
   key.SetNumber("CrDataTx0", 0x123456);
   key.values.erase("CrEndTx");
   StartWith({});
-  EXPECT_EQ(settings.WidthDate, 100);  // the widths group was complete
-  EXPECT_EQ(settings.CrDataTx0, Settings{}.CrDataTx0);
-  EXPECT_EQ(key.values["CrEndTx"].number, Settings{}.CrEndTx);
-  EXPECT_EQ(key.values["CrDataTx0"].number, Settings{}.CrDataTx0);
+  EXPECT_EQ(s.options.WidthDate, 100);  // the widths group was complete
+  EXPECT_EQ(s.options.CrDataTx0, Options{}.CrDataTx0);
+  EXPECT_EQ(key.values["CrEndTx"].number, Options{}.CrEndTx);
+  EXPECT_EQ(key.values["CrDataTx0"].number, Options{}.CrDataTx0);
 
   key.values.erase("WidthNum");
   key.SetNumber("WidthDate", 100);
   Restart();
-  EXPECT_EQ(settings.WidthDate, 128);  // all five back to the defaults, not a mixture
+  EXPECT_EQ(s.options.WidthDate, 128);  // all five back to the defaults, not a mixture
   EXPECT_EQ(key.values["WidthDate"].number, 128u);
   EXPECT_EQ(key.values["WidthNum"].number, 72u);
 }
@@ -83,7 +83,7 @@ TEST_F(StartupTest, MissingLogShowsOneMessageAndOnlyTheEndRow) {
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Cell(0, 3), "-Next-");
   EXPECT_EQ(key.values["OpenFile"].text, LogPath().string());
-  EXPECT_EQ(CurrentFile, LogPath().string());
+  EXPECT_EQ(s.CurrentFile, LogPath().string());
 }
 
 TEST_F(StartupTest, ColumnsAndBottomBar) {
@@ -118,13 +118,13 @@ TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
 
 TEST_F(StartupTest, FontFollowsLfHeightAndClearType) {
   StartWith({});
-  settings.lfHeight = -20;
-  settings.ClearType = 0;
+  s.options.lfHeight = -20;
+  s.options.ClearType = 0;
   Window().RebuildFont();
   EXPECT_EQ(List().font().pixelSize(), 20);
   EXPECT_EQ(List().font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
-  settings.lfHeight = 24;
-  settings.ClearType = 1;
+  s.options.lfHeight = 24;
+  s.options.ClearType = 1;
   Window().RebuildFont();
   EXPECT_LE(QFontMetrics(List().font()).height(), 24);  // a positive height is the whole cell
   EXPECT_GE(QFontMetrics(List().font()).height(), 18);

@@ -27,7 +27,6 @@ void UiTest::SetUp() {
   menus.clear();
   OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Rejected); });
   OnMenu([](QMenu&) -> QAction* { return nullptr; });
-  DefaultLogFile = LogPath().string();
 }
 
 void UiTest::TearDown() {
@@ -46,7 +45,7 @@ void UiTest::WriteLog(const std::vector<std::string>& lines) {
 }
 
 void UiTest::FillKey(const std::string& openFile, int scale) {
-  const Settings d;
+  const Options d;
   key.exists = true;
   const std::pair<const char*, std::uint32_t> numbers[] = {
       {"lfHeight", static_cast<std::uint32_t>(d.lfHeight)},
@@ -77,7 +76,7 @@ void UiTest::FillKey(const std::string& openFile, int scale) {
 
 MainWindow& UiTest::Start() {
   window_.reset();
-  window_ = std::make_unique<MainWindow>();
+  window_ = std::make_unique<MainWindow>(s, LogPath().string());
   window_->show();
   QApplication::processEvents();
   return *window_;
@@ -85,11 +84,8 @@ MainWindow& UiTest::Start() {
 
 MainWindow& UiTest::Restart() {
   window_.reset();
-  store = Store{};
-  settings = Settings{};
-  WDay = kDefaultWDay;
-  CurrentFile.clear();
-  RefreshToday();
+  s = Session{};
+  s.RefreshToday();
   return Start();
 }
 

@@ -41,7 +41,7 @@ class UiTest : public CoreTest {
   // Builds and shows the main window (the start-up runs; LogPath() is opened unless the key
   // names another file). Replaces a window started before.
   MainWindow& Start();
-  // Start() as a new process would: the store, settings, WDay and CurrentFile are fresh,
+  // Start() as a new process would: the session (its options and file too) is fresh,
   // the settings key and the files stay.
   MainWindow& Restart();
   // Start() on a log of these lines.

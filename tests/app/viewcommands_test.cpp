@@ -22,13 +22,13 @@ TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
   StartWith(kTen);
   FilterCriteria c;
   c.pattern = "nothing like this";
-  OnDialog([&c](QDialog& d, int) {
-    BuildView(c, false);  // what the filter dialog does on OK
+  OnDialog([this, &c](QDialog& d, int) {
+    BuildView(s, c, false);  // what the filter dialog does on OK
     d.done(QDialog::Rejected);
     return static_cast<int>(QDialog::Rejected);
   });
   Command(40024);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 10);
   EXPECT_EQ(Header(3), "Subj:10");
 }
@@ -36,15 +36,15 @@ TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
 TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
   StartWith(kTen);
   FilterCriteria c;
-  c.tag = store.TagMap.at("x");
-  BuildView(c, false);
+  c.tag = s.TagMap.at("x");
+  BuildView(s, c, false);
   ShowView();
-  ASSERT_EQ(store.ViewIndex.size(), 3u);
+  ASSERT_EQ(s.ViewIndex.size(), 3u);
   Command(40034);
-  EXPECT_EQ(store.ViewMode, kViewReversed);
+  EXPECT_EQ(s.ViewMode, kViewReversed);
   EXPECT_EQ(Header(3), "[-Filter-]:7");
   EXPECT_EQ(Header(4), std::to_string(3 + 5 + 0 + 7 + 8 + 9 + 10));
-  EXPECT_EQ(store.ViewCount, 6);  // F's 0 is not counted
+  EXPECT_EQ(s.ViewCount, 6);  // F's 0 is not counted
   EXPECT_EQ(Cell(0, 3), "C");
   EXPECT_EQ(Focused(), 7);
   Command(40034);
@@ -54,14 +54,14 @@ TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
   // Reverse of all entries, or in the all-entries view, does nothing.
   Command(40026);
   Command(40034);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
 }
 
 TEST_F(ViewsTest, NextWithoutTagsChangesNothing) {
   StartWith({"2024-06-01\tA\t1", "2024-06-02\tB\t2"});
   Focus(0);
   Command(40037);
-  EXPECT_EQ(store.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Header(3), "Subj:2");
 }
@@ -70,11 +70,11 @@ TEST_F(ViewsTest, NextCountsANewEntry) {
   StartWith({"2024-06-01\tA\t1\tx", "2024-06-08\tB\t2\tx"});
   Command(40037);
   EXPECT_EQ(Header(3), "Tag:1");
-  EXPECT_EQ(store.NextList[Focused()].tag, 0);
-  auto tagRow = [] {
+  EXPECT_EQ(s.NextList[Focused()].tag, 0);
+  auto tagRow = [this] {
     int row = 0;
-    while (store.NextList[row].tag == 0) ++row;
-    return store.NextList[row];
+    while (s.NextList[row].tag == 0) ++row;
+    return s.NextList[row];
   };
   const NextRow before = tagRow();
   Command(40026);
@@ -88,15 +88,15 @@ TEST_F(ViewsTest, NextCountsANewEntry) {
 TEST_F(ViewsTest, HomeAfterDelInAViewRecomputesTagIntervals) {
   StartWith({"2024-06-01\tA\t1\tx", "2024-06-05\tB\t2\tx", "2024-06-12\tC\t3\tx"});
   FilterCriteria c;
-  c.tag = store.TagMap.at("x");
-  BuildView(c, false);
+  c.tag = s.TagMap.at("x");
+  BuildView(s, c, false);
   ShowView();
   Focus(1);
   Command(40020);
-  ASSERT_TRUE(store.RecomputeTagIntervals);
+  ASSERT_TRUE(s.RecomputeTagIntervals);
   Command(40026);
-  EXPECT_FALSE(store.RecomputeTagIntervals);
-  EXPECT_EQ(store.EntryList[1].tagInterval, 11);
+  EXPECT_FALSE(s.RecomputeTagIntervals);
+  EXPECT_EQ(s.EntryList[1].tagInterval, 11);
   EXPECT_EQ(Cell(1, 2), "11");
 }
 

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "core/calendar.h"
+#include "core/celltext.h"
+#include "core/logfile.h"
+#include "core/matching.h"
+#include "core/nextlist.h"
+#include "core/ordering.h"
 #include "core/session.h"
+#include "core/views.h"
 #include "support/fakes.h"
 
 namespace brivo {
 namespace {
 
-using StoreTest = testing::CoreTest;
+using SessionTest = testing::CoreTest;
 
-TEST_F(StoreTest, ClearStoreLeavesOnlyTheReservedTag) {
+TEST_F(SessionTest, ClearLogLeavesOnlyTheReservedTag) {
   s.AppendEntry(Entry{});
   s.FindOrAddTag("x");
   s.ClearLog();
@@ -21,7 +30,7 @@ TEST_F(StoreTest, ClearStoreLeavesOnlyTheReservedTag) {
   EXPECT_EQ(s.TagMap.begin()->second, 0);
 }
 
-TEST_F(StoreTest, FindOrAddTagRegistersNewNamesOnce) {
+TEST_F(SessionTest, FindOrAddTagRegistersNewNamesOnce) {
   EXPECT_EQ(s.FindOrAddTag("run"), 1);
   EXPECT_EQ(s.FindOrAddTag("run"), 1);
   EXPECT_EQ(s.FindOrAddTag("swim"), 2);
@@ -31,7 +40,7 @@ TEST_F(StoreTest, FindOrAddTagRegistersNewNamesOnce) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(s.TagMap.at(s.TagNames[i]), i);
 }
 
-TEST_F(StoreTest, RowsOfEachViewKind) {
+TEST_F(SessionTest, RowsOfEachViewKind) {
   // An empty log still has the end row.
   EXPECT_EQ(s.RowCount(), 1);
   EXPECT_EQ(s.EntryOfRow(0), -1);
@@ -58,7 +67,7 @@ TEST_F(StoreTest, RowsOfEachViewKind) {
   EXPECT_FALSE(s.IsEndRow(5));
 }
 
-TEST_F(StoreTest, EraseEntryShiftsLaterEntries) {
+TEST_F(SessionTest, EraseEntryShiftsLaterEntries) {
   for (int i = 0; i < 3; ++i) {
     Entry e;
     e.number = i;
@@ -69,14 +78,14 @@ TEST_F(StoreTest, EraseEntryShiftsLaterEntries) {
   EXPECT_EQ(s.EntryList[1].number, 2);
 }
 
-TEST_F(StoreTest, RefreshTodayReadsTheClockHook) {
+TEST_F(SessionTest, RefreshTodayReadsTheClockHook) {
   SetNow(testing::MakeTime(2012, 6, 22, 8, 15));
   EXPECT_EQ(s.Today, 734676);
   EXPECT_EQ(s.Now.hour, 8);
   EXPECT_EQ(s.Now.minute, 15);
 }
 
-TEST_F(StoreTest, EntryCopiesAreIndependent) {
+TEST_F(SessionTest, EntryCopiesAreIndependent) {
   Entry a;
   a.subject = "x";
   a.tags = {1, 2};
@@ -85,6 +94,61 @@ TEST_F(StoreTest, EntryCopiesAreIndependent) {
   b.tags.push_back(3);
   EXPECT_EQ(a.subject, "x");
   EXPECT_EQ(a.tags.size(), 2u);
+}
+
+// Nothing of one open log reaches another: each session has its entries, tags, view,
+// options and file.
+TEST_F(SessionTest, TwoSessionsInOneProcessStayApart) {
+  const std::filesystem::path data = std::filesystem::path(std::getenv("BRIVO_TEST_DATA")) / "log";
+  const std::string firstFile = (TempDir() / "first.txt").string();
+  const std::string secondFile = (TempDir() / "second.txt").string();
+  WriteFile(firstFile, ReadFile(data / "saved.txt"));
+  WriteFile(secondFile, ReadFile(data / "messy.txt"));
+
+  Session first;
+  Session second;
+  first.RefreshToday();
+  second.RefreshToday();
+  ASSERT_TRUE(LoadLogFile(first, firstFile));
+  ASSERT_TRUE(LoadLogFile(second, secondFile));
+  SortByDate(first);
+  SortByDate(second);
+  ComputeTagIntervals(first);
+  ComputeTagIntervals(second);
+  const Session secondBefore = second;
+  const auto cells = [](const Session& x) {
+    std::string all;
+    for (int row = 0; row < x.RowCount(); ++row)
+      for (int column = 1; column <= 4; ++column) all += CellText(x, row, column) + "|";
+    return all;
+  };
+  const std::string secondCells = cells(second);
+  const std::string secondBytes = ReadFile(secondFile);
+
+  // Everything a user can change in the first one.
+  first.options.DayCount = 0;
+  first.options.WDay = "SoMoDiMiDoFrSa";
+  first.FindOrAddTag("only in the first");
+  first.EntryList.front().subject = "changed";
+  first.EraseEntry(1);
+  FilterCriteria c;
+  c.pattern = "a";
+  BuildView(first, c, false);
+  BuildNextList(first, first.Today, 0);
+  first.ViewMode = kViewNext;
+  ASSERT_TRUE(SaveLogFile(first, firstFile, false));
+
+  EXPECT_EQ(second.EntryList.size(), secondBefore.EntryList.size());
+  EXPECT_EQ(second.TagNames, secondBefore.TagNames);
+  EXPECT_EQ(second.ViewMode, kViewAll);
+  EXPECT_TRUE(second.ViewIndex.empty());
+  EXPECT_TRUE(second.NextList.empty());
+  EXPECT_EQ(second.options.DayCount, 1);
+  EXPECT_EQ(second.options.WDay, kDefaultWDay);
+  EXPECT_EQ(second.CurrentFile, secondFile);
+  EXPECT_EQ(cells(second), secondCells);
+  EXPECT_EQ(ReadFile(secondFile), secondBytes);
+  EXPECT_NE(cells(first), secondCells);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void DialogFrame::Build(const DialogTemplate& t) {
   bar_ = new QWidget(this);
   auto* barLayout = new QHBoxLayout(bar_);
   barLayout->setContentsMargins(2, 2, 2, 2);
-  for (const MenuBarButton& b : DialogMenuBar()) {
+  for (const DialogBarButton& b : DialogMenuBar()) {
     const std::string label = LoadString(b.stringId);
     auto* button = new QPushButton(QString::fromUtf8(label.empty() ? b.text : label.c_str()), bar_);
     button->setAutoDefault(false);
