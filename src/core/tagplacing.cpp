@@ -6,6 +6,11 @@
 
 namespace brivo {
 
+std::size_t PlaceOfTag(int position, std::size_t others) {
+  if (position == kTagLast) return others;
+  return std::min(static_cast<std::size_t>(std::max(position, 1) - 1), others);
+}
+
 void PlaceTag(Entry& entry, int tag, int position) {
   auto& tags = entry.tags;
   if (tags.empty()) {
@@ -14,12 +19,7 @@ void PlaceTag(Entry& entry, int tag, int position) {
   }
   tags.erase(std::remove(tags.begin(), tags.end(), tag), tags.end());
   if (position == kTagRemove) return;
-  if (position == kTagLast) {
-    tags.push_back(tag);
-    return;
-  }
-  const std::size_t at = static_cast<std::size_t>(std::max(position, 1) - 1);
-  tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(std::min(at, tags.size())), tag);
+  tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(PlaceOfTag(position, tags.size())), tag);
 }
 
 int ApplyTagToView(Session& s, int tag, int position, std::string_view name) {

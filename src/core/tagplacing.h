@@ -1,6 +1,7 @@
 // Putting one tag on, or taking it off, every entry of the view shown.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/session.h"
@@ -17,6 +18,8 @@ inline constexpr int kTagLast = 4;
 // Removes every occurrence of tag from entry.tags, then (position not 0) puts it back
 // once: at index position - 1 (the end when the list is shorter), or last for position 4.
 void PlaceTag(Entry& entry, int tag, int position);
+// Where PlaceTag puts the tag (position not 0) among `others` other tags.
+std::size_t PlaceOfTag(int position, std::size_t others);
 
 // Applies PlaceTag to every entry of the view (all entries in ViewMode 0) and sets
 // RecomputeTagIntervals. tag 0 means name is a new tag, created here (never for removal;
