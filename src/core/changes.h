@@ -1,0 +1,97 @@
+// Every change of entries as a record the core can apply to a session and revert: the
+// window's undo stack holds them, a file that changed on disk can take one again.
+//
+// A record names entries by their positions in EntryList when it was made. It fits that
+// order only: a column sort (or any other reorder) between making a record and applying or
+// reverting it invalidates the positions, and ApplyChange and RevertChange then refuse it
+// whenever the entries at those positions are not the recorded ones.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/session.h"
+#include "core/tagplacing.h"
+
+namespace brivo {
+
+enum class ChangeKind {
+  Add,        // the entry editor's new entry
+  Duplicate,  // the entry editor's copy of an entry
+  Import,     // the clipboard's entry
+  Edit,       // one entry replaced
+  Delete,     // one entry erased
+  Tag,        // one tag put on, or taken off, the entries of a view
+};
+
+// One entry out, one in, or one replaced: `before` leaves position `from` (none when from
+// is -1), then `after` goes in at position `to` of the list without it (none when to is -1).
+// An entry that moves keeps EntryList in date order when it was in date order.
+struct EntryChange {
+  int from = -1;
+  Entry before;
+  int to = -1;
+  Entry after;
+};
+
+// Where a touched entry's tag stood before the change.
+inline constexpr std::uint8_t kTagWasAbsent = 0;
+inline constexpr std::uint8_t kTagWasAtMost = 254;  // 1..254: at tags[value - 1]
+inline constexpr std::uint8_t kTagWasListed = 255;  // the whole list is in `listed`
+
+// PlaceTag(tag, position) on the entries it changes; the entries it leaves as they are
+// are not recorded. Each touched entry takes about two bytes: the gap from the previous
+// touched index as a base-128 number, then where the tag was (a kTagWas value); its tags
+// after are PlaceTag's. Only a list PlaceTag cannot undo from that byte (the tag in it
+// twice, or beyond place 254) is copied whole, in `listed`, in entry order.
+struct TagChange {
+  int tag = 0;
+  std::string name;      // the tag's name
+  bool newName = false;  // the change registers name as tag (then the last index)
+  int position = kTagRemove;
+  int touched = 0;  // entries in `steps`
+  std::vector<std::uint8_t> steps;
+  std::vector<TagList> listed;
+};
+
+struct Change {
+  ChangeKind kind = ChangeKind::Add;
+  EntryChange entry;  // every kind but Tag
+  TagChange tag;      // Tag only
+};
+
+// The record of putting `entry` into the log (kind Add, Duplicate or Import): at the end,
+// or where a date sort would put it when EntryList is in date order. The tags of entry are
+// indexes into s.TagNames, registered by the caller.
+Change MakeAddChange(const Session& s, Entry entry, ChangeKind kind = ChangeKind::Add);
+// The record of erasing EntryList[index]; none for an index outside EntryList.
+std::optional<Change> MakeDeleteChange(const Session& s, int index);
+// The record of replacing EntryList[index] with `after`, which moves to where a date sort
+// would put it when EntryList is in date order; none for an index outside EntryList.
+std::optional<Change> MakeEditChange(const Session& s, int index, Entry after);
+// The record of ApplyTagToView(s, tag, position, name): PlaceTag on every entry of the
+// view, or of the log in ViewMode 0. tag 0 means the tag named `name` (a TAB or line break
+// in it read as a space), registered by the change when it is new. None when nothing would
+// be done: an empty view or log, an empty name, removal of a name that is no tag, a tag
+// outside TagNames.
+std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std::string_view name);
+
+// Gives the state after the change on the state the record was made on; RevertChange gives
+// back that state: the same entries in the same order, field for field, and the same tag
+// names. Both keep ViewIndex and ViewAnchor on the same entries (an entry that leaves the
+// log leaves them, one that comes in is not in the view), set RecomputeTagIntervals, and
+// leave the rest to the caller's refresh (sort, save, intervals, totals). A tag name the
+// change registered is unregistered again when it is the last name and no entry holds it,
+// and stays otherwise (no line of the file shows it).
+// Each returns false and changes nothing when the session does not hold what the record
+// expects: a position outside EntryList, or an entry that is not the recorded one.
+bool ApplyChange(Session& s, const Change& change);
+bool RevertChange(Session& s, const Change& change);
+
+// The indexes of the entries a tag change touches, ascending.
+std::vector<int> TouchedEntries(const TagChange& change);
+
+}  // namespace brivo
