@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string>
+#include <optional>
+
+#include "core/changes.h"
 
 namespace brivo {
 
@@ -23,23 +25,9 @@ void PlaceTag(Entry& entry, int tag, int position) {
 }
 
 int ApplyTagToView(Session& s, int tag, int position, std::string_view name) {
-  const bool all = s.ViewMode == kViewAll;
-  if (all ? s.EntryList.empty() : s.ViewIndex.empty()) return 0;
-  if (tag == 0) {
-    if (position == kTagRemove) return 0;
-    // A TAB or line break would split the log line the name is saved in.
-    std::string clean(name);
-    std::replace_if(clean.begin(), clean.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
-    tag = s.FindOrAddTag(clean);
-    if (tag == 0) return 0;  // an empty name names no tag
-  }
-  if (all) {
-    for (Entry& e : s.EntryList) PlaceTag(e, tag, position);
-  } else {
-    for (int row : s.ViewIndex) PlaceTag(s.EntryList[static_cast<std::size_t>(row)], tag, position);
-  }
-  s.RecomputeTagIntervals = true;
-  return tag;
+  const std::optional<Change> change = MakeTagChange(s, tag, position, name);
+  if (!change || !ApplyChange(s, *change)) return 0;
+  return change->tag.tag;
 }
 
 }  // namespace brivo

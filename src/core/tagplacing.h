@@ -21,10 +21,11 @@ void PlaceTag(Entry& entry, int tag, int position);
 // Where PlaceTag puts the tag (position not 0) among `others` other tags.
 std::size_t PlaceOfTag(int position, std::size_t others);
 
-// Applies PlaceTag to every entry of the view (all entries in ViewMode 0) and sets
-// RecomputeTagIntervals. tag 0 means name is a new tag, created here (never for removal;
-// a TAB or line break in it becomes a space).
-// Returns the tag's index, or 0 when nothing was done (an empty view, or removal of tag 0).
+// Applies PlaceTag to every entry of the view (all entries in ViewMode 0) as one
+// MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
+// registered when new (never for removal; a TAB or line break in it becomes a space).
+// Returns the tag's index, or 0 when nothing was done (an empty view, removal of tag 0, a
+// tag outside TagNames, a view row outside EntryList).
 int ApplyTagToView(Session& s, int tag, int position, std::string_view name);
 
 }  // namespace brivo

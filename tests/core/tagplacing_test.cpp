@@ -105,6 +105,8 @@ TEST_F(ApplyTagTest, NothingIsDoneOrCreated) {
       {"an empty view", kViewFilter, {}, false, 0, kTagLast, "new"},
       {"an empty log", kViewAll, {}, true, 0, kTagLast, "new"},
       {"an empty name", kViewAll, {}, false, 0, kTagLast, ""},
+      {"a tag outside the names", kViewAll, {}, false, 3, kTagLast, ""},
+      {"a view row outside the log", kViewFilter, {1, 9}, false, 1, kTagLast, "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
