@@ -19,7 +19,9 @@ bool SameStored(const Entry& a, const Entry& b) {
          a.subject == b.subject && a.tags == b.tags;
 }
 
-bool InDateOrder(const std::vector<Entry>& list) { return std::is_sorted(list.begin(), list.end(), DateBefore); }
+bool InDateOrder(const std::vector<Entry>& list) {
+  return std::is_sorted(list.begin(), list.end(), DateBefore);
+}
 
 // The first i in [0, n) for which before(i) is false; before holds on a prefix.
 template <class Pred>
@@ -72,6 +74,11 @@ bool PutEntry(Session& s, int out, const Entry& leaving, int in, const Entry& co
   if (out < 0 && in < 0) return false;
   if (out >= 0 && (out >= n || !SameStored(list[At(out)], leaving))) return false;
   if (in > n - (out >= 0 ? 1 : 0)) return false;
+  // A tag the session does not name would drop out of the saved line.
+  const int names = static_cast<int>(s.TagNames.size());
+  if (in >= 0 &&
+      std::any_of(coming.tags.begin(), coming.tags.end(), [&](int t) { return t <= 0 || t >= names; }))
+    return false;
   const auto first = list.begin();
   if (out >= 0 && in >= 0) {
     // Only the entries between the two places move.
@@ -119,7 +126,9 @@ class StepReader {
     ++done_;
     return true;
   }
-  bool Complete() const { return done_ == c_.touched && at_ == c_.steps.size() && nextListed_ == c_.listed.size(); }
+  bool Complete() const {
+    return done_ == c_.touched && at_ == c_.steps.size() && nextListed_ == c_.listed.size();
+  }
 
   int index() const { return index_; }
   std::uint8_t was() const { return was_; }
@@ -198,7 +207,8 @@ bool AllStepsFit(const Session& s, const TagChange& c, Fits fits) {
 
 bool ApplyTags(Session& s, const TagChange& c) {
   if (!NameFits(s, c)) return false;
-  if (!AllStepsFit(s, c, [&](const TagList& tags, const StepReader& step) { return WasBefore(tags, c.tag, step); }))
+  if (!AllStepsFit(s, c,
+                   [&](const TagList& tags, const StepReader& step) { return WasBefore(tags, c.tag, step); }))
     return false;
   if (c.newName) s.FindOrAddTag(c.name);
   StepReader step(c);
@@ -259,7 +269,8 @@ std::vector<int> ViewEntries(const Session& s) {
 Change MakeAddChange(const Session& s, Entry entry, ChangeKind kind) {
   Change c;
   c.kind = kind;
-  c.entry.to = InDateOrder(s.EntryList) ? DatePlace(s.EntryList, -1, entry) : static_cast<int>(s.EntryList.size());
+  c.entry.to =
+      InDateOrder(s.EntryList) ? DatePlace(s.EntryList, -1, entry) : static_cast<int>(s.EntryList.size());
   c.entry.after = std::move(entry);
   return c;
 }
@@ -297,7 +308,8 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
     if (position == kTagRemove) return std::nullopt;
     // A TAB or line break would split the log line the name is saved in.
     c.name = std::string(name);
-    std::replace_if(c.name.begin(), c.name.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+    std::replace_if(
+        c.name.begin(), c.name.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
     if (c.name.empty()) return std::nullopt;  // an empty name names no tag
     const auto known = s.TagMap.find(c.name);
     if (known != s.TagMap.end() && known->second != 0) {

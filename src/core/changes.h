@@ -87,7 +87,8 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
 // change registered is unregistered again when it is the last name and no entry holds it,
 // and stays otherwise (no line of the file shows it).
 // Each returns false and changes nothing when the session does not hold what the record
-// expects: a position outside EntryList, or an entry that is not the recorded one.
+// expects: a position outside EntryList, an entry that is not the recorded one, a tag
+// index outside TagNames. Nothing stops an add from being applied twice.
 bool ApplyChange(Session& s, const Change& change);
 bool RevertChange(Session& s, const Change& change);
 

@@ -48,7 +48,8 @@ void SmallLog(Session& s) {
 std::string Stored(const Session& s) {
   std::ostringstream out;
   for (const Entry& e : s.EntryList)
-    out << e.date << ' ' << e.time << ' ' << e.day << ' ' << e.number << " [" << e.subject << "] " << e.tags << '\n';
+    out << e.date << ' ' << e.time << ' ' << e.day << ' ' << e.number << " [" << e.subject << "] " << e.tags
+        << '\n';
   for (const std::string& name : s.TagNames) out << '|' << name;
   return out.str();
 }
@@ -118,7 +119,8 @@ void View(Session& s, std::vector<int> rows) {
 // An entry with 300 tags, the last of them B: its place does not fit the one-byte record.
 void WithManyTags(Session& s) {
   const int at = AddEntry(s, 20240120, "many", 0);
-  for (int i = 0; i < 299; ++i) s.EntryList[static_cast<std::size_t>(at)].tags.push_back(s.FindOrAddTag("t" + std::to_string(i)));
+  for (int i = 0; i < 299; ++i)
+    s.EntryList[static_cast<std::size_t>(at)].tags.push_back(s.FindOrAddTag("t" + std::to_string(i)));
   s.EntryList[static_cast<std::size_t>(at)].tags.push_back(2);
 }
 
@@ -129,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Session& s) { return MakeAddChange(s, Draft(20240111, "new", 2, {2})); },
                  [](Session& s) { s.AppendEntry(Draft(20240111, "new", 2, {2})); }},
         KindCase{"ImportOnATakenDateGoesAfterIt", nullptr,
-                 [](const Session& s) { return MakeAddChange(s, Draft(20240112, "pasted", 0, {}), ChangeKind::Import); },
+                 [](const Session& s) {
+                   return MakeAddChange(s, Draft(20240112, "pasted", 0, {}), ChangeKind::Import);
+                 },
                  [](Session& s) { s.AppendEntry(Draft(20240112, "pasted", 0, {})); }},
         KindCase{"DuplicateAtTheEnd", nullptr,
                  [](const Session& s) { return MakeAddChange(s, EntryOf(s, 4), ChangeKind::Duplicate); },
@@ -138,39 +142,62 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Session& s) { return MakeAddChange(s, Draft(20240101, "first", 1, {1})); },
                  [](Session& s) { s.AppendEntry(Draft(20240101, "first", 1, {1})); }},
         KindCase{"EditInPlace", nullptr,
-                 [](const Session& s) { return MakeEditChange(s, 2, Draft(20240112, "c edited", 9, {4, 1})); },
-                 [](Session& s) { s.EntryList[2] = Draft(20240112, "c edited", 9, {4, 1}); }},
+                 [](const Session& s) {
+                   return MakeEditChange(s, 2, Draft(20240112, "c edited", 9, {4, 1}));
+                 },
+                 [](Session& s) {
+                   s.EntryList[2] = Draft(20240112, "c edited", 9, {4, 1});
+                 }},
         KindCase{"EditMovesLater", nullptr,
-                 [](const Session& s) { return MakeEditChange(s, 0, Draft(20240113, "a later", 3, {1, 2})); },
-                 [](Session& s) { s.EntryList[0] = Draft(20240113, "a later", 3, {1, 2}); }},
-        KindCase{"EditMovesEarlierPastATimedEntry", nullptr,
-                 [](const Session& s) { return MakeEditChange(s, 4, Draft(20240110, "d timed", 7, {2}, 601)); },
-                 [](Session& s) { s.EntryList[4] = Draft(20240110, "d timed", 7, {2}, 601); }},
+                 [](const Session& s) {
+                   return MakeEditChange(s, 0, Draft(20240113, "a later", 3, {1, 2}));
+                 },
+                 [](Session& s) {
+                   s.EntryList[0] = Draft(20240113, "a later", 3, {1, 2});
+                 }},
+        KindCase{
+            "EditMovesEarlierPastATimedEntry", nullptr,
+            [](const Session& s) { return MakeEditChange(s, 4, Draft(20240110, "d timed", 7, {2}, 601)); },
+            [](Session& s) { s.EntryList[4] = Draft(20240110, "d timed", 7, {2}, 601); }},
         KindCase{"EditOntoATakenDateComesFirstOfIt", nullptr,
-                 [](const Session& s) { return MakeEditChange(s, 0, Draft(20240112, "a", 3, {1, 2})); },
-                 [](Session& s) { s.EntryList[0] = Draft(20240112, "a", 3, {1, 2}); }},
+                 [](const Session& s) {
+                   return MakeEditChange(s, 0, Draft(20240112, "a", 3, {1, 2}));
+                 },
+                 [](Session& s) {
+                   s.EntryList[0] = Draft(20240112, "a", 3, {1, 2});
+                 }},
         KindCase{"DeleteFirst", nullptr, [](const Session& s) { return MakeDeleteChange(s, 0); },
                  [](Session& s) { s.EraseEntry(0); }},
         KindCase{"DeleteTheOnlyEntry",
                  [](Session& s) { s.EntryList.erase(s.EntryList.begin() + 1, s.EntryList.end()); },
-                 [](const Session& s) { return MakeDeleteChange(s, 0); }, [](Session& s) { s.EraseEntry(0); }},
+                 [](const Session& s) { return MakeDeleteChange(s, 0); },
+                 [](Session& s) { s.EraseEntry(0); }},
         KindCase{"NewTagLastOnTheWholeLog", nullptr,
                  [](const Session& s) { return MakeTagChange(s, 0, kTagLast, "new\tone"); },
                  [](Session& s) {
                    const int tag = s.FindOrAddTag("new one");
                    for (Entry& e : s.EntryList) PlaceTag(e, tag, kTagLast);
                  }},
-        KindCase{"KnownNameSecondOnAView", [](Session& s) { View(s, {1, 2, 3}); },
+        KindCase{"KnownNameSecondOnAView",
+                 [](Session& s) {
+                   View(s, {1, 2, 3});
+                 },
                  [](const Session& s) { return MakeTagChange(s, 0, kTagSecond, "A"); },
                  [](Session& s) {
                    for (int i : {1, 2, 3}) PlaceTag(s.EntryList[static_cast<std::size_t>(i)], 1, kTagSecond);
                  }},
-        KindCase{"RemoveFromAView", [](Session& s) { View(s, {0, 3, 4}); },
+        KindCase{"RemoveFromAView",
+                 [](Session& s) {
+                   View(s, {0, 3, 4});
+                 },
                  [](const Session& s) { return MakeTagChange(s, 2, kTagRemove, ""); },
                  [](Session& s) {
                    for (int i : {0, 3, 4}) PlaceTag(s.EntryList[static_cast<std::size_t>(i)], 2, kTagRemove);
                  }},
-        KindCase{"FirstOverATagListedTwice", [](Session& s) { s.EntryList[3].tags = {3, 1, 4, 1}; },
+        KindCase{"FirstOverATagListedTwice",
+                 [](Session& s) {
+                   s.EntryList[3].tags = {3, 1, 4, 1};
+                 },
                  [](const Session& s) { return MakeTagChange(s, 1, kTagFirst, ""); },
                  [](Session& s) {
                    for (Entry& e : s.EntryList) PlaceTag(e, 1, kTagFirst);
@@ -258,6 +285,11 @@ TEST_F(ChangeFixture, ARecordThatDoesNotFitChangesNothing) {
          const Change c = *MakeDeleteChange(s, 0);
          SortByColumn(s, 4);
          return c;
+       },
+       false},
+      {"an entry with a tag the log does not name",
+       [](Session& s) {
+         return MakeAddChange(s, Draft(20240111, "new", 2, {2, 9}));
        },
        false},
       {"reverting an add never applied",
