@@ -12,6 +12,7 @@ set(BRIVO_CORE_SOURCES
   src/core/matching.cpp
   src/core/nextlist.cpp
   src/core/ordering.cpp
+  src/core/result.cpp
   src/core/rowcolours.cpp
   src/core/safefile.cpp
   src/core/services.cpp
@@ -92,6 +93,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
   tests/core/ordering_test.cpp
+  tests/core/result_test.cpp
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
   tests/core/settings_test.cpp
