@@ -80,7 +80,7 @@ void Refresh(benchmark::State& state) {
     added.mark = 1;
     s.AppendEntry(added);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(RefreshAfterEntryChange(s));
+    benchmark::DoNotOptimize(RefreshAfterEntryChange(s).row);
   }
   std::filesystem::remove(s.CurrentFile);
 }

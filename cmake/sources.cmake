@@ -13,6 +13,7 @@ set(BRIVO_CORE_SOURCES
   src/core/matching.cpp
   src/core/nextlist.cpp
   src/core/ordering.cpp
+  src/core/result.cpp
   src/core/rowcolours.cpp
   src/core/safefile.cpp
   src/core/services.cpp
@@ -57,6 +58,8 @@ set(BRIVO_UI_SOURCES
   src/app/qt/dialogrunner.h
   src/app/qt/filedialog.cpp
   src/app/qt/filedialog.h
+  src/app/qt/fileprompt.cpp
+  src/app/qt/fileprompt.h
   src/app/qt/hooks.cpp
   src/app/qt/hooks.h
   src/app/qt/registry.cpp
@@ -79,8 +82,7 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/main.cpp
   src/cli/output.cpp
-  src/cli/overrides.cpp
-  src/cli/refusal.cpp)
+  src/cli/overrides.cpp)
 
 # Tests of the core, with no Qt.
 set(BRIVO_CORE_TEST_SOURCES
@@ -94,6 +96,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
   tests/core/ordering_test.cpp
+  tests/core/result_test.cpp
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
   tests/core/settings_test.cpp
@@ -118,6 +121,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/dialog_options_test.cpp
   tests/app/dialog_screens_test.cpp
   tests/app/dialog_tags_test.cpp
+  tests/app/fileprompt_test.cpp
   tests/app/list_test.cpp
   tests/app/main.cpp
   tests/app/platform_test.cpp

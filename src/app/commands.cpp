@@ -4,6 +4,9 @@
 #include <QMenu>
 #include <QPoint>
 
+#include <optional>
+#include <string>
+
 #include "app/dialogs/dialogs.h"
 #include "app/columns.h"
 #include "app/rows.h"
@@ -16,6 +19,9 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/viewcommands.h"
+#include "app/qt/fileprompt.h"
+#include "app/qt/hooks.h"
+#include "app/strings.h"
 #include "core/filecommands.h"
 #include "core/import.h"
 #include "core/settings.h"
@@ -89,14 +95,23 @@ void CmdAdd() {
 void CmdDel() {
   Session& s = *shell.session;
   if (InNextView()) return;
-  ApplyViewChange(DeleteFocusedRow(s, FocusedRow()));
+  const int row = FocusedRow();
+  if (DeleteAsks(s, row) && !ConfirmDelete()) {
+    FocusList();
+    return;
+  }
+  ApplyViewChange(DeleteFocusedRow(s, row));
 }
 
 void CmdPaste() {
   Session& s = *shell.session;
   if (InNextView()) return;
-  DialogMode = PasteEntry(s) ? 1 : 0;
-  AfterEntryDialog();
+  const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
+  // A clipboard that holds no line to import says nothing.
+  if (text && ImportLine(s, *text))
+    EntryChangeRefresh();
+  else
+    FocusList();
 }
 
 void CmdTagIns() {
@@ -119,23 +134,40 @@ void ShowSwitchedFile() {
   ShowRows(static_cast<int>(s.EntryList.size()));
 }
 
+// Shows what a failed step said and puts the focus back on the list; false for that case.
+bool Succeeded(const Result& result) {
+  if (result) return true;
+  ShowResult(result);
+  FocusList();
+  return false;
+}
+
 void CmdOpen() {
   Session& s = *shell.session;
-  if (!OpenCommand(s, shell.window)) {
+  const std::string path = AskOpenPath(shell.window);
+  if (path.empty()) {
     FocusList();
     return;
   }
-  FinishFileSwitch(s, false);
+  if (!Succeeded(OpenCommand(s, path))) return;
+  FinishFileSwitch(s);
   ShowSwitchedFile();
 }
 
 void CmdSaveAs() {
   Session& s = *shell.session;
   if (InNextView()) return;
-  if (!SaveAsCommand(s, shell.window) || !FinishFileSwitch(s, true)) {
+  const std::string path = AskSavePath(shell.window, s.CurrentFile);
+  if (path.empty()) {
     FocusList();
     return;
   }
+  if (!Succeeded(SaveAsCommand(s, path))) return;
+  if (ShowMessage(LoadString(kStrLoadSaved), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) != MsgResult::Ok) {
+    FocusList();
+    return;
+  }
+  if (!Succeeded(SwitchToSavedFile(s, path))) return;
   ShowSwitchedFile();
 }
 
@@ -171,12 +203,7 @@ void CmdWidthFix() {
 
 }  // namespace
 
-void EntryChangeRefresh() {
-  Session& s = *shell.session;
-  const int row = RefreshAfterEntryChange(s);
-  ShowAllHeaders();
-  ShowRows(row);
-}
+void EntryChangeRefresh() { ApplyViewChange(RefreshAfterEntryChange(*shell.session)); }
 
 void OnCommand(int id) {
   switch (id) {

@@ -23,6 +23,7 @@
 #include "app/strings.h"
 #include "app/commands.h"
 #include "app/shell.h"
+#include "app/qt/hooks.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 
@@ -103,11 +104,12 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
   list->setPalette(palette);
 
   s.RefreshToday();
-  if (LoadLogFile(s, s.CurrentFile)) {
+  if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
     SortByDate(s);
     ResetView();
     ShowRows(static_cast<int>(s.EntryList.size()));
   } else {
+    ShowResult(loaded);
     s.CurrentFile = defaultLogFile_;
     ShowRows(0);
   }

@@ -9,8 +9,9 @@
 #include "core/session.h"
 #include "core/actionkey.h"
 
+#include "app/qt/hooks.h"
 #include "app/shell.h"
-#include "core/session.h"
+#include "app/strings.h"
 
 namespace brivo {
 
@@ -44,7 +45,14 @@ void ResetView() {
   ShowAllHeaders();
 }
 
+bool ConfirmDelete() {
+  return ShowMessage(LoadString(kStrDeleteData), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) ==
+         MsgResult::Ok;
+}
+
 void ApplyViewChange(const ViewChange& change) {
+  // The save's message comes before the list shows the change, as it did from inside the save.
+  ShowResult(change.saved);
   switch (change.headers) {
     case Headers::Keep: break;
     case Headers::All: ShowAllHeaders(); break;
@@ -58,7 +66,9 @@ void ApplyViewChange(const ViewChange& change) {
 
 int RemoveRow(bool erase) {
   Session& s = *shell.session;
-  const ViewChange change = RemoveViewRow(s, FocusedRow(), erase);
+  const int focused = FocusedRow();
+  if (erase && DeleteAsks(s, focused) && !ConfirmDelete()) return -1;
+  const ViewChange change = RemoveViewRow(s, focused, erase);
   switch (change.headers) {
     case Headers::Keep: break;
     case Headers::All: ShowAllHeaders(); break;

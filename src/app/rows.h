@@ -15,10 +15,13 @@ void ShowRows(int row);
 void ShowMarkedEntry();
 // Back to all entries, with their headers.
 void ResetView();
-// Sets the headers a core step asked for, then shows its row (or only focuses the list).
+// Asks "Delete the data." (OK, Cancel, Cancel the default); true iff the user agreed.
+bool ConfirmDelete();
+// Shows what the step's save said, sets the headers it asked for, then shows its row (or
+// only focuses the list).
 void ApplyViewChange(const ViewChange& change);
-// Del (erase true) or Out on the focused row; answers the row to select next or -1, with
-// the view's headers already refreshed. Saves nothing.
+// Del (erase true: asks first) or Out on the focused row; answers the row to select next
+// or -1, with the view's headers already refreshed. Saves nothing.
 int RemoveRow(bool erase);
 // The action key released on the focused row.
 void ActionRow();

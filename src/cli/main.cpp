@@ -24,11 +24,11 @@
 #include "core/headertext.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
-#include "cli/refusal.h"
 #include "core/ordering.h"
 #include "core/nextlist.h"
 #include "core/session.h"
 #include "app/qt/registry.h"
+#include "core/result.h"
 #include "core/services.h"
 #include "core/logfile.h"
 #include "core/import.h"
@@ -53,14 +53,12 @@ int Fail(const std::string& why) {
   return kBadInput;
 }
 
-// The hooks for a run without a window: message boxes become lines on stderr (nobody can
-// confirm anything, so a question is answered Cancel), the clock may be fixed, and the
-// settings store is read but never written.
+// Says on stderr what a failed step reported.
+void Report(const Result& r) { std::fputs(CliText(r).c_str(), stderr); }
+
+// The hooks for a run without a window: the clock may be fixed, and the settings store is
+// read but never written.
 void InstallCliHooks(const CliOptions& o) {
-  services.messageBox = [](const MessageRequest& r) {
-    std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
-    return r.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
-  };
   if (o.now) {
     const SystemTime now = *o.now;
     services.localTime = [now] { return now; };
@@ -194,17 +192,17 @@ int RunFilter(Session& s, const CliOptions& o) {
 }
 
 int RunAdd(Session& s, const CliOptions& o) {
-  services.clipboardText = [line = o.line]() -> std::optional<std::string> { return line; };
-  if (!PasteEntry(s)) return Fail("line refused: " + RefusalReason(o.line));
-  // The order every change of entries ends with: back to all entries, sorted, saved.
-  s.RefreshToday();
-  ResetViewState(s);
-  SortByDate(s);
-  const bool saved = SaveLogFile(s, s.CurrentFile, false);
-  ComputeTagIntervals(s);
-  const int row = MarkedEntryRow(s);
-  if (!saved) return Fail("the log was not saved");
-  return PrintOrFail(s, o, AllHeaderTexts(s), {row});
+  if (const Result imported = ImportLine(s, o.line); !imported) {
+    Report(imported);
+    return kBadInput;
+  }
+  // What every change of entries ends with: back to all entries, sorted, saved.
+  const ViewChange change = RefreshAfterEntryChange(s);
+  if (!change.saved) {
+    Report(change.saved);
+    return Fail("the log was not saved");
+  }
+  return PrintOrFail(s, o, AllHeaderTexts(s), {change.row});
 }
 
 int Run(int argc, char** argv) {
@@ -246,8 +244,9 @@ int Run(int argc, char** argv) {
   const bool missing = !std::filesystem::exists(std::filesystem::path(s.CurrentFile), ec) && !ec;
   if (o.command == Command::Add && missing) {
     s.ClearLog();  // a new log: the save creates the file
-  } else if (!LoadLogFile(s, s.CurrentFile)) {
-    return kBadInput;  // the reader has said why
+  } else if (const Result loaded = LoadLogFile(s, s.CurrentFile); !loaded) {
+    Report(loaded);
+    return kBadInput;
   }
   SortByDate(s);
   ResetViewState(s);

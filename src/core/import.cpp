@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/session.h"
-#include "core/services.h"
 #include "core/logfile.h"
 
 namespace brivo {
@@ -64,26 +62,30 @@ int ReadLong(std::string_view s) {
   return static_cast<int>(std::min<std::int64_t>(v, kLimit - 1));
 }
 
+// Why a refused text was refused, told from its whole first line: a reason that only the
+// cut to kPasteMaxChars gives would not match what the user wrote.
+Result Refused(std::string_view text) {
+  const std::vector<std::string_view> tokens = SplitTabs(FirstLine(text));
+  if (tokens.empty()) return Result::LineRefused(Refusal::Empty);
+  int date = 0, time = 0, day = 0;
+  const std::string first(tokens[0]);
+  if (first.size() > static_cast<std::size_t>(kPasteDateMaxBytes) || !ParseDateText(first.c_str(), date, time, day))
+    return Result::LineRefused(Refusal::BadDate, first);
+  if (tokens.size() < 3) return Result::LineRefused(Refusal::TooFewFields);
+  return Result::LineRefused(Refusal::Cut);
+}
+
 }  // namespace
 
-bool PasteEntry(Session& s) {
-  if (s.ViewMode >= kViewNext) return false;
-  if (!services.clipboardText) return false;
-  const std::optional<std::string> clip = services.clipboardText();
-  if (!clip) return false;
-
-  std::string_view text = *clip;
+Result ImportLine(Session& s, std::string_view text) {
+  if (s.ViewMode >= kViewNext) return Result::LineRefused(Refusal::NextView);
   text = text.substr(0, text.find('\0'));  // the platform's text ends at its terminator
-  text = FirstChars(text, kPasteMaxChars);
-  if (text.empty()) return false;
-
-  const std::vector<std::string_view> tokens = SplitTabs(FirstLine(text));
-  if (tokens.empty()) return false;
+  const std::vector<std::string_view> tokens = SplitTabs(FirstLine(FirstChars(text, kPasteMaxChars)));
 
   Entry entry;
-  if (tokens[0].size() > static_cast<std::size_t>(kPasteDateMaxBytes)) return false;
-  if (!ParseDateText(std::string(tokens[0]).c_str(), entry.date, entry.time, entry.day)) return false;
-  if (tokens.size() < 3) return false;
+  if (tokens.empty() || tokens[0].size() > static_cast<std::size_t>(kPasteDateMaxBytes) ||
+      !ParseDateText(std::string(tokens[0]).c_str(), entry.date, entry.time, entry.day) || tokens.size() < 3)
+    return Refused(text);
   entry.subject = std::string(tokens[1]);
   entry.number = ReadLong(tokens[2]);
   for (std::size_t i = 3; i < tokens.size(); ++i) {
@@ -93,7 +95,7 @@ bool PasteEntry(Session& s) {
   }
   entry.mark = 1;
   s.AppendEntry(std::move(entry));
-  return true;
+  return {};
 }
 
 }  // namespace brivo

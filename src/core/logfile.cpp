@@ -14,7 +14,7 @@
 
 #include "core/calendar.h"
 #include "core/session.h"
-#include "core/services.h"
+#include "core/result.h"
 #include "core/logformat.h"
 #include "core/safefile.h"
 #include "core/settings.h"
@@ -445,50 +445,40 @@ char* PutLine(char* p, const Entry& e, const std::vector<std::string>& names) {
   return p + lf::kLineEnd.size();
 }
 
-bool SaveFailed(const std::string& path, int error) {
-  char code[16];
-  const auto r = std::to_chars(code, code + sizeof code, error);
-  ShowMessage("Can't create " + path + " .(" + std::string(code, r.ptr) + ")", "error");
-  return false;
-}
-
 }  // namespace
 
 bool ParseDateText(const char* text, int& date, int& time, int& day) {
   return ParseDate(text, text + std::strlen(text), date, time, day);
 }
 
-bool LoadLogFile(Session& s, const std::string& path) {
+Result LoadLogFile(Session& s, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
   LogReader reader;
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(PathOf(path), ec);
   // A folder opens on some systems but cannot be read: that is a file that cannot be opened.
-  if (!file || !ReadLog(file.get(), ec ? 0 : size, reader)) {
-    ShowMessage("Can't open '" + path + "'", "error");
-    return false;
-  }
+  if (!file || !ReadLog(file.get(), ec ? 0 : size, reader)) return Result::CantOpen(path);
   file.reset();
   s.CurrentFile = path;
   s.EntryList = std::move(reader.entries);
   s.TagNames = std::move(reader.names);
   s.TagMap = std::move(reader.map);
-  return true;
+  return {};
 }
 
-bool SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   std::vector<Entry>& entries = s.EntryList;
-  if (viewOnly && entries.empty()) return false;
+  if (viewOnly && entries.empty()) return Result::FileSaveError();
   std::vector<char> inView;
   if (viewOnly && s.ViewMode != kViewAll) {
-    if (s.ViewIndex.empty()) return false;
+    if (s.ViewIndex.empty()) return Result::FileSaveError();
     inView.assign(entries.size(), 0);
     for (const int i : s.ViewIndex)
       if (i >= 0 && i < static_cast<int>(entries.size())) inView[i] = 1;
   }
 
   SafeFile file;
-  if (!OpenSafeFile(file, path)) return SaveFailed(path, file.error);
+  if (!OpenSafeFile(file, path)) return Result::CantCreate(path, file.error);
   std::vector<char> buffer(std::size_t{1} << 20);
   std::size_t used = 0;
   bool ok = true;
@@ -508,8 +498,8 @@ bool SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
     used = static_cast<std::size_t>(PutLine(buffer.data() + used, e, s.TagNames) - buffer.data());
   }
   if (ok && used > 0) ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
-  if (!ok || !CommitSafeFile(file)) return SaveFailed(path, file.error);
-  return true;
+  if (!ok || !CommitSafeFile(file)) return Result::CantCreate(path, file.error);
+  return {};
 }
 
 }  // namespace brivo

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/result.h"
+
 namespace brivo {
 
 struct Session;
@@ -18,15 +20,15 @@ struct Session;
 bool ParseDateText(const char* text, int& date, int& time, int& day);
 
 // Replaces the log in memory (store entries and tags, with tagInterval computed in file
-// order) with the file's entries and sets CurrentFile to path. Returns false, showing
-// "Can't open '<path>'", iff the file cannot be opened; then nothing changes.
-bool LoadLogFile(Session& s, const std::string& path);
+// order) with the file's entries and sets CurrentFile to path. Fails with CantOpen iff the
+// file cannot be opened or read; then nothing changes.
+Result LoadLogFile(Session& s, const std::string& path);
 
 // Atomically replaces the file at path with the whole log (viewOnly false, an empty log
 // gives an empty file) or, when viewOnly and a view is active, with the view's rows.
-// Returns true iff the file was replaced with every line written. False without touching
-// the file for an empty log in the view-only variant or an empty view; on a file error the
-// old file stays as it was and "Can't create <path> .(<errno>)" is shown.
-bool SaveLogFile(Session& s, const std::string& path, bool viewOnly);
+// Succeeds iff the file was replaced with every line written. Fails with FileSaveError,
+// the file untouched, for an empty log in the view-only variant or an empty view; on a
+// file error the old file stays as it was and it fails with CantCreate and the errno.
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly);
 
 }  // namespace brivo

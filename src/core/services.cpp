@@ -5,12 +5,6 @@
 
 namespace brivo {
 
-MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
-                      MsgIcon icon, int defaultButton) {
-  if (!services.messageBox) return MsgResult::Ok;
-  return services.messageBox(MessageRequest{text, caption, buttons, icon, defaultButton});
-}
-
 SystemTime LocalTime() {
   if (services.localTime) return services.localTime();
   const auto now = std::chrono::system_clock::now();

@@ -1,5 +1,7 @@
-// The hooks through which the core reaches the platform. The Qt layer installs the real
-// ones at start; tests install fakes that record and answer. Standard library only.
+// The hooks through which the program reaches the platform: the core reads the clock and
+// the settings key; the window's prompts, clipboard and file dialogs go through the others,
+// so that tests fake them all in one record. The Qt layer installs the real ones at start;
+// tests install fakes that record and answer. Standard library only.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +58,8 @@ struct FileNameRecord {
 };
 
 struct Services {
-  // A modal message box; answers the button pressed.
+  // A modal message box; answers the button pressed. Only the window shows one: the core
+  // reports results instead.
   std::function<MsgResult(const MessageRequest&)> messageBox;
   // The local clock (GetLocalTime).
   std::function<SystemTime()> localTime;
@@ -86,11 +89,6 @@ struct Services {
 
 // The one process-wide record of hooks.
 inline Services services;
-
-// Shows a message box through the hook; without one installed it answers Ok.
-MsgResult ShowMessage(const std::string& text, const std::string& caption,
-                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
-                      int defaultButton = 0);
 
 // The local time through the hook; without one installed, the system clock's local time.
 SystemTime LocalTime();

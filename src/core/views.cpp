@@ -5,7 +5,6 @@
 
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/services.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 
@@ -90,13 +89,11 @@ bool ReverseCommand(Session& s) {
   return true;
 }
 
+bool DeleteAsks(const Session& s, int focusedRow) { return focusedRow >= 0 && s.ViewMode < kViewNext; }
+
 ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase) {
   ViewChange change;
   if (focusedRow < 0 || s.ViewMode >= kViewNext) return change;
-  if (erase && ShowMessage("Delete the data.", "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) ==
-                   MsgResult::Cancel) {
-    return change;
-  }
   const int f = focusedRow;
   const bool inView = s.ViewMode != kViewAll;
   int i = 0;
@@ -148,13 +145,9 @@ ViewChange DeleteFocusedRow(Session& s, int focusedRow) {
   const bool fromAll = s.ViewMode == kViewAll;
   ViewChange change = RemoveViewRow(s, focusedRow, true);
   if (change.row < 0) return change;
-  if (fromAll) {
-    change.row = RefreshAfterEntryChange(s);
-    change.headers = Headers::All;
-    return change;
-  }
+  if (fromAll) return RefreshAfterEntryChange(s);
   // The view stays; tag intervals wait for the return to all entries.
-  SaveLogFile(s, s.CurrentFile, false);
+  change.saved = SaveLogFile(s, s.CurrentFile, false);
   s.RecomputeTagIntervals = true;
   return change;
 }
@@ -203,19 +196,21 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
   return outcome;
 }
 
-int RefreshAfterEntryChange(Session& s) {
+ViewChange RefreshAfterEntryChange(Session& s) {
+  ViewChange change;
   s.RefreshToday();
   ResetViewState(s);
   SortByDate(s);
-  // A failed save has told the user; the entries stay and the next change saves again.
-  SaveLogFile(s, s.CurrentFile, false);
+  change.saved = SaveLogFile(s, s.CurrentFile, false);
   ComputeTagIntervals(s);
-  return MarkedEntryRow(s);
+  change.row = MarkedEntryRow(s);
+  change.headers = Headers::All;
+  return change;
 }
 
 ViewChange RefreshAfterTagIns(Session& s, int focusedRow) {
   ViewChange change;
-  SaveLogFile(s, s.CurrentFile, false);
+  change.saved = SaveLogFile(s, s.CurrentFile, false);
   if (IsSelectionView(s)) {
     s.ViewTag = -1;
     s.ViewMode = kViewTagEdited;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/result.h"
+
 namespace brivo {
 
 struct Session;
@@ -15,11 +17,13 @@ enum class Headers {
   View,  // ShowViewHeaders(headerCode)
 };
 
-// Set the headers first, then show row (ShowRows); row -1 means only focus the list.
+// Tell what the save said, set the headers, then show row (ShowRows); row -1 means only
+// focus the list.
 struct ViewChange {
   int row = -1;
   Headers headers = Headers::Keep;
   int headerCode = 0;  // the ShowViewHeaders code when headers is View (-100: the Next view)
+  Result saved;        // the save of a change of entries; success when nothing was saved
 };
 
 // Back to all entries: ViewMode 0, ViewTag 0, TagCursor 0, ViewIndex empty. The headers
@@ -40,14 +44,18 @@ void ReverseView(Session& s);
 // iff it did so (the caller then runs ShowView).
 bool ReverseCommand(Session& s);
 
-// Removes the focused row f: erase true is Del (asks "Delete the data." first and erases
-// the entry), false is Out (takes the row out of the view only). Keeps the view's totals,
-// the following row's viewInterval and ViewAnchor in step; returns to all entries when the
+// True iff Del on focusedRow asks "Delete the data." before DeleteFocusedRow: a row is
+// focused (the end row too) outside the Next view.
+bool DeleteAsks(const Session& s, int focusedRow);
+
+// Removes the focused row f: erase true is Del (erases the entry; the window has asked),
+// false is Out (takes the row out of the view only). Keeps the view's totals, the
+// following row's viewInterval and ViewAnchor in step; returns to all entries when the
 // view's last row goes. Answers the row to select next, or row -1 when nothing was removed.
 // Saves nothing.
 ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase);
 
-// The Del command: RemoveViewRow (with its confirmation), then in the all-entries view
+// The Del command once the user agreed: RemoveViewRow, then in the all-entries view
 // RefreshAfterEntryChange (the end row is selected), in a view: save the log, set
 // RecomputeTagIntervals and keep the view.
 ViewChange DeleteFocusedRow(Session& s, int focusedRow);
@@ -67,11 +75,12 @@ struct ColumnSortOutcome {
 ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 
 // After entries were added, edited, duplicated, pasted or deleted: RefreshToday, back to
-// all entries, SortByDate, save CurrentFile, ComputeTagIntervals. Returns the row to
-// select: the marked entry's, else the end row. The caller shows ShowAllHeaders.
-int RefreshAfterEntryChange(Session& s);
+// all entries, SortByDate, save CurrentFile, ComputeTagIntervals. Answers the row to
+// select (the marked entry's, else the end row), all headers, and the save's result: a
+// failed save keeps the entries, and the next change saves again.
+ViewChange RefreshAfterEntryChange(Session& s);
 
-// After the tag insertion dialog changed tags (DialogMode nonzero): saves CurrentFile.
+// After the tag insertion dialog changed tags: saves CurrentFile.
 // In a view of selected entries the rows stay (ViewMode 13, ViewTag -1, headers code -1,
 // row -1: only focus the list); in the all-entries view the focused entry (or the last one)
 // is selected again after re-sorting and recomputing the tag intervals.

@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
+#include "core/safefile_hooks.h"
 #include "core/settings.h"
 #include "app/uitest.h"
 #include "core/matching.h"
@@ -117,6 +118,122 @@ TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
   EXPECT_EQ(Header(3), "Subj:1");
 }
 
+// A file prompt that answers path (nothing when empty) and counts how often it asked.
+void AnswerFilePrompts(const std::filesystem::path& path, int* asked = nullptr, std::u16string* initial = nullptr) {
+  services.fileDialog = [path, asked, initial](FileNameRecord& r, bool) {
+    if (asked) ++*asked;
+    if (initial) *initial = r.lpstrFile;
+    const std::u16string answer = path.u16string();
+    if (answer.empty() || answer.size() + 1 > r.nMaxFile) return false;
+    std::copy(answer.begin(), answer.end(), r.lpstrFile);
+    r.lpstrFile[answer.size()] = 0;
+    return true;
+  };
+}
+
+TEST_F(CommandTest, OpenCancelledOrUnreadableChangesNothing) {
+  StartWith(kTagged);
+  const std::string file = s.CurrentFile;
+  int asked = 0;
+  AnswerFilePrompts({}, &asked);
+  Command(40009);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(messages.shown.empty());  // a cancelled prompt says nothing
+
+  const auto missing = TempDir() / "missing.txt";
+  AnswerFilePrompts(missing);
+  Command(40009);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Can't open '" + missing.string() + "'");
+  EXPECT_EQ(messages.shown[0].caption, "error");
+  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(s.CurrentFile, file);
+  EXPECT_EQ(s.EntryList.size(), 4u);
+  EXPECT_EQ(key.values["OpenFile"].text, file);
+}
+
+TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
+  StartWith(kTagged);
+  const std::string home = s.CurrentFile;
+  const std::string before = Log();
+  const auto copy = TempDir() / "copy.txt";
+  std::u16string initial;
+  AnswerFilePrompts(copy, nullptr, &initial);
+  messages.answers = {MsgResult::Cancel};
+  Command(40032);
+  EXPECT_EQ(initial, std::filesystem::path(home).u16string());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  const MessageRequest& m = messages.shown[0];
+  EXPECT_EQ(m.text, "Load Saved File to Home. OK?");
+  EXPECT_EQ(m.caption, "Warning");
+  EXPECT_EQ(m.buttons, MsgButtons::OkCancel);
+  EXPECT_EQ(m.icon, MsgIcon::Warning);
+  EXPECT_EQ(m.defaultButton, 1);  // Cancel
+  EXPECT_EQ(ReadFile(copy), before);
+  EXPECT_EQ(s.CurrentFile, home);
+  EXPECT_EQ(s.EntryList.size(), 4u);
+
+  // Agreed, from a view: the view's rows become the log.
+  FilterByTag("z");
+  Command(40032);
+  EXPECT_EQ(s.CurrentFile, copy.string());
+  EXPECT_EQ(key.values["OpenFile"].text, copy.string());
+  EXPECT_EQ(ReadFile(copy), "2024-06-12\tD\t0\tz\r\n");
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(Model().rowCount(), 2);
+  EXPECT_EQ(Focused(), 1);
+  EXPECT_EQ(Log(), before);
+}
+
+TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
+  StartWith({});
+  const auto out = TempDir() / "out.txt";
+  AnswerFilePrompts(out);
+  Command(40032);  // an empty log
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "File Save Error.");
+  EXPECT_EQ(messages.shown[0].caption, "Warning");
+  EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  StartWith(kTagged);
+  const std::string home = s.CurrentFile;
+  messages.shown.clear();
+  const auto uncreatable = TempDir() / "no-such-folder" / "out.txt";
+  AnswerFilePrompts(uncreatable);
+  Command(40032);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text.rfind("Can't create " + uncreatable.string() + " .(", 0), 0u);
+  EXPECT_EQ(messages.shown[0].caption, "error");
+  EXPECT_EQ(messages.shown[1].text, "File Save Error.");
+  EXPECT_EQ(s.CurrentFile, home);
+
+  // The copy vanishes while the question is up: it cannot be read back.
+  messages.shown.clear();
+  AnswerFilePrompts(out);
+  services.messageBox = [this, out](const MessageRequest& r) {
+    messages.shown.push_back(r);
+    std::filesystem::remove(out);
+    return MsgResult::Ok;
+  };
+  Command(40032);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text, "Can't open '" + out.string() + "'");
+  EXPECT_EQ(s.EntryList.size(), 4u);
+  EXPECT_EQ(key.values["OpenFile"].text, home);
+}
+
+TEST_F(CommandTest, SaveAsInTheNextViewDoesNotAsk) {
+  StartWith(kTagged);
+  int asked = 0;
+  AnswerFilePrompts(TempDir() / "out.txt", &asked);
+  Command(40037);
+  Command(40032);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_FALSE(std::filesystem::exists(TempDir() / "out.txt"));
+}
+
 TEST_F(CommandTest, NoEntryToWorkOn) {
   StartWith({});
   for (int id : {40004, 40017, 40019, 40031}) {
@@ -168,8 +285,46 @@ TEST_F(CommandTest, PasteInAViewGoesBackToAllEntries) {
   EXPECT_NE(Log().find("Pasted"), std::string::npos);
 }
 
+TEST_F(CommandTest, PasteWithoutTextAddsNothing) {
+  StartWith(kTagged);
+  const std::string before = Log();
+  for (const bool hook : {false, true}) {
+    SCOPED_TRACE(hook);
+    if (hook)
+      services.clipboardText = []() -> std::optional<std::string> { return std::nullopt; };
+    else
+      services.clipboardText = nullptr;
+    Command(40036);
+    EXPECT_EQ(s.EntryList.size(), 4u);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Log(), before);
+  }
+}
+
+TEST_F(CommandTest, FailedSaveAfterAChangeTellsBeforeTheListShowsIt) {
+  StartWith(kTagged);
+  int rowsWhenTold = -1;
+  services.messageBox = [this, &rowsWhenTold](const MessageRequest& r) {
+    messages.shown.push_back(r);
+    rowsWhenTold = Model().rowCount();
+    return MsgResult::Ok;
+  };
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Write ? 28 : 0}; };
+  Command(40036);
+  safeFileFault = nullptr;
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Can't create " + LogPath().string() + " .(28)");
+  EXPECT_EQ(messages.shown[0].caption, "error");
+  EXPECT_EQ(rowsWhenTold, 5);
+  // The entry stays in the list; the next change saves it.
+  EXPECT_EQ(Model().rowCount(), 6);
+  EXPECT_EQ(Cell(Focused(), 3), "Pasted");
+  EXPECT_EQ(Log().find("Pasted"), std::string::npos);
+}
+
 TEST_F(CommandTest, DelAsksAndDeletes) {
   StartWith(kTagged);
+  const std::string before = Log();
   Focus(1);
   messages.answers = {MsgResult::Cancel};
   Command(40020);
@@ -181,7 +336,15 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   EXPECT_EQ(ask.icon, MsgIcon::Warning);
   EXPECT_EQ(ask.defaultButton, 1);
   EXPECT_EQ(s.EntryList.size(), 4u);
+  EXPECT_EQ(Log(), before);
 
+  // The end row is asked about too, and then nothing goes.
+  Focus(4);
+  Command(40020);
+  EXPECT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(s.EntryList.size(), 4u);
+
+  Focus(1);
   Command(40020);  // OK
   ASSERT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(Log().find("\tB\t"), std::string::npos);

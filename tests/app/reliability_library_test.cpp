@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/qt/filedialog.h"
-#include "core/filecommands.h"
+#include "app/qt/fileprompt.h"
 #include "support/fakes.h"
 
 namespace brivo::testing {

@@ -1,240 +1,123 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
-
-#include "core/session.h"
 #include "core/filecommands.h"
 #include "core/logfile.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 
 namespace brivo {
 namespace {
 
-using namespace std::string_literals;
 namespace fs = std::filesystem;
+using Kind = Problem::Kind;
 
 const std::string kLog = "2024-03-07\tA\t1\tX\r\n2024-03-08\tB\t2\tY\r\n";
 
-// The filter list up to and including its closing empty string.
-std::u16string FilterList(const char16_t* f) {
-  std::u16string out;
-  while (true) {
-    const std::u16string item(f);
-    out += item;
-    out.push_back(u'\0');
-    if (item.empty()) return out;
-    f += item.size() + 1;
-  }
+std::vector<Kind> Kinds(const Result& r) {
+  std::vector<Kind> kinds;
+  for (const Problem& p : r.problems) kinds.push_back(p.kind);
+  return kinds;
 }
-
-// What the program's own dialog was given.
-struct DialogCall {
-  bool save = false;
-  void* owner = nullptr;
-  std::u16string filters;
-  std::u16string buffer;
-  std::uint32_t lStructSize = 0, nMaxFile = 0, nFilterIndex = 0, Flags = 0;
-};
 
 class FileCommandsTest : public testing::CoreTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    programDir = TempDir() / "program";  // holds no outside library
-    fs::create_directories(programDir);
-    services.programFolder = [this] { return programDir.string(); };
-    services.loadLibrary = [this](const std::string& path) -> void* {
-      loadAttempts.push_back(path);
-      return nullptr;
-    };
-    services.librarySymbol = [](void*, const char*) -> void* { return nullptr; };
-    services.freeLibrary = [](void*) {};
-    services.fileDialog = [this](FileNameRecord& r, bool save) {
-      DialogCall c;
-      c.save = save;
-      c.owner = r.hwndOwner;
-      c.filters = FilterList(r.lpstrFilter);
-      c.buffer = r.lpstrFile;
-      c.lStructSize = r.lStructSize;
-      c.nMaxFile = r.nMaxFile;
-      c.nFilterIndex = r.nFilterIndex;
-      c.Flags = r.Flags;
-      calls.push_back(c);
-      if (!answer) return false;
-      std::copy(answer->begin(), answer->end(), r.lpstrFile);
-      if (answer->size() < r.nMaxFile) r.lpstrFile[answer->size()] = u'\0';
-      return true;
-    };
-  }
-
-  void Answer(const fs::path& p) { answer = p.u16string(); }
-
   void LoadSample() {
     WriteFile(TempDir() / "home.txt", kLog);
     ASSERT_TRUE(LoadLogFile(s, (TempDir() / "home.txt").string()));
     ASSERT_EQ(s.EntryList.size(), 2u);
   }
-
-  void ExpectSaveError() {
-    ASSERT_FALSE(messages.shown.empty());
-    const MessageRequest& m = messages.shown.back();
-    EXPECT_EQ(m.text, "File Save Error.");
-    EXPECT_EQ(m.caption, "Warning");
-    EXPECT_EQ(m.buttons, MsgButtons::Ok);
-    EXPECT_EQ(m.icon, MsgIcon::Warning);
-  }
-
-  fs::path programDir;
-  std::vector<std::string> loadAttempts;
-  std::vector<DialogCall> calls;
-  std::optional<std::u16string> answer;
-  int owner = 0;  // stands for the main window
 };
-
-TEST_F(FileCommandsTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
-  LoadSample();
-  s.CurrentFile = "/data/current.txt";
-  EXPECT_FALSE(OpenCommand(s, &owner));  // cancelled
-  ASSERT_EQ(calls.size(), 1u);
-  const DialogCall& c = calls[0];
-  EXPECT_FALSE(c.save);
-  EXPECT_EQ(c.owner, &owner);
-  EXPECT_EQ(c.filters,
-            u"text file (*.txt)\0*.txt\0TSV file (*.tsv)\0*.tsv\0all file (*.*)\0*.*\0\0"s);
-  EXPECT_EQ(c.buffer, u"");
-  EXPECT_EQ(c.lStructSize, sizeof(FileNameRecord));
-  EXPECT_EQ(c.nMaxFile, 260u);
-  EXPECT_EQ(c.nFilterIndex, 0u);
-  EXPECT_EQ(c.Flags, 0u);
-  // Cancel changes nothing and says nothing.
-  EXPECT_EQ(s.CurrentFile, "/data/current.txt");
-  EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_TRUE(messages.shown.empty());
-}
 
 TEST_F(FileCommandsTest, OpenLoadsTheChosenFileAndTheSwitchStoresIt) {
   const fs::path other = TempDir() / "other.tsv";
   WriteFile(other, "2023-01-01\tOld\t7\r\n");
   LoadSample();
-  Answer(other);
-  ASSERT_TRUE(OpenCommand(s, &owner));
+  ASSERT_TRUE(OpenCommand(s, other.string()));
   EXPECT_EQ(s.CurrentFile, other.string());
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].subject, "Old");
 
   s.ViewMode = kViewFilter;
-  ASSERT_TRUE(FinishFileSwitch(s, false));
+  FinishFileSwitch(s);
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
 }
 
 TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   LoadSample();
   s.CurrentFile = "/data/current.txt";
-  Answer(TempDir() / "missing.txt");
-  EXPECT_FALSE(OpenCommand(s, &owner));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't open '" + (TempDir() / "missing.txt").string() + "'");
-  EXPECT_EQ(messages.shown[0].caption, "error");
+  const std::string missing = (TempDir() / "missing.txt").string();
+  const Result r = OpenCommand(s, missing);
+  ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::CantOpen});
+  const std::vector<MessageRequest> boxes = MessageBoxes(r);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Can't open '" + missing + "'");
+  EXPECT_EQ(boxes[0].caption, "error");
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
-}
-
-TEST_F(FileCommandsTest, SaveAsPromptOffersTheSaveFiltersAndTheCurrentFile) {
-  LoadSample();
-  s.CurrentFile = "/data/current.txt";
-  EXPECT_FALSE(SaveAsCommand(s, &owner));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_TRUE(calls[0].save);
-  EXPECT_EQ(calls[0].owner, &owner);
-  EXPECT_EQ(calls[0].filters, u"Text File (*.txt)\0*.txt\0All Files (*.*)\0*.*\0\0"s);
-  EXPECT_EQ(calls[0].buffer, u"/data/current.txt");
-  EXPECT_EQ(calls[0].nMaxFile, 260u);
-  EXPECT_EQ(calls[0].Flags, 0u);
   EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FileCommandsTest, SaveAsIsRefusedInTheNextView) {
   LoadSample();
   s.ViewMode = kViewNext;
-  Answer(TempDir() / "out.txt");
-  EXPECT_FALSE(SaveAsCommand(s, &owner));
-  EXPECT_TRUE(calls.empty());
-  EXPECT_TRUE(messages.shown.empty());
-  EXPECT_FALSE(fs::exists(TempDir() / "out.txt"));
+  const fs::path out = TempDir() / "out.txt";
+  EXPECT_EQ(Kinds(SaveAsCommand(s, out.string())), std::vector<Kind>{Kind::FileSaveError});
+  EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(FileCommandsTest, SaveAsOfNothingShowsTheSaveError) {
+TEST_F(FileCommandsTest, SaveAsOfNothingIsTheSaveError) {
   s.CurrentFile = "/data/current.txt";
   const fs::path out = TempDir() / "out.txt";
-  Answer(out);
-  EXPECT_FALSE(SaveAsCommand(s, &owner));  // empty log
-  ExpectSaveError();
+  const Result empty = SaveAsCommand(s, out.string());  // empty log
+  ASSERT_EQ(Kinds(empty), std::vector<Kind>{Kind::FileSaveError});
+  const std::vector<MessageRequest> boxes = MessageBoxes(empty);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "File Save Error.");
+  EXPECT_EQ(boxes[0].caption, "Warning");
+  EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(boxes[0].icon, MsgIcon::Warning);
   EXPECT_FALSE(fs::exists(out));
 
   LoadSample();
   s.CurrentFile = "/data/current.txt";
-  messages.shown.clear();
   s.ViewMode = kViewFilter;  // a view with no rows
   s.ViewIndex.clear();
-  EXPECT_FALSE(SaveAsCommand(s, &owner));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  ExpectSaveError();
+  EXPECT_EQ(Kinds(SaveAsCommand(s, out.string())), std::vector<Kind>{Kind::FileSaveError});
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
 }
 
-TEST_F(FileCommandsTest, SaveAsToAnUncreatableFileShowsBothErrors) {
+TEST_F(FileCommandsTest, SaveAsToAnUncreatableFileTellsBothErrors) {
   LoadSample();
   s.CurrentFile = "/data/current.txt";
-  Answer(TempDir() / "no-such-folder" / "out.txt");
-  EXPECT_FALSE(SaveAsCommand(s, &owner));
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0].text.rfind("Can't create ", 0), 0u);
-  EXPECT_EQ(messages.shown[0].caption, "error");
-  ExpectSaveError();
+  const std::string out = (TempDir() / "no-such-folder" / "out.txt").string();
+  const Result r = SaveAsCommand(s, out);
+  ASSERT_EQ(Kinds(r), (std::vector<Kind>{Kind::CantCreate, Kind::FileSaveError}));
+  EXPECT_EQ(r.problems[0].path, out);
+  EXPECT_NE(r.problems[0].error, 0);
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
-TEST_F(FileCommandsTest, SaveAsCancelledAtTheConfirmationKeepsTheFileAndTheLog) {
+TEST_F(FileCommandsTest, SaveAsOfAViewThenTheSwitchMakesTheViewTheLog) {
   LoadSample();
   const std::string home = s.CurrentFile;
-  const fs::path out = TempDir() / "copy.txt";
-  Answer(out);
-  messages.answers.push_back(MsgResult::Cancel);
-  EXPECT_FALSE(SaveAsCommand(s, &owner));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const MessageRequest& m = messages.shown[0];
-  EXPECT_EQ(m.text, "Load Saved File to Home. OK?");
-  EXPECT_EQ(m.caption, "Warning");
-  EXPECT_EQ(m.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(m.icon, MsgIcon::Warning);
-  EXPECT_EQ(m.defaultButton, 1);  // Cancel
-  EXPECT_EQ(ReadFile(out), kLog);
-  EXPECT_EQ(s.CurrentFile, home);
-  EXPECT_EQ(s.EntryList.size(), 2u);
-}
-
-TEST_F(FileCommandsTest, SaveAsOfAViewConfirmedMakesTheViewTheLog) {
-  LoadSample();
   s.ViewMode = kViewFilter;
   s.ViewIndex = {1};
   const fs::path out = TempDir() / "subset.txt";
-  Answer(out);
-  ASSERT_TRUE(SaveAsCommand(s, &owner));
-  EXPECT_EQ(s.CurrentFile, out.string());
+  ASSERT_TRUE(SaveAsCommand(s, out.string()));
   EXPECT_EQ(ReadFile(out), "2024-03-08\tB\t2\tY\r\n");
-  EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());  // the shell's switch stores it
+  // Until the user agrees to load it, the saved file is only a copy.
+  EXPECT_EQ(s.CurrentFile, home);
+  EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());
 
-  ASSERT_TRUE(FinishFileSwitch(s, true));
+  ASSERT_TRUE(SwitchToSavedFile(s, out.string()));
+  EXPECT_EQ(s.CurrentFile, out.string());
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].subject, "B");
   EXPECT_EQ(key.values["OpenFile"].text, out.string());
@@ -242,152 +125,14 @@ TEST_F(FileCommandsTest, SaveAsOfAViewConfirmedMakesTheViewTheLog) {
 
 TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   LoadSample();
-  s.CurrentFile = (TempDir() / "vanished.txt").string();
-  EXPECT_FALSE(FinishFileSwitch(s, true));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].caption, "error");
+  const std::string vanished = (TempDir() / "vanished.txt").string();
+  const Result r = SwitchToSavedFile(s, vanished);
+  ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::CantOpen});
+  EXPECT_EQ(MessageBoxes(r).at(0).caption, "error");
+  EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());
 }
-
-TEST_F(FileCommandsTest, PathsCrossTheWideBufferUnchanged) {
-  answer = u"/tmp/日記/\U0001F600 notes.txt";
-  EXPECT_EQ(AskOpenPath(&owner), "/tmp/日記/😀 notes.txt");
-  answer.reset();
-  EXPECT_EQ(AskSavePath(&owner, "/tmp/Ärger/😀.txt"), "");
-  EXPECT_EQ(calls.back().buffer, u"/tmp/Ärger/\U0001F600.txt");
-}
-
-TEST_F(FileCommandsTest, PathsThatDoNotFitTheBuffer) {
-  // 259 characters fit with the terminator; 260 do not, and the prompt starts empty.
-  AskSavePath(&owner, "/" + std::string(258, 'p'));
-  EXPECT_EQ(calls.back().buffer.size(), 259u);
-  AskSavePath(&owner, "/" + std::string(259, 'p'));
-  EXPECT_EQ(calls.back().buffer, u"");
-  // A dialog that fills the buffer without a terminator delivered no path.
-  answer = std::u16string(260, u'q');
-  EXPECT_EQ(AskOpenPath(&owner), "");
-  answer = u"/" + std::u16string(258, u'q');
-  EXPECT_EQ(AskOpenPath(&owner).size(), 259u);
-}
-
-TEST_F(FileCommandsTest, WithoutAnyDialogThePromptIsCancelled) {
-  services.fileDialog = nullptr;
-  EXPECT_EQ(AskOpenPath(&owner), "");
-  EXPECT_FALSE(OpenCommand(s, &owner));
-}
-
-#ifndef _WIN32
-
-// The outside library, loaded for real. Each test runs in a working directory that holds a
-// decoy of the same name (and, as the hostile ctest entry, with it on LD_LIBRARY_PATH).
-class FileDialogLibraryTest : public FileCommandsTest {
- protected:
-  void SetUp() override {
-    FileCommandsTest::SetUp();
-    libs = BRIVO_TESTLIB_DIR;
-    savedCwd = fs::current_path();
-    fs::current_path(libs / "decoy");
-    services.loadLibrary = [this](const std::string& path) -> void* {
-      loadAttempts.push_back(path);
-      void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (h) ++loaded;
-      return h;
-    };
-    services.librarySymbol = [](void* h, const char* name) { return dlsym(h, name); };
-    services.freeLibrary = [this](void* h) {
-      ++freed;
-      dlclose(h);
-    };
-    answer = u"/from/dialog.txt";
-  }
-  void TearDown() override {
-    fs::current_path(savedCwd);
-    FileCommandsTest::TearDown();
-  }
-
-  void UseFolder(const fs::path& folder) {
-    services.programFolder = [folder] { return folder.string(); };
-  }
-  // True when no copy of the library stays loaded after a prompt.
-  bool NothingStaysLoaded() const {
-    for (const char* kind : {"full", "openonly", "decoy"}) {
-      const std::string p = (libs / kind / kFileDialogLibrary).string();
-      if (void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(h);
-        return false;
-      }
-    }
-    return true;
-  }
-
-  fs::path libs, savedCwd;
-  int loaded = 0, freed = 0;
-};
-
-TEST_F(FileDialogLibraryTest, LibraryInTheProgramFolderAnswersBothPrompts) {
-  UseFolder(libs / "full");
-  EXPECT_EQ(AskOpenPath(&owner), "/from/library/open.txt");
-  EXPECT_TRUE(NothingStaysLoaded());
-  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt"), "/data/log.txt.lib");
-  EXPECT_TRUE(NothingStaysLoaded());
-  EXPECT_TRUE(calls.empty());
-  const std::string expected = (libs / "full" / "libgsgetfile.so").string();
-  EXPECT_EQ(loadAttempts, (std::vector<std::string>{expected, expected}));
-  EXPECT_EQ(loaded, 2);  // anew for every prompt
-  EXPECT_EQ(freed, 2);
-}
-
-TEST_F(FileDialogLibraryTest, MissingExportFallsBackForThatPromptAlone) {
-  UseFolder(libs / "openonly");
-  EXPECT_EQ(AskOpenPath(&owner), "/from/openonly.txt");
-  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt"), "/from/dialog.txt");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_TRUE(calls[0].save);
-  EXPECT_EQ(calls[0].buffer, u"/data/log.txt");
-  EXPECT_EQ(loaded, 2);
-  EXPECT_EQ(freed, 2);
-  EXPECT_TRUE(NothingStaysLoaded());
-}
-
-TEST_F(FileDialogLibraryTest, WithoutTheLibraryTheProgramsDialogAsks) {
-  UseFolder(programDir);  // empty; the decoy sits in the working directory
-  EXPECT_EQ(AskOpenPath(&owner), "/from/dialog.txt");
-  EXPECT_EQ(AskSavePath(&owner, ""), "/from/dialog.txt");
-  EXPECT_EQ(calls.size(), 2u);
-  EXPECT_EQ(loaded, 0);
-  for (const std::string& p : loadAttempts)
-    EXPECT_EQ(p, (programDir / "libgsgetfile.so").string());
-}
-
-TEST_F(FileDialogLibraryTest, NoFullProgramFolderMeansNoLoading) {
-  for (const std::string folder : {"", ".", "decoy"}) {
-    services.programFolder = [folder] { return folder; };
-    EXPECT_EQ(AskOpenPath(&owner), "/from/dialog.txt") << folder;
-  }
-  EXPECT_TRUE(loadAttempts.empty());
-  services.programFolder = nullptr;
-  EXPECT_EQ(AskSavePath(&owner, ""), "/from/dialog.txt");
-  EXPECT_TRUE(loadAttempts.empty());
-  EXPECT_TRUE(NothingStaysLoaded());
-}
-
-TEST_F(FileDialogLibraryTest, FolderWithATrailingSeparator) {
-  UseFolder((libs / "full").string() + "/");
-  EXPECT_EQ(AskOpenPath(&owner), "/from/library/open.txt");
-  EXPECT_EQ(loadAttempts, std::vector<std::string>{(libs / "full" / "libgsgetfile.so").string()});
-}
-
-TEST_F(FileDialogLibraryTest, OpenCommandThroughTheLibrary) {
-  LoadSample();
-  UseFolder(libs / "full");
-  EXPECT_FALSE(OpenCommand(s, &owner));  // the library's path does not exist
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't open '/from/library/open.txt'");
-  EXPECT_EQ(s.EntryList.size(), 2u);
-}
-
-#endif
 
 }  // namespace
 }  // namespace brivo

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,39 +19,40 @@ std::string Repeat(const std::string& s, int n) {
 
 struct PasteCase {
   const char* label = "";
-  std::optional<std::string> clipboard;
+  std::string text;
   bool added = false;
   int date = 0;
   int time = 10000;
   std::string subject;
   int number = 0;
   std::vector<std::string> tags;
+  Refusal why = Refusal::Empty;  // of a refused line
+  std::string dateText = {};     // of a refused date
 };
 
-PasteCase Nothing(const char* label, std::optional<std::string> clip) {
+PasteCase Nothing(const char* label, std::string text, Refusal why, std::string dateText = {}) {
   PasteCase c;
   c.label = label;
-  c.clipboard = std::move(clip);
+  c.text = std::move(text);
   c.added = false;
+  c.why = why;
+  c.dateText = std::move(dateText);
   return c;
 }
 
 void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.label; }
 
-class PasteTest : public testing::CoreTest, public ::testing::WithParamInterface<PasteCase> {
- protected:
-  void SetClipboard(std::optional<std::string> text) {
-    clipboard_ = std::move(text);
-    services.clipboardText = [this] { return clipboard_; };
-  }
-  std::optional<std::string> clipboard_;
-};
+class PasteTest : public testing::CoreTest, public ::testing::WithParamInterface<PasteCase> {};
 
 TEST_P(PasteTest, FirstLineBecomesOneEntry) {
   const PasteCase& c = GetParam();
-  SetClipboard(c.clipboard);
-  ASSERT_EQ(PasteEntry(s), c.added);
+  const Result r = ImportLine(s, c.text);
+  ASSERT_EQ(r.ok(), c.added);
   if (!c.added) {
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineRefused);
+    EXPECT_EQ(r.problems[0].refusal, c.why);
+    EXPECT_TRUE(r.problems[0].dateText == c.dateText) << r.problems[0].dateText.size() << " bytes";
     EXPECT_TRUE(s.EntryList.empty());
     EXPECT_EQ(s.TagNames.size(), 1u) << "tags registered for a rejected line";
     return;
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0, {}},
         PasteCase{"EmptySubjectNumericTag", "2024-03-07\t\t5\t42\tY", true, 20240307, 10000, "5",
                   42, {"Y"}},
-        Nothing("EmptySubjectNoTag", "2024-03-07\t\t5"),
+        Nothing("EmptySubjectNoTag", "2024-03-07\t\t5", Refusal::TooFewFields),
         PasteCase{"TimeOfDay", "2024-03-07T08:15\tA\t1", true, 20240307, 495, "A", 1, {}},
         PasteCase{"SlashedWithTime", "2024/3/7 8:15\tA\t1", true, 20240307, 495, "A", 1, {}},
         PasteCase{"SameTagTwice", "2024-03-07\tA\t1\tX\tY\tX", true, 20240307, 10000, "A", 1,
@@ -115,19 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
         // 31 bytes fit the date buffer, trailing text after the date is ignored.
         PasteCase{"DateTokenOf31Bytes", "2024-03-07" + std::string(21, 'z') + "\tA\t1", true,
                   20240307, 10000, "A", 1, {}},
-        Nothing("DateTokenOf32Bytes", "2024-03-07" + std::string(22, 'z') + "\tA\t1"),
-        Nothing("DateOutOfRange", "2024-02-30\tA\t1\tNewTag"),
-        Nothing("NotADate", "Dentist\t2024-03-07\t1\tNewTag"),
-        Nothing("DateOnly", "2024-03-07"),
-        Nothing("NoNumber", "2024-03-07\tA"),
-        Nothing("NoNumberBeforeTheBreak", "2024-03-07\tA\r\n5"),
-        Nothing("EmptyText", ""),
-        Nothing("NoText", std::nullopt),
-        Nothing("OnlyLineBreaks", "\r\n\n\r"),
-        Nothing("OnlyTabs", "\t\t\t"),
-        Nothing("TextEndsAtNul", std::string("2024-03-07\tA\0\t1", 15)),
-        // The cut comes before the split: the number never arrives.
-        Nothing("LongSubjectLosesTheNumber", "2024-03-07\t" + Repeat("a", 3000) + "\t5"),
+        Nothing("DateTokenOf32Bytes", "2024-03-07" + std::string(22, 'z') + "\tA\t1", Refusal::BadDate,
+                "2024-03-07" + std::string(22, 'z')),
+        Nothing("DateOutOfRange", "2024-02-30\tA\t1\tNewTag", Refusal::BadDate, "2024-02-30"),
+        Nothing("NotADate", "Dentist\t2024-03-07\t1\tNewTag", Refusal::BadDate, "Dentist"),
+        Nothing("DateOnly", "2024-03-07", Refusal::TooFewFields),
+        Nothing("NoNumber", "2024-03-07\tA", Refusal::TooFewFields),
+        Nothing("NoNumberBeforeTheBreak", "2024-03-07\tA\r\n5", Refusal::TooFewFields),
+        Nothing("EmptyText", "", Refusal::Empty),
+        // Nothing but line breaks is one token, and no date.
+        Nothing("OnlyLineBreaks", "\r\n\n\r", Refusal::BadDate, "\r\n\n\r"),
+        Nothing("OnlyTabs", "\t\t\t", Refusal::Empty),
+        Nothing("TextEndsAtNul", std::string("2024-03-07\tA\0\t1", 15), Refusal::TooFewFields),
+        // The cut comes before the split: the number never arrives, though the line has one.
+        Nothing("LongSubjectLosesTheNumber", "2024-03-07\t" + Repeat("a", 3000) + "\t5", Refusal::Cut),
+        // The reason is the whole line's: its date is whole beyond the cut.
+        Nothing("DateBeyondTheCut", Repeat("\t", 2040) + "2024-03-07\tA\t1", Refusal::Cut),
         PasteCase{"LongLineIsCutAfter2047Characters", "2024-03-07\tS\t5\t" + Repeat("x", 3000),
                   true, 20240307, 10000, "S", 5, {kLongTag}},
         PasteCase{"CutCountsCharactersNotBytes", "2024-03-07\tS\t5\t" + Repeat("日", 3000), true,
@@ -139,12 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   20240307, 10000, "S", 5, {"T"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-class PasteStoreTest : public testing::CoreTest {
- protected:
-  void SetClipboard(std::string text) {
-    services.clipboardText = [text] { return std::optional<std::string>(text); };
-  }
-};
+class PasteStoreTest : public testing::CoreTest {};
 
 TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
   Entry old;
@@ -153,8 +151,7 @@ TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
   old.tags = {s.FindOrAddTag("Town")};
   s.AppendEntry(old);
 
-  SetClipboard("2024-03-07\tA\t1\tHealth\tTown");
-  ASSERT_TRUE(PasteEntry(s));
+  ASSERT_TRUE(ImportLine(s, "2024-03-07\tA\t1\tHealth\tTown"));
   ASSERT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(s.EntryList[0].subject, "old");
   EXPECT_EQ(s.EntryList[0].mark, 0);
@@ -165,17 +162,12 @@ TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
 
 TEST_F(PasteStoreTest, RefusedInTheNextView) {
   s.ViewMode = kViewNext;
-  SetClipboard("2024-03-07\tA\t1");
-  EXPECT_FALSE(PasteEntry(s));
+  const Result r = ImportLine(s, "2024-03-07\tA\t1");
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].refusal, Refusal::NextView);
   EXPECT_TRUE(s.EntryList.empty());
   s.ViewMode = kViewFilter;
-  EXPECT_TRUE(PasteEntry(s));
-}
-
-TEST_F(PasteStoreTest, NoClipboardHookAddsNothing) {
-  services.clipboardText = nullptr;
-  EXPECT_FALSE(PasteEntry(s));
-  EXPECT_TRUE(s.EntryList.empty());
+  EXPECT_TRUE(ImportLine(s, "2024-03-07\tA\t1"));
 }
 
 }  // namespace

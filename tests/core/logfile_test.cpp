@@ -203,17 +203,18 @@ TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
-TEST_F(LogFileTest, LoadFailureShowsMessageAndKeepsTheLog) {
+TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
   s.AppendEntry(Make(20200101, kNoTime, "kept", 1, {"Old"}));
   s.CurrentFile = "current.txt";
   for (const std::string& path : {Path("missing.txt").string(), TempDir().string()}) {
     SCOPED_TRACE(path);
-    messages.shown.clear();
-    EXPECT_FALSE(LoadLogFile(s, path));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Can't open '" + path + "'");
-    EXPECT_EQ(messages.shown[0].caption, "error");
-    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+    const Result r = LoadLogFile(s, path);
+    const std::vector<MessageRequest> boxes = MessageBoxes(r);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Can't open '" + path + "'");
+    EXPECT_EQ(boxes[0].caption, "error");
+    EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(boxes[0].icon, MsgIcon::None);
     EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }
@@ -236,7 +237,6 @@ TEST_F(LogFileTest, SaveWritesTheLineFormat) {
             "33-01-05\tyear 33\t7\r\n"
             "2024-03-10T23:59\ttab here and line\t1\tx y\r\n"
             "2024-03-11\todd tags\t2\tHealth\r\n");
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
@@ -258,12 +258,13 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
   EXPECT_EQ(Save(), "");
 
   WriteFile(Path("view.txt"), "old\r\n");
-  s.ViewMode = kViewFilter;
-  EXPECT_FALSE(SaveLogFile(s, Path("view.txt").string(), true));
-  s.ViewMode = kViewAll;
-  EXPECT_FALSE(SaveLogFile(s, Path("view.txt").string(), true));
+  for (const int mode : {kViewFilter, kViewAll}) {
+    s.ViewMode = mode;
+    const Result r = SaveLogFile(s, Path("view.txt").string(), true);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].kind, Problem::Kind::FileSaveError);
+  }
   EXPECT_EQ(ReadFile(Path("view.txt")), "old\r\n");
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
@@ -279,7 +280,7 @@ TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 1, 0}));
 
   s.ViewIndex.clear();  // an empty view writes nothing
-  EXPECT_FALSE(SaveLogFile(s, view, true));
+  EXPECT_TRUE(SaveLogFile(s, view, true).Has(Problem::Kind::FileSaveError));
   EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
 
   s.ViewMode = kViewAll;  // no view active: everything
@@ -291,12 +292,14 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   s.AppendEntry(Make(20240307, kNoTime, "a", 1, {}));
   WriteFile(Path("saved.txt"), "old");
   safeFileFault = [](SafeFileStep s) { return SafeFileFault{s == SafeFileStep::Write ? 28 : 0}; };
-  EXPECT_FALSE(SaveLogFile(s, Path("saved.txt").string(), false));
+  const Result r = SaveLogFile(s, Path("saved.txt").string(), false);
   safeFileFault = nullptr;
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't create " + Path("saved.txt").string() + " .(28)");
-  EXPECT_EQ(messages.shown[0].caption, "error");
-  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+  const std::vector<MessageRequest> boxes = MessageBoxes(r);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Can't create " + Path("saved.txt").string() + " .(28)");
+  EXPECT_EQ(boxes[0].caption, "error");
+  EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+  EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }
 

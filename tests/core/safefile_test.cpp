@@ -45,7 +45,16 @@ class SafeSaveTest : public testing::CoreTest {
     CoreTest::TearDown();
   }
 
-  bool Save(const fs::path& path) { return SaveLogFile(s, path.string(), false); }
+  bool Save(const fs::path& path) {
+    saved = SaveLogFile(s, path.string(), false);
+    return saved.ok();
+  }
+  // The texts of the message boxes the last save asks for.
+  std::vector<std::string> Told() const {
+    std::vector<std::string> texts;
+    for (const MessageRequest& m : MessageBoxes(saved)) texts.push_back(m.text);
+    return texts;
+  }
 
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
@@ -56,9 +65,8 @@ class SafeSaveTest : public testing::CoreTest {
 
   // The save failed with error: old contents kept, no temporary file, one message.
   void ExpectFailedWith(int error, const fs::path& shown) {
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Can't create " + shown.string() + " .(" + std::to_string(error) + ")");
-    EXPECT_EQ(messages.shown[0].caption, "error");
+    EXPECT_EQ(Told(), std::vector<std::string>{"Can't create " + shown.string() + " .(" + std::to_string(error) + ")"});
+    EXPECT_EQ(MessageBoxes(saved).at(0).caption, "error");
     const bool hadFile = fs::exists(target);
     if (hadFile) {
       EXPECT_EQ(ReadFile(target), kOld);
@@ -68,6 +76,7 @@ class SafeSaveTest : public testing::CoreTest {
 
   fs::path folder;
   fs::path target;
+  Result saved;
 };
 
 struct FaultCase {
@@ -113,15 +122,14 @@ TEST_F(SafeSaveTest, ShortAndInterruptedWritesStillWriteEverything) {
   EXPECT_GT(calls, 30);
   EXPECT_EQ(ReadFile(target), "2024-03-07\t" + subject + "\t2\r\n");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(SafeSaveTest, FolderSyncFailureIsReportedAfterTheReplace) {
   WriteFile(target, kOld);
   safeFileFault = [](SafeFileStep s) { return SafeFileFault{s == SafeFileStep::SyncFolder ? EIO : 0}; };
   EXPECT_FALSE(Save(target));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't create " + target.string() + " .(5)");
+  EXPECT_EQ(Told(), std::vector<std::string>{"Can't create " + target.string() + " .(5)"});
   EXPECT_EQ(ReadFile(target), kNew);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
 }
@@ -204,7 +212,7 @@ TEST_F(SafeSaveTest, FolderAsTargetFailsAndStaysAFolder) {
   fs::create_directories(target);
   EXPECT_FALSE(Save(target));
   EXPECT_TRUE(fs::is_directory(target));
-  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(Told().size(), 1u);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
 }
 

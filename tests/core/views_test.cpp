@@ -91,27 +91,26 @@ TEST_F(ViewEditsTest, ReverseAppliesOnlyToAPartOfTheLog) {
 
 // RemoveViewRow
 
-TEST_F(ViewEditsTest, DeleteAsksFirstAndCancelChangesNothing) {
+TEST_F(ViewEditsTest, DeleteAsksOnAnyFocusedRowOutsideTheNextView) {
   AddDays(s, {100, 101});
+  EXPECT_FALSE(DeleteAsks(s, -1));
+  EXPECT_TRUE(DeleteAsks(s, 0));
+  EXPECT_TRUE(DeleteAsks(s, 2));  // the end row: asked, then nothing goes
   ShowView({0, 1});
-  messages.answers.push_back(MsgResult::Cancel);
-  const ViewChange change = RemoveViewRow(s, 0, true);
-  EXPECT_EQ(change.row, -1);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const MessageRequest& asked = messages.shown[0];
-  EXPECT_EQ(asked.text, "Delete the data.");
-  EXPECT_EQ(asked.caption, "Warning");
-  EXPECT_EQ(asked.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(asked.icon, MsgIcon::Warning);
-  EXPECT_EQ(asked.defaultButton, 1);
-  EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(DeleteAsks(s, 1));
+  s.ViewMode = kViewNext;
+  EXPECT_FALSE(DeleteAsks(s, 0));
+  // The core step itself asks nothing: the window has asked.
+  s.ViewMode = kViewFilter;
+  EXPECT_EQ(RemoveViewRow(s, 0, true).row, 0);
+  EXPECT_EQ(s.EntryList.size(), 1u);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ViewEditsTest, RemovingNothingAnswersMinusOne) {
   AddDays(s, {100, 101});
   EXPECT_EQ(RemoveViewRow(s, -1, true).row, -1);
-  EXPECT_TRUE(messages.shown.empty());  // no focused row: nothing is asked
+  EXPECT_TRUE(messages.shown.empty());  // no focused row: nothing removed, nothing told
   EXPECT_EQ(RemoveViewRow(s, 2, true).row, -1);  // the end row of all entries
   ShowView({1});
   EXPECT_EQ(RemoveViewRow(s, 1, false).row, -1);  // the end row of a view
@@ -224,6 +223,7 @@ TEST_F(ViewEditsTest, DeleteCommandInTheFullListRefreshesAndSaves) {
   const ViewChange change = DeleteFocusedRow(s, 0);
   EXPECT_EQ(change.row, 2);  // no entry is marked: the end row
   EXPECT_EQ(change.headers, Headers::All);
+  EXPECT_TRUE(change.saved);
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"e1", "e2"}));  // sorted by date
   EXPECT_EQ(LogLines(), 2);
 }
@@ -234,6 +234,7 @@ TEST_F(ViewEditsTest, DeleteCommandInAViewKeepsItAndSaves) {
   ShowView({0, 2});
   const ViewChange change = DeleteFocusedRow(s, 1);
   EXPECT_EQ(change.row, 0);
+  EXPECT_TRUE(change.saved);
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0}));
   EXPECT_TRUE(s.RecomputeTagIntervals);
@@ -248,15 +249,37 @@ TEST_F(ViewEditsTest, DeletingTheLastEntrySavesAnEmptyLog) {
   EXPECT_EQ(ReadFile(s.CurrentFile), "");
 }
 
-TEST_F(ViewEditsTest, CancelledDeleteSavesNothing) {
+TEST_F(ViewEditsTest, DeleteOfNothingSavesNothing) {
   UseLogFile();
   AddDays(s, {100});
-  messages.answers.push_back(MsgResult::Cancel);
-  EXPECT_EQ(DeleteFocusedRow(s, 0).row, -1);
+  EXPECT_EQ(DeleteFocusedRow(s, 1).row, -1);  // the end row
+  EXPECT_EQ(DeleteFocusedRow(s, -1).row, -1);
   EXPECT_FALSE(std::filesystem::exists(s.CurrentFile));
   s.ViewMode = kViewNext;
   EXPECT_EQ(DeleteFocusedRow(s, 0).row, -1);
   EXPECT_EQ(s.EntryList.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(s.CurrentFile));
+}
+
+// A save that fails is told by the step's answer; the change stays in memory.
+TEST_F(ViewEditsTest, FailedSavesComeBackWithTheChange) {
+  s.CurrentFile = (TempDir() / "no-such-folder" / "log.txt").string();
+  AddDays(s, {100, 101, 102});
+  const auto cantCreate = [this](const Result& r) {
+    return r.problems.size() == 1 && r.problems[0].kind == Problem::Kind::CantCreate &&
+           r.problems[0].path == s.CurrentFile;
+  };
+  ShowView({0, 2});
+  const ViewChange inView = DeleteFocusedRow(s, 0);
+  EXPECT_TRUE(cantCreate(inView.saved));
+  EXPECT_EQ(inView.row, 0);
+  EXPECT_EQ(s.EntryList.size(), 2u);
+  EXPECT_TRUE(cantCreate(RefreshAfterTagIns(s, 0).saved));
+  const ViewChange all = RefreshAfterEntryChange(s);
+  EXPECT_TRUE(cantCreate(all.saved));
+  EXPECT_EQ(all.row, 2);
+  EXPECT_EQ(s.EntryList.size(), 2u);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 // Column sorts
@@ -315,7 +338,10 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   ShowView({0});
   SetNow(testing::MakeTime(2024, 7, 1));
   now = testing::MakeTime(2024, 7, 2);  // the refresh reads the clock itself
-  EXPECT_EQ(RefreshAfterEntryChange(s), 1);
+  const ViewChange change = RefreshAfterEntryChange(s);
+  EXPECT_EQ(change.row, 1);
+  EXPECT_EQ(change.headers, Headers::All);
+  EXPECT_TRUE(change.saved);
   EXPECT_EQ(s.Today, DayNumberOfKey(20240702));
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_TRUE(s.ViewIndex.empty());
@@ -325,7 +351,7 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   EXPECT_EQ(s.EntryList[2].tagInterval, 3);
   EXPECT_EQ(LogLines(), 3);
   // Nothing marked: the end row.
-  EXPECT_EQ(RefreshAfterEntryChange(s), 3);
+  EXPECT_EQ(RefreshAfterEntryChange(s).row, 3);
 }
 
 TEST_F(ViewEditsTest, TagInsInAViewKeepsTheRows) {

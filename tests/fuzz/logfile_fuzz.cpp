@@ -13,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = fuzz::Scratch() + "/input.txt";
   const std::string saved = fuzz::Scratch() + "/saved.txt";
   fuzz::WriteBytes(input, std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz::Check(LoadLogFile(s, input), "a readable file loads");
+  fuzz::Check(LoadLogFile(s, input).ok(), "a readable file loads");
   const std::vector<std::string> loaded = fuzz::Entries(s, true);
   const std::vector<std::string> names = s.TagNames;
 
-  fuzz::Check(SaveLogFile(s, saved, false), "the loaded log saves");
+  fuzz::Check(SaveLogFile(s, saved, false).ok(), "the loaded log saves");
   const std::string bytes = fuzz::ReadBytes(saved);
   s = Session{};
-  fuzz::Check(LoadLogFile(s, saved), "the saved file loads");
+  fuzz::Check(LoadLogFile(s, saved).ok(), "the saved file loads");
   fuzz::Check(fuzz::Entries(s, true) == loaded, "save then load gives the same entries");
   fuzz::Check(s.TagNames == names, "save then load gives the same tags in the same order");
-  fuzz::Check(SaveLogFile(s, saved, false) && fuzz::ReadBytes(saved) == bytes, "a saved file saves to the same bytes");
+  fuzz::Check(SaveLogFile(s, saved, false).ok() && fuzz::ReadBytes(saved) == bytes, "a saved file saves to the same bytes");
   return 0;
 }

@@ -1,12 +1,11 @@
-// The clipboard import on any text: an entry is added only whole and valid, and the log
-// with it saves and loads back unchanged.
+// The import of a line on any text: an entry is added only whole and valid, a refused line
+// says why, and the log with the entry saves and loads back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <string_view>
 
 #include "fuzzsupport.h"
 #include "core/calendar.h"
-#include "core/services.h"
 #include "core/logfile.h"
 #include "core/import.h"
 
@@ -14,13 +13,15 @@ using namespace brivo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Session s;
-  const std::string clip(reinterpret_cast<const char*>(data), size);
-  services.clipboardText = [&clip] { return std::optional<std::string>(clip); };
-  const bool added = PasteEntry(s);
-  services.clipboardText = nullptr;
-  fuzz::Check(s.EntryList.size() == (added ? 1u : 0u), "one entry iff the paste succeeded");
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const Result imported = ImportLine(s, text);
+  const bool added = imported.ok();
+  fuzz::Check(s.EntryList.size() == (added ? 1u : 0u), "one entry iff the import succeeded");
   if (!added) {
-    fuzz::Check(s.TagNames.size() == 1, "a refused paste registers no tag");
+    fuzz::Check(s.TagNames.size() == 1, "a refused line registers no tag");
+    fuzz::Check(imported.problems.size() == 1 && imported.problems[0].kind == Problem::Kind::LineRefused &&
+                    MessageBoxes(imported).empty(),
+                "a refused line says why and shows no box");
     return 0;
   }
   const Entry& e = s.EntryList[0];
@@ -31,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> pasted = fuzz::Entries(s, false);
   const std::string saved = fuzz::Scratch() + "/pasted.txt";
-  fuzz::Check(SaveLogFile(s, saved, false), "the log with the pasted entry saves");
+  fuzz::Check(SaveLogFile(s, saved, false).ok(), "the log with the pasted entry saves");
   s = Session{};
-  fuzz::Check(LoadLogFile(s, saved), "the saved file loads");
+  fuzz::Check(LoadLogFile(s, saved).ok(), "the saved file loads");
   fuzz::Check(fuzz::Entries(s, false) == pasted, "save then load gives the pasted entry");
   return 0;
 }

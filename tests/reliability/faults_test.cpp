@@ -77,9 +77,10 @@ class FaultTest : public testing::CoreTest {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
   }
 
-  std::vector<std::string> Shown() const {
+  // The texts of the message boxes a failed save asks for.
+  static std::vector<std::string> Told(const Result& r) {
     std::vector<std::string> texts;
-    for (const MessageRequest& m : messages.shown) texts.push_back(m.text);
+    for (const MessageRequest& m : MessageBoxes(r)) texts.push_back(m.text);
     return texts;
   }
 
@@ -213,8 +214,9 @@ TEST_F(DiskTest, FullDiskKeepsTheOldFileAndTheEntriesInMemory) {
   FillDisk(folder / "filler", 8192);  // less than the new log needs
   FillLog(s, 1);
   const std::vector<std::string> entries = Entries(s);
-  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
-  EXPECT_EQ(Shown(), std::vector<std::string>{Created(target, ENOSPC)});
+  const Result r = SaveLogFile(s, target.string(), false);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(Told(r), std::vector<std::string>{Created(target, ENOSPC)});
   EXPECT_EQ(ReadFile(target), old);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"filler", "log.txt"}));
   EXPECT_EQ(Entries(s), entries);
@@ -239,8 +241,9 @@ TEST_F(DiskTest, NoFreeInodeFailsBeforeAnythingIsWritten) {
   ASSERT_FALSE(fillers.empty());
   FillLog(s, 1);
   const std::vector<std::string> entries = Entries(s);
-  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
-  EXPECT_EQ(Shown(), std::vector<std::string>{Created(target, ENOSPC)});
+  const Result r = SaveLogFile(s, target.string(), false);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(Told(r), std::vector<std::string>{Created(target, ENOSPC)});
   EXPECT_EQ(ReadFile(target), old);
   EXPECT_EQ(Entries(s), entries);
 
@@ -254,8 +257,9 @@ TEST_F(DiskTest, ReadOnlyFileSystemIsNotWritten) {
   const std::string old = Prepare(0);
   ASSERT_TRUE(Remount(MS_RDONLY, "size=256k"));
   FillLog(s, 1);
-  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
-  ExpectFailed(Shown(), EROFS, old);
+  const Result r = SaveLogFile(s, target.string(), false);
+  EXPECT_FALSE(r);
+  ExpectFailed(Told(r), EROFS, old);
   ASSERT_TRUE(Remount(0, "size=256k"));
   EXPECT_TRUE(SaveLogFile(s, target.string(), false));
 }
@@ -284,9 +288,9 @@ TEST_P(ImmutableTest, IsNotReplaced) {
   const fs::path locked = GetParam().folderItself ? folder : target;
   if (!SetImmutable(locked, true)) GTEST_SKIP() << "cannot make a file immutable here: " << std::strerror(errno);
   FillLog(s, 1);
-  EXPECT_FALSE(SaveLogFile(s, target.string(), false));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const std::string& text = messages.shown[0].text;
+  const std::vector<std::string> told = Told(SaveLogFile(s, target.string(), false));
+  ASSERT_EQ(told.size(), 1u);
+  const std::string& text = told[0];
   EXPECT_TRUE(text == Created(target, EPERM) || text == Created(target, EACCES)) << text;
   EXPECT_EQ(ReadFile(target), old);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/session.h"
-#include "core/services.h"
+#include "core/result.h"
 #include "core/logfile.h"
 #include "twologs.h"
 
@@ -48,11 +48,6 @@ int Loop(const std::string& path) {
 }
 
 int Twice(const std::string& path) {
-  std::vector<std::string> shown;
-  services.messageBox = [&shown](const MessageRequest& r) {
-    shown.push_back(r.text);
-    return MsgResult::Ok;
-  };
   Session s;
   if (!LoadLogFile(s, path)) return 3;
   Entry e;
@@ -73,10 +68,10 @@ int Twice(const std::string& path) {
     small.rlim_cur = std::strtoul(limit, nullptr, 10);
     ::setrlimit(RLIMIT_FSIZE, &small);
   }
-  const bool first = SaveLogFile(s, path, false);
+  const Result first = SaveLogFile(s, path, false);
   if (limit) ::setrlimit(RLIMIT_FSIZE, &old);
   std::printf("first=%d\n", first ? 1 : 0);
-  for (const std::string& text : shown) std::printf("message=%s\n", text.c_str());
+  for (const MessageRequest& box : MessageBoxes(first)) std::printf("message=%s\n", box.text.c_str());
   std::printf("wait\n");
   std::fflush(stdout);
   char go[8];

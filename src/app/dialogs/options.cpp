@@ -8,7 +8,7 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/shellstate.h"
-#include "core/services.h"
+#include "app/qt/hooks.h"
 #include "app/strings.h"
 #include "core/settings.h"
 

@@ -39,6 +39,20 @@ MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
   return box.clickedButton() == box.button(QMessageBox::Ok) ? MsgResult::Ok : MsgResult::Cancel;
 }
 
+MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
+                      MsgIcon icon, int defaultButton) {
+  return ShowMessage(MessageRequest{text, caption, buttons, icon, defaultButton});
+}
+
+MsgResult ShowMessage(const MessageRequest& request) {
+  if (!services.messageBox) return MsgResult::Ok;
+  return services.messageBox(request);
+}
+
+void ShowResult(const Result& result) {
+  for (const MessageRequest& box : MessageBoxes(result)) ShowMessage(box);
+}
+
 SystemTime QtLocalTime() {
   const QDateTime now = QDateTime::currentDateTime();
   const QDate d = now.date();

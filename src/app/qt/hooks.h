@@ -1,6 +1,9 @@
 // The Qt implementations of the platform hooks that the main program installs at start.
 #pragma once
 
+#include <string>
+
+#include "core/result.h"
 #include "core/services.h"
 
 class QMessageBox;
@@ -15,6 +18,15 @@ void SetUpMessageBox(QMessageBox& box, const MessageRequest& request);
 // A modal QMessageBox over owner with the request's caption, text, buttons, icon and
 // default button; answers the button pressed (Cancel when closed otherwise).
 MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner);
+
+// Shows a message box through services.messageBox; without one installed it answers Ok.
+MsgResult ShowMessage(const std::string& text, const std::string& caption,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+                      int defaultButton = 0);
+MsgResult ShowMessage(const MessageRequest& request);
+
+// Shows the message boxes of a failed core step, in order; nothing for success.
+void ShowResult(const Result& result);
 
 // The local clock as the platform's SYSTEMTIME.
 SystemTime QtLocalTime();

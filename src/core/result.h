@@ -1,0 +1,63 @@
+// What a core step that can fail reports: success, or the program's own messages with
+// their values. The window shows them as message boxes and brivo-cli prints them on
+// stderr; the core itself shows nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+
+namespace brivo {
+
+inline constexpr const char* kFileSaveError = "File Save Error.";
+
+// Why the import refused a line.
+enum class Refusal {
+  Empty,         // no token at all
+  BadDate,       // the first token is not a valid date, or too long to be one
+  TooFewFields,  // the subject or the number is missing
+  Cut,           // the whole line would do, but only its first characters count
+  NextView,      // the Next view holds no entries to add to
+};
+
+// One of the program's messages and its values.
+struct Problem {
+  enum class Kind {
+    CantOpen,       // "Can't open '<path>'", caption "error"
+    CantCreate,     // "Can't create <path> .(<error>)", caption "error"
+    FileSaveError,  // "File Save Error.", caption "Warning", warning icon
+    LineRefused,    // an import line, and why
+  };
+  Kind kind = Kind::CantOpen;
+  std::string path;                  // CantOpen, CantCreate
+  int error = 0;                     // CantCreate: the system's error number
+  Refusal refusal = Refusal::Empty;  // LineRefused
+  std::string dateText;              // LineRefused for BadDate: the date as given
+};
+
+struct Result {
+  std::vector<Problem> problems;  // in the order they are told; none means success
+
+  bool ok() const { return problems.empty(); }
+  explicit operator bool() const { return ok(); }
+  bool Has(Problem::Kind kind) const;
+  // Appends what more reports after what is already there.
+  Result& Then(const Result& more);
+
+  static Result CantOpen(std::string path);
+  static Result CantCreate(std::string path, int error);
+  static Result FileSaveError();
+  static Result LineRefused(Refusal why, std::string dateText = {});
+};
+
+// The message boxes the window shows for r, in order, each with the program's text,
+// caption, buttons, icon and default button. None for success or a refused line: a paste
+// that does not fit says nothing.
+std::vector<MessageRequest> MessageBoxes(const Result& r);
+
+// What brivo-cli prints on stderr for r: each message box as "<caption>: <text>", a refused
+// line as "brivo-cli: line refused: <why>", each on a line of its own; empty for success.
+std::string CliText(const Result& r);
+
+}  // namespace brivo

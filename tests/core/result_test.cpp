@@ -1,0 +1,63 @@
+#include "core/result.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brivo {
+namespace {
+
+// A result, the boxes the window shows for it and what brivo-cli prints.
+struct ToldCase {
+  const char* name;
+  Result result;
+  std::vector<MessageRequest> boxes;
+  std::string cli;
+};
+void PrintTo(const ToldCase& c, std::ostream* os) { *os << c.name; }
+
+class ResultTest : public ::testing::TestWithParam<ToldCase> {};
+
+TEST_P(ResultTest, TellsTheProgramsOwnMessages) {
+  const ToldCase& c = GetParam();
+  const std::vector<MessageRequest> boxes = MessageBoxes(c.result);
+  ASSERT_EQ(boxes.size(), c.boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(boxes[i].text, c.boxes[i].text);
+    EXPECT_EQ(boxes[i].caption, c.boxes[i].caption);
+    EXPECT_EQ(boxes[i].buttons, c.boxes[i].buttons);
+    EXPECT_EQ(boxes[i].icon, c.boxes[i].icon);
+    EXPECT_EQ(boxes[i].defaultButton, c.boxes[i].defaultButton);
+  }
+  EXPECT_EQ(CliText(c.result), c.cli);
+  EXPECT_EQ(c.result.ok(), c.cli.empty());
+}
+
+const MessageRequest kSaveError{"File Save Error.", "Warning", MsgButtons::Ok, MsgIcon::Warning, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, ResultTest,
+    ::testing::Values(
+        ToldCase{"Success", Result{}, {}, ""},
+        ToldCase{"CantOpen", Result::CantOpen("/logs/a b.txt"), {{"Can't open '/logs/a b.txt'", "error"}},
+                 "error: Can't open '/logs/a b.txt'\n"},
+        ToldCase{"CantCreate", Result::CantCreate("/logs/log.txt", 28), {{"Can't create /logs/log.txt .(28)", "error"}},
+                 "error: Can't create /logs/log.txt .(28)\n"},
+        ToldCase{"FileSaveError", Result::FileSaveError(), {kSaveError}, "Warning: File Save Error.\n"},
+        ToldCase{"CantCreateThenSaveError", Result::CantCreate("x.txt", 13).Then(Result::FileSaveError()),
+                 {{"Can't create x.txt .(13)", "error"}, kSaveError},
+                 "error: Can't create x.txt .(13)\nWarning: File Save Error.\n"},
+        // A refused line shows no box: a paste that does not fit says nothing.
+        ToldCase{"EmptyLine", Result::LineRefused(Refusal::Empty), {}, "brivo-cli: line refused: the line is empty\n"},
+        ToldCase{"BadDate", Result::LineRefused(Refusal::BadDate, "2024-02-30"), {},
+                 "brivo-cli: line refused: '2024-02-30' is not a valid date\n"},
+        ToldCase{"TooFewFields", Result::LineRefused(Refusal::TooFewFields), {},
+                 "brivo-cli: line refused: a line needs a date, a subject and a number, separated by TABs\n"},
+        ToldCase{"Cut", Result::LineRefused(Refusal::Cut), {}, "brivo-cli: line refused: the line was refused\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brivo
