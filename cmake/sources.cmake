@@ -5,6 +5,7 @@ set(BRIVO_CORE_SOURCES
   src/core/actionkey.cpp
   src/core/calendar.cpp
   src/core/celltext.cpp
+  src/core/entries.cpp
   src/core/filecommands.cpp
   src/core/headertext.cpp
   src/core/import.cpp
@@ -86,7 +87,9 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/actionkey_test.cpp
   tests/core/calendar_test.cpp
   tests/core/celltext_test.cpp
+  tests/core/entries_test.cpp
   tests/core/filecommands_test.cpp
+  tests/core/filterview_test.cpp
   tests/core/import_test.cpp
   tests/core/logfile_test.cpp
   tests/core/matching_test.cpp

@@ -20,7 +20,6 @@
 #include <QTimeEdit>
 
 #include <algorithm>
-#include <climits>
 
 #include "core/calendar.h"
 #include "core/session.h"
@@ -530,8 +529,6 @@ long long LeadingValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
-
 int LeadingNumber(std::string_view text) { return Saturate(LeadingValue(text)); }
 
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
@@ -541,11 +538,5 @@ QString FromUtf8(std::string_view text) {
 }
 
 std::string FieldText(const QString& text) { return FieldText(ToUtf8(text)); }
-
-std::string FieldText(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
-}
 
 }  // namespace brivo

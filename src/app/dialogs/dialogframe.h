@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/templates.h"
+#include "core/entries.h"
 
 class QComboBox;
 class QListWidget;
@@ -114,16 +115,13 @@ void SetPickerTime(const QWidget* dialog, int id, int hour, int minute);
 // The value of the text's leading number (blanks, an optional sign, digits), 0 when there
 // is none; a value beyond 32 bits is the nearest limit.
 int LeadingNumber(std::string_view text);
-// The same before the limits apply: its magnitude stops at 2^31, so that a negation of the
-// value can still reach either limit.
+// The same before the limits apply (Saturate): its magnitude stops at 2^31, so that a
+// negation of the value can still reach either limit.
 long long LeadingValue(std::string_view text);
-// The nearest 32-bit value.
-int Saturate(long long value);
 
 std::string ToUtf8(const QString& text);
 QString FromUtf8(std::string_view text);
-// The text as it may be stored in one field of the log: TAB, CR and LF become blanks.
+// The text as it may be stored in one field of the log (FieldText of its UTF-8 bytes).
 std::string FieldText(const QString& text);
-std::string FieldText(std::string text);
 
 }  // namespace brivo
