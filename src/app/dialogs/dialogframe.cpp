@@ -27,9 +27,6 @@
 #include "core/services.h"
 #include "app/strings.h"
 
-#include "app/shell.h"
-#include "core/session.h"
-
 namespace brivo {
 
 namespace {
@@ -431,8 +428,7 @@ namespace {
 QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <class Box>
-void AddTagNamesTo(Box* box) {
-  Session& s = *shell.session;
+void AddTagNamesTo(Box* box, const Session& s) {
   bool first = true;
   for (const auto& [name, index] : s.TagMap) {
     if (first) {  // the reserved name of index 0 sorts first
@@ -474,8 +470,8 @@ std::string StoredName(const QListWidget* box, int row) {
   return FieldText(item->text());
 }
 
-void AddTagNames(QComboBox* box) { AddTagNamesTo(box); }
-void AddTagNames(QListWidget* box) { AddTagNamesTo(box); }
+void AddTagNames(QComboBox* box, const Session& s) { AddTagNamesTo(box, s); }
+void AddTagNames(QListWidget* box, const Session& s) { AddTagNamesTo(box, s); }
 
 void WidenToMargin(QWidget* control) {
   const QWidget* parent = control->parentWidget();

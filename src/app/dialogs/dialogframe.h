@@ -18,6 +18,8 @@ class QListWidget;
 
 namespace brivo {
 
+struct Session;
+
 // A dialog built from one template. The procedure is the set of handlers; the frame calls
 // them as the platform sends messages: onInit once before the dialog shows, onCommand for
 // a control's command (buttons, check boxes, Return = kIdOk, Escape = kIdCancel, the bar's
@@ -93,9 +95,10 @@ int ListSelection(const QListWidget* box);
 // that a name the screen cannot show exactly still finds its tag.
 int AddTagName(QComboBox* box, std::string_view name);
 int AddTagName(QListWidget* box, std::string_view name);
-// Adds every tag name in TagMap order, leaving out the reserved name and empty names.
-void AddTagNames(QComboBox* box);
-void AddTagNames(QListWidget* box);
+// Adds every tag name of the log in TagMap order, leaving out the reserved name and empty
+// names.
+void AddTagNames(QComboBox* box, const Session& s);
+void AddTagNames(QListWidget* box, const Session& s);
 // The stored form of a text shown by the box: the bytes kept with an item showing exactly
 // that text, else FieldText(text).
 std::string StoredName(const QComboBox* box, const QString& text);

@@ -82,7 +82,7 @@ void EditorInit(Editor& e) {
   EnableItem(&d, kEditTime, false);
   if (s.options.EditMinus) SetChecked(&d, kEditMinusBox, true);
   SetItemText(&d, kEditNumber, QStringLiteral("0"));
-  AddTagNames(TagCombo(e));
+  AddTagNames(TagCombo(e), s);
 
   int date = 0;
   int time = kNoTime;

@@ -24,7 +24,7 @@ void FilterInit(DialogFrame& d) {
   WidenToMargin(combo);
   SetChecked(&d, kFilterSubj, true);
   SetChecked(&d, kFilterIgnore, true);
-  AddTagNames(combo);
+  AddTagNames(combo, *shell.session);
   EnableItem(&d, kFilterFrom, false);
   EnableItem(&d, kFilterTo, false);
 }

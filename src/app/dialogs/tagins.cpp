@@ -30,7 +30,7 @@ void TagInsInit(DialogFrame& d) {
   auto* combo = DialogItemAs<QComboBox>(&d, kTagInsName);
   WidenToMargin(combo);
   SetChecked(&d, kTagInsLast, true);
-  AddTagNames(combo);
+  AddTagNames(combo, *shell.session);
   combo->setEditText(FromUtf8(TimeStampTagName()));
 }
 

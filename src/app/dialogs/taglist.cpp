@@ -33,7 +33,7 @@ void TagListInit(DialogFrame& d) {
       if (!name.empty()) AddTagName(box, name);
     }
   } else {
-    AddTagNames(box);
+    AddTagNames(box, s);
   }
   if (box->count() > 0) box->setCurrentRow(0);
 }
