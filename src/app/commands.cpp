@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QPoint>
 
+#include <optional>
+
 #include "app/dialogs/dialogs.h"
 #include "app/columns.h"
 #include "app/rows.h"
@@ -141,12 +143,12 @@ void CmdSaveAs() {
 
 void CmdOption() {
   Session& s = *shell.session;
-  DialogMode = 0;
-  OptionDialog(shell.window);
-  if (DialogMode == 0) {
+  const std::optional<Options> chosen = OptionDialog(shell.window, s.options);
+  if (!chosen) {
     FocusList();
     return;
   }
+  s.options = *chosen;
   SaveSettings(s);
   if (shell.window) shell.window->RebuildFont();
   s.RefreshToday();

@@ -56,7 +56,7 @@ TEST_F(DialogScreens, EveryDialog) {
   FilterDialog(nullptr);
 
   OnDialog(110, Shoot("options"));
-  OptionDialog(nullptr);
+  OptionDialog(nullptr, s.options);
 
   OnDialog(111, Shoot("tagins"));
   TagInsDialog(nullptr);

@@ -1,6 +1,12 @@
-// The modal dialogs the shell opens. Each reads and sets DialogMode (and CurrentEntry)
-// as its command expects, and returns true when it was closed with OK.
+// The modal dialogs the shell opens. The options dialog shows what it is given and hands
+// back what the user chose, or nothing when it was cancelled; the caller applies it. The
+// others read and set DialogMode (and CurrentEntry) as their command expects, and return
+// true when they were closed with OK.
 #pragma once
+
+#include <optional>
+
+#include "core/options.h"
 
 class QWidget;
 
@@ -8,8 +14,11 @@ namespace brivo {
 
 bool EntryDialog(QWidget* owner);             // template 108
 bool FilterDialog(QWidget* owner);            // template 109
-bool OptionDialog(QWidget* owner);            // template 110
 bool TagInsDialog(QWidget* owner);            // template 111
 bool TagListDialog(QWidget* owner, int templateId);  // 112 all tags (sorted), 113 one entry's tags
+
+// Template 110: the options shown, with the user's choices. Nothing on Cancel, nor after
+// the settings key was deleted.
+std::optional<Options> OptionDialog(QWidget* owner, const Options& shown);
 
 }  // namespace brivo
