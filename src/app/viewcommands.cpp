@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/actionkey.h"
+#include "core/matching.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -59,7 +60,7 @@ void CmdFilter() {
   Session& s = *shell.session;
   if (InNextView()) return;
   s.ViewTag = -10;
-  FilterDialog(shell.window);
+  if (const auto request = FilterDialog(shell.window, s)) BuildFilterView(s, request->criteria, request->refine);
   ShowView();
 }
 

@@ -53,7 +53,7 @@ TEST_F(DialogScreens, EveryDialog) {
     Check(d, 1010, true);
     Type(d, 1018, "10");
   }));
-  FilterDialog(nullptr);
+  FilterDialog(nullptr, s);
 
   OnDialog(110, Shoot("options"));
   OptionDialog(nullptr, s.options);
