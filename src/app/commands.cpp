@@ -21,6 +21,7 @@
 #include "core/filecommands.h"
 #include "core/import.h"
 #include "core/settings.h"
+#include "core/tagplacing.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -105,9 +106,8 @@ void CmdTagIns() {
   Session& s = *shell.session;
   if (InNextView()) return;
   const int focused = FocusedRow();
-  DialogMode = 0;
-  TagInsDialog(shell.window);
-  if (DialogMode == 0) {
+  const std::optional<TagInsRequest> request = TagInsDialog(shell.window, s);
+  if (!request || ApplyTagToView(s, request->tag, request->position, request->name) == 0) {
     FocusList();
     return;
   }

@@ -59,7 +59,7 @@ TEST_F(DialogScreens, EveryDialog) {
   OptionDialog(nullptr, s.options);
 
   OnDialog(111, Shoot("tagins"));
-  TagInsDialog(nullptr);
+  TagInsDialog(nullptr, s);
 
   // The list lies over the main list of a 480 x 640 window.
   const ListState saved = mainList;

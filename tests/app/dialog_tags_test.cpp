@@ -1,10 +1,14 @@
 // The tag insertion dialog and the tag lists on real widgets.
 #include <QListWidget>
 
+#include <optional>
+
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
 #include "app/mainlist.h"
+#include "core/matching.h"
+#include "core/tagplacing.h"
 #include "app/dialog_fixture.h"
 
 namespace brivo::testing {
@@ -22,6 +26,14 @@ class TagInsTest : public DialogTest {
     AddEntry(20240102, "two", 2, {a, c, a});  // 1
     AddEntry(20240103, "three", 3, {});  // 2
   }
+  // Runs the dialog and applies its request as the command does; `placed` is the tag
+  // ApplyTagToView answered (0: nothing was done). Answers whether a tag was placed.
+  bool Run() {
+    placed = 0;
+    request = TagInsDialog(nullptr, s);
+    if (request) placed = ApplyTagToView(s, request->tag, request->position, request->name);
+    return placed != 0;
+  }
   // Opens the dialog, types name (nullptr keeps the offered one), checks the radio button.
   bool Insert(const char* name, int radio) {
     OnDialog(111, [=](QDialog& d) {
@@ -29,11 +41,12 @@ class TagInsTest : public DialogTest {
       Check(d, radio, true);
       return true;
     });
-    DialogMode = 0;
-    return TagInsDialog(nullptr);
+    return Run();
   }
   std::vector<int> TagsOf(int entry) { return s.EntryList.at(entry).tags; }
   int a = 0, b = 0, c = 0;
+  std::optional<TagInsRequest> request;
+  int placed = 0;
 };
 
 TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
@@ -45,9 +58,13 @@ TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
     for (const int id : {kTagInsFirst, kTagInsSecond, kTagInsThird, kTagInsDel}) EXPECT_FALSE(Checked(d, id));
     return true;
   });
-  EXPECT_TRUE(TagInsDialog(nullptr));
+  EXPECT_TRUE(Run());
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->tag, 0);
+  EXPECT_EQ(request->position, kTagLast);
+  EXPECT_EQ(request->name, "_tmp20240115_093005");
   const int fresh = 4;
-  EXPECT_EQ(DialogMode, fresh);
+  EXPECT_EQ(placed, fresh);
   EXPECT_EQ(s.TagNames.at(fresh), "_tmp20240115_093005");
   EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b, fresh}));
   EXPECT_EQ(TagsOf(1), (std::vector<int>{a, c, a, fresh}));
@@ -65,6 +82,7 @@ TEST_F(TagInsTest, EachRadioButtonIsItsPosition) {
   EXPECT_TRUE(Insert("C", kTagInsSecond));
   EXPECT_EQ(TagsOf(0), (std::vector<int>{b, c, a}));
   EXPECT_FALSE(Insert("c", kTagInsDel));  // the list finds "c", the dictionary does not
+  EXPECT_FALSE(request.has_value());
   EXPECT_EQ(TagsOf(0), (std::vector<int>{b, c, a}));
 }
 
@@ -72,24 +90,28 @@ TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {1, 2};
   EXPECT_FALSE(Insert("a", kTagInsDel));  // the list finds "a", the dictionary does not
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_FALSE(request.has_value());
   EXPECT_TRUE(Insert("A", kTagInsDel));
-  EXPECT_EQ(DialogMode, a);
+  EXPECT_EQ(request->tag, a);
+  EXPECT_EQ(request->position, kTagRemove);
+  EXPECT_EQ(placed, a);
   EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b}));
   EXPECT_EQ(TagsOf(1), (std::vector<int>{c}));
   // The index answers even when no entry of the view had the tag.
   EXPECT_TRUE(Insert("A", kTagInsDel));
-  EXPECT_EQ(DialogMode, a);
+  EXPECT_EQ(placed, a);
 }
 
 TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
   const auto names = s.TagNames;
   const auto entries = s.EntryList;
   EXPECT_FALSE(Insert("", kTagInsLast));
+  EXPECT_FALSE(request.has_value());
   EXPECT_FALSE(Insert("Boat", kTagInsDel));
+  EXPECT_FALSE(request.has_value());
   s.ViewMode = kViewFilter;  // a view without rows
   EXPECT_FALSE(Insert("Boat", kTagInsFirst));
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_TRUE(request.has_value());  // asked for, but ApplyTagToView does nothing
   EXPECT_EQ(s.TagNames, names);
   EXPECT_EQ(s.EntryList.size(), entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(s.EntryList[i].tags, entries[i].tags);
@@ -97,18 +119,23 @@ TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
 
 TEST_F(TagInsTest, ANameDifferingInCaseOnlyBecomesATagOfItsOwn) {
   EXPECT_TRUE(Insert("b", kTagInsFirst));
+  EXPECT_EQ(request->tag, 0);
+  EXPECT_EQ(request->name, "b");
   const int fresh = 4;
-  EXPECT_EQ(DialogMode, fresh);
+  EXPECT_EQ(placed, fresh);
   EXPECT_EQ(s.TagNames.at(fresh), "b");
   EXPECT_EQ(TagsOf(2), std::vector<int>{fresh});
 }
 
 TEST_F(TagInsTest, CancelChangesNothing) {
-  OnDialog(111, [](QDialog&) { return false; });
-  DialogMode = 7;
-  EXPECT_FALSE(TagInsDialog(nullptr));
-  EXPECT_EQ(DialogMode, 0);
+  OnDialog(111, [](QDialog& d) {
+    Type(d, kTagInsName, "A");
+    return false;
+  });
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(request.has_value());
   EXPECT_EQ(s.TagNames.size(), 4u);
+  EXPECT_EQ(TagsOf(2), std::vector<int>{});
 }
 
 class TagListTest : public DialogTest {
