@@ -66,7 +66,6 @@ set(BRIVO_UI_SOURCES
   src/app/rows.cpp
   src/app/rows.h
   src/app/shell.h
-  src/app/shellstate.h
   src/app/strings.cpp
   src/app/strings.h
   src/app/templates.cpp

@@ -42,9 +42,7 @@ TEST_F(DialogScreens, EveryDialog) {
     auto* list = ItemAs<QListWidget>(d, kEditTagList);
     list->setCurrentRow(0);
   }));
-  DialogMode = 1;
-  CurrentEntry = 0;
-  EntryDialog(nullptr);
+  EntryDialog(nullptr, s, s.EntryList.at(0));
 
   OnDialog(109, Shoot("filter", [](QDialog& d) {
     Type(d, 1019, "Car");
@@ -66,8 +64,7 @@ TEST_F(DialogScreens, EveryDialog) {
   mainList.ListWidth = 480;
   mainList.ListHeight = 600;
   OnDialog(112, Shoot("taglist"));
-  DialogMode = 0;
-  TagListDialog(nullptr, 112);
+  TagListDialog(nullptr, s);
   mainList = saved;
 }
 

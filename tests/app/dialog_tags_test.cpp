@@ -149,9 +149,11 @@ class TagListTest : public DialogTest {
     AddEntry(20240102, "two", 2, {y, x});  // 1
     AddEntry(20240103, "three", 3, {x, b});  // 2
   }
-  // Opens the list with mode; picks row (-1: none) and presses OK, or cancels (cancel true).
-  bool Pick(int mode, int templateId, int row, bool cancel = false, QStringList* shown = nullptr) {
-    OnDialog(templateId, [=](QDialog& d) {
+  // Opens the list of every tag (entry -1, template 112) or of EntryList[entry]'s tags
+  // (113); picks row (-1: none) and presses OK, or cancels (cancel true). The choice is in
+  // `choice`; OK builds its view as the commands do when view is true.
+  bool Pick(int entry, int row, bool cancel = false, QStringList* shown = nullptr, bool view = true) {
+    OnDialog(entry < 0 ? 112 : 113, [=](QDialog& d) {
       auto* box = ItemAs<QListWidget>(d, kTagListBox);
       if (shown) *shown = Items(box);
       if (row < 0) {
@@ -161,45 +163,47 @@ class TagListTest : public DialogTest {
       }
       return !cancel;
     });
-    DialogMode = mode;
-    return TagListDialog(nullptr, templateId);
+    choice = entry < 0 ? TagListDialog(nullptr, s) : TagListDialog(nullptr, s, s.EntryList.at(entry));
+    if (choice && view) BuildTagView(s, choice->tag, choice->name);
+    return choice.has_value();
   }
   int y = 0, x = 0, b = 0;
+  std::optional<TagChoice> choice;
 };
 
 TEST_F(TagListTest, AllTagsSortedOrOneEntrysTagsInItsOrder) {
   QStringList shown;
-  Pick(0, 112, 0, true, &shown);
+  Pick(-1, 0, true, &shown);
   EXPECT_EQ(shown, (QStringList{"B", "x", "Y"}));
-  CurrentEntry = 1;
-  Pick(1, 113, 0, true, &shown);
+  Pick(1, 0, true, &shown);
   EXPECT_EQ(shown, (QStringList{"Y", "x"}));
+  EXPECT_EQ(opened, (std::vector<int>{112, 113}));
 }
 
 TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
-  EXPECT_TRUE(Pick(0, 112, 0));  // B
+  EXPECT_TRUE(Pick(-1, 0));  // B
+  EXPECT_EQ(choice->tag, b);
+  EXPECT_EQ(choice->name, "B");
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(s.ViewTag, b);
-  EXPECT_EQ(DialogMode, 0);  // left as it was
 
-  CurrentEntry = 1;
-  EXPECT_TRUE(Pick(1, 113, 1));  // x, the entry's second tag
+  EXPECT_TRUE(Pick(1, 1));  // x, the entry's second tag
+  EXPECT_EQ(choice->tag, x);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 2}));
   EXPECT_EQ(s.ViewTag, x);
-  EXPECT_EQ(DialogMode, 1);
 }
 
 TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {2};
   s.ViewTag = -10;
-  EXPECT_TRUE(Pick(-1, 112, 2));  // Y
-  EXPECT_EQ(DialogMode, y);
-  EXPECT_FALSE(Pick(-1, 112, 2, true));
-  EXPECT_EQ(DialogMode, 0);
-  EXPECT_TRUE(Pick(-1, 112, -1));  // nothing selected
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_TRUE(Pick(-1, 2, false, nullptr, false));  // Y
+  EXPECT_EQ(choice->tag, y);
+  EXPECT_FALSE(Pick(-1, 2, true, nullptr, false));
+  EXPECT_TRUE(Pick(-1, -1, false, nullptr, false));  // nothing selected
+  EXPECT_EQ(choice->tag, 0);
+  EXPECT_EQ(choice->name, "");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(s.ViewTag, -10);
@@ -208,17 +212,15 @@ TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
 TEST_F(TagListTest, CancelKeepsTheViewShown) {
   s.ViewMode = kViewRefined;
   s.ViewIndex = {1};
-  EXPECT_FALSE(Pick(0, 112, 0, true));
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_FALSE(Pick(-1, 0, true));
   EXPECT_EQ(s.ViewMode, kViewRefined);
   EXPECT_EQ(s.ViewIndex, std::vector<int>{1});
 }
 
 TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
   s.EntryList[1].tags.clear();
-  CurrentEntry = 1;
   QStringList shown;
-  EXPECT_TRUE(Pick(1, 113, -1, false, &shown));
+  EXPECT_TRUE(Pick(1, -1, false, &shown));
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(s.ViewMode, kViewFilter);
@@ -235,8 +237,7 @@ TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {
     EXPECT_EQ(ListSelection(box), 0);
     return false;
   });
-  DialogMode = 0;
-  TagListDialog(nullptr, 112);
+  EXPECT_FALSE(TagListDialog(nullptr, s).has_value());
   mainList = saved;
 }
 

@@ -1,12 +1,12 @@
-// The modal dialogs the shell opens. The filter, options and tag insertion dialogs show
-// what they are given and hand back what the user chose, or nothing when they were
-// cancelled; the caller applies it. The others read and set DialogMode (and CurrentEntry)
-// as their command expects, and return true when they were closed with OK.
+// The modal dialogs the shell opens. Each shows what it is given and hands back what the
+// user chose, or nothing when it was cancelled; the caller applies the answer through the
+// core.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "core/entries.h"
 #include "core/matching.h"
 #include "core/options.h"
 
@@ -14,10 +14,16 @@ class QWidget;
 
 namespace brivo {
 
+struct Entry;
 struct Session;
 
-bool EntryDialog(QWidget* owner);             // template 108
-bool TagListDialog(QWidget* owner, int templateId);  // 112 all tags (sorted), 113 one entry's tags
+// Template 108. Add starts from the defaults, Edit and Dupli from the entry; the draft is
+// what OK leaves.
+std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s);
+std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry);
+// Template 108 read-only: an entry, or the summary of a Next row or of a view's end row.
+void ViewEntryDialog(QWidget* owner, const Session& s, const Entry& entry);
+void ViewEntryDialog(QWidget* owner, const Session& s, const RowSummary& row);
 
 // What the filter dialog asks for: the criteria, and whether they refine the view shown
 // ("OR" off) or widen it.
@@ -41,5 +47,15 @@ struct TagInsRequest {
 };
 // Template 111. Nothing on Cancel, for an empty name, or to take off a name that is no tag.
 std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s);
+
+// The tag a tag list was closed on: tag 0 when its name is no tag or none was selected.
+struct TagChoice {
+  int tag = 0;
+  std::string name;
+};
+// Template 112: every tag, sorted. Nothing on Cancel.
+std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s);
+// Template 113: the entry's tags in its order. Nothing on Cancel.
+std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s, const Entry& entry);
 
 }  // namespace brivo
