@@ -6,6 +6,7 @@ set(BRIVO_CORE_SOURCES
   src/core/calendar.cpp
   src/core/celltext.cpp
   src/core/changes.cpp
+  src/core/entries.cpp
   src/core/filecommands.cpp
   src/core/headertext.cpp
   src/core/import.cpp
@@ -69,7 +70,6 @@ set(BRIVO_UI_SOURCES
   src/app/rows.cpp
   src/app/rows.h
   src/app/shell.h
-  src/app/shellstate.h
   src/app/strings.cpp
   src/app/strings.h
   src/app/templates.cpp
@@ -90,7 +90,9 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/calendar_test.cpp
   tests/core/celltext_test.cpp
   tests/core/changes_test.cpp
+  tests/core/entries_test.cpp
   tests/core/filecommands_test.cpp
+  tests/core/filterview_test.cpp
   tests/core/import_test.cpp
   tests/core/logfile_test.cpp
   tests/core/matching_test.cpp

@@ -10,9 +10,8 @@
 #include "app/dialogs/dialogs.h"
 #include "app/columns.h"
 #include "app/rows.h"
-#include "core/calendar.h"
+#include "core/entries.h"
 #include "core/ordering.h"
-#include "app/shellstate.h"
 #include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "app/menus.h"
@@ -25,6 +24,7 @@
 #include "core/filecommands.h"
 #include "core/import.h"
 #include "core/settings.h"
+#include "core/tagplacing.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -33,63 +33,58 @@ namespace {
 
 bool InNextView() { return shell.session->ViewMode >= kViewNext; }
 
-// The focused row's entry (CurrentEntry takes the row, then the entry), or -1.
-int FocusedEntry() {
-  Session& s = *shell.session;
-  const int row = FocusedRow();
-  CurrentEntry = row;
-  const int entry = s.EntryOfRow(row);
-  if (entry >= 0) CurrentEntry = entry;
-  return entry;
-}
+// The focused row's entry, or -1.
+int FocusedEntry() { return shell.session->EntryOfRow(FocusedRow()); }
 
-void AfterEntryDialog() {
-  if (DialogMode == 0)
-    FocusList();
-  else
+void AfterEntryDialog(bool changed) {
+  if (changed)
     EntryChangeRefresh();
+  else
+    FocusList();
 }
 
 void CmdView() {
   Session& s = *shell.session;
   const int row = FocusedRow();
   if (row < 0) return;
-  CurrentEntry = row;
   if (s.ViewMode >= kViewNext) {
-    if (row >= static_cast<int>(s.NextList.size()) || s.NextList[row].tag == 0) return;
-    DialogMode = -2;
-  } else if (s.ViewMode > kViewAll) {
-    const int n = static_cast<int>(s.ViewIndex.size());
-    if (row < n) {
-      CurrentEntry = s.ViewIndex[row];
-      DialogMode = -1;
-    } else if (row == n && s.IntervalsShown != 0 && n >= 2) {
-      const int last = s.EntryList[s.ViewIndex[n - 1]].day;
-      DialogMode = -DateKeyOfDayNumber(last + s.ViewAverage);
-    } else {
-      return;
-    }
+    const std::optional<RowSummary> summary = NextRowSummary(s, row);
+    if (!summary) return;
+    ViewEntryDialog(shell.window, s, *summary);
+  } else if (const int entry = s.EntryOfRow(row); entry >= 0) {
+    ViewEntryDialog(shell.window, s, s.EntryList[entry]);
   } else {
-    if (FocusedEntry() < 0) return;
-    DialogMode = -1;
+    // The end row of a view shows its predicted date.
+    const std::optional<RowSummary> summary = s.IsEndRow(row) ? EndRowSummary(s) : std::nullopt;
+    if (!summary) return;
+    ViewEntryDialog(shell.window, s, *summary);
   }
-  EntryDialog(shell.window);
   s.RefreshToday();
   FocusList();
 }
 
-void CmdEditOrDupli(int mode) {
-  if (InNextView() || FocusedEntry() < 0) return;
-  DialogMode = mode;
-  EntryDialog(shell.window);
-  AfterEntryDialog();
+// Edit replaces the focused entry, Dupli adds the draft as a new one.
+void CmdEditOrDupli(bool replace) {
+  Session& s = *shell.session;
+  if (InNextView()) return;
+  const int entry = FocusedEntry();
+  if (entry < 0) return;
+  const std::optional<EntryDraft> draft = EntryDialog(shell.window, s, s.EntryList[entry]);
+  if (draft) {
+    if (replace)
+      ReplaceEntry(s, entry, *draft);
+    else
+      AddEntry(s, *draft);
+  }
+  AfterEntryDialog(draft.has_value());
 }
 
 void CmdAdd() {
+  Session& s = *shell.session;
   if (InNextView()) return;
-  DialogMode = 0;
-  EntryDialog(shell.window);
-  AfterEntryDialog();
+  const std::optional<EntryDraft> draft = EntryDialog(shell.window, s);
+  if (draft) AddEntry(s, *draft);
+  AfterEntryDialog(draft.has_value());
 }
 
 void CmdDel() {
@@ -118,9 +113,8 @@ void CmdTagIns() {
   Session& s = *shell.session;
   if (InNextView()) return;
   const int focused = FocusedRow();
-  DialogMode = 0;
-  TagInsDialog(shell.window);
-  if (DialogMode == 0) {
+  const std::optional<TagInsRequest> request = TagInsDialog(shell.window, s);
+  if (!request || ApplyTagToView(s, request->tag, request->position, request->name) == 0) {
     FocusList();
     return;
   }
@@ -173,12 +167,12 @@ void CmdSaveAs() {
 
 void CmdOption() {
   Session& s = *shell.session;
-  DialogMode = 0;
-  OptionDialog(shell.window);
-  if (DialogMode == 0) {
+  const std::optional<Options> chosen = OptionDialog(shell.window, s.options);
+  if (!chosen) {
     FocusList();
     return;
   }
+  s.options = *chosen;
   SaveSettings(s);
   if (shell.window) shell.window->RebuildFont();
   s.RefreshToday();
@@ -212,9 +206,9 @@ void OnCommand(int id) {
       if (shell.window) shell.window->close();
       break;
     case kCmdOpen: CmdOpen(); break;
-    case kCmdEdit: CmdEditOrDupli(1); break;
+    case kCmdEdit: CmdEditOrDupli(true); break;
     case kCmdAdd: CmdAdd(); break;
-    case kCmdDupli: CmdEditOrDupli(2); break;
+    case kCmdDupli: CmdEditOrDupli(false); break;
     case kCmdDel: CmdDel(); break;
     case kCmdOut: CmdOut(); break;
     case kCmdFilter: CmdFilter(); break;

@@ -4,11 +4,11 @@
 #include "app/columns.h"
 #include "app/rows.h"
 #include "core/ordering.h"
-#include "app/shellstate.h"
 #include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/actionkey.h"
+#include "core/matching.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -59,7 +59,7 @@ void CmdFilter() {
   Session& s = *shell.session;
   if (InNextView()) return;
   s.ViewTag = -10;
-  FilterDialog(shell.window);
+  if (const auto request = FilterDialog(shell.window, s)) BuildFilterView(s, request->criteria, request->refine);
   ShowView();
 }
 
@@ -67,24 +67,18 @@ void CmdTagList() {
   Session& s = *shell.session;
   if (NoTags()) return;
   s.ViewTag = 0;
-  DialogMode = 0;
-  TagListDialog(shell.window, 112);
+  if (const auto choice = TagListDialog(shell.window, s)) BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
 }
 
 void CmdTag() {
   Session& s = *shell.session;
-  if (InNextView()) return;
-  DialogMode = 1;
-  if (NoTags()) return;
+  if (InNextView() || NoTags()) return;
   s.ViewTag = 0;
-  const int row = FocusedRow();
-  CurrentEntry = row;
-  const int entry = s.EntryOfRow(row);
-  if (entry < 0) return;
-  CurrentEntry = entry;
-  if (s.EntryList[entry].tags.empty()) return;
-  TagListDialog(shell.window, 113);
+  const int entry = s.EntryOfRow(FocusedRow());
+  if (entry < 0 || s.EntryList[entry].tags.empty()) return;
+  if (const auto choice = TagListDialog(shell.window, s, s.EntryList[entry]))
+    BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
 }
 

@@ -185,4 +185,20 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   s.ViewAnchor = -1;
 }
 
+void BuildFilterView(Session& s, const FilterCriteria& criteria, bool refine) {
+  if (s.ViewMode == kViewAll) {
+    s.ViewIndex.clear();
+    refine = false;
+  }
+  BuildView(s, criteria, refine);
+}
+
+void BuildTagView(Session& s, int tag, std::string_view name) {
+  FilterCriteria c;
+  c.tag = tag;
+  c.pattern = name;
+  s.ViewIndex.clear();
+  BuildView(s, c, false);
+}
+
 }  // namespace brivo

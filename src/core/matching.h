@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brivo {
 
@@ -30,5 +31,12 @@ bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row);
 // Either way recomputes viewInterval (-1 on the first row), ViewSum and ViewCount, and
 // clears TagCursor and ViewAnchor when a view was built.
 void BuildView(Session& s, const FilterCriteria& criteria, bool refine);
+
+// The filter dialog's view: BuildView, except that a filter on all entries always starts
+// from all entries (ViewIndex emptied, never refined).
+void BuildFilterView(Session& s, const FilterCriteria& criteria, bool refine);
+// A tag list's view, built from all entries: the entries with tag, or for tag 0 the
+// entries whose subject holds name (every entry for an empty name).
+void BuildTagView(Session& s, int tag, std::string_view name);
 
 }  // namespace brivo

@@ -80,7 +80,7 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 // failed save keeps the entries, and the next change saves again.
 ViewChange RefreshAfterEntryChange(Session& s);
 
-// After the tag insertion dialog changed tags: saves CurrentFile.
+// After ApplyTagToView changed tags (it answered a tag): saves CurrentFile.
 // In a view of selected entries the rows stay (ViewMode 13, ViewTag -1, headers code -1,
 // row -1: only focus the list); in the all-entries view the focused entry (or the last one)
 // is selected again after re-sorting and recomputing the tag intervals.

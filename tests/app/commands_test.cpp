@@ -1,16 +1,20 @@
 // The command table: what applies where, the refresh after a change of entries, Del and
 // Out, WidthFix and WidthSave, Open, and the desktop keys.
 #include <QAction>
+#include <QDateEdit>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <filesystem>
 
+#include "app/columns.h"
+#include "app/dialogs/dialogframe.h"
+#include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "app/shellstate.h"
 #include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
@@ -246,14 +250,18 @@ TEST_F(CommandTest, NoEntryToWorkOn) {
   EXPECT_TRUE(dialogs.empty());
   // The end row of a filtered view of two rows or more shows the predicted date.
   FilterByTag("x");
-  int asked = 0;
-  OnDialog([&asked](QDialog&, int) {
-    asked = DialogMode;
+  ShowViewHeaders(s.ViewTag);  // which works out the mean interval
+  QDate shown;
+  bool readOnly = false;
+  OnDialog([&](QDialog& d, int) {
+    shown = DialogItemAs<QDateEdit>(&d, kEditDate)->date();
+    readOnly = DialogItemAs<QPlainTextEdit>(&d, kEditSubject)->isReadOnly();
     return static_cast<int>(QDialog::Rejected);
   });
   Command(40004);
   EXPECT_EQ(dialogs, std::vector<int>{108});
-  EXPECT_LT(asked, -2);
+  EXPECT_EQ(shown, QDate(2024, 6, 9));  // B of 06-05 and the mean interval of 4 days
+  EXPECT_TRUE(readOnly);
 }
 
 TEST_F(CommandTest, AddCancelledWritesNothingAcceptedRewritesAndSelectsTheEntry) {

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/listmodel.h"
+#include "app/menus.h"
 #include "app/uitest.h"
 
 namespace brivo::testing {
@@ -89,6 +90,18 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   EXPECT_EQ(Cell(row, 2), "5");  // days since Bike, the last entry tagged x
   EXPECT_EQ(Cell(row, 4), "30");
   EXPECT_EQ(s.TagNames.back(), "pool");
+}
+
+// The editor opens only on an entry that is there: Edit, Dupli and View of an empty log
+// open nothing, so nothing is stored either.
+TEST_F(DialogCommandTest, AModeWithoutItsEntryOpensNothing) {
+  StartWith({});
+  for (const int id : {kCmdEdit, kCmdDupli, kCmdView}) {
+    Then(108, [](QDialog&) { return true; });
+    Command(id);
+  }
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(s.EntryList.empty());
 }
 
 TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEditedOneSelected) {

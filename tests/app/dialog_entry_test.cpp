@@ -3,9 +3,11 @@
 #include <QTest>
 
 #include <climits>
+#include <optional>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "core/entries.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
 
@@ -14,20 +16,39 @@ namespace {
 
 class EntryEditorTest : public DialogTest {
  protected:
-  // Opens the editor in mode; script fills it; answers what EntryDialog answered.
-  bool Open(int mode, int entry, Script script) {
-    DialogMode = mode;
-    CurrentEntry = entry;
+  enum Mode { kAdd, kEdit, kDupli };
+  // Opens the editor (Edit and Dupli on EntryList[entry]); script fills it. The draft OK
+  // leaves is kept in `draft` and stored as the commands store it. Answers whether there
+  // was one.
+  bool Open(Mode mode, int entry, Script script) {
     OnDialog(108, std::move(script));
-    return EntryDialog(nullptr);
+    draft = mode == kAdd ? EntryDialog(nullptr, s) : EntryDialog(nullptr, s, s.EntryList.at(entry));
+    if (!draft) return false;
+    if (mode == kEdit) {
+      EXPECT_TRUE(ReplaceEntry(s, entry, *draft));
+    } else {
+      brivo::AddEntry(s, *draft);
+    }
+    return true;
+  }
+  // The read-only editor on EntryList[entry], or on a row's summary.
+  void View(int entry, Script script) {
+    OnDialog(108, std::move(script));
+    ViewEntryDialog(nullptr, s, s.EntryList.at(entry));
+  }
+  void View(const RowSummary& row, Script script) {
+    OnDialog(108, std::move(script));
+    ViewEntryDialog(nullptr, s, row);
   }
   static QListWidget* Tags(QDialog& d) { return ItemAs<QListWidget>(d, kEditTagList); }
+
+  std::optional<EntryDraft> draft;
 };
 
 TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
   s.options.EditMinus = 0;
   Tag("Car");
-  const bool stored = Open(0, -1, [](QDialog& d) {
+  const bool stored = Open(kAdd, -1, [](QDialog& d) {
     EXPECT_EQ(Date(d, kEditDate), QDate(2024, 6, 19));
     EXPECT_FALSE(Checked(d, kEditHasTime));
     EXPECT_FALSE(Item(d, kEditTime)->isEnabled());
@@ -45,7 +66,6 @@ TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
     return true;
   });
   EXPECT_TRUE(stored);
-  EXPECT_EQ(DialogMode, 1);
   ASSERT_EQ(s.EntryList.size(), 1u);
   const Entry& e = s.EntryList[0];
   EXPECT_EQ(e.date, 20240308);
@@ -61,14 +81,15 @@ TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
 TEST_F(EntryEditorTest, MinusBoxFollowsEditMinusForNewEntriesAndTheSignOtherwise) {
   struct Case {
     int editMinus;
-    int mode;
+    Mode mode;
     int number;         // of the entry edited
     bool minusShown;
     const char* shown;
     int stored;         // after typing nothing more
   };
-  for (const Case c : {Case{1, 0, 0, true, "0", 0}, Case{0, 0, 0, false, "0", 0}, Case{1, 1, 0, true, "0", 0},
-                       Case{0, 1, 0, true, "0", 0}, Case{1, 1, 7, false, "7", 7}, Case{0, 1, -7, true, "7", -7}}) {
+  for (const Case c : {Case{1, kAdd, 0, true, "0", 0}, Case{0, kAdd, 0, false, "0", 0}, Case{1, kEdit, 0, true, "0", 0},
+                       Case{0, kEdit, 0, true, "0", 0}, Case{1, kEdit, 7, false, "7", 7},
+                       Case{0, kEdit, -7, true, "7", -7}}) {
     s = Session{};
     AddEntry(20240101, "x", c.number);
     s.options.EditMinus = c.editMinus;
@@ -82,7 +103,7 @@ TEST_F(EntryEditorTest, MinusBoxFollowsEditMinusForNewEntriesAndTheSignOtherwise
   // Add with 5 typed: -5 with EditMinus on, 5 with it off.
   for (const int editMinus : {1, 0}) {
     s.options.EditMinus = editMinus;
-    Open(0, -1, [](QDialog& d) {
+    Open(kAdd, -1, [](QDialog& d) {
       Type(d, kEditNumber, "5");
       return true;
     });
@@ -99,7 +120,7 @@ TEST_F(EntryEditorTest, NumbersBeyondThirtyTwoBitsSaturate) {
   for (const Case c : {Case{"99999999999", false, INT_MAX}, Case{"99999999999", true, INT_MIN},
                        Case{"2147483648", true, INT_MIN}, Case{"2147483647", true, -INT_MAX}, Case{"", false, 0},
                        Case{"12abc", true, -12}}) {
-    Open(0, -1, [&](QDialog& d) {
+    Open(kAdd, -1, [&](QDialog& d) {
       Type(d, kEditNumber, c.text);
       Check(d, kEditMinusBox, c.minus);
       return true;
@@ -119,7 +140,7 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
                        Case{1440, false, QTime()}}) {
     s.EntryList.clear();
     AddEntry(20240115, "Dentist", -3, {b, a}, c.time);
-    Open(1, 0, [&](QDialog& d) {
+    Open(kEdit, 0, [&](QDialog& d) {
       EXPECT_EQ(Text(d, kEditSubject), "Dentist");
       EXPECT_EQ(Date(d, kEditDate), QDate(2024, 1, 15));
       EXPECT_EQ(Checked(d, kEditHasTime), c.hasTime) << c.time;
@@ -144,7 +165,7 @@ TEST_F(EntryEditorTest, DatesAtTheEndsOfTheLogsRangeSurviveAnEdit) {
   for (const int date : {10101, 8000301, 40001231}) {
     s.EntryList.clear();
     AddEntry(date, "old");
-    Open(1, 0, [](QDialog&) { return true; });
+    Open(kEdit, 0, [](QDialog&) { return true; });
     EXPECT_EQ(s.EntryList.at(0).date, date);
     EXPECT_EQ(s.EntryList.at(0).day, DayNumberOfKey(date));
   }
@@ -156,7 +177,7 @@ TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
   s.EntryList[0].tagInterval = 12;
   s.EntryList[0].viewInterval = 4;
   const Entry before = s.EntryList[0];
-  EXPECT_TRUE(Open(2, 0, [](QDialog&) { return true; }));
+  EXPECT_TRUE(Open(kDupli, 0, [](QDialog&) { return true; }));
   ASSERT_EQ(s.EntryList.size(), 2u);
   const Entry& source = s.EntryList[0];
   const Entry& copy = s.EntryList[1];
@@ -178,7 +199,7 @@ TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
 TEST_F(EntryEditorTest, TagsListedTwiceAreStoredOnceAndNewNamesBecomeTags) {
   const int b = Tag("B"), a = Tag("A");
   const std::size_t namesBefore = s.TagNames.size();
-  Open(0, -1, [](QDialog& d) {
+  Open(kAdd, -1, [](QDialog& d) {
     auto* combo = ItemAs<QComboBox>(d, kEditTagCombo);
     for (const char* name : {"B", "A", "New"}) {
       combo->setEditText(name);
@@ -204,14 +225,13 @@ TEST_F(EntryEditorTest, CancelAfterInsertingANewNameLeavesTheTagsAlone) {
   Tag("Car");
   const auto names = s.TagNames;
   const auto map = s.TagMap;
-  const bool stored = Open(0, -1, [](QDialog& d) {
+  const bool stored = Open(kAdd, -1, [](QDialog& d) {
     ItemAs<QComboBox>(d, kEditTagCombo)->setEditText("Boat");
     Click(d, kEditIns);
     Type(d, kEditSubject, "x");
     return false;
   });
   EXPECT_FALSE(stored);
-  EXPECT_EQ(DialogMode, 0);
   EXPECT_TRUE(s.EntryList.empty());
   EXPECT_EQ(s.TagNames, names);
   EXPECT_EQ(s.TagMap, map);
@@ -220,7 +240,7 @@ TEST_F(EntryEditorTest, CancelAfterInsertingANewNameLeavesTheTagsAlone) {
 TEST_F(EntryEditorTest, DelUpAndDnEditTheTagListAndDoNothingAtTheEnds) {
   const int x = Tag("X"), y = Tag("Y"), z = Tag("Z");
   AddEntry(20240101, "s", 0, {x, y, z});
-  Open(1, 0, [](QDialog& d) {
+  Open(kEdit, 0, [](QDialog& d) {
     QListWidget* list = Tags(d);
     list->setCurrentRow(0);
     Click(d, kEditUp);  // first item: nothing
@@ -248,14 +268,13 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
   Tag("Boat");
   AddEntry(20240101, "s", 1);
   OnDialog(112, [](QDialog& d) {
-    EXPECT_EQ(DialogMode, -1);
     auto* box = ItemAs<QListWidget>(d, 1015);
     EXPECT_EQ(Items(box), (QStringList{"Boat", "Car"}));
     box->setCurrentRow(1);
     return true;
   });
   OnDialog(112, [](QDialog&) { return false; });  // the second pick is cancelled
-  Open(1, 0, [](QDialog& d) {
+  Open(kEdit, 0, [](QDialog& d) {
     ItemAs<QComboBox>(d, kEditTagCombo)->setEditText("");
     Click(d, kEditIns);
     Click(d, kEditIns);
@@ -263,14 +282,15 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
     return true;
   });
   EXPECT_EQ(opened, (std::vector<int>{108, 112, 112}));
-  // Still an Edit, although the picker rewrote DialogMode.
+  // The picker's answer went into the editor's list, not into a view.
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_TRUE(s.ViewIndex.empty());
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].tags, std::vector<int>{car});
-  EXPECT_EQ(DialogMode, 1);
 }
 
 TEST_F(EntryEditorTest, TabsAndLineBreaksInTheSubjectAndTagNamesBecomeBlanks) {
-  Open(0, -1, [](QDialog& d) {
+  Open(kAdd, -1, [](QDialog& d) {
     Type(d, kEditSubject, "line one\nline\ttwo\n");
     ItemAs<QComboBox>(d, kEditTagCombo)->setEditText("a\tb");
     Click(d, kEditIns);
@@ -285,7 +305,11 @@ TEST_F(EntryEditorTest, TabsAndLineBreaksInTheSubjectAndTagNamesBecomeBlanks) {
 TEST_F(EntryEditorTest, BytesThatAreNotUtf8SurviveAnUnchangedEdit) {
   const int t = Tag("caf\xe9");
   AddEntry(20240101, "na\xefve", 1, {t});
-  Open(1, 0, [](QDialog&) { return true; });
+  Open(kEdit, 0, [](QDialog&) { return true; });
+  // The draft holds the stored bytes, not what the screen made of them.
+  ASSERT_TRUE(draft.has_value());
+  EXPECT_EQ(draft->subject, "na\xefve");
+  EXPECT_EQ(draft->tags, std::vector<std::string>{"caf\xe9"});
   EXPECT_EQ(s.EntryList.at(0).subject, "na\xefve");
   EXPECT_EQ(s.EntryList.at(0).tags, std::vector<int>{t});
 }
@@ -294,7 +318,7 @@ TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
   const int t = Tag("Car");
   AddEntry(20240115, "Oil", 30, {t}, 9 * 60);
   const Entry before = s.EntryList[0];
-  const bool stored = Open(-1, 0, [](QDialog& d) {
+  View(0, [](QDialog& d) {
     EXPECT_TRUE(ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly());
     for (const int id : {kEditTagCombo, kEditIns, kEditDel, kEditUp, kEditDn, kEditHasTime, kEditMinusBox,
                          kEditNumber, kEditTime, kEditTagList})
@@ -302,15 +326,17 @@ TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
     EXPECT_TRUE(Item(d, kEditDate)->isEnabled());
     SetDate(d, kEditDate, 2020, 2, 2);
     EXPECT_EQ(Date(d, kEditDate), QDate(2024, 1, 15));
+    EXPECT_EQ(Text(d, kEditSubject), "Oil");
+    EXPECT_EQ(Items(Tags(d)), QStringList{"Car"});
     return true;
   });
-  EXPECT_FALSE(stored);
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_EQ(opened, std::vector<int>{108});
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].date, before.date);
   EXPECT_EQ(s.EntryList[0].mark, 0);
 }
 
+// The end row of a view of two rows, its last entry `average` days before 2024-07-04.
 TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
   struct Case {
     long long sum;
@@ -323,22 +349,28 @@ TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
   };
   for (const Case c : {Case{0, 0, 0, 1, "0", "0", true}, Case{-7, 2, 5, 1, "-7", "3", true},
                        Case{-7, 2, 5, 0, "5", "3", true}, Case{9, 2, 4, 0, "4", "4", false}}) {
+    s = Session{};
+    AddEntry(20240101, "first");
+    AddEntry(DateKeyOfDayNumber(DayNumberOfKey(20240704) - c.average), "last");
     s.ViewMode = kViewFilter;
+    s.ViewIndex = {0, 1};
     s.ViewSum = c.sum;
     s.ViewCount = c.count;
     s.ViewAverage = c.average;
     s.options.EditNext = c.editNext;
-    Open(-20240704, -1, [&](QDialog& d) {
+    const std::optional<RowSummary> row = EndRowSummary(s);
+    ASSERT_TRUE(row.has_value());
+    View(*row, [&](QDialog& d) {
       EXPECT_EQ(Date(d, kEditDate), QDate(2024, 7, 4));
       EXPECT_EQ(Text(d, kEditSubject), c.subject) << c.sum << "/" << c.count;
       EXPECT_EQ(Text(d, kEditNumber), c.number);
       EXPECT_EQ(Checked(d, kEditMinusBox), c.minus);
       EXPECT_FALSE(Checked(d, kEditHasTime));
       EXPECT_EQ(Tags(d)->count(), 0);
+      EXPECT_TRUE(ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly());
       return true;
     });
-    EXPECT_EQ(DialogMode, 0);
-    EXPECT_TRUE(s.EntryList.empty());
+    EXPECT_EQ(s.EntryList.size(), 2u);
   }
 }
 
@@ -347,15 +379,19 @@ TEST_F(EntryEditorTest, NextRowShowsItsDayAndTotalOrInterval) {
   s.NextList = {NextRow{0, 0, s.Today, -1, 0}, NextRow{1, 6, DayNumberOfKey(20240625), 3, 45}};
   for (const int editNext : {1, 0}) {
     s.options.EditNext = editNext;
-    Open(-2, 1, [&](QDialog& d) {
+    const std::optional<RowSummary> row = NextRowSummary(s, 1);
+    ASSERT_TRUE(row.has_value());
+    View(*row, [&](QDialog& d) {
       EXPECT_EQ(Date(d, kEditDate), QDate(2024, 6, 25));
       EXPECT_EQ(Text(d, kEditSubject), editNext ? "45" : "6");
       EXPECT_EQ(Text(d, kEditNumber), "45");
       EXPECT_FALSE(Checked(d, kEditMinusBox));
+      SetDate(d, kEditDate, 2020, 2, 2);  // springs back here too
+      EXPECT_EQ(Date(d, kEditDate), QDate(2024, 6, 25));
       return true;
     });
-    EXPECT_EQ(DialogMode, 0);
   }
+  EXPECT_TRUE(s.EntryList.empty());
 }
 
 TEST_F(EntryEditorTest, SubjectAndTagListAreWidenedToTheRightMargin) {
@@ -368,17 +404,7 @@ TEST_F(EntryEditorTest, SubjectAndTagListAreWidenedToTheRightMargin) {
     EXPECT_GT(list.width(), 0);
     return false;
   });
-  EntryDialog(nullptr);
-}
-
-TEST_F(EntryEditorTest, AModeWithoutItsEntryOpensNothing) {
-  for (const int mode : {1, 2, -1}) {
-    DialogMode = mode;
-    CurrentEntry = 0;  // the log is empty
-    EXPECT_FALSE(EntryDialog(nullptr));
-    EXPECT_EQ(DialogMode, 0);
-  }
-  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(EntryDialog(nullptr, s).has_value());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The filter dialog on real widgets: its start, the coupled date pickers, Min/Max, the
 // early closes, the tag lookup and the view it builds.
+#include <optional>
+
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/filter.h"
+#include "core/matching.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
 
@@ -20,18 +23,23 @@ class FilterDialogTest : public DialogTest {
     AddEntry(20240120, "Tax", -12, {home});              // 3
     AddEntry(20240201, "Garden", 10, {});                // 4
   }
+  // Runs the dialog and builds the view it asks for, as the command does. Answers whether
+  // it asked for one.
   bool Filter(Script script) {
     OnDialog(109, std::move(script));
-    return FilterDialog(nullptr);
+    request = FilterDialog(nullptr, s);
+    if (request) BuildFilterView(s, request->criteria, request->refine);
+    return request.has_value();
   }
   int car = 0, home = 0;
+  std::optional<FilterRequest> request;
 };
 
 TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {1, 3};
   s.ViewTag = -10;
-  Filter([](QDialog& d) {
+  EXPECT_FALSE(Filter([](QDialog& d) {
     EXPECT_EQ(Text(d, kFilterText), "");
     EXPECT_EQ(Items(ItemAs<QComboBox>(d, kFilterText)), (QStringList{"Car", "Home"}));
     EXPECT_TRUE(Checked(d, kFilterSubj));
@@ -45,7 +53,7 @@ TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
     EXPECT_TRUE(Item(d, kFilterMin)->isEnabled());
     EXPECT_TRUE(Item(d, kFilterMax)->isEnabled());
     return true;
-  });
+  }));
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 3}));
 }
@@ -105,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilterDialogTest, ClosesWithoutAViewWhenNothingIsAskedOrTheNameIsNoTag) {
   for (const char* text : {"", "Boat"}) {
-    Filter([&](QDialog& d) {
+    EXPECT_FALSE(Filter([&](QDialog& d) {
       Type(d, kFilterText, text);
       Check(d, kFilterSubj, std::string(text).empty());
       return true;
-    });
+    }));
     EXPECT_EQ(s.ViewMode, kViewAll) << text;
     EXPECT_TRUE(s.ViewIndex.empty());
   }
@@ -120,12 +128,14 @@ TEST_F(FilterDialogTest, ClosesWithoutAViewWhenNothingIsAskedOrTheNameIsNoTag) {
 // becomes a subject test; no tag is made of it.
 TEST_F(FilterDialogTest, ANameDifferingFromATagInCaseIsASubjectTest) {
   const auto map = s.TagMap;
-  Filter([](QDialog& d) {
+  ASSERT_TRUE(Filter([](QDialog& d) {
     Type(d, kFilterText, "car");
     Check(d, kFilterSubj, false);
     Check(d, kFilterIgnore, false);
     return true;
-  });
+  }));
+  EXPECT_EQ(request->criteria.tag, 0);
+  EXPECT_EQ(request->criteria.pattern, "car");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
   EXPECT_EQ(s.TagMap, map);
 }
@@ -190,9 +200,11 @@ TEST_F(FilterDialogTest, SecondFilterNarrowsAndOrWidensTheViewShown) {
     });
   };
   subject("a", true);  // "OR" on all entries: the same as without it
+  EXPECT_FALSE(request->refine);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2, 3, 4}));
   EXPECT_EQ(s.ViewMode, kViewFilter);
   subject("e", false);
+  EXPECT_TRUE(request->refine);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 4}));
   EXPECT_EQ(s.ViewMode, kViewRefined);
   subject("tist", true);
@@ -205,10 +217,10 @@ TEST_F(FilterDialogTest, SecondFilterNarrowsAndOrWidensTheViewShown) {
 TEST_F(FilterDialogTest, CancelChangesNothing) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {0};
-  Filter([](QDialog& d) {
+  EXPECT_FALSE(Filter([](QDialog& d) {
     Type(d, kFilterText, "a");
     return false;
-  });
+  }));
   EXPECT_EQ(s.ViewIndex, std::vector<int>{0});
   EXPECT_EQ(s.ViewMode, kViewFilter);
 }

@@ -21,8 +21,6 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "core/calendar.h"
-#include "app/shell.h"
-#include "app/shellstate.h"
 #include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "support/fakes.h"
@@ -36,9 +34,6 @@ class DialogTest : public CoreTest {
 
   void SetUp() override {
     CoreTest::SetUp();
-    shell.session = &s;  // the dialogs reach the log through the shell, as under the window
-    DialogMode = 0;
-    CurrentEntry = -1;
     dialogRunner() = [this](QDialog& d, int templateId) {
       opened.push_back(templateId);
       auto& queue = scripts[templateId];
@@ -61,7 +56,6 @@ class DialogTest : public CoreTest {
 
   void TearDown() override {
     dialogRunner() = nullptr;
-    shell.session = nullptr;
     CoreTest::TearDown();
   }
 

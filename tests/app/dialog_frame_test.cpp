@@ -8,16 +8,26 @@
 #include <QTest>
 
 #include <climits>
+#include <optional>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "core/entries.h"
 #include "app/templates.h"
 #include "app/dialog_fixture.h"
 
 namespace brivo::testing {
 namespace {
 
-class DialogFrameTest : public DialogTest {};
+class DialogFrameTest : public DialogTest {
+ protected:
+  // The entry editor in Add; the draft OK leaves is stored as the Add command stores it.
+  bool Add() {
+    const std::optional<EntryDraft> draft = EntryDialog(nullptr, s);
+    if (draft) brivo::AddEntry(s, *draft);
+    return draft.has_value();
+  }
+};
 
 TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
   struct Case {
@@ -143,7 +153,7 @@ TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks)
     QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Return);
     return false;  // already closed by Return: this Cancel does nothing
   });
-  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_TRUE(Add());
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].subject, "one two");
 
@@ -152,10 +162,8 @@ TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks)
     QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Escape);
     return true;  // already closed by Escape
   });
-  DialogMode = 0;
-  EXPECT_FALSE(EntryDialog(nullptr));
+  EXPECT_FALSE(Add());
   EXPECT_EQ(s.EntryList.size(), 1u);
-  EXPECT_EQ(DialogMode, 0);
 }
 
 TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
@@ -170,7 +178,7 @@ TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
     EXPECT_EQ(Items(ItemAs<QListWidget>(d, kEditTagList)), QStringList{"Car"});
     return true;
   });
-  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_TRUE(Add());
   EXPECT_EQ(s.EntryList.at(0).tags, std::vector<int>{1});
 }
 
@@ -182,17 +190,15 @@ TEST_F(DialogFrameTest, BarButtonsAndBareRunnerAnswersAreOkAndCancel) {
       if (b->text() == "OK") b->click();
     return false;
   });
-  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_TRUE(Add());
   EXPECT_EQ(s.EntryList.size(), 1u);
 
   dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Accepted); };
-  DialogMode = 0;
-  EXPECT_TRUE(EntryDialog(nullptr));
+  EXPECT_TRUE(Add());
   EXPECT_EQ(s.EntryList.size(), 2u);
 
   dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Rejected); };
-  DialogMode = 0;
-  EXPECT_FALSE(EntryDialog(nullptr));
+  EXPECT_FALSE(Add());
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
 

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <optional>
+
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/options.h"
 #include "core/settings.h"
@@ -13,9 +15,12 @@ namespace {
 
 class OptionsTest : public DialogTest {
  protected:
+  // Runs the dialog on the session's options and keeps what OK answers, as the command does.
   bool Options(Script script) {
     OnDialog(110, std::move(script));
-    return OptionDialog(nullptr);
+    const std::optional<brivo::Options> chosen = OptionDialog(nullptr, s.options);
+    if (chosen) s.options = *chosen;
+    return chosen.has_value();
   }
   // The text of a spin's edit, typed past the spin's own checks.
   static void TypeIntoSpin(QDialog& d, int id, const QString& text) {
@@ -34,6 +39,8 @@ TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
   s.options.EditNext = 1;
   s.options.NextHeader = "p.";
   s.options.WDay = "SuMoTuWeThFrSa";
+  s.options.WidthSubj = 150;  // not in the dialog: the record answered must still hold them
+  s.options.CrEndBk = Rgb(1, 2, 3);
   const brivo::Options before = s.options;
   EXPECT_TRUE(Options([](QDialog& d) {
     EXPECT_EQ(Text(d, kOptFont), "14");
@@ -56,7 +63,6 @@ TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
     EXPECT_EQ(actTag->maximum(), 99);
     return true;
   }));
-  EXPECT_EQ(DialogMode, 1);
   EXPECT_EQ(s.options.lfHeight, before.lfHeight);
   EXPECT_EQ(s.options.ClearType, 0);
   EXPECT_EQ(s.options.NumCount, 1);
@@ -66,6 +72,8 @@ TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
   EXPECT_EQ(s.options.EditNext, 1);
   EXPECT_EQ(s.options.NextHeader, "p.");
   EXPECT_EQ(s.options.WDay, "SuMoTuWeThFrSa");
+  EXPECT_EQ(s.options.WidthSubj, 150);
+  EXPECT_EQ(s.options.CrEndBk, Rgb(1, 2, 3));
 }
 
 TEST_F(OptionsTest, OkStoresWhatTheBoxesShow) {
@@ -163,7 +171,6 @@ TEST_F(OptionsTest, CancelKeepsTheOptions) {
     Type(d, kOptWDay, "");
     return false;
   }));
-  EXPECT_EQ(DialogMode, 0);
   EXPECT_EQ(s.options.lfHeight, 12);
   EXPECT_EQ(s.options.WDay, kDefaultWDay);
 }
@@ -189,7 +196,6 @@ TEST_F(OptionsTest, DelRegAsksAndDeletesTheKeyOnlyOnOk) {
   EXPECT_EQ(m.icon, MsgIcon::Warning);
   EXPECT_EQ(m.defaultButton, 1);
   EXPECT_FALSE(key.exists);
-  EXPECT_EQ(DialogMode, 0);
   EXPECT_EQ(s.options.lfHeight, 12);  // what the dialog showed is dropped
 }
 

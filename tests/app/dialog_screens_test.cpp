@@ -42,9 +42,7 @@ TEST_F(DialogScreens, EveryDialog) {
     auto* list = ItemAs<QListWidget>(d, kEditTagList);
     list->setCurrentRow(0);
   }));
-  DialogMode = 1;
-  CurrentEntry = 0;
-  EntryDialog(nullptr);
+  EntryDialog(nullptr, s, s.EntryList.at(0));
 
   OnDialog(109, Shoot("filter", [](QDialog& d) {
     Type(d, 1019, "Car");
@@ -53,21 +51,20 @@ TEST_F(DialogScreens, EveryDialog) {
     Check(d, 1010, true);
     Type(d, 1018, "10");
   }));
-  FilterDialog(nullptr);
+  FilterDialog(nullptr, s);
 
   OnDialog(110, Shoot("options"));
-  OptionDialog(nullptr);
+  OptionDialog(nullptr, s.options);
 
   OnDialog(111, Shoot("tagins"));
-  TagInsDialog(nullptr);
+  TagInsDialog(nullptr, s);
 
   // The list lies over the main list of a 480 x 640 window.
   const ListState saved = mainList;
   mainList.ListWidth = 480;
   mainList.ListHeight = 600;
   OnDialog(112, Shoot("taglist"));
-  DialogMode = 0;
-  TagListDialog(nullptr, 112);
+  TagListDialog(nullptr, s);
   mainList = saved;
 }
 

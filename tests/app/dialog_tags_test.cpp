@@ -1,10 +1,14 @@
 // The tag insertion dialog and the tag lists on real widgets.
 #include <QListWidget>
 
+#include <optional>
+
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
 #include "app/mainlist.h"
+#include "core/matching.h"
+#include "core/tagplacing.h"
 #include "app/dialog_fixture.h"
 
 namespace brivo::testing {
@@ -22,6 +26,14 @@ class TagInsTest : public DialogTest {
     AddEntry(20240102, "two", 2, {a, c, a});  // 1
     AddEntry(20240103, "three", 3, {});  // 2
   }
+  // Runs the dialog and applies its request as the command does; `placed` is the tag
+  // ApplyTagToView answered (0: nothing was done). Answers whether a tag was placed.
+  bool Run() {
+    placed = 0;
+    request = TagInsDialog(nullptr, s);
+    if (request) placed = ApplyTagToView(s, request->tag, request->position, request->name);
+    return placed != 0;
+  }
   // Opens the dialog, types name (nullptr keeps the offered one), checks the radio button.
   bool Insert(const char* name, int radio) {
     OnDialog(111, [=](QDialog& d) {
@@ -29,11 +41,12 @@ class TagInsTest : public DialogTest {
       Check(d, radio, true);
       return true;
     });
-    DialogMode = 0;
-    return TagInsDialog(nullptr);
+    return Run();
   }
   std::vector<int> TagsOf(int entry) { return s.EntryList.at(entry).tags; }
   int a = 0, b = 0, c = 0;
+  std::optional<TagInsRequest> request;
+  int placed = 0;
 };
 
 TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
@@ -45,9 +58,13 @@ TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
     for (const int id : {kTagInsFirst, kTagInsSecond, kTagInsThird, kTagInsDel}) EXPECT_FALSE(Checked(d, id));
     return true;
   });
-  EXPECT_TRUE(TagInsDialog(nullptr));
+  EXPECT_TRUE(Run());
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->tag, 0);
+  EXPECT_EQ(request->position, kTagLast);
+  EXPECT_EQ(request->name, "_tmp20240115_093005");
   const int fresh = 4;
-  EXPECT_EQ(DialogMode, fresh);
+  EXPECT_EQ(placed, fresh);
   EXPECT_EQ(s.TagNames.at(fresh), "_tmp20240115_093005");
   EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b, fresh}));
   EXPECT_EQ(TagsOf(1), (std::vector<int>{a, c, a, fresh}));
@@ -65,6 +82,7 @@ TEST_F(TagInsTest, EachRadioButtonIsItsPosition) {
   EXPECT_TRUE(Insert("C", kTagInsSecond));
   EXPECT_EQ(TagsOf(0), (std::vector<int>{b, c, a}));
   EXPECT_FALSE(Insert("c", kTagInsDel));  // the list finds "c", the dictionary does not
+  EXPECT_FALSE(request.has_value());
   EXPECT_EQ(TagsOf(0), (std::vector<int>{b, c, a}));
 }
 
@@ -72,24 +90,28 @@ TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {1, 2};
   EXPECT_FALSE(Insert("a", kTagInsDel));  // the list finds "a", the dictionary does not
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_FALSE(request.has_value());
   EXPECT_TRUE(Insert("A", kTagInsDel));
-  EXPECT_EQ(DialogMode, a);
+  EXPECT_EQ(request->tag, a);
+  EXPECT_EQ(request->position, kTagRemove);
+  EXPECT_EQ(placed, a);
   EXPECT_EQ(TagsOf(0), (std::vector<int>{a, b}));
   EXPECT_EQ(TagsOf(1), (std::vector<int>{c}));
   // The index answers even when no entry of the view had the tag.
   EXPECT_TRUE(Insert("A", kTagInsDel));
-  EXPECT_EQ(DialogMode, a);
+  EXPECT_EQ(placed, a);
 }
 
 TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
   const auto names = s.TagNames;
   const auto entries = s.EntryList;
   EXPECT_FALSE(Insert("", kTagInsLast));
+  EXPECT_FALSE(request.has_value());
   EXPECT_FALSE(Insert("Boat", kTagInsDel));
+  EXPECT_FALSE(request.has_value());
   s.ViewMode = kViewFilter;  // a view without rows
   EXPECT_FALSE(Insert("Boat", kTagInsFirst));
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_TRUE(request.has_value());  // asked for, but ApplyTagToView does nothing
   EXPECT_EQ(s.TagNames, names);
   EXPECT_EQ(s.EntryList.size(), entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(s.EntryList[i].tags, entries[i].tags);
@@ -97,18 +119,23 @@ TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
 
 TEST_F(TagInsTest, ANameDifferingInCaseOnlyBecomesATagOfItsOwn) {
   EXPECT_TRUE(Insert("b", kTagInsFirst));
+  EXPECT_EQ(request->tag, 0);
+  EXPECT_EQ(request->name, "b");
   const int fresh = 4;
-  EXPECT_EQ(DialogMode, fresh);
+  EXPECT_EQ(placed, fresh);
   EXPECT_EQ(s.TagNames.at(fresh), "b");
   EXPECT_EQ(TagsOf(2), std::vector<int>{fresh});
 }
 
 TEST_F(TagInsTest, CancelChangesNothing) {
-  OnDialog(111, [](QDialog&) { return false; });
-  DialogMode = 7;
-  EXPECT_FALSE(TagInsDialog(nullptr));
-  EXPECT_EQ(DialogMode, 0);
+  OnDialog(111, [](QDialog& d) {
+    Type(d, kTagInsName, "A");
+    return false;
+  });
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(request.has_value());
   EXPECT_EQ(s.TagNames.size(), 4u);
+  EXPECT_EQ(TagsOf(2), std::vector<int>{});
 }
 
 class TagListTest : public DialogTest {
@@ -122,9 +149,11 @@ class TagListTest : public DialogTest {
     AddEntry(20240102, "two", 2, {y, x});  // 1
     AddEntry(20240103, "three", 3, {x, b});  // 2
   }
-  // Opens the list with mode; picks row (-1: none) and presses OK, or cancels (cancel true).
-  bool Pick(int mode, int templateId, int row, bool cancel = false, QStringList* shown = nullptr) {
-    OnDialog(templateId, [=](QDialog& d) {
+  // Opens the list of every tag (entry -1, template 112) or of EntryList[entry]'s tags
+  // (113); picks row (-1: none) and presses OK, or cancels (cancel true). The choice is in
+  // `choice`; OK builds its view as the commands do when view is true.
+  bool Pick(int entry, int row, bool cancel = false, QStringList* shown = nullptr, bool view = true) {
+    OnDialog(entry < 0 ? 112 : 113, [=](QDialog& d) {
       auto* box = ItemAs<QListWidget>(d, kTagListBox);
       if (shown) *shown = Items(box);
       if (row < 0) {
@@ -134,45 +163,47 @@ class TagListTest : public DialogTest {
       }
       return !cancel;
     });
-    DialogMode = mode;
-    return TagListDialog(nullptr, templateId);
+    choice = entry < 0 ? TagListDialog(nullptr, s) : TagListDialog(nullptr, s, s.EntryList.at(entry));
+    if (choice && view) BuildTagView(s, choice->tag, choice->name);
+    return choice.has_value();
   }
   int y = 0, x = 0, b = 0;
+  std::optional<TagChoice> choice;
 };
 
 TEST_F(TagListTest, AllTagsSortedOrOneEntrysTagsInItsOrder) {
   QStringList shown;
-  Pick(0, 112, 0, true, &shown);
+  Pick(-1, 0, true, &shown);
   EXPECT_EQ(shown, (QStringList{"B", "x", "Y"}));
-  CurrentEntry = 1;
-  Pick(1, 113, 0, true, &shown);
+  Pick(1, 0, true, &shown);
   EXPECT_EQ(shown, (QStringList{"Y", "x"}));
+  EXPECT_EQ(opened, (std::vector<int>{112, 113}));
 }
 
 TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
-  EXPECT_TRUE(Pick(0, 112, 0));  // B
+  EXPECT_TRUE(Pick(-1, 0));  // B
+  EXPECT_EQ(choice->tag, b);
+  EXPECT_EQ(choice->name, "B");
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(s.ViewTag, b);
-  EXPECT_EQ(DialogMode, 0);  // left as it was
 
-  CurrentEntry = 1;
-  EXPECT_TRUE(Pick(1, 113, 1));  // x, the entry's second tag
+  EXPECT_TRUE(Pick(1, 1));  // x, the entry's second tag
+  EXPECT_EQ(choice->tag, x);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 2}));
   EXPECT_EQ(s.ViewTag, x);
-  EXPECT_EQ(DialogMode, 1);
 }
 
 TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {2};
   s.ViewTag = -10;
-  EXPECT_TRUE(Pick(-1, 112, 2));  // Y
-  EXPECT_EQ(DialogMode, y);
-  EXPECT_FALSE(Pick(-1, 112, 2, true));
-  EXPECT_EQ(DialogMode, 0);
-  EXPECT_TRUE(Pick(-1, 112, -1));  // nothing selected
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_TRUE(Pick(-1, 2, false, nullptr, false));  // Y
+  EXPECT_EQ(choice->tag, y);
+  EXPECT_FALSE(Pick(-1, 2, true, nullptr, false));
+  EXPECT_TRUE(Pick(-1, -1, false, nullptr, false));  // nothing selected
+  EXPECT_EQ(choice->tag, 0);
+  EXPECT_EQ(choice->name, "");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(s.ViewTag, -10);
@@ -181,17 +212,15 @@ TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
 TEST_F(TagListTest, CancelKeepsTheViewShown) {
   s.ViewMode = kViewRefined;
   s.ViewIndex = {1};
-  EXPECT_FALSE(Pick(0, 112, 0, true));
-  EXPECT_EQ(DialogMode, 0);
+  EXPECT_FALSE(Pick(-1, 0, true));
   EXPECT_EQ(s.ViewMode, kViewRefined);
   EXPECT_EQ(s.ViewIndex, std::vector<int>{1});
 }
 
 TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
   s.EntryList[1].tags.clear();
-  CurrentEntry = 1;
   QStringList shown;
-  EXPECT_TRUE(Pick(1, 113, -1, false, &shown));
+  EXPECT_TRUE(Pick(1, -1, false, &shown));
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(s.ViewMode, kViewFilter);
@@ -208,8 +237,7 @@ TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {
     EXPECT_EQ(ListSelection(box), 0);
     return false;
   });
-  DialogMode = 0;
-  TagListDialog(nullptr, 112);
+  EXPECT_FALSE(TagListDialog(nullptr, s).has_value());
   mainList = saved;
 }
 

@@ -8,7 +8,6 @@
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/rows.h"
-#include "app/shellstate.h"
 #include "core/session.h"
 #include "app/commands.h"
 #include "app/mainwindow.h"
@@ -21,8 +20,6 @@ UiTest::~UiTest() = default;
 
 void UiTest::SetUp() {
   CoreTest::SetUp();
-  DialogMode = 0;
-  CurrentEntry = -1;
   dialogs.clear();
   menus.clear();
   OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Rejected); });

@@ -1,6 +1,9 @@
 // Switching views: ShowView after a dialog, Reverse, Next and Home.
 #include <QDialog>
 
+#include "app/dialogs/dialogframe.h"
+#include "app/dialogs/filter.h"
+
 #include "app/rows.h"
 #include "core/session.h"
 #include "app/viewcommands.h"
@@ -20,12 +23,10 @@ const std::vector<std::string> kTen = {
 
 TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
   StartWith(kTen);
-  FilterCriteria c;
-  c.pattern = "nothing like this";
-  OnDialog([this, &c](QDialog& d, int) {
-    BuildView(s, c, false);  // what the filter dialog does on OK
-    d.done(QDialog::Rejected);
-    return static_cast<int>(QDialog::Rejected);
+  OnDialog([](QDialog& d, int) {
+    SetItemText(&d, kFilterText, "nothing like this");
+    d.accept();
+    return d.result();
   });
   Command(40024);
   EXPECT_EQ(s.ViewMode, kViewAll);

@@ -20,16 +20,12 @@
 #include <QTimeEdit>
 
 #include <algorithm>
-#include <climits>
 
 #include "core/calendar.h"
 #include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "core/services.h"
 #include "app/strings.h"
-
-#include "app/shell.h"
-#include "core/session.h"
 
 namespace brivo {
 
@@ -432,8 +428,7 @@ namespace {
 QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <class Box>
-void AddTagNamesTo(Box* box) {
-  Session& s = *shell.session;
+void AddTagNamesTo(Box* box, const Session& s) {
   bool first = true;
   for (const auto& [name, index] : s.TagMap) {
     if (first) {  // the reserved name of index 0 sorts first
@@ -475,8 +470,8 @@ std::string StoredName(const QListWidget* box, int row) {
   return FieldText(item->text());
 }
 
-void AddTagNames(QComboBox* box) { AddTagNamesTo(box); }
-void AddTagNames(QListWidget* box) { AddTagNamesTo(box); }
+void AddTagNames(QComboBox* box, const Session& s) { AddTagNamesTo(box, s); }
+void AddTagNames(QListWidget* box, const Session& s) { AddTagNamesTo(box, s); }
 
 void WidenToMargin(QWidget* control) {
   const QWidget* parent = control->parentWidget();
@@ -530,8 +525,6 @@ long long LeadingValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
-
 int LeadingNumber(std::string_view text) { return Saturate(LeadingValue(text)); }
 
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
@@ -541,11 +534,5 @@ QString FromUtf8(std::string_view text) {
 }
 
 std::string FieldText(const QString& text) { return FieldText(ToUtf8(text)); }
-
-std::string FieldText(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
-}
 
 }  // namespace brivo

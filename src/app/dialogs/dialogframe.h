@@ -11,11 +11,14 @@
 #include <string_view>
 
 #include "app/templates.h"
+#include "core/entries.h"
 
 class QComboBox;
 class QListWidget;
 
 namespace brivo {
+
+struct Session;
 
 // A dialog built from one template. The procedure is the set of handlers; the frame calls
 // them as the platform sends messages: onInit once before the dialog shows, onCommand for
@@ -92,9 +95,10 @@ int ListSelection(const QListWidget* box);
 // that a name the screen cannot show exactly still finds its tag.
 int AddTagName(QComboBox* box, std::string_view name);
 int AddTagName(QListWidget* box, std::string_view name);
-// Adds every tag name in TagMap order, leaving out the reserved name and empty names.
-void AddTagNames(QComboBox* box);
-void AddTagNames(QListWidget* box);
+// Adds every tag name of the log in TagMap order, leaving out the reserved name and empty
+// names.
+void AddTagNames(QComboBox* box, const Session& s);
+void AddTagNames(QListWidget* box, const Session& s);
 // The stored form of a text shown by the box: the bytes kept with an item showing exactly
 // that text, else FieldText(text).
 std::string StoredName(const QComboBox* box, const QString& text);
@@ -114,16 +118,13 @@ void SetPickerTime(const QWidget* dialog, int id, int hour, int minute);
 // The value of the text's leading number (blanks, an optional sign, digits), 0 when there
 // is none; a value beyond 32 bits is the nearest limit.
 int LeadingNumber(std::string_view text);
-// The same before the limits apply: its magnitude stops at 2^31, so that a negation of the
-// value can still reach either limit.
+// The same before the limits apply (Saturate): its magnitude stops at 2^31, so that a
+// negation of the value can still reach either limit.
 long long LeadingValue(std::string_view text);
-// The nearest 32-bit value.
-int Saturate(long long value);
 
 std::string ToUtf8(const QString& text);
 QString FromUtf8(std::string_view text);
-// The text as it may be stored in one field of the log: TAB, CR and LF become blanks.
+// The text as it may be stored in one field of the log (FieldText of its UTF-8 bytes).
 std::string FieldText(const QString& text);
-std::string FieldText(std::string text);
 
 }  // namespace brivo

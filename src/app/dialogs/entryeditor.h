@@ -1,5 +1,5 @@
 // The entry editor (template 108): adds, edits or duplicates one entry, or shows a row
-// read-only. Its entry point is EntryDialog (dialogs/dialogs.h).
+// read-only. Its entry points are EntryDialog and ViewEntryDialog (dialogs/dialogs.h).
 #pragma once
 
 namespace brivo {

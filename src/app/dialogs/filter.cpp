@@ -2,15 +2,13 @@
 
 #include <QComboBox>
 
+#include <optional>
 #include <utility>
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "core/calendar.h"
-#include "core/session.h"
 #include "core/matching.h"
-
-#include "app/shell.h"
 #include "core/session.h"
 
 namespace brivo {
@@ -19,12 +17,12 @@ namespace {
 
 int PickerDay(const DialogFrame& d, int id) { return DayNumberOfKey(PickerDateKey(&d, id)); }
 
-void FilterInit(DialogFrame& d) {
+void FilterInit(DialogFrame& d, const Session& s) {
   auto* combo = DialogItemAs<QComboBox>(&d, kFilterText);
   WidenToMargin(combo);
   SetChecked(&d, kFilterSubj, true);
   SetChecked(&d, kFilterIgnore, true);
-  AddTagNames(combo);
+  AddTagNames(combo, s);
   EnableItem(&d, kFilterFrom, false);
   EnableItem(&d, kFilterTo, false);
 }
@@ -40,8 +38,7 @@ void UseDate(DialogFrame& d, int box, int picker, int otherBox, int otherPicker)
 }
 
 // Returns true iff the criteria ask for a view; false closes the dialog without one.
-bool ReadCriteria(const DialogFrame& d, FilterCriteria& c) {
-  Session& s = *shell.session;
+bool ReadCriteria(const DialogFrame& d, const Session& s, FilterCriteria& c) {
   c.fromDay = IsChecked(&d, kFilterUseFrom) ? PickerDay(d, kFilterFrom) : -1;
   c.toDay = IsChecked(&d, kFilterUseTo) ? PickerDay(d, kFilterTo) : -1;
   c.numberTests = 0;
@@ -77,20 +74,14 @@ bool ReadCriteria(const DialogFrame& d, FilterCriteria& c) {
   return true;
 }
 
-void ApplyFilter(const DialogFrame& d) {
-  Session& s = *shell.session;
-  FilterCriteria c;
-  if (!ReadCriteria(d, c)) return;
-  bool refine = !IsChecked(&d, kFilterOr);
-  // A filter on all entries always starts from all entries.
-  if (s.ViewMode == kViewAll) {
-    s.ViewIndex.clear();
-    refine = false;
-  }
-  BuildView(s, c, refine);
+std::optional<FilterRequest> ReadRequest(const DialogFrame& d, const Session& s) {
+  FilterRequest r;
+  if (!ReadCriteria(d, s, r.criteria)) return std::nullopt;
+  r.refine = !IsChecked(&d, kFilterOr);
+  return r;
 }
 
-void FilterCommand(DialogFrame& d, int id) {
+void FilterCommand(DialogFrame& d, const Session& s, std::optional<FilterRequest>& request, int id) {
   switch (id) {
     case kFilterUseFrom:
       UseDate(d, kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo);
@@ -106,7 +97,7 @@ void FilterCommand(DialogFrame& d, int id) {
       break;
     case kIdOk:
     case kCmdDialogOk:
-      ApplyFilter(d);
+      request = ReadRequest(d, s);
       d.EndDialog(id);
       break;
     case kIdCancel:
@@ -129,13 +120,14 @@ void FilterDateChange(DialogFrame& d, int id) {
 
 }  // namespace
 
-bool FilterDialog(QWidget* owner) {
+std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s) {
   DialogFrame d(owner, 109);
-  d.onInit = [&d] { FilterInit(d); };
-  d.onCommand = [&d](int id) { FilterCommand(d, id); };
+  std::optional<FilterRequest> request;
+  d.onInit = [&d, &s] { FilterInit(d, s); };
+  d.onCommand = [&d, &s, &request](int id) { FilterCommand(d, s, request, id); };
   d.onDateChange = [&d](int id) { FilterDateChange(d, id); };
-  const int closedBy = d.Run();
-  return closedBy == kIdOk || closedBy == kCmdDialogOk;
+  d.Run();
+  return request;
 }
 
 }  // namespace brivo

@@ -1,5 +1,5 @@
-// The filter dialog (template 109): criteria for a view, handed to BuildView. Its entry
-// point is FilterDialog (dialogs/dialogs.h).
+// The filter dialog (template 109): the criteria of a view. Its entry point is
+// FilterDialog (dialogs/dialogs.h).
 #pragma once
 
 namespace brivo {

@@ -4,16 +4,14 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shellstate.h"
 #include "app/qt/hooks.h"
 #include "app/strings.h"
+#include "core/services.h"
 #include "core/settings.h"
-
-#include "app/shell.h"
-#include "core/session.h"
 
 namespace brivo {
 
@@ -45,8 +43,7 @@ std::string FirstChars(const std::string& text, int max) {
   return text;
 }
 
-void OptionsInit(DialogFrame& d) {
-  const Options& s = shell.session->options;
+void OptionsInit(DialogFrame& d, const Options& s) {
   SetupSpin(d, kOptFontSpin, 5, 100, s.lfHeight);
   SetChecked(&d, kOptClearType, s.ClearType != 0);
   SetChecked(&d, kOptDayCount, s.DayCount != 0);
@@ -66,8 +63,9 @@ void OptionsInit(DialogFrame& d) {
   SetItemText(&d, kOptNextHeader, FromUtf8(s.NextHeader));
 }
 
-void StoreOptions(const DialogFrame& d) {
-  Options& s = shell.session->options;
+// The options shown with what the dialog's boxes hold.
+Options ReadOptions(const DialogFrame& d, const Options& shown) {
+  Options s = shown;
   s.lfHeight = SpinPosition(d, kOptFontSpin);
   s.ClearType = IsChecked(&d, kOptClearType) ? 1 : 0;
   s.DayCount = IsChecked(&d, kOptDayCount) ? 1 : 0;
@@ -80,10 +78,10 @@ void StoreOptions(const DialogFrame& d) {
   s.EditMinus = IsChecked(&d, kOptEditMinus) ? 1 : 0;
   s.EditNext = IsChecked(&d, kOptEditTotal) ? 1 : 0;
   s.NextHeader = FirstChars(ToUtf8(ItemText(&d, kOptNextHeader)), kMaxSettingText);
-  DialogMode = 1;
+  return s;
 }
 
-void OptionsCommand(DialogFrame& d, int id) {
+void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>& chosen, int id) {
   switch (id) {
     case kOptNoLimit:
       EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit));
@@ -93,17 +91,15 @@ void OptionsCommand(DialogFrame& d, int id) {
           MsgResult::Ok)
         break;
       DeleteSettings();
-      DialogMode = 0;
       d.EndDialog(id);
       break;
     case kIdOk:
     case kCmdDialogOk:
-      StoreOptions(d);
+      chosen = ReadOptions(d, shown);
       d.EndDialog(id);
       break;
     case kIdCancel:
     case kCmdDialogCancel:
-      DialogMode = 0;
       d.EndDialog(id);
       break;
     default:
@@ -113,13 +109,13 @@ void OptionsCommand(DialogFrame& d, int id) {
 
 }  // namespace
 
-bool OptionDialog(QWidget* owner) {
-  DialogMode = 0;
+std::optional<Options> OptionDialog(QWidget* owner, const Options& shown) {
   DialogFrame d(owner, 110);
-  d.onInit = [&d] { OptionsInit(d); };
-  d.onCommand = [&d](int id) { OptionsCommand(d, id); };
+  std::optional<Options> chosen;
+  d.onInit = [&d, &shown] { OptionsInit(d, shown); };
+  d.onCommand = [&d, &shown, &chosen](int id) { OptionsCommand(d, shown, chosen, id); };
   d.Run();
-  return DialogMode == 1;
+  return chosen;
 }
 
 }  // namespace brivo

@@ -3,16 +3,13 @@
 #include <QComboBox>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shellstate.h"
-#include "core/session.h"
 #include "core/services.h"
-#include "core/tagplacing.h"
-
-#include "app/shell.h"
 #include "core/session.h"
+#include "core/tagplacing.h"
 
 namespace brivo {
 
@@ -26,11 +23,11 @@ std::string TimeStampTagName() {
 
 namespace {
 
-void TagInsInit(DialogFrame& d) {
+void TagInsInit(DialogFrame& d, const Session& s) {
   auto* combo = DialogItemAs<QComboBox>(&d, kTagInsName);
   WidenToMargin(combo);
   SetChecked(&d, kTagInsLast, true);
-  AddTagNames(combo);
+  AddTagNames(combo, s);
   combo->setEditText(FromUtf8(TimeStampTagName()));
 }
 
@@ -42,12 +39,10 @@ int CheckedPosition(const DialogFrame& d) {
   return kTagRemove;
 }
 
-void PlaceNamedTag(const DialogFrame& d) {
-  Session& s = *shell.session;
-  DialogMode = 0;
+std::optional<TagInsRequest> ReadRequest(const DialogFrame& d, const Session& s) {
   const auto* combo = DialogItemAs<QComboBox>(&d, kTagInsName);
   const QString text = combo->currentText();
-  if (text.isEmpty()) return;
+  if (text.isEmpty()) return std::nullopt;
   // Only a name of the list is looked up, and then exactly as typed: a name that differs
   // in letter case becomes a tag of its own.
   const std::string name = StoredName(combo, text);
@@ -57,19 +52,20 @@ void PlaceNamedTag(const DialogFrame& d) {
     if (it != s.TagMap.end()) tag = it->second;
   }
   const int position = CheckedPosition(d);
-  if (tag != 0 || position != kTagRemove) DialogMode = ApplyTagToView(s, tag, position, name);
+  // There is nothing to take off with a name that is no tag.
+  if (tag == 0 && position == kTagRemove) return std::nullopt;
+  return TagInsRequest{tag, position, name};
 }
 
-void TagInsCommand(DialogFrame& d, int id) {
+void TagInsCommand(DialogFrame& d, const Session& s, std::optional<TagInsRequest>& request, int id) {
   switch (id) {
     case kIdOk:
     case kCmdDialogOk:
-      PlaceNamedTag(d);
+      request = ReadRequest(d, s);
       d.EndDialog(id);
       break;
     case kIdCancel:
     case kCmdDialogCancel:
-      DialogMode = 0;
       d.EndDialog(id);
       break;
     default:
@@ -79,12 +75,13 @@ void TagInsCommand(DialogFrame& d, int id) {
 
 }  // namespace
 
-bool TagInsDialog(QWidget* owner) {
+std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s) {
   DialogFrame d(owner, 111);
-  d.onInit = [&d] { TagInsInit(d); };
-  d.onCommand = [&d](int id) { TagInsCommand(d, id); };
+  std::optional<TagInsRequest> request;
+  d.onInit = [&d, &s] { TagInsInit(d, s); };
+  d.onCommand = [&d, &s, &request](int id) { TagInsCommand(d, s, request, id); };
   d.Run();
-  return DialogMode != 0;
+  return request;
 }
 
 }  // namespace brivo

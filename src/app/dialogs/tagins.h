@@ -1,4 +1,4 @@
-// The tag insertion dialog (template 111): puts a tag on, or takes it off, every entry of
+// The tag insertion dialog (template 111): a tag to put on, or take off, every entry of
 // the view shown. Its entry point is TagInsDialog (dialogs/dialogs.h).
 #pragma once
 

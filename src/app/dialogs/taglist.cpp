@@ -2,14 +2,12 @@
 
 #include <QListWidget>
 
+#include <optional>
+#include <string>
+
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/mainlist.h"
-#include "app/shellstate.h"
-#include "core/session.h"
-#include "core/matching.h"
-
-#include "app/shell.h"
 #include "core/session.h"
 
 namespace brivo {
@@ -22,71 +20,61 @@ void CoverList(QListWidget* box) {
   box->setGeometry(-scale, -scale, mainList.ListWidth + 2 * scale, mainList.ListHeight + 2 * scale);
 }
 
-void TagListInit(DialogFrame& d) {
-  Session& s = *shell.session;
+// The tags of entry in its order, or every tag (entry nullptr).
+void TagListInit(DialogFrame& d, const Session& s, const Entry* entry) {
   auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
   CoverList(box);
-  if (DialogMode >= 1) {
-    for (const int index : s.EntryList[CurrentEntry].tags) {
+  if (entry) {
+    for (const int index : entry->tags) {
       if (index < 0 || index >= static_cast<int>(s.TagNames.size())) continue;
       const std::string& name = s.TagNames[index];
       if (!name.empty()) AddTagName(box, name);
     }
   } else {
-    AddTagNames(box);
+    AddTagNames(box, s);
   }
   if (box->count() > 0) box->setCurrentRow(0);
 }
 
-void PickTag(const DialogFrame& d) {
-  Session& s = *shell.session;
+TagChoice ReadChoice(const DialogFrame& d, const Session& s) {
   const auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
   const int row = ListSelection(box);
-  const std::string name = row >= 0 ? StoredName(box, row) : std::string();
-  const auto it = s.TagMap.find(name);
-  const int index = it != s.TagMap.end() ? it->second : 0;
-  if (DialogMode <= -1) {
-    DialogMode = index;
-    return;
-  }
-  FilterCriteria c;
-  c.tag = index;
-  c.pattern = name;
-  s.ViewIndex.clear();
-  BuildView(s, c, false);
+  TagChoice c;
+  c.name = row >= 0 ? StoredName(box, row) : std::string();
+  const auto it = s.TagMap.find(c.name);
+  c.tag = it != s.TagMap.end() ? it->second : 0;
+  return c;
 }
 
-void TagListCommand(DialogFrame& d, int id) {
-  switch (id) {
-    case kIdOk:
-    case kCmdDialogOk:
-      PickTag(d);
-      d.EndDialog(id);
-      break;
-    case kIdCancel:
-    case kCmdDialogCancel:
-      DialogMode = 0;
-      d.EndDialog(id);
-      break;
-    default:
-      break;
-  }
+std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entry* entry) {
+  DialogFrame d(owner, entry ? 113 : 112);
+  std::optional<TagChoice> choice;
+  d.onInit = [&] { TagListInit(d, s, entry); };
+  d.onCommand = [&](int id) {
+    switch (id) {
+      case kIdOk:
+      case kCmdDialogOk:
+        choice = ReadChoice(d, s);
+        d.EndDialog(id);
+        break;
+      case kIdCancel:
+      case kCmdDialogCancel:
+        d.EndDialog(id);
+        break;
+      default:
+        break;
+    }
+  };
+  d.Run();
+  return choice;
 }
 
 }  // namespace
 
-bool TagListDialog(QWidget* owner, int templateId) {
-  Session& s = *shell.session;
-  if (templateId != 112 && templateId != 113) return false;
-  if (DialogMode >= 1 && (CurrentEntry < 0 || CurrentEntry >= static_cast<int>(s.EntryList.size()))) {
-    DialogMode = 0;
-    return false;
-  }
-  DialogFrame d(owner, templateId);
-  d.onInit = [&d] { TagListInit(d); };
-  d.onCommand = [&d](int id) { TagListCommand(d, id); };
-  const int closedBy = d.Run();
-  return closedBy == kIdOk || closedBy == kCmdDialogOk;
+std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s) { return RunTagList(owner, s, nullptr); }
+
+std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s, const Entry& entry) {
+  return RunTagList(owner, s, &entry);
 }
 
 }  // namespace brivo

@@ -1,6 +1,6 @@
 // The tag lists (templates 112 all tags, sorted; 113 one entry's tags, in its order): pick
-// a tag for the entry editor, or show the view of a tag. Its entry point is TagListDialog
-// (dialogs/dialogs.h).
+// a tag for the entry editor, or for the view of a tag. Its entry points are the two
+// TagListDialog (dialogs/dialogs.h).
 #pragma once
 
 namespace brivo {

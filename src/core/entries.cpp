@@ -1,0 +1,87 @@
+#include "core/entries.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "core/session.h"
+
+namespace brivo {
+
+namespace {
+
+// The tag a name of the editor's list stands for; 0 for an empty name.
+int TagOfName(Session& s, const std::string& name) {
+  // A known name is taken as it is stored, whatever bytes it holds.
+  if (const auto it = s.TagMap.find(name); it != s.TagMap.end() && it->second != 0) return it->second;
+  return s.FindOrAddTag(FieldText(name));
+}
+
+Entry EntryOfDraft(Session& s, const EntryDraft& draft) {
+  Entry n;
+  n.date = draft.date;
+  n.time = draft.time;
+  n.day = DayNumberOfKey(draft.date);
+  n.subject = FieldText(draft.subject);
+  n.number = Saturate(draft.number);
+  for (const std::string& name : draft.tags) {
+    const int index = TagOfName(s, name);
+    if (index != 0 && std::find(n.tags.begin(), n.tags.end(), index) == n.tags.end()) n.tags.push_back(index);
+  }
+  n.mark = 1;
+  return n;
+}
+
+}  // namespace
+
+std::string FieldText(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+int Saturate(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+EntryDraft DraftOf(const Session& s, const Entry& entry) {
+  EntryDraft d;
+  d.date = entry.date;
+  d.time = entry.time;
+  d.subject = entry.subject;
+  d.number = entry.number;
+  for (const int index : entry.tags) {
+    if (index < 0 || index >= static_cast<int>(s.TagNames.size())) continue;
+    const std::string& name = s.TagNames[index];
+    if (!name.empty()) d.tags.push_back(name);
+  }
+  return d;
+}
+
+int AddEntry(Session& s, const EntryDraft& draft) {
+  s.AppendEntry(EntryOfDraft(s, draft));
+  return static_cast<int>(s.EntryList.size()) - 1;
+}
+
+bool ReplaceEntry(Session& s, int index, const EntryDraft& draft) {
+  if (index < 0 || index >= static_cast<int>(s.EntryList.size())) return false;
+  s.EntryList[index] = EntryOfDraft(s, draft);
+  return true;
+}
+
+std::optional<RowSummary> NextRowSummary(const Session& s, int row) {
+  if (row < 0 || row >= static_cast<int>(s.NextList.size()) || s.NextList[row].tag == 0) return std::nullopt;
+  const NextRow& r = s.NextList[row];
+  return RowSummary{DateKeyOfDayNumber(r.day), r.numberSum, s.options.EditNext ? r.numberSum : r.interval};
+}
+
+std::optional<RowSummary> EndRowSummary(const Session& s) {
+  const int n = static_cast<int>(s.ViewIndex.size());
+  if (s.ViewMode <= kViewAll || s.ViewMode >= kViewNext || s.IntervalsShown == 0 || n < 2)
+    return std::nullopt;
+  const int last = s.EntryList[s.ViewIndex[n - 1]].day;
+  return RowSummary{DateKeyOfDayNumber(last + s.ViewAverage), s.ViewCount != 0 ? s.ViewSum / s.ViewCount : 0,
+                    s.options.EditNext ? s.ViewSum : s.ViewAverage};
+}
+
+}  // namespace brivo
