@@ -74,7 +74,7 @@ void CmdEditOrDupli(bool replace) {
     if (replace)
       ReplaceEntry(s, entry, *draft);
     else
-      AddEntry(s, *draft);
+      DuplicateEntry(s, *draft);
   }
   AfterEntryDialog(draft.has_value());
 }

@@ -67,15 +67,15 @@ void FollowEntries(Session& s, int out, int in) {
   if (s.ViewAnchor >= 0) s.ViewAnchor = Follow(s.ViewAnchor, out, in);
 }
 
-// Takes the entry `leaving` out at `out`, then puts `coming` in at `in` of the rest.
-bool PutEntry(Session& s, int out, const Entry& leaving, int in, const Entry& coming) {
+// Takes the entry `leaving` out at `out`, then puts `coming` in at `in` of the rest;
+// coming's tags are below `names`.
+bool PutEntry(Session& s, int out, const Entry& leaving, int in, const Entry& coming, int names) {
   auto& list = s.EntryList;
   const int n = static_cast<int>(list.size());
   if (out < 0 && in < 0) return false;
   if (out >= 0 && (out >= n || !SameStored(list[At(out)], leaving))) return false;
   if (in > n - (out >= 0 ? 1 : 0)) return false;
   // A tag the session does not name would drop out of the saved line.
-  const int names = static_cast<int>(s.TagNames.size());
   if (in >= 0 &&
       std::any_of(coming.tags.begin(), coming.tags.end(), [&](int t) { return t <= 0 || t >= names; }))
     return false;
@@ -95,6 +95,56 @@ bool PutEntry(Session& s, int out, const Entry& leaving, int in, const Entry& co
   }
   FollowEntries(s, out, in);
   s.RecomputeTagIntervals = true;
+  return true;
+}
+
+// The names an entry change registers: each at its index, or (applying, and only the
+// last ones) not registered yet.
+bool NewTagsFit(const Session& s, const EntryChange& e, bool applying) {
+  if (e.newTags.empty()) return true;
+  const int size = static_cast<int>(s.TagNames.size());
+  if (e.newTagsFrom < 1 || e.newTagsFrom > size) return false;
+  for (std::size_t k = 0; k < e.newTags.size(); ++k) {
+    const std::string& name = e.newTags[k];
+    const int index = e.newTagsFrom + static_cast<int>(k);
+    const auto known = s.TagMap.find(name);
+    if (index < size) {
+      if (s.TagNames[At(index)] != name || known == s.TagMap.end() || known->second != index) return false;
+    } else if (!applying || name.empty() || known != s.TagMap.end() ||
+               std::find(e.newTags.begin() + static_cast<std::ptrdiff_t>(k) + 1, e.newTags.end(), name) !=
+                   e.newTags.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ApplyEntry(Session& s, const EntryChange& e) {
+  if (!NewTagsFit(s, e, true)) return false;
+  const int size = static_cast<int>(s.TagNames.size());
+  const int names = std::max(size, e.newTagsFrom + static_cast<int>(e.newTags.size()));
+  if (!PutEntry(s, e.from, e.before, e.to, e.after, names)) return false;
+  for (int index = size; index < names; ++index) s.FindOrAddTag(e.newTags[At(index - e.newTagsFrom)]);
+  return true;
+}
+
+bool RevertEntry(Session& s, const EntryChange& e) {
+  if (!NewTagsFit(s, e, false)) return false;
+  if (!PutEntry(s, e.to, e.after, e.from, e.before, static_cast<int>(s.TagNames.size()))) return false;
+  if (e.newTags.empty()) return true;
+  // The names go from the last one back, each while it is the last name and no entry
+  // holds it.
+  const int n = static_cast<int>(e.newTags.size());
+  std::vector<char> held(At(n), 0);
+  for (const Entry& entry : s.EntryList) {
+    for (const int t : entry.tags)
+      if (t >= e.newTagsFrom && t < e.newTagsFrom + n) held[At(t - e.newTagsFrom)] = 1;
+  }
+  for (int k = n - 1; k >= 0 && !held[At(k)] && static_cast<int>(s.TagNames.size()) == e.newTagsFrom + k + 1;
+       --k) {
+    s.TagMap.erase(e.newTags[At(k)]);
+    s.TagNames.pop_back();
+  }
   return true;
 }
 
@@ -266,12 +316,28 @@ std::vector<int> ViewEntries(const Session& s) {
 
 }  // namespace
 
-Change MakeAddChange(const Session& s, Entry entry, ChangeKind kind) {
+int KnownTag(const Session& s, const std::vector<std::string>& newTags, std::string_view name) {
+  if (const auto it = s.TagMap.find(name); it != s.TagMap.end()) return it->second;
+  const auto it = std::find(newTags.begin(), newTags.end(), name);
+  return it == newTags.end() ? 0
+                             : static_cast<int>(s.TagNames.size()) + static_cast<int>(it - newTags.begin());
+}
+
+int FindOrAddTag(const Session& s, std::vector<std::string>& newTags, std::string_view name) {
+  if (name.empty()) return 0;
+  if (const int known = KnownTag(s, newTags, name); known != 0) return known;
+  newTags.emplace_back(name);
+  return static_cast<int>(s.TagNames.size() + newTags.size()) - 1;
+}
+
+Change MakeAddChange(const Session& s, Entry entry, ChangeKind kind, std::vector<std::string> newTags) {
   Change c;
   c.kind = kind;
   c.entry.to =
       InDateOrder(s.EntryList) ? DatePlace(s.EntryList, -1, entry) : static_cast<int>(s.EntryList.size());
   c.entry.after = std::move(entry);
+  c.entry.newTagsFrom = static_cast<int>(s.TagNames.size());
+  c.entry.newTags = std::move(newTags);
   return c;
 }
 
@@ -284,7 +350,8 @@ std::optional<Change> MakeDeleteChange(const Session& s, int index) {
   return c;
 }
 
-std::optional<Change> MakeEditChange(const Session& s, int index, Entry after) {
+std::optional<Change> MakeEditChange(const Session& s, int index, Entry after,
+                                     std::vector<std::string> newTags) {
   if (index < 0 || index >= static_cast<int>(s.EntryList.size())) return std::nullopt;
   Change c;
   c.kind = ChangeKind::Edit;
@@ -292,6 +359,8 @@ std::optional<Change> MakeEditChange(const Session& s, int index, Entry after) {
   c.entry.before = s.EntryList[At(index)];
   c.entry.to = InDateOrder(s.EntryList) ? DatePlace(s.EntryList, index, after) : index;
   c.entry.after = std::move(after);
+  c.entry.newTagsFrom = static_cast<int>(s.TagNames.size());
+  c.entry.newTags = std::move(newTags);
   return c;
 }
 
@@ -351,14 +420,19 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
 
 bool ApplyChange(Session& s, const Change& change) {
   if (change.kind == ChangeKind::Tag) return ApplyTags(s, change.tag);
-  const EntryChange& e = change.entry;
-  return PutEntry(s, e.from, e.before, e.to, e.after);
+  return ApplyEntry(s, change.entry);
+}
+
+bool ApplyBeforeRefresh(Session& s, const Change& change) {
+  const bool recompute = s.RecomputeTagIntervals;
+  const bool applied = ApplyChange(s, change);
+  s.RecomputeTagIntervals = recompute;
+  return applied;
 }
 
 bool RevertChange(Session& s, const Change& change) {
   if (change.kind == ChangeKind::Tag) return RevertTags(s, change.tag);
-  const EntryChange& e = change.entry;
-  return PutEntry(s, e.to, e.after, e.from, e.before);
+  return RevertEntry(s, change.entry);
 }
 
 std::vector<int> TouchedEntries(const TagChange& change) {

@@ -30,11 +30,15 @@ enum class ChangeKind {
 // One entry out, one in, or one replaced: `before` leaves position `from` (none when from
 // is -1), then `after` goes in at position `to` of the list without it (none when to is -1).
 // An entry that moves keeps EntryList in date order when it was in date order.
+// Names `after` holds that the log did not know when the change was made are registered
+// by the change, in order, as tags newTagsFrom, newTagsFrom + 1, ...
 struct EntryChange {
   int from = -1;
   Entry before;
   int to = -1;
   Entry after;
+  int newTagsFrom = 0;  // TagNames.size() when made
+  std::vector<std::string> newTags;
 };
 
 // Where a touched entry's tag stood before the change.
@@ -63,15 +67,24 @@ struct Change {
   TagChange tag;      // Tag only
 };
 
+// Session::FindOrAddTag for the entry of a change being made, leaving the session alone:
+// a name the log does not know yet answers the index it takes once the change registers
+// it, and goes into newTags on first use. 0 for an empty name; never kNoTagName.
+int FindOrAddTag(const Session& s, std::vector<std::string>& newTags, std::string_view name);
+// The index of a name the log or newTags holds; 0 for any other.
+int KnownTag(const Session& s, const std::vector<std::string>& newTags, std::string_view name);
+
 // The record of putting `entry` into the log (kind Add, Duplicate or Import): at the end,
 // or where a date sort would put it when EntryList is in date order. The tags of entry are
-// indexes into s.TagNames, registered by the caller.
-Change MakeAddChange(const Session& s, Entry entry, ChangeKind kind = ChangeKind::Add);
+// indexes into s.TagNames, or the change's newTags as FindOrAddTag above gave them.
+Change MakeAddChange(const Session& s, Entry entry, ChangeKind kind = ChangeKind::Add,
+                     std::vector<std::string> newTags = {});
 // The record of erasing EntryList[index]; none for an index outside EntryList.
 std::optional<Change> MakeDeleteChange(const Session& s, int index);
 // The record of replacing EntryList[index] with `after`, which moves to where a date sort
 // would put it when EntryList is in date order; none for an index outside EntryList.
-std::optional<Change> MakeEditChange(const Session& s, int index, Entry after);
+std::optional<Change> MakeEditChange(const Session& s, int index, Entry after,
+                                     std::vector<std::string> newTags = {});
 // The record of ApplyTagToView(s, tag, position, name): PlaceTag on every entry of the
 // view, or of the log in ViewMode 0. tag 0 means the tag named `name` (a TAB or line break
 // in it read as a space), registered by the change when it is new. None when nothing would
@@ -85,12 +98,17 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
 // log leaves them, one that comes in is not in the view), set RecomputeTagIntervals, and
 // leave the rest to the caller's refresh (sort, save, intervals, totals). A tag name the
 // change registered is unregistered again when it is the last name and no entry holds it,
-// and stays otherwise (no line of the file shows it).
+// and stays otherwise (no line of the file shows it); the names of an entry change go
+// from the last one back.
 // Each returns false and changes nothing when the session does not hold what the record
 // expects: a position outside EntryList, an entry that is not the recorded one, a tag
-// index outside TagNames. Nothing stops an add from being applied twice.
+// index outside TagNames, a name to register that the log holds elsewhere. Nothing stops
+// an add from being applied twice.
 bool ApplyChange(Session& s, const Change& change);
 bool RevertChange(Session& s, const Change& change);
+// ApplyChange for a command whose caller refreshes afterwards and so computes the tag
+// intervals itself: RecomputeTagIntervals stays as it was.
+bool ApplyBeforeRefresh(Session& s, const Change& change);
 
 // The indexes of the entries a tag change touches, ascending.
 std::vector<int> TouchedEntries(const TagChange& change);

@@ -4,20 +4,22 @@
 #include <climits>
 #include <utility>
 
+#include "core/changes.h"
 #include "core/session.h"
 
 namespace brivo {
 
 namespace {
 
-// The tag a name of the editor's list stands for; 0 for an empty name.
-int TagOfName(Session& s, const std::string& name) {
+// The tag a name of the editor's list stands for; 0 for an empty name. New names go into
+// newTags, for the change to register.
+int TagOfName(const Session& s, std::vector<std::string>& newTags, const std::string& name) {
   // A known name is taken as it is stored, whatever bytes it holds.
-  if (const auto it = s.TagMap.find(name); it != s.TagMap.end() && it->second != 0) return it->second;
-  return s.FindOrAddTag(FieldText(name));
+  if (const int known = KnownTag(s, newTags, name); known != 0) return known;
+  return FindOrAddTag(s, newTags, FieldText(name));
 }
 
-Entry EntryOfDraft(Session& s, const EntryDraft& draft) {
+Entry EntryOfDraft(const Session& s, const EntryDraft& draft, std::vector<std::string>& newTags) {
   Entry n;
   n.date = draft.date;
   n.time = draft.time;
@@ -25,11 +27,21 @@ Entry EntryOfDraft(Session& s, const EntryDraft& draft) {
   n.subject = FieldText(draft.subject);
   n.number = Saturate(draft.number);
   for (const std::string& name : draft.tags) {
-    const int index = TagOfName(s, name);
+    const int index = TagOfName(s, newTags, name);
     if (index != 0 && std::find(n.tags.begin(), n.tags.end(), index) == n.tags.end()) n.tags.push_back(index);
   }
   n.mark = 1;
   return n;
+}
+
+int PutDraft(Session& s, const EntryDraft& draft, ChangeKind kind, Change* applied) {
+  std::vector<std::string> newTags;
+  Entry entry = EntryOfDraft(s, draft, newTags);
+  Change change = MakeAddChange(s, std::move(entry), kind, std::move(newTags));
+  if (!ApplyBeforeRefresh(s, change)) return -1;
+  const int index = change.entry.to;
+  if (applied) *applied = std::move(change);
+  return index;
 }
 
 }  // namespace
@@ -58,14 +70,21 @@ EntryDraft DraftOf(const Session& s, const Entry& entry) {
   return d;
 }
 
-int AddEntry(Session& s, const EntryDraft& draft) {
-  s.AppendEntry(EntryOfDraft(s, draft));
-  return static_cast<int>(s.EntryList.size()) - 1;
+int AddEntry(Session& s, const EntryDraft& draft, Change* applied) {
+  return PutDraft(s, draft, ChangeKind::Add, applied);
 }
 
-bool ReplaceEntry(Session& s, int index, const EntryDraft& draft) {
+int DuplicateEntry(Session& s, const EntryDraft& draft, Change* applied) {
+  return PutDraft(s, draft, ChangeKind::Duplicate, applied);
+}
+
+bool ReplaceEntry(Session& s, int index, const EntryDraft& draft, Change* applied) {
   if (index < 0 || index >= static_cast<int>(s.EntryList.size())) return false;
-  s.EntryList[index] = EntryOfDraft(s, draft);
+  std::vector<std::string> newTags;
+  Entry entry = EntryOfDraft(s, draft, newTags);
+  std::optional<Change> change = MakeEditChange(s, index, std::move(entry), std::move(newTags));
+  if (!change || !ApplyBeforeRefresh(s, *change)) return false;
+  if (applied) *applied = std::move(*change);
   return true;
 }
 

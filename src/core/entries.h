@@ -11,6 +11,7 @@
 
 namespace brivo {
 
+struct Change;
 struct Entry;
 struct Session;
 
@@ -32,14 +33,19 @@ int Saturate(std::int64_t value);
 // out indexes without a name.
 EntryDraft DraftOf(const Session& s, const Entry& entry);
 
-// Appends the draft as a new entry (Add, Dupli), marked for selection after the refresh;
-// returns its index. The subject is a FieldText, the number saturates, each tag name the
+// Puts the draft in as a new entry (Add), marked for selection after the refresh, where
+// the refresh's date sort puts it (at the end when EntryList is not in date order); returns
+// its index. The subject is a FieldText, the number saturates, each tag name the
 // dictionary knows is its tag and any other becomes a new tag (as a FieldText), a tag
-// named twice is kept at its first place. Saves and sorts nothing: the caller refreshes.
-int AddEntry(Session& s, const EntryDraft& draft);
-// Replaces EntryList[index] by the draft, stored as AddEntry stores it (Edit). Returns
+// named twice is kept at its first place. Saves nothing: the caller refreshes. Each of
+// these applies one change record and, when `applied` is given, hands it back there.
+int AddEntry(Session& s, const EntryDraft& draft, Change* applied = nullptr);
+// AddEntry for Dupli: the record's kind is Duplicate.
+int DuplicateEntry(Session& s, const EntryDraft& draft, Change* applied = nullptr);
+// Replaces EntryList[index] by the draft, stored as AddEntry stores it (Edit); when
+// EntryList is in date order the entry moves to where the refresh's sort puts it. Returns
 // false, changing nothing, when there is no such entry.
-bool ReplaceEntry(Session& s, int index, const EntryDraft& draft);
+bool ReplaceEntry(Session& s, int index, const EntryDraft& draft, Change* applied = nullptr);
 
 // What the read-only editor shows of a Next row or of a view's end row.
 struct RowSummary {

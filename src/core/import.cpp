@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/changes.h"
 #include "core/session.h"
 #include "core/logfile.h"
 
@@ -77,7 +78,7 @@ Result Refused(std::string_view text) {
 
 }  // namespace
 
-Result ImportLine(Session& s, std::string_view text) {
+Result ImportLine(Session& s, std::string_view text, Change* applied) {
   if (s.ViewMode >= kViewNext) return Result::LineRefused(Refusal::NextView);
   text = text.substr(0, text.find('\0'));  // the platform's text ends at its terminator
   const std::vector<std::string_view> tokens = SplitTabs(FirstLine(FirstChars(text, kPasteMaxChars)));
@@ -88,13 +89,16 @@ Result ImportLine(Session& s, std::string_view text) {
     return Refused(text);
   entry.subject = std::string(tokens[1]);
   entry.number = ReadLong(tokens[2]);
+  std::vector<std::string> newTags;
   for (std::size_t i = 3; i < tokens.size(); ++i) {
-    const int tag = s.FindOrAddTag(tokens[i]);
+    const int tag = FindOrAddTag(s, newTags, tokens[i]);
     if (std::find(entry.tags.begin(), entry.tags.end(), tag) == entry.tags.end())
       entry.tags.push_back(tag);
   }
   entry.mark = 1;
-  s.AppendEntry(std::move(entry));
+  Change change = MakeAddChange(s, std::move(entry), ChangeKind::Import, std::move(newTags));
+  ApplyBeforeRefresh(s, change);  // fits: every tag is a known name or a new one
+  if (applied) *applied = std::move(change);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/changes.h"
 
@@ -24,10 +25,12 @@ void PlaceTag(Entry& entry, int tag, int position) {
   tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(PlaceOfTag(position, tags.size())), tag);
 }
 
-int ApplyTagToView(Session& s, int tag, int position, std::string_view name) {
-  const std::optional<Change> change = MakeTagChange(s, tag, position, name);
+int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied) {
+  std::optional<Change> change = MakeTagChange(s, tag, position, name);
   if (!change || !ApplyChange(s, *change)) return 0;
-  return change->tag.tag;
+  const int placed = change->tag.tag;
+  if (applied) *applied = std::move(*change);
+  return placed;
 }
 
 }  // namespace brivo

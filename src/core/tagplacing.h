@@ -8,6 +8,8 @@
 
 namespace brivo {
 
+struct Change;
+
 // Tag positions of the tag insertion dialog.
 inline constexpr int kTagRemove = 0;
 inline constexpr int kTagFirst = 1;
@@ -25,7 +27,8 @@ std::size_t PlaceOfTag(int position, std::size_t others);
 // MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
 // registered when new (never for removal; a TAB or line break in it becomes a space).
 // Returns the tag's index, or 0 when nothing was done (an empty view, removal of tag 0, a
-// tag outside TagNames, a view row outside EntryList).
-int ApplyTagToView(Session& s, int tag, int position, std::string_view name);
+// tag outside TagNames, a view row outside EntryList); the record applied goes to `applied`
+// when given.
+int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied = nullptr);
 
 }  // namespace brivo

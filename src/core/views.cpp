@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
+#include "core/changes.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/logfile.h"
@@ -17,15 +20,6 @@ int EntryCount(const Session& s) { return static_cast<int>(s.EntryList.size()); 
 
 // A view of selected entries: a filter, tag, inverted or tag-edited view.
 bool IsSelectionView(const Session& s) { return s.ViewMode > kViewAll && s.ViewMode < kViewNext; }
-
-// Keeps ViewAnchor on the same entry while entry `erased` leaves EntryList.
-void FollowAnchorAcrossErase(Session& s, int erased) {
-  if (s.ViewAnchor == erased) {
-    s.ViewAnchor = -1;
-  } else if (s.ViewAnchor > erased) {
-    --s.ViewAnchor;
-  }
-}
 
 }  // namespace
 
@@ -91,7 +85,7 @@ bool ReverseCommand(Session& s) {
 
 bool DeleteAsks(const Session& s, int focusedRow) { return focusedRow >= 0 && s.ViewMode < kViewNext; }
 
-ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase) {
+ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied) {
   ViewChange change;
   if (focusedRow < 0 || s.ViewMode >= kViewNext) return change;
   const int f = focusedRow;
@@ -111,19 +105,18 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase) {
     i = f;
   }
 
+  bool rowGone = false;
   if (erase) {
-    s.EraseEntry(i);
-    FollowAnchorAcrossErase(s, i);
+    // The record takes the entry's row out of ViewIndex and keeps ViewAnchor on its entry.
+    if (std::optional<Change> deleted = MakeDeleteChange(s, i)) {
+      rowGone = ApplyBeforeRefresh(s, *deleted);
+      if (applied) *applied = std::move(*deleted);
+    }
   }
 
   if (inView && !s.ViewIndex.empty()) {
     auto& rows = s.ViewIndex;
-    if (erase) {
-      for (int& row : rows) {
-        if (row > i) --row;
-      }
-    }
-    rows.erase(rows.begin() + f);
+    if (!rowGone) rows.erase(rows.begin() + f);
     const bool actionTagView = s.ViewMode < kViewFilter && s.TagCursor != 0;
     change.headers = Headers::View;
     change.headerCode = actionTagView ? s.ViewTag : -1;
@@ -140,10 +133,10 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase) {
   return change;
 }
 
-ViewChange DeleteFocusedRow(Session& s, int focusedRow) {
+ViewChange DeleteFocusedRow(Session& s, int focusedRow, Change* applied) {
   if (s.ViewMode >= kViewNext) return {};
   const bool fromAll = s.ViewMode == kViewAll;
-  ViewChange change = RemoveViewRow(s, focusedRow, true);
+  ViewChange change = RemoveViewRow(s, focusedRow, true, applied);
   if (change.row < 0) return change;
   if (fromAll) return RefreshAfterEntryChange(s);
   // The view stays; tag intervals wait for the return to all entries.

@@ -8,6 +8,7 @@
 
 namespace brivo {
 
+struct Change;
 struct Session;
 
 // Which headers the list must set after a change of the view.
@@ -52,13 +53,13 @@ bool DeleteAsks(const Session& s, int focusedRow);
 // false is Out (takes the row out of the view only). Keeps the view's totals, the
 // following row's viewInterval and ViewAnchor in step; returns to all entries when the
 // view's last row goes. Answers the row to select next, or row -1 when nothing was removed.
-// Saves nothing.
-ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase);
+// Saves nothing. An erase is one Delete change record, handed back in `applied` when given.
+ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied = nullptr);
 
 // The Del command once the user agreed: RemoveViewRow, then in the all-entries view
 // RefreshAfterEntryChange (the end row is selected), in a view: save the log, set
 // RecomputeTagIntervals and keep the view.
-ViewChange DeleteFocusedRow(Session& s, int focusedRow);
+ViewChange DeleteFocusedRow(Session& s, int focusedRow, Change* applied = nullptr);
 // The Out command: RemoveViewRow without erasing, only in views of selected entries.
 ViewChange TakeRowOut(Session& s, int focusedRow);
 
