@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/calendar.h"
+#include "core/entries.h"
+#include "core/import.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
@@ -209,6 +211,138 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
+EntryDraft EditorDraft(int date, const std::string& subject, std::vector<std::string> tags) {
+  EntryDraft d;
+  d.date = date;
+  d.subject = subject;
+  d.number = 4;
+  d.tags = std::move(tags);
+  return d;
+}
+
+// A command as the window (or brivo-cli) runs it, with the refresh that follows it; it
+// hands back the record it applied in `done`.
+struct CommandCase {
+  const char* name;
+  std::function<void(Session&)> view;
+  std::function<bool(Session&, Change& done)> run;
+  ChangeKind kind;
+  bool recompute;  // RecomputeTagIntervals after the command: the refresh's business
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandTest : public ChangeFixture, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandTest, RevertingTheRecordACommandAppliedGivesBackTheStart) {
+  const CommandCase& c = GetParam();
+  s.CurrentFile = (TempDir() / "brivo.txt").string();
+  if (c.view) c.view(s);
+  const State start = Now(s);
+  Change done;
+  ASSERT_TRUE(c.run(s, done));
+  EXPECT_EQ(done.kind, c.kind);
+  EXPECT_EQ(s.RecomputeTagIntervals, c.recompute);
+  const State after = Now(s);
+  ASSERT_NE(after.stored, start.stored);
+
+  ASSERT_TRUE(RevertChange(s, done));
+  ExpectSame(Now(s), start);
+  ASSERT_TRUE(ApplyChange(s, done));
+  ExpectSame(Now(s), after);
+}
+
+// Entry changes are followed by RefreshAfterEntryChange: the new or edited entry is where
+// its date sort leaves it, so the record still fits the sorted log.
+bool Refreshed(Session& s) { return RefreshAfterEntryChange(s).saved.ok(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandTest,
+    ::testing::Values(
+        CommandCase{"AddWithKnownAndNewTags", nullptr,
+                    [](Session& s, Change& done) {
+                      return brivo::AddEntry(s,
+                                             EditorDraft(20240111, "new", {"B", "New", "A", "n\tx", "New"}),
+                                             &done) == 2 &&
+                             Refreshed(s);
+                    },
+                    ChangeKind::Add, false},
+        CommandCase{"AddKeepsAFlagSetBefore", [](Session& s) { s.RecomputeTagIntervals = true; },
+                    [](Session& s, Change& done) {
+                      return brivo::AddEntry(s, EditorDraft(20240120, "last", {}), &done) == 5 &&
+                             Refreshed(s);
+                    },
+                    ChangeKind::Add, true},
+        CommandCase{"DupliOfATimedEntry", nullptr,
+                    [](Session& s, Change& done) {
+                      return DuplicateEntry(s, DraftOf(s, s.EntryList[1]), &done) == 2 && Refreshed(s);
+                    },
+                    ChangeKind::Duplicate, false},
+        CommandCase{
+            "EditMovesTheEntryAndNamesANewTag", nullptr,
+            [](Session& s, Change& done) {
+              return ReplaceEntry(s, 0, EditorDraft(20240113, "a later", {"Z", "A"}), &done) && Refreshed(s);
+            },
+            ChangeKind::Edit, false},
+        CommandCase{"ImportWithNewTags", nullptr,
+                    [](Session& s, Change& done) {
+                      return ImportLine(s, "2024-01-12\tpasted\t4\tNew\tA\tNew\tOther\r\n2024-01-13\tx\t0",
+                                        &done)
+                                 .ok() &&
+                             Refreshed(s);
+                    },
+                    ChangeKind::Import, false},
+        CommandCase{"DeleteInAllEntries", nullptr,
+                    [](Session& s, Change& done) { return DeleteFocusedRow(s, 2, &done).row == 4; },
+                    ChangeKind::Delete, false},
+        CommandCase{"DeleteInAView",
+                    [](Session& s) {
+                      View(s, {1, 3, 4});
+                    },
+                    [](Session& s, Change& done) {
+                      const ViewChange v = DeleteFocusedRow(s, 1, &done);
+                      return v.row == 1 && s.ViewIndex == std::vector<int>{1, 3};
+                    },
+                    ChangeKind::Delete, true},
+        CommandCase{"DeleteTheOnlyRowOfAView", [](Session& s) { View(s, {3}); },
+                    [](Session& s, Change& done) {
+                      return DeleteFocusedRow(s, 0, &done).headers == Headers::All && s.ViewMode == kViewAll;
+                    },
+                    ChangeKind::Delete, true},
+        CommandCase{"NewTagOverAView",
+                    [](Session& s) {
+                      View(s, {0, 2});
+                    },
+                    [](Session& s, Change& done) {
+                      return ApplyTagToView(s, 0, kTagFirst, "X", &done) == 5 &&
+                             RefreshAfterTagIns(s, 0).saved.ok();
+                    },
+                    ChangeKind::Tag, true},
+        CommandCase{"TagRemovalOverAllEntries", nullptr,
+                    [](Session& s, Change& done) {
+                      return ApplyTagToView(s, 2, kTagRemove, "", &done) == 2 &&
+                             RefreshAfterTagIns(s, 1).saved.ok();
+                    },
+                    ChangeKind::Tag, false}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+TEST_F(ChangeFixture, ANameAnEntryChangeRegisteredGoesWithItsLastHolder) {
+  Change add, import;
+  ASSERT_EQ(brivo::AddEntry(s, EditorDraft(20240111, "new", {"N", "M"}), &add), 2);
+  EXPECT_EQ(add.entry.newTags, (std::vector<std::string>{"N", "M"}));
+  ASSERT_TRUE(ImportLine(s, "2024-01-20\tx\t0\tM", &import));
+  EXPECT_TRUE(import.entry.newTags.empty());  // M is known by now
+
+  // The import still holds M: both names stay (N is not the last one).
+  ASSERT_TRUE(RevertChange(s, add));
+  EXPECT_EQ(s.TagNames.size(), 7u);
+  ASSERT_TRUE(ApplyChange(s, add));  // its names are where it put them
+  ASSERT_TRUE(RevertChange(s, import));
+  ASSERT_TRUE(RevertChange(s, add));
+  EXPECT_EQ(s.TagNames.size(), 5u);
+  EXPECT_EQ(s.TagMap.count("M") + s.TagMap.count("N"), 0u);
+}
+
 TEST_F(ChangeFixture, ATagChangeOnAViewTouchesOnlyTheEntriesItChanges) {
   View(s, {0, 1, 4});
   const std::optional<Change> first = MakeTagChange(s, 2, kTagFirst, "");
@@ -310,6 +444,24 @@ TEST_F(ChangeFixture, ARecordThatDoesNotFitChangesNothing) {
          return c;
        },
        false},
+      {"an add whose new name was registered elsewhere",
+       [](Session& s) {
+         Change c;
+         EXPECT_TRUE(ImportLine(s, "2024-01-11\tx\t0\tN\tM", &c));
+         EXPECT_TRUE(RevertChange(s, c));
+         s.FindOrAddTag("M");
+         return c;
+       },
+       false},
+      {"reverting an edit whose new name is gone",
+       [](Session& s) {
+         Change c;
+         EXPECT_TRUE(ReplaceEntry(s, 1, EditorDraft(20240110, "b", {"N"}), &c));
+         s.TagMap.erase("N");
+         s.TagNames.pop_back();
+         return c;
+       },
+       true},
       {"reverting a tag change after its last entry went",
        [](Session& s) {
          const Change c = *MakeTagChange(s, 0, kTagLast, "X");
