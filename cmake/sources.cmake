@@ -10,7 +10,9 @@ set(BRIVO_CORE_SOURCES
   src/core/filecommands.cpp
   src/core/headertext.cpp
   src/core/import.cpp
-  src/core/logfile.cpp
+  src/core/logdate.cpp
+  src/core/logreader.cpp
+  src/core/logwriter.cpp
   src/core/matching.cpp
   src/core/nextlist.cpp
   src/core/ordering.cpp

@@ -110,16 +110,16 @@ class LogFileTest : public testing::CoreTest {
  protected:
   fs::path Path(const std::string& name = "log.txt") { return TempDir() / name; }
 
-  // Writes bytes to a file and loads it; the load must succeed.
-  void Load(const std::string& bytes) {
-    WriteFile(Path(), bytes);
-    ASSERT_TRUE(LoadLogFile(s, Path().string()));
-  }
+  void Load(const std::string& bytes) { LoadLogBytes(s, bytes); }
 
-  // Saves the whole log and returns the file's bytes.
+  // Saves the whole log through the safe file and returns the file's bytes, which must be
+  // the log's bytes.
   std::string Save() {
+    const std::string bytes = LogBytes(s);
     EXPECT_TRUE(SaveLogFile(s, Path("saved.txt").string(), false));
-    return ReadFile(Path("saved.txt"));
+    const std::string saved = ReadFile(Path("saved.txt"));
+    EXPECT_EQ(saved, bytes);
+    return saved;
   }
 
   Entry Make(int date, int time, std::string subject, int number, std::vector<std::string> tags) {
@@ -190,17 +190,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"20240307 10000 'a' 2147483647 [] -1", "20240307 10000 'b' -2147483648 [] -1"}},
         LoadCase{"LoneCrIsText", "2024-03-07\ta\rb\t1\tX\r\r\n", {"20240307 10000 'a\rb' 1 [X\r] -1"}},
         LoadCase{"BomSkippedOnlyAtStart", "\xEF\xBB\xBF" "2024-03-07\t\xEF\xBB\xBFx\t1\n",
-                 {"20240307 10000 '\xEF\xBB\xBFx' 1 [] -1"}}),
+                 {"20240307 10000 '\xEF\xBB\xBFx' 1 [] -1"}},
+        // As in a C string, the time after the NUL is not read.
+        LoadCase{"NulEndsTheDate", Bytes("2024-03-07\0T08:15\ta\t1\n"), {"20240307 10000 'a' 1 [] -1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
   s.AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
+  s.CurrentFile = "current.txt";
   Load("2024-03-07\ta\t1\tZed\tAlpha\n2024-03-08\tb\t2\tAlpha\tMid\n");
-  EXPECT_EQ(s.CurrentFile, Path().string());
+  EXPECT_EQ(s.CurrentFile, "current.txt");  // bytes come from no file
   EXPECT_EQ(s.TagNames, (std::vector<std::string>{"\t", "Zed", "Alpha", "Mid"}));
   std::vector<std::pair<std::string, int>> map(s.TagMap.begin(), s.TagMap.end());
   EXPECT_EQ(map, (std::vector<std::pair<std::string, int>>{{"\t", 0}, {"Alpha", 2}, {"Mid", 3}, {"Zed", 1}}));
   EXPECT_EQ(s.EntryList.size(), 2u);
+}
+
+TEST_F(LogFileTest, FileLoadSetsTheCurrentFile) {
+  s.AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
+  WriteFile(Path(), "2024-03-07\ta\t1\tX\r\n");
+  ASSERT_TRUE(LoadLogFile(s, Path().string()));
+  EXPECT_EQ(s.CurrentFile, Path().string());
+  EXPECT_EQ(Loaded(), Lines{"20240307 10000 'a' 1 [X] -1"});
 }
 
 TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
@@ -243,14 +254,14 @@ TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
   const fs::path fixture = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log" / "saved.txt";
   const std::string original = ReadFile(fixture);
   ASSERT_FALSE(original.empty());
-  ASSERT_TRUE(LoadLogFile(s, fixture.string()));
-  EXPECT_EQ(Save(), original);
+  Load(original);
+  EXPECT_EQ(LogBytes(s), original);
 }
 
 TEST_F(LogFileTest, MessyFileSavesInTheCanonicalForm) {
   const fs::path data = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log";
-  ASSERT_TRUE(LoadLogFile(s, (data / "messy.txt").string()));
-  EXPECT_EQ(Save(), ReadFile(data / "messy.saved.txt"));
+  Load(ReadFile(data / "messy.txt"));
+  EXPECT_EQ(LogBytes(s), ReadFile(data / "messy.saved.txt"));
 }
 
 TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
@@ -311,11 +322,12 @@ TEST_F(LogFileTest, LongFieldsAreNotCut) {
   EXPECT_EQ(s.EntryList[0].subject, subject);
   EXPECT_EQ(s.EntryList[0].number, 42);
   EXPECT_EQ(s.TagNames.at(1), tag);
-  EXPECT_EQ(Save(), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
+  EXPECT_EQ(LogBytes(s), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
 }
 
 // Files no editor should produce: each loads to a defined log, and saving it and loading
-// the result gives the same log, saved to the same bytes again.
+// the result gives the same log, saved to the same bytes again. Read from a file and saved
+// to one, each gives what its bytes give.
 struct HostileCase {
   const char* name;
   std::string (*bytes)();
@@ -334,12 +346,27 @@ TEST_P(HostileFileTest, LoadsAndLosesNothingOnResave) {
   }
   const Lines first = Loaded();
   const std::vector<std::string> names = s.TagNames;
-  const std::string saved = Save();
+  const std::string saved = LogBytes(s);
 
-  ASSERT_TRUE(LoadLogFile(s, Path("saved.txt").string()));
+  Load(saved);
   EXPECT_EQ(Loaded(), first);
   EXPECT_EQ(s.TagNames, names);
-  EXPECT_EQ(Save(), saved);
+  EXPECT_EQ(LogBytes(s), saved);
+}
+
+// The file is read a block at a time: lines, CR LF pairs and fields cross block ends.
+TEST_P(HostileFileTest, FileLoadAndSaveGiveWhatTheBytesGive) {
+  const std::string bytes = GetParam().bytes();
+  Load(bytes);
+  const Lines fromBytes = Loaded();
+  const std::vector<std::string> names = s.TagNames;
+
+  s = Session{};
+  WriteFile(Path(), bytes);
+  ASSERT_TRUE(LoadLogFile(s, Path().string()));
+  EXPECT_EQ(Loaded(), fromBytes);
+  EXPECT_EQ(s.TagNames, names);
+  Save();  // the file holds the log's bytes
 }
 
 std::string RandomBytes() {

@@ -1,0 +1,296 @@
+#include "core/logreader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/calendar.h"
+#include "core/logdate.h"
+#include "core/logformat.h"
+#include "core/session.h"
+
+namespace brivo {
+
+namespace lf = logformat;
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// Reads as much as fits, retrying short reads; false on a read error.
+bool ReadBlock(std::FILE* file, char* into, std::size_t room, std::size_t& got) {
+  got = 0;
+  while (got < room) {
+    const std::size_t n = std::fread(into + got, 1, room - got, file);
+    got += n;
+    if (n == 0) return !std::ferror(file);
+  }
+  return true;
+}
+
+// Lines of [p, end) that will become entries: those with more than TABs and a final CR.
+std::size_t CountEntryLines(const char* p, const char* end) {
+  std::size_t count = 0;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
+    const char* stop = nl ? nl : end;
+    if (stop > p && stop[-1] == lf::kCarriageReturn) --stop;
+    while (p < stop && *p == lf::kSeparator) ++p;
+    count += p < stop ? 1 : 0;
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return count;
+}
+
+// Tag name to index for one load: open addressing over views of names stored elsewhere,
+// hashed a word at a time; the names of a log are few and short and looked up per line.
+struct TagTable {
+  struct Slot {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int index = -1;
+  };
+  std::vector<Slot> slots = std::vector<Slot>(256);
+  std::size_t used = 0;
+
+  static std::uint64_t Hash(std::string_view s) {
+    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, 8);  // the tail, overlapping what came before
+    } else {
+      for (; n > 0; --n, ++p) w = (w << 8) | static_cast<unsigned char>(*p);
+    }
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+  }
+
+  Slot& SlotOf(std::string_view s) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (slot.index < 0 || (slot.size == s.size() && std::memcmp(slot.data, s.data(), s.size()) == 0))
+        return slot;
+    }
+  }
+
+  // -1 when the name is not in the table.
+  int Find(std::string_view s) { return SlotOf(s).index; }
+
+  // name must outlive the table and not be in it yet.
+  void Add(std::string_view name, int index) {
+    if (2 * (used + 1) > slots.size()) {
+      std::vector<Slot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const Slot& slot : old)
+        if (slot.index >= 0) SlotOf(std::string_view(slot.data, slot.size)) = slot;
+    }
+    SlotOf(name) = Slot{name.data(), name.size(), index};
+    ++used;
+  }
+};
+
+// Builds the new log apart from the store, so that a failed read changes nothing.
+struct LogReader {
+  std::vector<Entry> entries;
+  std::vector<std::string> names;
+  std::map<std::string, int, std::less<>> map;
+  TagTable byName;  // views of map's keys, which never move
+  std::vector<int> lastDayOfTag;  // tag index -> day of its latest line; 0 none yet
+  std::vector<std::size_t> lineOfTag;  // tag index -> last line that attached it, 1-based
+  std::vector<int> lineTags;           // the tags of the line being read
+
+  LogReader() {
+    names.emplace_back(kNoTagName);
+    map.emplace(std::string(kNoTagName), 0);
+    lastDayOfTag.push_back(0);
+    lineOfTag.push_back(0);
+  }
+
+  int TagIndex(std::string_view name) {
+    if (const int found = byName.Find(name); found >= 0) return found;
+    const int index = static_cast<int>(names.size());
+    auto node = map.emplace(std::string(name), index).first;
+    byName.Add(node->first, index);
+    names.emplace_back(name);
+    lastDayOfTag.push_back(0);
+    lineOfTag.push_back(0);
+    return index;
+  }
+
+  // One line without its LF; a CR before the LF already dropped.
+  void Line(const char* p, const char* end) {
+    while (p < end && *p == lf::kSeparator) ++p;
+    if (p == end) return;
+    const std::size_t line = entries.size() + 1;
+    Entry& e = entries.emplace_back();
+    bool tagged = false;
+    int field = 1;
+    for (;;) {
+      const char* sep = static_cast<const char*>(std::memchr(p, lf::kSeparator, static_cast<std::size_t>(end - p)));
+      const char* stop = sep ? sep : end;
+      const std::string_view text(p, static_cast<std::size_t>(stop - p));
+      if (field == 1) {
+        if (!ParseDateField(text, e.date, e.time, e.day) && e.day == 0) {
+          e.date = lf::kFallbackDate;  // no accepted form at all: as an out-of-range date
+          e.day = DayNumberOfKey(e.date);
+        }
+        field = 2;
+      } else if (field == 2) {
+        // Built at its exact size: assigning would round the first heap block up to twice
+        // the inline capacity, and most subjects just pass it.
+        if (!text.empty()) e.subject = std::string(text);
+        field = 3;
+      } else if (field == 3) {
+        if (!text.empty()) e.number = ParseNumberField(text);
+        field = 4;
+      } else if (!text.empty()) {
+        const int index = TagIndex(text);
+        if (lineOfTag[index] != line) {
+          lineOfTag[index] = line;
+          lineTags.push_back(index);
+        }
+        if (!tagged) {
+          tagged = true;
+          e.tagInterval = lastDayOfTag[index] != 0 ? e.day - lastDayOfTag[index] : -1;
+        }
+        lastDayOfTag[index] = e.day;
+      }
+      if (!sep) break;
+      p = sep + 1;
+    }
+    if (!tagged) e.tagInterval = -1;
+    if (!lineTags.empty()) {
+      e.tags.assign(lineTags.begin(), lineTags.end());  // one allocation of the exact size
+      lineTags.clear();
+    }
+  }
+
+  // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
+  // last, the rest too, as a last line without a line break.
+  const char* Lines(const char* p, const char* end, bool last) {
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
+      if (!nl) break;
+      const char* stop = nl > p && nl[-1] == lf::kCarriageReturn ? nl - 1 : nl;
+      Line(p, stop);
+      p = nl + 1;
+    }
+    if (!last) return p;
+    // A CR ending the file goes with the missing LF.
+    Line(p, end > p && end[-1] == lf::kCarriageReturn ? end - 1 : end);
+    return end;
+  }
+
+  void MoveInto(Session& s) {
+    s.EntryList = std::move(entries);
+    s.TagNames = std::move(names);
+    s.TagMap = std::move(map);
+  }
+};
+
+// Reserves the entry list once, from the lines of the first block scaled to the whole
+// file with some room: untouched room costs address space, not memory, and a list that
+// has to grow would briefly hold two copies of the log.
+void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whole, std::uintmax_t fileSize) {
+  const std::size_t lines = CountEntryLines(p, end);
+  const std::size_t bytes = static_cast<std::size_t>(end - p);
+  if (bytes == 0) return;
+  const double expected = whole ? static_cast<double>(lines)
+                                : 1.25 * static_cast<double>(lines) * static_cast<double>(fileSize) / bytes + 16;
+  try {
+    reader.entries.reserve(static_cast<std::size_t>(std::min(expected, 1e12)));
+  } catch (const std::exception&) {
+    // An odd first block: the list grows as it goes.
+  }
+}
+
+// The start of the file's bytes in [p, end), its first block or all of it: skips a BOM,
+// reserves the entries, and returns where the lines begin.
+const char* Begin(LogReader& reader, const char* p, const char* end, bool whole, std::uintmax_t fileSize) {
+  if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() && std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
+    p += lf::kUtf8Bom.size();
+  ReserveEntries(reader, p, end, whole, fileSize);
+  return p;
+}
+
+bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
+  std::vector<char> buffer(kBlockSize);
+  bool first = true;
+  std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
+  for (;;) {
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    std::size_t got = 0;
+    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return false;
+    const bool atEnd = kept + got < buffer.size();
+    const char* p = buffer.data();
+    const char* end = p + kept + got;
+    if (first) {
+      first = false;
+      p = Begin(reader, p, end, atEnd, fileSize);
+    }
+    p = reader.Lines(p, end, atEnd);
+    if (atEnd) return true;
+    kept = static_cast<std::size_t>(end - p);
+    std::memmove(buffer.data(), p, kept);
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::filesystem::path PathOf(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(PathOf(path).c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+}  // namespace
+
+void LoadLogBytes(Session& s, std::string_view bytes) {
+  LogReader reader;
+  const char* end = bytes.data() + bytes.size();
+  reader.Lines(Begin(reader, bytes.data(), end, true, bytes.size()), end, true);
+  reader.MoveInto(s);
+}
+
+Result LoadLogFile(Session& s, const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
+  LogReader reader;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(PathOf(path), ec);
+  // A folder opens on some systems but cannot be read: that is a file that cannot be opened.
+  if (!file || !ReadLog(file.get(), ec ? 0 : size, reader)) return Result::CantOpen(path);
+  file.reset();
+  s.CurrentFile = path;
+  reader.MoveInto(s);
+  return {};
+}
+
+}  // namespace brivo

@@ -1,0 +1,98 @@
+#include "core/logwriter.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/logdate.h"
+#include "core/logformat.h"
+#include "core/safefile.h"
+#include "core/session.h"
+
+namespace brivo {
+
+namespace lf = logformat;
+
+namespace {
+
+// The most bytes a line can take: its texts plus room for six numbers of any size.
+std::size_t MaxLineSize(const Entry& e, const std::vector<std::string>& names) {
+  std::size_t n = 128 + e.subject.size();
+  for (const int tag : e.tags)
+    if (tag > 0 && tag < static_cast<int>(names.size())) n += 1 + names[tag].size();
+  return n;
+}
+
+// A TAB or LF inside a text would split its line when read back; CR survives the reader.
+char* PutText(char* p, std::string_view text) {
+  for (const char c : text) *p++ = c == lf::kSeparator || c == lf::kLineFeed ? ' ' : c;
+  return p;
+}
+
+// Writes the line of e at p, which has MaxLineSize bytes of room; returns its end.
+char* PutLine(char* p, const Entry& e, const std::vector<std::string>& names) {
+  p = PutDateField(p, e.date, e.time);
+  *p++ = lf::kSeparator;
+  p = PutText(p, e.subject);
+  *p++ = lf::kSeparator;
+  p = std::to_chars(p, p + 11, e.number).ptr;
+  for (const int tag : e.tags) {
+    // Index 0 means no tag; its reserved name is never written.
+    if (tag <= 0 || tag >= static_cast<int>(names.size()) || names[tag].empty()) continue;
+    *p++ = lf::kSeparator;
+    p = PutText(p, names[tag]);
+  }
+  std::memcpy(p, lf::kLineEnd.data(), lf::kLineEnd.size());
+  return p + lf::kLineEnd.size();
+}
+
+}  // namespace
+
+std::string LogBytes(const Session& s) {
+  std::string bytes;
+  for (const Entry& e : s.EntryList) {
+    const std::size_t used = bytes.size();
+    bytes.resize(used + MaxLineSize(e, s.TagNames));
+    bytes.resize(static_cast<std::size_t>(PutLine(bytes.data() + used, e, s.TagNames) - bytes.data()));
+  }
+  return bytes;
+}
+
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
+  std::vector<Entry>& entries = s.EntryList;
+  if (viewOnly && entries.empty()) return Result::FileSaveError();
+  std::vector<char> inView;
+  if (viewOnly && s.ViewMode != kViewAll) {
+    if (s.ViewIndex.empty()) return Result::FileSaveError();
+    inView.assign(entries.size(), 0);
+    for (const int i : s.ViewIndex)
+      if (i >= 0 && i < static_cast<int>(entries.size())) inView[i] = 1;
+  }
+
+  SafeFile file;
+  if (!OpenSafeFile(file, path)) return Result::CantCreate(path, file.error);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::size_t used = 0;
+  bool ok = true;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    // The view's rows plus any entry already marked, as the marks have always selected.
+    if (!inView.empty() && !inView[i] && e.mark == 0) continue;
+    if (e.mark == 2) e.mark = 0;
+    if (!ok) continue;
+    const std::size_t room = MaxLineSize(e, s.TagNames);
+    if (buffer.size() - used < room) {
+      ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
+      used = 0;
+      if (buffer.size() < room) buffer.resize(room);
+      if (!ok) continue;
+    }
+    used = static_cast<std::size_t>(PutLine(buffer.data() + used, e, s.TagNames) - buffer.data());
+  }
+  if (ok && used > 0) ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
+  if (!ok || !CommitSafeFile(file)) return Result::CantCreate(path, file.error);
+  return {};
+}
+
+}  // namespace brivo

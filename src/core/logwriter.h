@@ -1,0 +1,23 @@
+// Writing the log text file: the bytes of a log, and the save that replaces a file with them.
+#pragma once
+
+#include <string>
+
+#include "core/result.h"
+
+namespace brivo {
+
+struct Session;
+
+// The bytes of the whole log as SaveLogFile writes them, one CR LF line per entry in list
+// order; the marks stay as they are.
+std::string LogBytes(const Session& s);
+
+// Atomically replaces the file at path with the whole log (viewOnly false, an empty log
+// gives an empty file) or, when viewOnly and a view is active, with the view's rows.
+// Succeeds iff the file was replaced with every line written. Fails with FileSaveError,
+// the file untouched, for an empty log in the view-only variant or an empty view; on a
+// file error the old file stays as it was and it fails with CantCreate and the errno.
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly);
+
+}  // namespace brivo
