@@ -18,6 +18,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/session.cpp
   src/core/tagplacing.cpp
+  src/core/text.cpp
   src/core/textcase.cpp
   src/core/views.cpp)
 
@@ -99,6 +100,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp
   tests/core/tagplacing_test.cpp
+  tests/core/text_test.cpp
   tests/core/textcase_test.cpp
   tests/core/views_test.cpp
   tests/core/walkthrough_test.cpp

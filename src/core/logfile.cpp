@@ -17,7 +17,6 @@
 #include "core/services.h"
 #include "core/logformat.h"
 #include "core/safefile.h"
-#include "core/settings.h"
 
 namespace brivo {
 

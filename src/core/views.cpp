@@ -7,7 +7,6 @@
 #include "core/session.h"
 #include "core/services.h"
 #include "core/logfile.h"
-#include "core/settings.h"
 
 namespace brivo {
 namespace {
