@@ -82,6 +82,12 @@ set(BRIVO_CLI_SOURCES
   src/cli/overrides.cpp
   src/cli/refusal.cpp)
 
+# What the terminal tool reads of the desktop (the window's settings store, the Documents
+# folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).
+set(BRIVO_CLI_DESKTOP_SOURCES src/cli/settingsfile.cpp)
+set(BRIVO_CLI_DESKTOP_POSIX_SOURCES src/cli/desktop_posix.cpp)
+set(BRIVO_CLI_DESKTOP_WINDOWS_SOURCES src/cli/desktop_windows.cpp)
+
 # Tests of the core, with no Qt.
 set(BRIVO_CORE_TEST_SOURCES
   tests/core/actionkey_test.cpp

@@ -9,9 +9,6 @@
 #include <unistd.h>
 #endif
 
-#include <QStandardPaths>
-#include <QString>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/desktop.h"
 #include "core/headertext.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
@@ -28,7 +26,6 @@
 #include "core/ordering.h"
 #include "core/nextlist.h"
 #include "core/session.h"
-#include "app/qt/registry.h"
 #include "core/services.h"
 #include "core/logfile.h"
 #include "core/import.h"
@@ -65,11 +62,7 @@ void InstallCliHooks(const CliOptions& o) {
     const SystemTime now = *o.now;
     services.localTime = [now] { return now; };
   }
-  InstallRegistryHooks();
-  services.regCreate = [] { return false; };
-  services.regSetNumber = [](std::string_view, std::uint32_t) {};
-  services.regSetString = [](std::string_view, std::string_view) {};
-  services.regDeleteKey = [] { return false; };
+  InstallSettingsReader();
 }
 
 std::vector<int> AllRows(const Session& s) {
@@ -227,9 +220,8 @@ int Run(int argc, char** argv) {
   }
 
   InstallCliHooks(o);
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const std::string defaultLogFile =
-      (documents.isEmpty() ? QStringLiteral("Brivo.txt") : documents + QStringLiteral("/Brivo.txt")).toStdString();
+  const std::string documents = DocumentsFolder();
+  const std::string defaultLogFile = documents.empty() ? "Brivo.txt" : documents + "/Brivo.txt";
   Session s;
   StartupLoadSettings(s, 0, defaultLogFile);
   for (const auto& [name, value] : o.sets) {
