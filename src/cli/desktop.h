@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brivo::cli {
 
@@ -10,8 +11,14 @@ namespace brivo::cli {
 // them and never write: a create, set or delete does nothing and fails.
 void InstallSettingsReader();
 
-// The user's Documents folder as the window finds it (QStandardPaths::DocumentsLocation);
+// The user's Documents folder as the window finds it (Qt's standard Documents location);
 // may be empty.
 std::string DocumentsFolder();
+
+#ifndef _WIN32
+// The files of the window's settings key, in the order a value is looked for: the user's
+// own (whose presence is the key's), the user's organisation file, then the system ones.
+std::vector<std::string> SettingsFiles();
+#endif
 
 }  // namespace brivo::cli

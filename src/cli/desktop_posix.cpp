@@ -1,13 +1,16 @@
-// On Linux the window's QSettings("ovanta", "Brivo") is the file
-// $XDG_CONFIG_HOME/ovanta/Brivo.conf, with the fallbacks QSettings reads behind it.
+// On Linux the window's settings key (Qt's settings store for "ovanta", "Brivo") is the file
+// $XDG_CONFIG_HOME/ovanta/Brivo.conf, with the fallback files Qt reads behind it.
 #include "cli/desktop.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -21,12 +24,15 @@ namespace brivo::cli {
 
 namespace {
 
+// A variable as Qt takes it (as UTF-8, each byte that starts no character replaced), so
+// that a path made from it names the same file.
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
-  return v ? v : "";
+  return v ? DecodeAsQt(v) : "";
 }
 
-// QDir::cleanPath: no empty or "." segments, ".." taken back lexically, no trailing '/'.
+// Qt's cleanPath (as of Qt 6.4): no empty or "." segments, ".." taken back lexically, no
+// trailing '/'. A ".." with nothing before it stays, after the root too ("/../a").
 std::string CleanPath(std::string_view path) {
   const bool absolute = !path.empty() && path.front() == '/';
   std::vector<std::string_view> kept;
@@ -35,11 +41,8 @@ std::string CleanPath(std::string_view path) {
     const std::string_view segment = path.substr(0, slash);
     path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
     if (segment.empty() || segment == ".") continue;
-    if (segment == "..") {
-      if (!kept.empty() && kept.back() != "..")
-        kept.pop_back();
-      else if (!absolute)
-        kept.push_back(segment);
+    if (segment == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
       continue;
     }
     kept.push_back(segment);
@@ -52,7 +55,7 @@ std::string CleanPath(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-// QDir::homePath.
+// Qt's home path: $HOME cleaned, or the root.
 std::string HomePath() {
   const std::string home = Env("HOME");
   return home.empty() ? "/" : CleanPath(home);
@@ -63,7 +66,7 @@ std::string ConfigHome() {
   return config.empty() ? HomePath() + "/.config" : config;
 }
 
-// A file name as QSettings holds it: absolute, cleaned without looking at links.
+// A file name as Qt's settings store holds it: absolute, cleaned without looking at links.
 std::string AbsoluteFile(const std::string& path) {
   if (!path.empty() && path.front() == '/') return CleanPath(path);
   std::error_code ec;
@@ -71,35 +74,36 @@ std::string AbsoluteFile(const std::string& path) {
   return CleanPath(ec ? path : cwd + "/" + path);
 }
 
-// The files QSettings reads for the user's key, the first one winning: the program's, the
-// organisation's, then the same two in each of $XDG_CONFIG_DIRS.
-std::vector<std::string> SettingsFiles() {
-  const std::string user = ConfigHome() + "/";
-  std::vector<std::string> dirs;
-  const std::string list = Env("XDG_CONFIG_DIRS");
-  if (list.empty()) dirs.push_back("/etc/xdg");
-  for (std::size_t start = 0; start < list.size();) {
-    const std::size_t colon = std::min(list.find(':', start), list.size());
-    if (colon > start) dirs.push_back(list.substr(start, colon - start));
-    start = colon + 1;
+// The whole file as Qt's files read it, or nothing when it cannot be opened as a file (it
+// is missing or a folder) or not read to its end. With sizedOnly a file that reports no
+// size reads as nothing, as the settings store skips it.
+std::string ReadBytes(const std::string& path, bool sizedOnly) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (!sizedOnly || st.st_size != 0)) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (n < 0) bytes.clear();
+        break;
+      }
+    }
   }
-  std::vector<std::string> files = {AbsoluteFile(user + "ovanta/Brivo.conf"), AbsoluteFile(user + "ovanta.conf")};
-  for (const auto& d : dirs) files.push_back(AbsoluteFile(d + "/ovanta/Brivo.conf"));
-  for (const auto& d : dirs) files.push_back(AbsoluteFile(d + "/ovanta.conf"));
-  return files;
+  ::close(fd);
+  return bytes;
 }
 
-// The whole file, or nothing when it cannot be read.
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return in.bad() ? std::string() : bytes;
-}
-
-// The documents line of user-dirs.dirs as QStandardPaths reads it: XDG_DOCUMENTS_DIR=...,
+// The documents line of user-dirs.dirs as Qt's standard paths read it: XDG_DOCUMENTS_DIR=...,
 // the last such line winning, quotes and one trailing '/' dropped, $HOME at the start
-// replaced; no shell unquoting.
+// replaced; no shell unquoting. Its lines end at "\n", one '\r' before it or at the end of
+// the text dropped (Qt's text stream lines).
 std::optional<std::string> UserDirsDocuments(const std::string& text, const std::string& home) {
   std::optional<std::string> result;
   std::string_view rest = text;
@@ -107,7 +111,7 @@ std::optional<std::string> UserDirsDocuments(const std::string& text, const std:
     const std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // before "\n" or at the end
     constexpr std::string_view kStart = "XDG_", kEnd = "_DIR=";
     if (line.substr(0, kStart.size()) != kStart) continue;
     // The pattern is ^XDG_(.*)_DIR=(.*)$: the key runs to the last "_DIR=".
@@ -115,8 +119,10 @@ std::optional<std::string> UserDirsDocuments(const std::string& text, const std:
     if (key == std::string_view::npos || key < kStart.size()) continue;
     if (line.substr(kStart.size(), key - kStart.size()) != "DOCUMENTS") continue;
     std::string_view value = line.substr(key + kEnd.size());
-    if (value.size() > 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    std::string path = value.substr(0, 5) == "$HOME" ? home + std::string(value.substr(5)) : std::string(value);
+    if (value.size() > 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    std::string path =
+        value.substr(0, 5) == "$HOME" ? home + std::string(value.substr(5)) : std::string(value);
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     result = std::move(path);
   }
@@ -124,6 +130,30 @@ std::optional<std::string> UserDirsDocuments(const std::string& text, const std:
 }
 
 }  // namespace
+
+// The user's folder is $XDG_CONFIG_HOME (or ~/.config) even when relative; the system
+// folders are each part of $XDG_CONFIG_DIRS (or /etc/xdg) as Qt 6.4 splits it: every part,
+// an empty one too (it names the root), none cleaned before the file name is.
+std::vector<std::string> SettingsFiles() {
+  const std::string user = ConfigHome() + "/";
+  std::vector<std::string> dirs;
+  const std::string list = Env("XDG_CONFIG_DIRS");
+  if (list.empty()) {
+    dirs.push_back("/etc/xdg");
+  } else {
+    for (std::size_t start = 0;;) {
+      const std::size_t colon = list.find(':', start);
+      dirs.push_back(list.substr(start, colon - start));
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+  }
+  std::vector<std::string> files = {AbsoluteFile(user + "ovanta/Brivo.conf"),
+                                    AbsoluteFile(user + "ovanta.conf")};
+  for (const auto& d : dirs) files.push_back(AbsoluteFile(d + "/ovanta/Brivo.conf"));
+  for (const auto& d : dirs) files.push_back(AbsoluteFile(d + "/ovanta.conf"));
+  return files;
+}
 
 void InstallSettingsReader() {
   // The files of the key while it is open, in the order they are asked.
@@ -133,7 +163,7 @@ void InstallSettingsReader() {
     const std::vector<std::string> files = SettingsFiles();
     std::error_code ec;
     if (!std::filesystem::exists(files.front(), ec)) return false;
-    for (const auto& f : files) open->push_back(ReadSettingsText(ReadBytes(f)));
+    for (const auto& f : files) open->push_back(ReadSettingsText(ReadBytes(f, true)));
     return true;
   };
   services.regCreate = [] { return false; };
@@ -152,11 +182,8 @@ void InstallSettingsReader() {
 
 std::string DocumentsFolder() {
   const std::string home = HomePath();
-  std::ifstream in(ConfigHome() + "/user-dirs.dirs", std::ios::binary);
-  if (in) {
-    const std::string text = DecodeAsQt(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    if (auto documents = UserDirsDocuments(text, home)) return *documents;
-  }
+  const std::string text = DecodeAsQt(ReadBytes(ConfigHome() + "/user-dirs.dirs", false));
+  if (auto documents = UserDirsDocuments(text, home)) return *documents;
   return home + "/Documents";
 }
 

@@ -1,6 +1,7 @@
-// On Windows the window's QSettings("ovanta", "Brivo") is the registry key
-// HKEY_CURRENT_USER\Software\ovanta\Brivo, with the fallbacks QSettings reads behind it.
-// TODO: not built or run by the tests yet (they run on Linux only). Of QSettings' value
+// On Windows the window's settings key (Qt's settings store for "ovanta", "Brivo") is the
+// registry key HKEY_CURRENT_USER\Software\ovanta\Brivo, with the fallback keys Qt reads
+// behind it.
+// TODO: not built or run by the tests yet (they run on Linux only). Of Qt's value
 // forms only the ones the window writes are read as it reads them: REG_DWORD numbers and
 // REG_SZ strings, with its "@@" escape of a leading '@'.
 #include "cli/desktop.h"
@@ -39,7 +40,7 @@ std::string Utf8(std::wstring_view wide) {
   return out;
 }
 
-// The keys QSettings reads for the user's settings, the first one winning.
+// The keys Qt reads for the user's settings, the first one winning.
 struct OpenKeys {
   std::vector<HKEY> keys;
   void Close() {

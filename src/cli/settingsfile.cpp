@@ -42,7 +42,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The eight characters after "dword:" as QString::toUInt(&ok, 16) takes them: blanks
+// The eight characters after "dword:" as Qt's toUInt(&ok, 16) takes them: blanks
 // around, one optional '+', an optional 0x, then hex digits only.
 bool ParseHex(std::string_view s, std::uint32_t& out) {
   while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
