@@ -134,6 +134,8 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp
   tests/app/sample_test.cpp
+  tests/app/settingsprobe.h
+  tests/app/settingsreader_test.cpp
   tests/app/singleinstance_test.cpp
   tests/app/startup_test.cpp
   tests/app/uitest.cpp
