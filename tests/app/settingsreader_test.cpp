@@ -193,8 +193,9 @@ std::vector<std::size_t> RowsOf(bool strings) {
 }
 
 // -1, -12, INT32_MIN and INT32_MAX among them.
-const std::uint32_t kNumbers[] = {0u,          1u,          12u,         0xFFFFFFFFu, 0xFFFFFFF4u, 0x80000000u,
-                                  0x7FFFFFFFu, 0x00FFFFFFu, 0x01000000u, 0xDEADBEEFu, 1000000u,    0x0000000Au};
+const std::uint32_t kNumbers[] = {0u,          1u,          12u,         0xFFFFFFFFu,
+                                  0xFFFFFFF4u, 0x80000000u, 0x7FFFFFFFu, 0x00FFFFFFu,
+                                  0x01000000u, 0xDEADBEEFu, 1000000u,    0x0000000Au};
 
 const std::string kStrings[] = {
     "",
@@ -570,6 +571,22 @@ TEST_F(SettingsReaderTest, BytesOfTheFileReadTheSameBothWays) {
   }
 }
 
+// Code units as the bytes of a UTF-16 or UTF-32 file, either way round; the units may be
+// anything, a lone surrogate too.
+template <typename Units>
+std::string Bytes(const Units& units, bool big) {
+  constexpr std::size_t width = sizeof(typename Units::value_type);
+  std::string out;
+  for (const auto unit : units)
+    for (std::size_t k = 0; k < width; ++k)
+      out += static_cast<char>(static_cast<std::uint32_t>(unit) >> (8 * (big ? width - 1 - k : k)) & 0xFF);
+  return out;
+}
+std::string Le16(const std::u16string& u) { return Bytes(u, false); }
+std::string Be16(const std::u16string& u) { return Bytes(u, true); }
+std::string Le32(const std::u32string& u) { return Bytes(u, false); }
+std::string Be32(const std::u32string& u) { return Bytes(u, true); }
+
 // HOME and XDG_CONFIG_HOME as the test sets them, user-dirs.dirs as given (nullopt: none).
 TEST_F(SettingsReaderTest, DocumentsFolderIsQtsDocumentsLocation) {
   const fs::path root = TempDir();
@@ -610,6 +627,65 @@ TEST_F(SettingsReaderTest, DocumentsFolderIsQtsDocumentsLocation) {
       {home, "~/cfg", "\xEF\xBB\xBFXDG_DOCUMENTS_DIR=\"/bom\"\n", "/bom"},
       {home, "~/cfg", "XDG_DOCUMENTS_DIR=\"/d\xC3\xA9j\xC3\xA0 \xFF\xE2\x82\"\n",
        "/d\xC3\xA9j\xC3\xA0 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // A character cut short at the very end: dropped when it could still be finished.
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xE2\x82", "/end"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xF0\x9F\x98", "/end"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xC2", "/end"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xE0\x80", "/end"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xE2\x82\n", "/end\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xE2\x82\r", "/end\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xF0\x41",
+       "/end\xEF\xBF\xBD"
+       "A"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xC0", "/end\xEF\xBF\xBD"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xF5", "/end\xEF\xBF\xBD"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\x80", "/end\xEF\xBF\xBD"},
+      {home, "~/cfg", "XDG_DOCUMENTS_DIR=/end\xC3\xA9", "/end\xC3\xA9"},
+      // UTF-16 and UTF-32 files, told by their byte-order mark.
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=\"$HOME/u16\"\n"), "~/home/u16"},
+      {home, "~/cfg", Be16(u"\uFEFFXDG_DOCUMENTS_DIR=/a\U0001F600b\r\n"),
+       "/a\xF0\x9F\x98\x80"
+       "b"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/odd") + "x", "/odd"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/cr\r"), "/cr"},
+      {home, "~/cfg", Le16(u"\uFEFF\uFEFFXDG_DOCUMENTS_DIR=/two marks\n"), "~/home/Documents"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/lone\xD800\n"), "~/home/Documents"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/lone\xDC00"), "~/home/Documents"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/good\nXDG_DOCUMENTS_DIR=/lone\xD800\n"), "/good"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/lone\xD800\nXDG_DOCUMENTS_DIR=/good\n"), "/good"},
+      {home, "~/cfg", Le16(u"\uFEFFXDG_DOCUMENTS_DIR=/a") + std::string("\0\0", 2) + Le16(u"b\n"),
+       std::string("/a\0b", 4)},
+      {home, "~/cfg",
+       "\xFF\xFE"
+       "X",
+       "~/home/Documents"},
+      {home, "~/cfg", Le32(U"\uFEFFXDG_DOCUMENTS_DIR=\"/u32\"\n"), "/u32"},
+      {home, "~/cfg", Be32(U"\uFEFFXDG_DOCUMENTS_DIR=/a\U0001F600b\n"),
+       "/a\xF0\x9F\x98\x80"
+       "b"},
+      {home, "~/cfg", Le32(U"\uFEFFXDG_DOCUMENTS_DIR=/odd") + "xy", "/odd"},
+      {home, "~/cfg", Le32(U"\uFEFFXDG_DOCUMENTS_DIR=/a\uFFFEb\n"),
+       "/a\xEF\xBF\xBE"
+       "b"},
+      {home, "~/cfg",
+       Le32(U"\uFEFFXDG_DOCUMENTS_DIR=/a\xD800"
+            U"b\n"),
+       "~/home/Documents"},
+      {home, "~/cfg",
+       Le32(U"\uFEFFXDG_DOCUMENTS_DIR=/a\x110000"
+            U"b\n"),
+       "~/home/Documents"},
+      {home, "~/cfg",
+       Le32(U"\uFEFFXDG_DOCUMENTS_DIR=/a\xFFFFFFFF"
+            U"b\n"),
+       "~/home/Documents"},
+      {home, "~/cfg",
+       Le32(U"\uFEFFXDG_DOCUMENTS_DIR=/a\x04010000"
+            U"b\n"),
+       "/a\xF0\x90\x80\x80"
+       "b"},
+      {home, "~/cfg", "\xFF\xFE" + std::string("\0\0", 2) + Le16(u"XDG_DOCUMENTS_DIR=/z\n"),
+       "~/home/Documents"},
       {home, "~/cfg", "", "~/home/Documents"},
       {home, "~/cfg", kFolder, "~/home/Documents"},
       {home + "/", "~/cfg", std::nullopt, "~/home/Documents"},
