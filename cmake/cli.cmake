@@ -1,9 +1,25 @@
-# brivo-cli: the log in a terminal, on the core and QtCore (for the settings store).
-add_executable(brivo-cli ${BRIVO_CLI_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/src/app/qt/registry.cpp)
-target_link_libraries(brivo-cli PRIVATE brivo_core Qt6::Core)
+# brivo-cli: the log in a terminal, on the core alone; it reads the window's settings store
+# with a reader of its own.
+if(WIN32)
+  list(APPEND BRIVO_CLI_DESKTOP_SOURCES ${BRIVO_CLI_DESKTOP_WINDOWS_SOURCES})
+else()
+  list(APPEND BRIVO_CLI_DESKTOP_SOURCES ${BRIVO_CLI_DESKTOP_POSIX_SOURCES})
+endif()
+add_library(brivo_cli_desktop STATIC ${BRIVO_CLI_DESKTOP_SOURCES})
+target_link_libraries(brivo_cli_desktop PUBLIC brivo_core)
+if(WIN32)
+  target_link_libraries(brivo_cli_desktop PUBLIC advapi32 shell32 ole32 uuid)
+endif()
+brivo_warnings(brivo_cli_desktop)
+
+add_executable(brivo-cli ${BRIVO_CLI_SOURCES})
+target_link_libraries(brivo-cli PRIVATE brivo_cli_desktop)
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
 install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The window's tests check the reader against what the window's own store writes.
+target_link_libraries(brivo_ui_tests PRIVATE brivo_cli_desktop)
 
 # The tests run the real executable on the fixture logs in tests/cli/data.
 # The runner forks the program and gives it a pseudo-terminal: Linux only.

@@ -23,6 +23,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/session.cpp
   src/core/tagplacing.cpp
+  src/core/text.cpp
   src/core/textcase.cpp
   src/core/views.cpp)
 
@@ -86,6 +87,12 @@ set(BRIVO_CLI_SOURCES
   src/cli/output.cpp
   src/cli/overrides.cpp)
 
+# What the terminal tool reads of the desktop (the window's settings store, the Documents
+# folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).
+set(BRIVO_CLI_DESKTOP_SOURCES src/cli/settingsfile.cpp)
+set(BRIVO_CLI_DESKTOP_POSIX_SOURCES src/cli/desktop_posix.cpp)
+set(BRIVO_CLI_DESKTOP_WINDOWS_SOURCES src/cli/desktop_windows.cpp)
+
 # Tests of the core, with no Qt.
 set(BRIVO_CORE_TEST_SOURCES
   tests/core/actionkey_test.cpp
@@ -108,6 +115,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp
   tests/core/tagplacing_test.cpp
+  tests/core/text_test.cpp
   tests/core/textcase_test.cpp
   tests/core/views_test.cpp
   tests/core/walkthrough_test.cpp
@@ -136,6 +144,8 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp
   tests/app/sample_test.cpp
+  tests/app/settingsprobe.h
+  tests/app/settingsreader_test.cpp
   tests/app/singleinstance_test.cpp
   tests/app/startup_test.cpp
   tests/app/uitest.cpp

@@ -9,9 +9,6 @@
 #include <unistd.h>
 #endif
 
-#include <QStandardPaths>
-#include <QString>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +18,13 @@
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/desktop.h"
 #include "core/headertext.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
 #include "core/ordering.h"
 #include "core/nextlist.h"
 #include "core/session.h"
-#include "app/qt/registry.h"
 #include "core/result.h"
 #include "core/services.h"
 #include "core/logfile.h"
@@ -63,11 +60,7 @@ void InstallCliHooks(const CliOptions& o) {
     const SystemTime now = *o.now;
     services.localTime = [now] { return now; };
   }
-  InstallRegistryHooks();
-  services.regCreate = [] { return false; };
-  services.regSetNumber = [](std::string_view, std::uint32_t) {};
-  services.regSetString = [](std::string_view, std::string_view) {};
-  services.regDeleteKey = [] { return false; };
+  InstallSettingsReader();
 }
 
 std::vector<int> AllRows(const Session& s) {
@@ -225,9 +218,8 @@ int Run(int argc, char** argv) {
   }
 
   InstallCliHooks(o);
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const std::string defaultLogFile =
-      (documents.isEmpty() ? QStringLiteral("Brivo.txt") : documents + QStringLiteral("/Brivo.txt")).toStdString();
+  const std::string documents = DocumentsFolder();
+  const std::string defaultLogFile = documents.empty() ? "Brivo.txt" : documents + "/Brivo.txt";
   Session s;
   StartupLoadSettings(s, 0, defaultLogFile);
   for (const auto& [name, value] : o.sets) {

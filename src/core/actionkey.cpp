@@ -6,7 +6,7 @@
 #include "core/nextlist.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/settings.h"
+#include "core/options.h"
 
 namespace brivo {
 namespace {

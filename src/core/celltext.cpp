@@ -10,7 +10,7 @@
 
 #include "core/calendar.h"
 #include "core/session.h"
-#include "core/settings.h"
+#include "core/options.h"
 
 namespace brivo {
 namespace {

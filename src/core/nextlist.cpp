@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ordering.h"
-#include "core/settings.h"
+#include "core/options.h"
 
 namespace brivo {
 

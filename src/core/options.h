@@ -50,6 +50,8 @@ struct Options {
   ColorRef CrEndTx = Rgb(128, 128, 128);
   ColorRef CrListBk = Rgb(255, 255, 255);
   std::string WDay = kDefaultWDay;  // weekday abbreviations, Sunday first, UTF-8
+
+  friend bool operator==(const Options&, const Options&) = default;
 };
 
 }  // namespace brivo

@@ -1,15 +1,13 @@
 #include "core/settings.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 #include "core/services.h"
+#include "core/text.h"
 
 namespace brivo {
-
-int CharCount(std::string_view utf8) {
-  int n = 0;
-  for (const char c : utf8)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 namespace {
 
@@ -38,138 +36,103 @@ void SetString(std::string_view name, std::string_view v) {
   if (services.regSetString) services.regSetString(name, v);
 }
 
-// Reads values into their fields; `complete` drops to false at the first one missing.
-struct Reader {
+// Reads the values of the groups, in the table's order. Returns true iff every one was
+// present and fits its field.
+bool ReadGroups(Session& s, std::initializer_list<SettingGroup> groups) {
   bool complete = true;
+  for (const Setting& v : kSettings) {
+    if (std::find(groups.begin(), groups.end(), v.group) == groups.end()) continue;
+    RegValue value = Query(v.name);
+    if (v.type == SettingType::String) {
+      if (value.kind != RegValue::Kind::String || !FitsSetting(v, value.text)) {
+        complete = false;
+        continue;
+      }
+      StoredText(s, v) = std::move(value.text);
+    } else {
+      if (value.kind != RegValue::Kind::Number) {
+        complete = false;
+        continue;
+      }
+      SetStoredNumber(s, v, value.number);
+    }
+  }
+  return complete;
+}
 
-  void Number(std::string_view name, std::int32_t& field) {
-    const RegValue v = Query(name);
-    if (v.kind != RegValue::Kind::Number) {
-      complete = false;
-      return;
-    }
-    field = static_cast<std::int32_t>(v.number);
+void WriteGroup(const Session& s, SettingGroup group) {
+  for (const Setting& v : kSettings) {
+    if (v.group != group) continue;
+    if (v.type == SettingType::String)
+      SetString(v.name, StoredText(s, v));
+    else
+      SetNumber(v.name, StoredNumber(s, v));
   }
-  void Color(std::string_view name, ColorRef& field) {
-    const RegValue v = Query(name);
-    if (v.kind != RegValue::Kind::Number) {
-      complete = false;
-      return;
-    }
-    field = v.number;
-  }
-  // limited: the value must fit the record's fixed field.
-  void String(std::string_view name, std::string& field, bool limited) {
-    RegValue v = Query(name);
-    if (v.kind != RegValue::Kind::String || (limited && CharCount(v.text) > kMaxSettingText)) {
-      complete = false;
-      return;
-    }
-    field = std::move(v.text);
-  }
-};
-
-void WriteOptions(const Options& o) {
-  SetNumber("lfHeight", static_cast<std::uint32_t>(o.lfHeight));
-  SetNumber("ClearType", static_cast<std::uint32_t>(o.ClearType));
-  SetNumber("DayCount", static_cast<std::uint32_t>(o.DayCount));
-  SetNumber("NumCount", static_cast<std::uint32_t>(o.NumCount));
-  SetNumber("Action", static_cast<std::uint32_t>(o.Action));
-  SetNumber("ActionTag", static_cast<std::uint32_t>(o.ActionTag));
-  SetString("WDay", o.WDay);
-  SetNumber("EditMinus", static_cast<std::uint32_t>(o.EditMinus));
-  SetNumber("EditNext", static_cast<std::uint32_t>(o.EditNext));
-  SetString("NextHeader", o.NextHeader);
-  SetNumber("CrListBk", o.CrListBk);
-  SetNumber("CrDataBk0", o.CrDataBk0);
-  SetNumber("CrDataBk1", o.CrDataBk1);
-  SetNumber("CrDataBk2", o.CrDataBk2);
-  SetNumber("CrDataBk3", o.CrDataBk3);
-  SetNumber("CrDataBk4", o.CrDataBk4);
-  SetNumber("CrDataBk5", o.CrDataBk5);
-  SetNumber("CrDataTx0", o.CrDataTx0);
-  SetNumber("CrDataTx1", o.CrDataTx1);
-  SetNumber("CrDataTx2", o.CrDataTx2);
-  SetNumber("CrDataTx3", o.CrDataTx3);
-  SetNumber("CrDataTx4", o.CrDataTx4);
-  SetNumber("CrDataTx5", o.CrDataTx5);
-  SetNumber("CrTodayTx", o.CrTodayTx);
-  SetNumber("CrEndBk", o.CrEndBk);
-  SetNumber("CrEndTx", o.CrEndTx);
 }
 
 }  // namespace
 
+const Setting* FindSetting(std::string_view name) {
+  for (const Setting& v : kSettings)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+std::uint32_t StoredNumber(const Session& s, const Setting& setting) {
+  if (setting.type == SettingType::Colour) return s.options.*setting.colour;
+  return static_cast<std::uint32_t>(s.options.*setting.number);
+}
+
+void SetStoredNumber(Session& s, const Setting& setting, std::uint32_t value) {
+  if (setting.type == SettingType::Colour)
+    s.options.*setting.colour = value;
+  else
+    s.options.*setting.number = static_cast<std::int32_t>(value);
+}
+
+std::string& StoredText(Session& s, const Setting& setting) {
+  return setting.text ? s.options.*setting.text : s.CurrentFile;
+}
+
+const std::string& StoredText(const Session& s, const Setting& setting) {
+  return setting.text ? s.options.*setting.text : s.CurrentFile;
+}
+
+bool FitsSetting(const Setting& setting, std::string_view text) {
+  return !setting.limited || CharCount(text) <= kMaxSettingText;
+}
+
 bool LoadWidths(Session& s) {
   if (!OpenForReading()) return false;
-  Reader r;
-  Options& o = s.options;
-  r.Number("WidthDate", o.WidthDate);
-  r.Number("WidthIval", o.WidthIval);
-  r.Number("WidthSubj", o.WidthSubj);
-  r.Number("WidthNum", o.WidthNum);
-  r.Number("WidthScrl", o.WidthScrl);
+  const bool complete = ReadGroups(s, {SettingGroup::Widths});
   CloseKey();
-  return r.complete;
+  return complete;
 }
 
 bool SaveWidths(Session& s) {
   if (!OpenForWriting()) return false;
-  const Options& o = s.options;
-  SetNumber("WidthDate", static_cast<std::uint32_t>(o.WidthDate));
-  SetNumber("WidthIval", static_cast<std::uint32_t>(o.WidthIval));
-  SetNumber("WidthSubj", static_cast<std::uint32_t>(o.WidthSubj));
-  SetNumber("WidthNum", static_cast<std::uint32_t>(o.WidthNum));
-  SetNumber("WidthScrl", static_cast<std::uint32_t>(o.WidthScrl));
+  WriteGroup(s, SettingGroup::Widths);
   CloseKey();
   return true;
 }
 
 bool LoadSettings(Session& s) {
   if (!OpenForReading()) return false;
-  Reader r;
-  Options& o = s.options;
-  r.String("OpenFile", s.CurrentFile, true);
-  r.Number("lfHeight", o.lfHeight);
-  r.Number("ClearType", o.ClearType);
-  r.Number("DayCount", o.DayCount);
-  r.Number("NumCount", o.NumCount);
-  r.Number("Action", o.Action);
-  r.Number("ActionTag", o.ActionTag);
-  r.String("WDay", o.WDay, false);
-  r.Number("EditMinus", o.EditMinus);
-  r.Number("EditNext", o.EditNext);
-  r.String("NextHeader", o.NextHeader, true);
-  r.Color("CrListBk", o.CrListBk);
-  r.Color("CrDataBk0", o.CrDataBk0);
-  r.Color("CrDataBk1", o.CrDataBk1);
-  r.Color("CrDataBk2", o.CrDataBk2);
-  r.Color("CrDataBk3", o.CrDataBk3);
-  r.Color("CrDataBk4", o.CrDataBk4);
-  r.Color("CrDataBk5", o.CrDataBk5);
-  r.Color("CrDataTx0", o.CrDataTx0);
-  r.Color("CrDataTx1", o.CrDataTx1);
-  r.Color("CrDataTx2", o.CrDataTx2);
-  r.Color("CrDataTx3", o.CrDataTx3);
-  r.Color("CrDataTx4", o.CrDataTx4);
-  r.Color("CrDataTx5", o.CrDataTx5);
-  r.Color("CrTodayTx", o.CrTodayTx);
-  r.Color("CrEndBk", o.CrEndBk);
-  r.Color("CrEndTx", o.CrEndTx);
+  const bool complete = ReadGroups(s, {SettingGroup::OpenFile, SettingGroup::Options});
   CloseKey();
-  return r.complete;
+  return complete;
 }
 
 bool SaveSettings(Session& s) {
   if (!OpenForWriting()) return false;
-  WriteOptions(s.options);
+  WriteGroup(s, SettingGroup::Options);
   CloseKey();
   return true;
 }
 
 bool SaveOpenFile(Session& s) {
   if (!OpenForWriting()) return false;
-  SetString("OpenFile", s.CurrentFile);
+  WriteGroup(s, SettingGroup::OpenFile);
   CloseKey();
   return true;
 }
@@ -180,12 +143,8 @@ void StartupLoadWidths(Session& s, int displayScale) {
   const Options saved = s.options;
   if (LoadWidths(s)) return;
   s.options = saved;
-  Options& o = s.options;
-  o.WidthDate *= displayScale;
-  o.WidthIval *= displayScale;
-  o.WidthSubj *= displayScale;
-  o.WidthNum *= displayScale;
-  o.WidthScrl *= displayScale;
+  for (const Setting& v : kSettings)
+    if (v.group == SettingGroup::Widths) s.options.*v.number *= displayScale;
   SaveWidths(s);
 }
 

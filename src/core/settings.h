@@ -2,21 +2,104 @@
 // between runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/options.h"
 #include "core/session.h"
+#include "core/text.h"
 
 namespace brivo {
 
-// Number of Unicode characters (code points) of a UTF-8 text; a stray byte counts as one.
-int CharCount(std::string_view utf8);
+// How a value is stored in the key.
+enum class SettingType {
+  Number,  // DWORD holding a signed 32-bit field
+  Colour,  // DWORD holding a COLORREF
+  String,  // string
+};
 
-// The key's operations, each value by value in a fixed order. A value of the wrong type,
-// or a string longer than kMaxSettingText characters ("WDay" has no length limit), counts
-// as missing and leaves its field as it was; values present are stored even when another
-// is missing. Registry failures are never shown.
+// What a start-up takes all-or-nothing: the widths, and the options with "OpenFile" (read
+// together, "OpenFile" written on its own).
+enum class SettingGroup { Widths, Options, OpenFile };
+
+// One stored value. The field that matches its type is set; a String with no field is the
+// session's CurrentFile. The defaults are the record's initial values.
+struct Setting {
+  std::string_view name;
+  SettingType type;
+  SettingGroup group;
+  std::int32_t Options::*number = nullptr;
+  ColorRef Options::*colour = nullptr;
+  std::string Options::*text = nullptr;
+  bool limited = false;  // a String longer than kMaxSettingText characters counts as missing
+
+  static constexpr Setting Width(std::string_view name, std::int32_t Options::*field) {
+    return {name, SettingType::Number, SettingGroup::Widths, field};
+  }
+  static constexpr Setting Number(std::string_view name, std::int32_t Options::*field) {
+    return {name, SettingType::Number, SettingGroup::Options, field};
+  }
+  static constexpr Setting Colour(std::string_view name, ColorRef Options::*field) {
+    return {name, SettingType::Colour, SettingGroup::Options, nullptr, field};
+  }
+  static constexpr Setting Text(std::string_view name, std::string Options::*field, bool limited) {
+    return {name, SettingType::String, SettingGroup::Options, nullptr, nullptr, field, limited};
+  }
+};
+
+// Every stored value once. Within a group the order is the order of reads and writes, and
+// "OpenFile" is read just before the options.
+inline constexpr Setting kSettings[] = {
+    Setting::Width("WidthDate", &Options::WidthDate),
+    Setting::Width("WidthIval", &Options::WidthIval),
+    Setting::Width("WidthSubj", &Options::WidthSubj),
+    Setting::Width("WidthNum", &Options::WidthNum),
+    Setting::Width("WidthScrl", &Options::WidthScrl),
+    {"OpenFile", SettingType::String, SettingGroup::OpenFile, nullptr, nullptr, nullptr, true},
+    Setting::Number("lfHeight", &Options::lfHeight),
+    Setting::Number("ClearType", &Options::ClearType),
+    Setting::Number("DayCount", &Options::DayCount),
+    Setting::Number("NumCount", &Options::NumCount),
+    Setting::Number("Action", &Options::Action),
+    Setting::Number("ActionTag", &Options::ActionTag),
+    Setting::Text("WDay", &Options::WDay, false),
+    Setting::Number("EditMinus", &Options::EditMinus),
+    Setting::Number("EditNext", &Options::EditNext),
+    Setting::Text("NextHeader", &Options::NextHeader, true),
+    Setting::Colour("CrListBk", &Options::CrListBk),
+    Setting::Colour("CrDataBk0", &Options::CrDataBk0),
+    Setting::Colour("CrDataBk1", &Options::CrDataBk1),
+    Setting::Colour("CrDataBk2", &Options::CrDataBk2),
+    Setting::Colour("CrDataBk3", &Options::CrDataBk3),
+    Setting::Colour("CrDataBk4", &Options::CrDataBk4),
+    Setting::Colour("CrDataBk5", &Options::CrDataBk5),
+    Setting::Colour("CrDataTx0", &Options::CrDataTx0),
+    Setting::Colour("CrDataTx1", &Options::CrDataTx1),
+    Setting::Colour("CrDataTx2", &Options::CrDataTx2),
+    Setting::Colour("CrDataTx3", &Options::CrDataTx3),
+    Setting::Colour("CrDataTx4", &Options::CrDataTx4),
+    Setting::Colour("CrDataTx5", &Options::CrDataTx5),
+    Setting::Colour("CrTodayTx", &Options::CrTodayTx),
+    Setting::Colour("CrEndBk", &Options::CrEndBk),
+    Setting::Colour("CrEndTx", &Options::CrEndTx),
+};
+
+// The row stored as `name` (exact, case-sensitive), or nullptr.
+const Setting* FindSetting(std::string_view name);
+
+// A DWORD value as the key holds it: signed fields as their two's complement.
+std::uint32_t StoredNumber(const Session& s, const Setting& setting);
+void SetStoredNumber(Session& s, const Setting& setting, std::uint32_t value);
+// A String value's field.
+std::string& StoredText(Session& s, const Setting& setting);
+const std::string& StoredText(const Session& s, const Setting& setting);
+// True iff text fits the value's field.
+bool FitsSetting(const Setting& setting, std::string_view text);
+
+// The key's operations, each value by value in the table's order. A value of the wrong type,
+// or a string longer than its field holds, counts as missing and leaves its field as it was;
+// values present are stored even when another is missing. Registry failures are never shown.
 
 // Reads the five widths. Returns true iff all five were present; creates the key when absent.
 bool LoadWidths(Session& s);

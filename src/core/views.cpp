@@ -9,7 +9,6 @@
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/logfile.h"
-#include "core/settings.h"
 
 namespace brivo {
 namespace {

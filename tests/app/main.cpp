@@ -3,10 +3,16 @@
 
 #include <QApplication>
 
+#include <cstring>
+
+#include "app/settingsprobe.h"
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                    : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  if (argc == 2 && std::strcmp(argv[1], brivo::testing::kSettingsProbeArgument) == 0)
+    return brivo::testing::SettingsProbeMain();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

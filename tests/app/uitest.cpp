@@ -42,33 +42,17 @@ void UiTest::WriteLog(const std::vector<std::string>& lines) {
 }
 
 void UiTest::FillKey(const std::string& openFile, int scale) {
-  const Options d;
+  Session d;
+  d.CurrentFile = openFile;
   key.exists = true;
-  const std::pair<const char*, std::uint32_t> numbers[] = {
-      {"lfHeight", static_cast<std::uint32_t>(d.lfHeight)},
-      {"ClearType", static_cast<std::uint32_t>(d.ClearType)},
-      {"DayCount", static_cast<std::uint32_t>(d.DayCount)},
-      {"NumCount", static_cast<std::uint32_t>(d.NumCount)},
-      {"Action", static_cast<std::uint32_t>(d.Action)},
-      {"ActionTag", static_cast<std::uint32_t>(d.ActionTag)},
-      {"WidthDate", static_cast<std::uint32_t>(d.WidthDate * scale)},
-      {"WidthIval", static_cast<std::uint32_t>(d.WidthIval * scale)},
-      {"WidthSubj", static_cast<std::uint32_t>(d.WidthSubj * scale)},
-      {"WidthNum", static_cast<std::uint32_t>(d.WidthNum * scale)},
-      {"WidthScrl", static_cast<std::uint32_t>(d.WidthScrl * scale)},
-      {"EditMinus", static_cast<std::uint32_t>(d.EditMinus)},
-      {"EditNext", static_cast<std::uint32_t>(d.EditNext)},
-      {"CrListBk", d.CrListBk},
-      {"CrDataBk0", d.CrDataBk0}, {"CrDataBk1", d.CrDataBk1}, {"CrDataBk2", d.CrDataBk2},
-      {"CrDataBk3", d.CrDataBk3}, {"CrDataBk4", d.CrDataBk4}, {"CrDataBk5", d.CrDataBk5},
-      {"CrDataTx0", d.CrDataTx0}, {"CrDataTx1", d.CrDataTx1}, {"CrDataTx2", d.CrDataTx2},
-      {"CrDataTx3", d.CrDataTx3}, {"CrDataTx4", d.CrDataTx4}, {"CrDataTx5", d.CrDataTx5},
-      {"CrTodayTx", d.CrTodayTx}, {"CrEndBk", d.CrEndBk},     {"CrEndTx", d.CrEndTx},
-  };
-  for (const auto& [name, value] : numbers) key.SetNumber(name, value);
-  key.SetString("WDay", kDefaultWDay);
-  key.SetString("NextHeader", d.NextHeader);
-  key.SetString("OpenFile", openFile);
+  for (const Setting& v : kSettings) {
+    if (v.type == SettingType::String) {
+      key.SetString(std::string(v.name), StoredText(d, v));
+      continue;
+    }
+    if (v.group == SettingGroup::Widths) d.options.*v.number *= scale;
+    key.SetNumber(std::string(v.name), StoredNumber(d, v));
+  }
 }
 
 MainWindow& UiTest::Start() {

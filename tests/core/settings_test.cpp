@@ -8,6 +8,21 @@
 #include "support/fakes.h"
 
 namespace brivo {
+
+// Failures name each stored value of the record.
+void PrintTo(const Options& o, std::ostream* os) {
+  Session s;
+  s.options = o;
+  for (const Setting& v : kSettings) {
+    if (v.group == SettingGroup::OpenFile) continue;
+    *os << v.name << '=';
+    if (v.type == SettingType::String)
+      *os << '"' << StoredText(s, v) << "\" ";
+    else
+      *os << static_cast<std::int32_t>(StoredNumber(s, v)) << ' ';
+  }
+}
+
 namespace {
 
 const std::vector<std::string> kWidthNames = {"WidthDate", "WidthIval", "WidthSubj", "WidthNum",
@@ -17,19 +32,6 @@ const std::vector<std::string> kOptionNames = {
     "EditMinus", "EditNext",  "NextHeader", "CrListBk", "CrDataBk0", "CrDataBk1", "CrDataBk2",
     "CrDataBk3", "CrDataBk4", "CrDataBk5", "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
     "CrDataTx4", "CrDataTx5", "CrTodayTx", "CrEndBk",   "CrEndTx"};
-
-bool SameRecord(const Options& a, const Options& b) {
-  return a.lfHeight == b.lfHeight && a.ClearType == b.ClearType && a.DayCount == b.DayCount &&
-         a.NumCount == b.NumCount && a.Action == b.Action && a.ActionTag == b.ActionTag &&
-         a.WidthDate == b.WidthDate && a.WidthIval == b.WidthIval && a.WidthSubj == b.WidthSubj &&
-         a.WidthNum == b.WidthNum && a.WidthScrl == b.WidthScrl && a.EditMinus == b.EditMinus &&
-         a.EditNext == b.EditNext && a.NextHeader == b.NextHeader && a.CrDataBk0 == b.CrDataBk0 &&
-         a.CrDataBk1 == b.CrDataBk1 && a.CrDataBk2 == b.CrDataBk2 && a.CrDataBk3 == b.CrDataBk3 &&
-         a.CrDataBk4 == b.CrDataBk4 && a.CrDataBk5 == b.CrDataBk5 && a.CrDataTx0 == b.CrDataTx0 &&
-         a.CrDataTx1 == b.CrDataTx1 && a.CrDataTx2 == b.CrDataTx2 && a.CrDataTx3 == b.CrDataTx3 &&
-         a.CrDataTx4 == b.CrDataTx4 && a.CrDataTx5 == b.CrDataTx5 && a.CrTodayTx == b.CrTodayTx &&
-         a.CrEndBk == b.CrEndBk && a.CrEndTx == b.CrEndTx && a.CrListBk == b.CrListBk;
-}
 
 class SettingsTest : public testing::CoreTest {
  protected:
@@ -100,7 +102,7 @@ TEST_F(SettingsTest, FirstStartCreatesTheKeyAndWritesEveryDefault) {
   StartUp(2, 16);
   Options expected = ScaledDefaults(2);
   expected.lfHeight = 16;  // the list font's own height when the options were missing
-  EXPECT_TRUE(SameRecord(s.options, expected));
+  EXPECT_EQ(s.options, expected);
   EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
   EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
 
@@ -115,7 +117,9 @@ TEST_F(SettingsTest, FirstStartCreatesTheKeyAndWritesEveryDefault) {
 TEST_F(SettingsTest, CompleteKeyIsTakenAsStored) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
   StartUp(2, 16);
-  EXPECT_TRUE(SameRecord(s.options, Custom()));
+  Options expected = Custom();
+  expected.WDay = "SoMoDiMiDoFrSa";
+  EXPECT_EQ(s.options, expected);
   EXPECT_EQ(s.options.lfHeight, -14);  // a negative height is used unchanged
   EXPECT_EQ(s.options.ActionTag, -1);
   EXPECT_EQ(s.CurrentFile, "/data/other.txt");
@@ -137,7 +141,7 @@ TEST_F(SettingsTest, OneMissingOptionResetsTheWholeGroupButNotTheWidths) {
   expected.WidthSubj = 150;
   expected.WidthNum = 40;
   expected.WidthScrl = 20;
-  EXPECT_TRUE(SameRecord(s.options, expected));
+  EXPECT_EQ(s.options, expected);
   EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
   EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
   EXPECT_EQ(key.values["CrEndTx"].number, Rgb(128, 128, 128));
@@ -157,7 +161,8 @@ TEST_F(SettingsTest, OneMissingWidthResetsAllFiveScaled) {
   expected.WidthSubj = 198;
   expected.WidthNum = 72;
   expected.WidthScrl = 26;
-  EXPECT_TRUE(SameRecord(s.options, expected));
+  expected.WDay = "SoMoDiMiDoFrSa";
+  EXPECT_EQ(s.options, expected);
   EXPECT_EQ(s.CurrentFile, "/data/other.txt");
   std::vector<std::string> expectedWrites = kWidthNames;
   expectedWrites.insert(expectedWrites.end(), kOptionNames.begin(), kOptionNames.end());
@@ -206,6 +211,41 @@ TEST_F(SettingsTest, NumbersRoundTripAsUnsigned32Bit) {
   EXPECT_EQ(s.options.lfHeight, -2147483647 - 1);
   EXPECT_EQ(s.options.ActionTag, -1);
   EXPECT_EQ(s.options.CrListBk, 0xFFFFFFFFu);
+}
+
+// Two rows of the table on one field, or a row of the wrong type, would lose a value
+// between runs: each value gets one of its own and must come back from the key.
+TEST_F(SettingsTest, EveryStoredValueComesBackFromItsOwnField) {
+  Session written;
+  std::uint32_t n = 1000;
+  for (const Setting& v : kSettings) {
+    if (v.type == SettingType::String)
+      StoredText(written, v) = std::string(v.name) + " ü";
+    else
+      SetStoredNumber(written, v, n++);
+  }
+  ASSERT_TRUE(SaveWidths(written));
+  ASSERT_TRUE(SaveSettings(written));
+  ASSERT_TRUE(SaveOpenFile(written));
+  EXPECT_TRUE(LoadWidths(s));
+  EXPECT_TRUE(LoadSettings(s));
+
+  n = 1000;
+  for (const Setting& v : kSettings) {
+    const RegValue& stored = key.values[std::string(v.name)];
+    if (v.type == SettingType::String) {
+      EXPECT_EQ(stored.kind, RegValue::Kind::String) << v.name;
+      EXPECT_EQ(stored.text, std::string(v.name) + " ü") << v.name;
+      EXPECT_EQ(StoredText(s, v), std::string(v.name) + " ü") << v.name;
+    } else {
+      EXPECT_EQ(stored.kind, RegValue::Kind::Number) << v.name;
+      EXPECT_EQ(stored.number, n) << v.name;
+      EXPECT_EQ(StoredNumber(s, v), n) << v.name;
+      ++n;
+    }
+  }
+  EXPECT_EQ(s.options, written.options);
+  EXPECT_EQ(s.CurrentFile, written.CurrentFile);
 }
 
 // Values the record has no room for count as missing, whatever else is in the key.
@@ -317,7 +357,7 @@ TEST_F(SettingsTest, SavesFailAndWriteNothingWhenTheKeyCannotBeCreated) {
   EXPECT_TRUE(key.writes.empty());
   // Start-up runs on with defaults in memory and shows nothing.
   StartUp(2, 0);
-  EXPECT_TRUE(SameRecord(s.options, ScaledDefaults(2)));
+  EXPECT_EQ(s.options, ScaledDefaults(2));
   EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
   EXPECT_TRUE(key.writes.empty());
   EXPECT_TRUE(messages.shown.empty());
@@ -329,7 +369,9 @@ TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
   EXPECT_TRUE(DeleteSettings());
   EXPECT_FALSE(key.exists);
   EXPECT_TRUE(key.values.empty());
-  EXPECT_TRUE(SameRecord(s.options, Custom()));
+  Options kept = Custom();
+  kept.WDay = "SoMoDiMiDoFrSa";
+  EXPECT_EQ(s.options, kept);
   EXPECT_FALSE(DeleteSettings());  // nothing left to delete
   // The next save of one group brings the key back incomplete; the next start-up
   // falls back for the group that is missing.
@@ -338,13 +380,6 @@ TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
   StartUp(1, 0);
   EXPECT_EQ(s.options.WidthSubj, 150);
   EXPECT_EQ(s.options.lfHeight, 12);
-}
-
-TEST(CharCountTest, CountsCodePoints) {
-  EXPECT_EQ(CharCount(""), 0);
-  EXPECT_EQ(CharCount("abc"), 3);
-  EXPECT_EQ(CharCount("\xc3\xa4\xe6\x97\xa5\xf0\x9f\x98\x80"), 3);  // ä 日 😀
-  EXPECT_EQ(CharCount("a\xff"), 2);
 }
 
 }  // namespace

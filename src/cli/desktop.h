@@ -1,0 +1,24 @@
+// What brivo-cli takes from the desktop the window runs on: the window's settings store,
+// read only, and the user's Documents folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brivo::cli {
+
+// Installs reg* hooks of `services` that read the window's settings as the window reads
+// them and never write: a create, set or delete does nothing and fails.
+void InstallSettingsReader();
+
+// The user's Documents folder as the window finds it (Qt's standard Documents location);
+// may be empty.
+std::string DocumentsFolder();
+
+#ifndef _WIN32
+// The files of the window's settings key, in the order a value is looked for: the user's
+// own (whose presence is the key's), the user's organisation file, then the system ones.
+std::vector<std::string> SettingsFiles();
+#endif
+
+}  // namespace brivo::cli

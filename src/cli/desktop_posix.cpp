@@ -1,0 +1,284 @@
+// On Linux the window's settings key (Qt's settings store for "ovanta", "Brivo") is the file
+// $XDG_CONFIG_HOME/ovanta/Brivo.conf, with the fallback files Qt reads behind it.
+#include "cli/desktop.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "cli/settingsfile.h"
+#include "core/services.h"
+
+namespace brivo::cli {
+
+namespace {
+
+// A variable as Qt takes it (as UTF-8, each byte that starts no character replaced), so
+// that a path made from it names the same file.
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? DecodeAsQt(v) : "";
+}
+
+// Qt's cleanPath (as of Qt 6.4): no empty or "." segments, ".." taken back lexically, no
+// trailing '/'. A ".." with nothing before it stays, after the root too ("/../a").
+std::string CleanPath(std::string_view path) {
+  const bool absolute = !path.empty() && path.front() == '/';
+  std::vector<std::string_view> kept;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(segment);
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) out += '/';
+    out += kept[i];
+  }
+  return out.empty() ? "." : out;
+}
+
+// Qt's home path: $HOME cleaned, or the root.
+std::string HomePath() {
+  const std::string home = Env("HOME");
+  return home.empty() ? "/" : CleanPath(home);
+}
+
+std::string ConfigHome() {
+  const std::string config = Env("XDG_CONFIG_HOME");
+  return config.empty() ? HomePath() + "/.config" : config;
+}
+
+// A file name as Qt's settings store holds it: absolute, cleaned without looking at links.
+std::string AbsoluteFile(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return CleanPath(path);
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  return CleanPath(ec ? path : cwd + "/" + path);
+}
+
+// The whole file as Qt's files read it, or nothing when it cannot be opened as a file (it
+// is missing or a folder) or not read to its end. With sizedOnly a file that reports no
+// size reads as nothing, as the settings store skips it.
+std::string ReadBytes(const std::string& path, bool sizedOnly) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (!sizedOnly || st.st_size != 0)) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (n < 0) bytes.clear();
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Bytes of a text file as Qt's text stream decodes them, as UTF-16 units: the encoding
+// from a byte-order mark (UTF-32, UTF-8, then UTF-16, each either way round), else UTF-8;
+// the mark dropped. UTF-16 and UTF-32 units are taken as they are (a lone surrogate stays, a
+// UTF-32 value past U+FFFF is split whatever it is), an odd byte or few at the end dropped.
+// UTF-8 is decoded as Qt decodes it, except that a character cut short at the very end is
+// dropped (the stream's decoder waits for the rest).
+std::u16string StreamText(std::string_view bytes) {
+  const auto at = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  std::u16string out;
+  using namespace std::string_view_literals;
+  if (starts("\0\0\xFE\xFF"sv) || starts("\xFF\xFE\0\0"sv)) {
+    const bool big = bytes[0] == '\0';
+    for (std::size_t i = 4; i + 4 <= bytes.size(); i += 4) {
+      const std::uint32_t c = big ? at(i) << 24 | at(i + 1) << 16 | at(i + 2) << 8 | at(i + 3)
+                                  : at(i + 3) << 24 | at(i + 2) << 16 | at(i + 1) << 8 | at(i);
+      if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+      } else {
+        out += static_cast<char16_t>((c >> 10) + 0xD7C0);
+        out += static_cast<char16_t>(c % 0x400 + 0xDC00);
+      }
+    }
+    return out;
+  }
+  if (!starts("\xEF\xBB\xBF"sv) && (starts("\xFE\xFF"sv) || starts("\xFF\xFE"sv))) {
+    const bool big = bytes[0] == '\xFE';
+    for (std::size_t i = 2; i + 2 <= bytes.size(); i += 2)
+      out += static_cast<char16_t>(big ? at(i) << 8 | at(i + 1) : at(i + 1) << 8 | at(i));
+    return out;
+  }
+  // A lead byte followed by fewer continuation bytes than it needs, at the end.
+  std::size_t lead = bytes.size();
+  while (lead > 0 && (at(lead - 1) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const std::uint32_t b = at(lead - 1);
+    const std::size_t needs = b >= 0xC2 && b <= 0xDF   ? 1
+                              : b >= 0xE0 && b <= 0xEF ? 2
+                              : b >= 0xF0 && b <= 0xF4 ? 3
+                                                       : 0;
+    if (bytes.size() - lead < needs) bytes = bytes.substr(0, lead - 1);
+  }
+  const std::string text = DecodeAsQt(bytes);  // well-formed UTF-8 from here
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    std::uint32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+    for (std::size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD7C0 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+    i += n;
+  }
+  return out;
+}
+
+// UTF-16 units as UTF-8, or nothing when they are not well-formed (a lone surrogate).
+std::optional<std::string> Utf8(std::u16string_view units) {
+  std::string out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t c = units[i];
+    if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The documents line of user-dirs.dirs as Qt's standard paths read it: XDG_DOCUMENTS_DIR=...,
+// the last such line winning, quotes and one trailing '/' dropped, $HOME at the start
+// replaced; no shell unquoting. Its lines end at "\n", one '\r' before it or at the end of
+// the text dropped (Qt's text stream lines); a line that is not well-formed text matches no
+// pattern.
+std::optional<std::string> UserDirsDocuments(std::u16string_view text, const std::string& home) {
+  std::optional<std::string> result;
+  while (!text.empty()) {
+    const std::size_t end = text.find(u'\n');
+    std::u16string_view units = text.substr(0, end);
+    text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+    if (!units.empty() && units.back() == u'\r') units.remove_suffix(1);  // before "\n" or at the end
+    const std::optional<std::string> decoded = Utf8(units);
+    if (!decoded) continue;
+    const std::string_view line = *decoded;
+    constexpr std::string_view kStart = "XDG_", kEnd = "_DIR=";
+    if (line.substr(0, kStart.size()) != kStart) continue;
+    // The pattern is ^XDG_(.*)_DIR=(.*)$: the key runs to the last "_DIR=".
+    const std::size_t key = line.rfind(kEnd);
+    if (key == std::string_view::npos || key < kStart.size()) continue;
+    if (line.substr(kStart.size(), key - kStart.size()) != "DOCUMENTS") continue;
+    std::string_view value = line.substr(key + kEnd.size());
+    if (value.size() > 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    std::string path =
+        value.substr(0, 5) == "$HOME" ? home + std::string(value.substr(5)) : std::string(value);
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    result = std::move(path);
+  }
+  return result;
+}
+
+}  // namespace
+
+// The user's folder is $XDG_CONFIG_HOME (or ~/.config) even when relative; the system
+// folders are each part of $XDG_CONFIG_DIRS (or /etc/xdg) as Qt 6.4 splits it: every part,
+// an empty one too (it names the root), none cleaned before the file name is.
+std::vector<std::string> SettingsFiles() {
+  const std::string user = ConfigHome() + "/";
+  std::vector<std::string> dirs;
+  const std::string list = Env("XDG_CONFIG_DIRS");
+  if (list.empty()) {
+    dirs.push_back("/etc/xdg");
+  } else {
+    for (std::size_t start = 0;;) {
+      const std::size_t colon = list.find(':', start);
+      dirs.push_back(list.substr(start, colon - start));
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+  }
+  std::vector<std::string> files = {AbsoluteFile(user + "ovanta/Brivo.conf"),
+                                    AbsoluteFile(user + "ovanta.conf")};
+  for (const auto& d : dirs) files.push_back(AbsoluteFile(d + "/ovanta/Brivo.conf"));
+  for (const auto& d : dirs) files.push_back(AbsoluteFile(d + "/ovanta.conf"));
+  return files;
+}
+
+void InstallSettingsReader() {
+  // The files of the key while it is open, in the order they are asked.
+  auto open = std::make_shared<std::vector<SettingsValues>>();
+  services.regOpen = [open] {
+    open->clear();
+    const std::vector<std::string> files = SettingsFiles();
+    std::error_code ec;
+    if (!std::filesystem::exists(files.front(), ec)) return false;
+    for (const auto& f : files) open->push_back(ReadSettingsText(ReadBytes(f, true)));
+    return true;
+  };
+  services.regCreate = [] { return false; };
+  services.regQuery = [open](std::string_view name) {
+    for (const auto& values : *open) {
+      const auto it = values.find(name);
+      if (it != values.end()) return it->second;
+    }
+    return RegValue{};
+  };
+  services.regSetNumber = [](std::string_view, std::uint32_t) {};
+  services.regSetString = [](std::string_view, std::string_view) {};
+  services.regClose = [open] { open->clear(); };
+  services.regDeleteKey = [] { return false; };
+}
+
+std::string DocumentsFolder() {
+  const std::string home = HomePath();
+  const std::u16string text = StreamText(ReadBytes(ConfigHome() + "/user-dirs.dirs", false));
+  if (auto documents = UserDirsDocuments(text, home)) return *documents;
+  return home + "/Documents";
+}
+
+}  // namespace brivo::cli
