@@ -197,7 +197,7 @@ TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
 TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {2};
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   EXPECT_TRUE(Pick(-1, 2, false, nullptr, false));  // Y
   EXPECT_EQ(choice->tag, y);
   EXPECT_FALSE(Pick(-1, 2, true, nullptr, false));
@@ -206,7 +206,7 @@ TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   EXPECT_EQ(choice->name, "");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
   EXPECT_EQ(s.ViewMode, kViewFilter);
-  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.ViewTag, kFilterViewTag);
 }
 
 TEST_F(TagListTest, CancelKeepsTheViewShown) {

@@ -58,7 +58,7 @@ void EditorInit(Editor& e) {
     e.keptDate = shown.date;
     SetPickerDate(&d, kEditDate, shown.date);
   }
-  if (shown.time >= 0 && shown.time < 1440) {
+  if (shown.time >= 0 && shown.time < kMinutesPerDay) {
     SetChecked(&d, kEditHasTime, true);
     EnableItem(&d, kEditTime, true);
     SetPickerTime(&d, kEditTime, shown.time / 60, shown.time % 60);
