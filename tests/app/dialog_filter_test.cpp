@@ -26,7 +26,7 @@ class FilterDialogTest : public DialogTest {
   // Runs the dialog and builds the view it asks for, as the command does. Answers whether
   // it asked for one.
   bool Filter(Script script) {
-    OnDialog(109, std::move(script));
+    OnDialog(kTemplateFilter, std::move(script));
     request = FilterDialog(nullptr, s);
     if (request) BuildFilterView(s, request->criteria, request->refine);
     return request.has_value();

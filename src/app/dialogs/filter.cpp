@@ -121,7 +121,7 @@ void FilterDateChange(DialogFrame& d, int id) {
 }  // namespace
 
 std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s) {
-  DialogFrame d(owner, 109);
+  DialogFrame d(owner, kTemplateFilter);
   std::optional<FilterRequest> request;
   d.onInit = [&d, &s] { FilterInit(d, s); };
   d.onCommand = [&d, &s, &request](int id) { FilterCommand(d, s, request, id); };
