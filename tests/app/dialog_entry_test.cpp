@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "app/dialogs/taglist.h"
 #include "core/entries.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
@@ -268,7 +269,7 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
   Tag("Boat");
   AddEntry(20240101, "s", 1);
   OnDialog(kTemplateTagList, [](QDialog& d) {
-    auto* box = ItemAs<QListWidget>(d, 1015);
+    auto* box = ItemAs<QListWidget>(d, kTagListBox);
     EXPECT_EQ(Items(box), (QStringList{"Boat", "Car"}));
     box->setCurrentRow(1);
     return true;

@@ -12,6 +12,8 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "app/dialogs/filter.h"
+#include "app/dialogs/options.h"
 #include "core/entries.h"
 #include "app/templates.h"
 #include "app/dialog_fixture.h"
@@ -86,18 +88,18 @@ TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
 
 TEST_F(DialogFrameTest, SpinBoxAnswersToItsOwnIdAndToItsBuddyEdit) {
   DialogFrame d(nullptr, kTemplateOptions);
-  QWidget* edit = DialogItem(&d, 1214);
+  QWidget* edit = DialogItem(&d, kOptFont);
   ASSERT_NE(qobject_cast<QSpinBox*>(edit), nullptr);
-  EXPECT_EQ(DialogItem(&d, 1215), edit);
-  EXPECT_NE(DialogItem(&d, 1218), edit);
-  EXPECT_EQ(DialogItem(&d, 1219), DialogItem(&d, 1218));
+  EXPECT_EQ(DialogItem(&d, kOptFontSpin), edit);
+  EXPECT_NE(DialogItem(&d, kOptActTag), edit);
+  EXPECT_EQ(DialogItem(&d, kOptActTagSpin), DialogItem(&d, kOptActTag));
   EXPECT_NE(qobject_cast<QLabel*>(DialogItem(&d, 1006)), nullptr);
   EXPECT_EQ(DialogItem(&d, 4711), nullptr);
 }
 
 TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
   DialogFrame d(nullptr, kTemplateFilter);
-  QWidget* w = DialogItem(&d, 1019);
+  QWidget* w = DialogItem(&d, kFilterText);
   std::vector<int> ids;
   for (int i = 0; i < 14; ++i) {
     ids.push_back(w->property("dialogId").toInt());
@@ -105,8 +107,9 @@ TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
     while (!w->property("dialogId").isValid() || w->focusPolicy() == Qt::NoFocus || !d.Client()->isAncestorOf(w))
       w = w->nextInFocusChain();
   }
-  EXPECT_EQ(ids, (std::vector<int>{1019, 1004, 1005, 1007, 1006, 1008, 1016, 1009, 1017, 1010, 1018, 1011, 1022,
-                                   1012}));
+  EXPECT_EQ(ids, (std::vector<int>{kFilterText, kFilterSubj, kFilterOr, kFilterNot, kFilterIgnore,
+                                   kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo, kFilterUseMin,
+                                   kFilterMin, kFilterUseMax, kFilterMax, kFilterNoZero}));
 }
 
 TEST_F(DialogFrameTest, SortedBoxesIgnoreLetterCaseInOrderAndInFindExact) {

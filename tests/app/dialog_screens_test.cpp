@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "app/dialogs/filter.h"
 #include "app/mainlist.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
@@ -45,11 +46,11 @@ TEST_F(DialogScreens, EveryDialog) {
   EntryDialog(nullptr, s, s.EntryList.at(0));
 
   OnDialog(kTemplateFilter, Shoot("filter", [](QDialog& d) {
-    Type(d, 1019, "Car");
-    Check(d, 1004, false);
-    Check(d, 1008, true);
-    Check(d, 1010, true);
-    Type(d, 1018, "10");
+    Type(d, kFilterText, "Car");
+    Check(d, kFilterSubj, false);
+    Check(d, kFilterUseFrom, true);
+    Check(d, kFilterUseMin, true);
+    Type(d, kFilterMin, "10");
   }));
   FilterDialog(nullptr, s);
 
