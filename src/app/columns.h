@@ -17,8 +17,8 @@ void SaveColumnWidths();
 void SetColumnHeader(int column, const std::string& text);
 // Headers of the all-entries view: "Ival", "Subj:<entries>", "Num".
 void ShowAllHeaders();
-// Headers of a view: code <= -100 the Next view, -99..0 a filtered view, > 0 the tag view of
-// that tag index.
+// Headers of a view: code kHeaderNext or below the Next view, -99..0 a filtered view, > 0 the
+// tag view of that tag index.
 void ShowViewHeaders(int code);
 // The text column's header currently shows; for tests.
 std::string ColumnHeader(int column);

@@ -223,7 +223,7 @@ void OnCommand(int id) {
     case kCmdReverse: CmdReverse(); break;
     case kCmdPaste: CmdPaste(); break;
     case kCmdNext: CmdNext(); break;
-    default: break;  // 40005, 40035 and ids outside the table
+    default: break;  // kCmdFile, kCmdVersion and ids outside the table
   }
 }
 

@@ -3,7 +3,7 @@
 
 namespace brivo {
 
-// Runs command id (40004..40037); ids the table does not hold do nothing.
+// Runs command id (kCmdView..kCmdNext); ids the table does not hold do nothing.
 void OnCommand(int id);
 
 // After entries were added, edited, duplicated, pasted or deleted from the full list:

@@ -8,6 +8,7 @@
 #include "app/mainlist.h"
 #include "core/session.h"
 #include "core/actionkey.h"
+#include "core/headertext.h"
 
 #include "app/qt/hooks.h"
 #include "app/shell.h"
@@ -84,7 +85,7 @@ void ActionRow() {
   ViewChange change = outcome.view;
   if (outcome.kind == ActionKind::NextView && change.row >= 0 && change.headers == Headers::Keep) {
     change.headers = Headers::View;
-    change.headerCode = -100;
+    change.headerCode = kHeaderNext;
   }
   ApplyViewChange(change);
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/strings.h"
+
 namespace brivo {
 
 namespace {
@@ -83,17 +85,17 @@ constexpr ControlTemplate kTagListUnsorted[] = {
 };
 
 constexpr std::array<DialogTemplate, 6> kTemplates = {{
-    {108, 192, 217, "System", 8, kEntry},
-    {109, 148, 81, "System", 9, kFilter},
-    {110, 115, 121, "System", 9, kOptions},
-    {111, 148, 81, "System", 9, kTagIns},
-    {112, 148, 81, "System", 9, kTagListSorted},
-    {113, 148, 81, "System", 9, kTagListUnsorted},
+    {kTemplateEntry, 192, 217, "System", 8, kEntry},
+    {kTemplateFilter, 148, 81, "System", 9, kFilter},
+    {kTemplateOptions, 115, 121, "System", 9, kOptions},
+    {kTemplateTagIns, 148, 81, "System", 9, kTagIns},
+    {kTemplateTagList, 148, 81, "System", 9, kTagListSorted},
+    {kTemplateEntryTags, 148, 81, "System", 9, kTagListUnsorted},
 }};
 
 constexpr DialogBarButton kMenuBar102[] = {
-    {kCmdDialogOk, 40012, "OK"},
-    {kCmdDialogCancel, 40015, "Cancel"},
+    {kCmdDialogOk, kStrOk, "OK"},
+    {kCmdDialogCancel, kStrCancel, "Cancel"},
 };
 
 }  // namespace

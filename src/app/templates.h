@@ -46,6 +46,14 @@ struct DialogTemplate {
   std::span<const ControlTemplate> controls;  // in tab order
 };
 
+// Template ids.
+inline constexpr int kTemplateEntry = 108;
+inline constexpr int kTemplateFilter = 109;
+inline constexpr int kTemplateOptions = 110;
+inline constexpr int kTemplateTagIns = 111;
+inline constexpr int kTemplateTagList = 112;   // every tag, sorted
+inline constexpr int kTemplateEntryTags = 113;  // one entry's tags, in its order
+
 // The template with that id, or nullptr.
 const DialogTemplate* FindDialogTemplate(int id);
 

@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/actionkey.h"
+#include "core/headertext.h"
 #include "core/matching.h"
 #include "core/views.h"
 
@@ -22,7 +23,7 @@ bool NoTags() { return shell.session->TagMap.size() <= 1; }  // only the reserve
 
 void ShowView() {
   Session& s = *shell.session;
-  if (s.ViewMode <= 9) {
+  if (s.ViewMode < kViewFilter) {
     FocusList();
   } else if (s.ViewIndex.empty()) {
     ResetView();
@@ -40,7 +41,7 @@ void OpenNextView(int tag) {
     FocusList();
     return;
   }
-  ShowViewHeaders(-100);
+  ShowViewHeaders(kHeaderNext);
   ShowRows(row);
 }
 
@@ -58,7 +59,7 @@ void CmdHome() {
 void CmdFilter() {
   Session& s = *shell.session;
   if (InNextView()) return;
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   if (const auto request = FilterDialog(shell.window, s)) BuildFilterView(s, request->criteria, request->refine);
   ShowView();
 }
@@ -66,7 +67,7 @@ void CmdFilter() {
 void CmdTagList() {
   Session& s = *shell.session;
   if (NoTags()) return;
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   if (const auto choice = TagListDialog(shell.window, s)) BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
 }
@@ -74,7 +75,7 @@ void CmdTagList() {
 void CmdTag() {
   Session& s = *shell.session;
   if (InNextView() || NoTags()) return;
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   const int entry = s.EntryOfRow(FocusedRow());
   if (entry < 0 || s.EntryList[entry].tags.empty()) return;
   if (const auto choice = TagListDialog(shell.window, s, s.EntryList[entry]))
@@ -89,14 +90,14 @@ void CmdReverse() {
 
 void CmdOut() {
   Session& s = *shell.session;
-  if (s.ViewMode < 1 || s.ViewMode > 99) return;
+  if (s.ViewMode <= kViewAll || s.ViewMode >= kViewNext) return;
   const ViewChange change = TakeRowOut(s, FocusedRow());
   ApplyViewChange(change);
 }
 
 void CmdNext() {
   Session& s = *shell.session;
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   OpenNextView(0);
 }
 

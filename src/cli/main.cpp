@@ -111,7 +111,7 @@ int TagIndex(const Session& s, const std::string& name) {
 
 int RunNext(Session& s, const CliOptions& o, bool dueOnly) {
   s.RefreshToday();
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   std::vector<int> rows;
   if (BuildNextList(s, s.Today, 0) >= 0) {
     s.ViewMode = kViewNext;
@@ -124,13 +124,13 @@ int RunNext(Session& s, const CliOptions& o, bool dueOnly) {
   // Nothing due prints nothing at all, so that a cron job mails only when there is news.
   if (dueOnly && rows.empty()) return kDone;
   const int tagRows = static_cast<int>(dueOnly ? rows.size() : (rows.empty() ? 0 : rows.size() - 1));
-  return PrintOrFail(s, o, ViewHeaderTexts(s, -100, tagRows), rows);
+  return PrintOrFail(s, o, ViewHeaderTexts(s, kHeaderNext, tagRows), rows);
 }
 
 int RunTag(Session& s, const CliOptions& o) {
   const int tag = TagIndex(s, o.tagName);
   if (tag <= 0) return Fail("no tag is named '" + o.tagName + "'");
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   s.ViewIndex.clear();
   FilterCriteria c;
   c.tag = tag;
@@ -160,7 +160,7 @@ int RunFilter(Session& s, const CliOptions& o) {
     return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
 
   if (f.test == FilterTest::Untagged || (f.test == FilterTest::Tag && f.text.empty())) {
-    c.tag = -1;
+    c.tag = kMatchUntagged;
   } else if (f.test == FilterTest::Tag) {
     // Tag names are offered in a list that finds a name whatever its letter case; a name
     // that differs from the tag's only in case then tests the subject text.
@@ -175,7 +175,7 @@ int RunFilter(Session& s, const CliOptions& o) {
   c.ignoreCase = !f.matchCase;
   c.pattern = f.text;
 
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   s.ViewIndex.clear();
   BuildView(s, c, false);
   // A filter that matches nothing shows its empty view (the window would fall back to all

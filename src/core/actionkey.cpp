@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/headertext.h"
 #include "core/nextlist.h"
 #include "core/ordering.h"
 #include "core/session.h"
@@ -20,7 +21,7 @@ ActionOutcome OpenNextFromEndRow(Session& s) {
   outcome.view.row = EnterNextView(s, s.ViewTag);
   if (outcome.view.row >= 0) {
     outcome.view.headers = Headers::View;
-    outcome.view.headerCode = -100;
+    outcome.view.headerCode = kHeaderNext;
   }
   return outcome;
 }
@@ -84,7 +85,7 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
       d = s.TagCursor;
     } else {
       a = s.ViewIndex[static_cast<std::size_t>(f)];
-      if (s.ViewMode > 9 || a == s.ViewAnchor) {
+      if (s.ViewMode >= kViewFilter || a == s.ViewAnchor) {
         d = s.TagCursor;
       } else {
         // Another entry of a tag view: go on with its tag after the view's one.
@@ -107,7 +108,7 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
 
   if (toFullList) {
     s.TagCursor = 0;
-    s.ViewTag = 0;
+    s.ViewTag = kNoViewTag;
     ResetViewState(s);
     outcome.kind = ActionKind::FullList;
     outcome.view.headers = Headers::All;

@@ -70,9 +70,9 @@ int WeekMiddle(int n, int w) {
 int ShortInterval(int& dayDiff, int today, int time, int hour, int minute) {
   const int dd = today - dayDiff;
   dayDiff = dd;
-  if (std::abs(dd) > 1 || time > 1439) return kNoShortInterval;
+  if (std::abs(dd) > 1 || time >= kMinutesPerDay) return kNoShortInterval;
   const int diff = (dd * 24 + hour) * 60 + minute - time;
-  return std::abs(diff) <= 1439 ? diff : kNoShortInterval;
+  return std::abs(diff) < kMinutesPerDay ? diff : kNoShortInterval;
 }
 
 }  // namespace brivo

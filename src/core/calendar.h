@@ -7,6 +7,7 @@ namespace brivo {
 
 constexpr int kNoTime = 10000;           // stored time of an entry without a time of day
 constexpr int kNoShortInterval = 10001;  // ShortInterval: no minute interval applies
+constexpr int kMinutesPerDay = 1440;     // a stored time at or above it is no time of day
 
 // Indexed [(month - 1) + 12 * leap].
 extern const std::int32_t MonthLength[24];

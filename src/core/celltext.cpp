@@ -63,7 +63,7 @@ void AppendDateCell(std::string& out, int date, int time, int day, int today, in
                     const SystemTime& now, std::string_view weekdays) {
   int daysAgo = day;
   const int m = ShortInterval(daysAgo, today, time, now.hour, now.minute);
-  if (std::abs(m) < 1440) {
+  if (std::abs(m) < kMinutesPerDay) {
     const std::string relative = std::abs(m) < 60 ? Format("%dm", m) : Format("%dh", m / 60);
     out += "[" + relative + "]" + Format("%02d:%02d", time / 60, time % 60);
     return;

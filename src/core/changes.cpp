@@ -299,7 +299,7 @@ bool RevertTags(Session& s, const TagChange& c) {
   return true;
 }
 
-// The entries a tag change goes over: the view's rows, or every entry in ViewMode 0.
+// The entries a tag change goes over: the view's rows, or every entry in kViewAll.
 // Empty when the rows name no entry.
 std::vector<int> ViewEntries(const Session& s) {
   const int n = static_cast<int>(s.EntryList.size());

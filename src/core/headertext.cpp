@@ -10,7 +10,7 @@ HeaderTexts AllHeaderTexts(const Session& s) {
 }
 
 HeaderTexts ViewHeaderTexts(Session& s, int code, int tagRows) {
-  if (code < -99) return {"Date", "Ival", "Tag:" + std::to_string(tagRows), "Total"};
+  if (code <= kHeaderNext) return {"Date", "Ival", "Tag:" + std::to_string(tagRows), "Total"};
   std::string ival = ComputeViewAverage(s);
   const std::string rows = std::to_string(s.ViewIndex.size());
   const bool tagView = code > 0 && code < static_cast<int>(s.TagNames.size());

@@ -177,7 +177,7 @@ char* PutDateField(char* p, int date, int time) {
   p = PutInt2(p, d.month);
   *p++ = lf::kDateMark;
   p = PutInt2(p, d.day);
-  if (time < 1440) {
+  if (time < kMinutesPerDay) {
     *p++ = lf::kTimeMark;
     p = PutInt2(p, time / 60);
     *p++ = lf::kTimeSeparator;

@@ -11,9 +11,9 @@ namespace brivo {
 // ("y/m/d h:m", "y-m-d h:m", "y-m-dTh:m", "y/m/d", "y-m-d", "y.m.d", tried in that order);
 // numbers beyond the 32-bit range saturate. Returns true iff a form matched and it holds a
 // valid date: then date is its DateKey, day its DayNumber and time its minutes of day, or
-// 10000 when the form has no valid time of day. A matched but invalid date gives date
-// 20010101 with its day, time 10000, and false. Text that matches no form sets time to
-// 10000, leaves date and day alone, and gives false.
+// kNoTime when the form has no valid time of day. A matched but invalid date gives date
+// kFallbackDate with its day, time kNoTime, and false. Text that matches no form sets time to
+// kNoTime, leaves date and day alone, and gives false.
 bool ParseDateText(const char* text, int& date, int& time, int& day);
 
 // ParseDateText over the bytes of a field; a NUL in it ends the text as it would a C string.
@@ -26,7 +26,7 @@ int ParseNumberField(std::string_view field);
 // The most bytes PutDateField writes, whatever the numbers.
 inline constexpr std::size_t kDateFieldMaxSize = 64;
 
-// Writes the field of date (a DateKey) and time (minutes of day, none from 1440 on) at p,
+// Writes the field of date (a DateKey) and time (minutes of day, none from kMinutesPerDay on) at p,
 // "y-mm-dd" or "y-mm-ddThh:mm"; returns its end.
 char* PutDateField(char* p, int date, int time);
 

@@ -107,7 +107,7 @@ bool Matches(Matcher& m, const Entry& e) {
     if ((c.numberTests & 2) && e.number < c.minNumber) return false;
     if ((c.numberTests & 4) && e.number > c.maxNumber) return false;
   }
-  if (c.tag == 0) {
+  if (c.tag == kMatchSubject) {
     // An empty text test only widens a date or number filter; negation does not apply.
     if (m.pattern.Pattern().empty() && m.datesOrNumbers) return true;
     std::string_view text = e.subject;
@@ -153,7 +153,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
       if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)])) rows.push_back(row);
     }
     CollectRows(s, rows);
-    s.ViewTag = -10;
+    s.ViewTag = kFilterViewTag;
     s.TagCursor = 0;
     s.ViewMode = kViewRefined;
     s.ViewAnchor = -1;
@@ -164,7 +164,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   if (s.ViewIndex.empty()) {
     if (criteria.tag > 0) s.ViewTag = criteria.tag;
   } else {
-    s.ViewTag = -10;
+    s.ViewTag = kFilterViewTag;
   }
   // Rows of the view shown stay without being tested.
   std::vector<char> inView(static_cast<std::size_t>(n), 0);

@@ -8,11 +8,15 @@ namespace brivo {
 
 struct Session;
 
+// FilterCriteria::tag values other than a tag index (> 0: the entry has that tag).
+inline constexpr int kMatchSubject = 0;    // the subject contains pattern
+inline constexpr int kMatchUntagged = -1;  // the entry has no tags
+
 struct FilterCriteria {
-  int tag = 0;              // 0: subject contains pattern; -1: entry has no tags; > 0: has tag
+  int tag = kMatchSubject;  // kMatchSubject, kMatchUntagged or a tag index
   bool negate = false;      // inverts the text or tag test only
   bool ignoreCase = false;  // compares lower-cased copies of subject and pattern
-  std::string pattern;      // UTF-8; used only when tag is 0
+  std::string pattern;      // UTF-8; used only when tag is kMatchSubject
   int fromDay = -1;         // DayNumber the entry must lie strictly after; -1 none
   int toDay = -1;           // DayNumber the entry must lie strictly before; -1 none
   int numberTests = 0;      // bits: 1 number not 0, 2 number >= minNumber, 4 number <= maxNumber
@@ -23,10 +27,10 @@ struct FilterCriteria {
 // Returns true iff EntryList[row] passes the date, number and then text or tag tests.
 bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row);
 
-// refine true: keeps only the rows of ViewIndex that match (ViewMode 11, ViewTag -10);
+// refine true: keeps only the rows of ViewIndex that match (kViewRefined, kFilterViewTag);
 // nothing but the totals changes when ViewIndex is empty.
-// refine false: adds every matching entry to ViewIndex (ViewMode 10); ViewTag becomes the
-// criteria's tag when the view was empty and the tag is positive, -10 when it was not empty;
+// refine false: adds every matching entry to ViewIndex (kViewFilter); ViewTag becomes the
+// criteria's tag when the view was empty and the tag is positive, kFilterViewTag when it was not empty;
 // nothing but the totals changes when EntryList is empty.
 // Either way recomputes viewInterval (-1 on the first row), ViewSum and ViewCount, and
 // clears TagCursor and ViewAnchor when a view was built.

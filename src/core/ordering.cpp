@@ -7,19 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/options.h"
 
 namespace brivo {
 namespace {
-
-constexpr int kDayTime = 1440;  // times at or above this mean no time of day
 
 int Sign(int a, int b) { return (a > b) - (a < b); }
 
 // Three-way order of (date, time): on one date an entry without a time comes first.
 int CompareDateTime(int dateA, int timeA, int dateB, int timeB) {
   if (dateA != dateB) return Sign(dateA, dateB);
-  const bool timedA = timeA < kDayTime, timedB = timeB < kDayTime;
+  const bool timedA = timeA < kMinutesPerDay, timedB = timeB < kMinutesPerDay;
   if (timedA && timedB) return Sign(timeA, timeB);
   if (!timedA && !timedB) return 0;
   return Sign(timeB, timeA);
@@ -125,8 +124,8 @@ bool RadixKeys(const std::vector<Entry>& list, int column, bool descending, std:
     for (std::size_t i = 0; i < n; ++i) {
       const Entry& e = list[i];
       if (e.time < 0) return false;
-      const std::uint64_t slot = e.time < kDayTime ? static_cast<std::uint64_t>(e.time) + 1 : 0;
-      keys[i] = static_cast<std::uint64_t>(e.date + kBias) * (kDayTime + 1) + slot;
+      const std::uint64_t slot = e.time < kMinutesPerDay ? static_cast<std::uint64_t>(e.time) + 1 : 0;
+      keys[i] = static_cast<std::uint64_t>(e.date + kBias) * (kMinutesPerDay + 1) + slot;
       minKey = std::min(minKey, keys[i] - slot);
     }
   } else {

@@ -21,7 +21,7 @@ inline constexpr std::string_view kNoTagName = "\t";
 struct Entry {
   int mark = 0;  // 1 select me after the next refresh; 2 member of the view being rebuilt
   int date = 0;  // DateKey
-  int time = 0;  // minutes since midnight; >= 1440 means none (10000 is stored)
+  int time = 0;  // minutes since midnight; >= kMinutesPerDay means none (kNoTime is stored)
   int day = 0;   // DayNumberOfKey(date)
   int tagInterval = 0;
   int viewInterval = 0;
@@ -38,7 +38,8 @@ struct NextRow {
   std::int64_t numberSum = 0;
 };
 
-// ViewMode values.
+// ViewMode values. Between kViewAll and kViewNext the list shows a view of selected
+// entries; below kViewFilter that view is the action key's tag view.
 inline constexpr int kViewAll = 0;
 inline constexpr int kViewActionTag = 1;
 inline constexpr int kViewFilter = 10;
@@ -48,6 +49,12 @@ inline constexpr int kViewTagEdited = 13;
 inline constexpr int kViewNextTag = 16;
 inline constexpr int kViewNext = 100;
 
+// ViewTag values other than a tag index. ViewTag is also the header code of the view
+// (core/headertext.h): these three show as a filtered view.
+inline constexpr int kNoViewTag = 0;        // no tag: all entries, or the tag is not chosen yet
+inline constexpr int kEditedViewTag = -1;   // a view whose entries' tags were changed
+inline constexpr int kFilterViewTag = -10;  // a filtered or reversed view
+
 struct Session {
   std::vector<Entry> EntryList;
   std::vector<std::string> TagNames;
@@ -56,7 +63,7 @@ struct Session {
   std::vector<NextRow> NextList;
 
   int ViewMode = kViewAll;
-  int ViewTag = 0;
+  int ViewTag = kNoViewTag;
   int ViewAnchor = -1;
   int TagCursor = 0;
   int ViewCount = 0;

@@ -23,7 +23,7 @@ void PlaceTag(Entry& entry, int tag, int position);
 // Where PlaceTag puts the tag (position not 0) among `others` other tags.
 std::size_t PlaceOfTag(int position, std::size_t others);
 
-// Applies PlaceTag to every entry of the view (all entries in ViewMode 0) as one
+// Applies PlaceTag to every entry of the view (all entries in kViewAll) as one
 // MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
 // registered when new (never for removal; a TAB or line break in it becomes a space).
 // Returns the tag's index, or 0 when nothing was done (an empty view, removal of tag 0, a

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/changes.h"
+#include "core/headertext.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/logfile.h"
@@ -24,7 +25,7 @@ bool IsSelectionView(const Session& s) { return s.ViewMode > kViewAll && s.ViewM
 
 void ResetViewState(Session& s) {
   s.ViewMode = kViewAll;
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   s.TagCursor = 0;
   s.ViewIndex.clear();
 }
@@ -77,7 +78,7 @@ void ReverseView(Session& s) {
 
 bool ReverseCommand(Session& s) {
   if (!ReverseApplies(s)) return false;
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   ReverseView(s);
   return true;
 }
@@ -118,7 +119,7 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
     if (!rowGone) rows.erase(rows.begin() + f);
     const bool actionTagView = s.ViewMode < kViewFilter && s.TagCursor != 0;
     change.headers = Headers::View;
-    change.headerCode = actionTagView ? s.ViewTag : -1;
+    change.headerCode = actionTagView ? s.ViewTag : kHeaderFiltered;
     const int size = static_cast<int>(rows.size());
     change.row = std::max(0, f == size ? f - 1 : f);
     return change;
@@ -204,11 +205,11 @@ ViewChange RefreshAfterTagIns(Session& s, int focusedRow) {
   ViewChange change;
   change.saved = SaveLogFile(s, s.CurrentFile, false);
   if (IsSelectionView(s)) {
-    s.ViewTag = -1;
+    s.ViewTag = kEditedViewTag;
     s.ViewMode = kViewTagEdited;
     s.TagCursor = 0;
     change.headers = Headers::View;
-    change.headerCode = -1;
+    change.headerCode = kHeaderFiltered;
     return change;
   }
   const int n = EntryCount(s);

@@ -23,11 +23,11 @@ enum class Headers {
 struct ViewChange {
   int row = -1;
   Headers headers = Headers::Keep;
-  int headerCode = 0;  // the ShowViewHeaders code when headers is View (-100: the Next view)
+  int headerCode = 0;  // the ShowViewHeaders code when headers is View (kHeaderNext: the Next view)
   Result saved;        // the save of a change of entries; success when nothing was saved
 };
 
-// Back to all entries: ViewMode 0, ViewTag 0, TagCursor 0, ViewIndex empty. The headers
+// Back to all entries: kViewAll, kNoViewTag, TagCursor 0, ViewIndex empty. The headers
 // are the caller's (ShowAllHeaders).
 void ResetViewState(Session& s);
 
@@ -35,13 +35,13 @@ void ResetViewState(Session& s);
 // a nonzero mark (that mark is cleared), else the end row.
 int MarkedEntryRow(Session& s);
 
-// True iff the Reverse command applies: a view of selected entries (ViewMode 1..99) with
+// True iff the Reverse command applies: a view of selected entries (kViewAll < ViewMode < kViewNext) with
 // at least one row and fewer rows than EntryList has entries.
 bool ReverseApplies(const Session& s);
 // Replaces ViewIndex by the entries not in it, in EntryList order (viewInterval 0 on the
-// first row), recomputes ViewSum and ViewCount; TagCursor 0, ViewMode 12.
+// first row), recomputes ViewSum and ViewCount; TagCursor 0, kViewReversed.
 void ReverseView(Session& s);
-// The Reverse command's core: when it applies, ViewTag -10 and ReverseView; returns true
+// The Reverse command's core: when it applies, kFilterViewTag and ReverseView; returns true
 // iff it did so (the caller then runs ShowView).
 bool ReverseCommand(Session& s);
 
@@ -82,7 +82,7 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 ViewChange RefreshAfterEntryChange(Session& s);
 
 // After ApplyTagToView changed tags (it answered a tag): saves CurrentFile.
-// In a view of selected entries the rows stay (ViewMode 13, ViewTag -1, headers code -1,
+// In a view of selected entries the rows stay (kViewTagEdited, kEditedViewTag, kHeaderFiltered,
 // row -1: only focus the list); in the all-entries view the focused entry (or the last one)
 // is selected again after re-sorting and recomputing the tag intervals.
 ViewChange RefreshAfterTagIns(Session& s, int focusedRow);

@@ -11,6 +11,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/settings.h"
+#include "app/menus.h"
 #include "app/uitest.h"
 
 namespace brivo::testing {
@@ -145,7 +146,7 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{"Dupli", "Edit", "Add", "Del", "Out", "Tag"}));
   // No context menu in the Next view.
-  Command(40037);
+  Command(kCmdNext);
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus.size(), 1u);
 }

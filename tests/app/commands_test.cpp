@@ -20,6 +20,7 @@
 #include "app/shell.h"
 #include "core/safefile_hooks.h"
 #include "core/settings.h"
+#include "app/menus.h"
 #include "app/uitest.h"
 #include "core/matching.h"
 #include "app/rows.h"
@@ -53,13 +54,13 @@ TEST_F(CommandTest, NextViewRefusesEveryEntryCommand) {
   const struct {
     int id;
     const char* name;
-  } refused[] = {{40017, "Edit"},   {40018, "Add"},     {40019, "Dupli"}, {40020, "Del"},
-                 {40021, "Out"},    {40024, "Filter"},  {40027, "TagIns"}, {40031, "Tag"},
-                 {40032, "SaveAs"}, {40034, "Reverse"}, {40036, "Paste"}};
+  } refused[] = {{kCmdEdit, "Edit"},     {kCmdAdd, "Add"},         {kCmdDupli, "Dupli"},   {kCmdDel, "Del"},
+                 {kCmdOut, "Out"},       {kCmdFilter, "Filter"},   {kCmdTagIns, "TagIns"}, {kCmdTag, "Tag"},
+                 {kCmdSaveAs, "SaveAs"}, {kCmdReverse, "Reverse"}, {kCmdPaste, "Paste"}};
   OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Accepted); });
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    Command(40037);
+    Command(kCmdNext);
     ASSERT_EQ(s.ViewMode, kViewNext);
     Focus(1);
     const int rows = Model().rowCount();
@@ -75,29 +76,29 @@ TEST_F(CommandTest, NextViewRefusesEveryEntryCommand) {
 
 TEST_F(CommandTest, NextViewCommandsThatWork) {
   StartWith(kTagged);
-  Command(40037);
+  Command(kCmdNext);
   // View on a tag row shows that Next row.
   int tagRow = 0;
   while (s.NextList[tagRow].tag == 0) ++tagRow;
   Focus(tagRow);
-  Command(40004);
-  EXPECT_EQ(dialogs, std::vector<int>{108});
-  Command(40025);  // Option
-  Command(40030);  // TagList
-  EXPECT_EQ(dialogs, (std::vector<int>{108, 110, 112}));
+  Command(kCmdView);
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
+  Command(kCmdOption);
+  Command(kCmdTagList);
+  EXPECT_EQ(dialogs, (std::vector<int>{kTemplateEntry, kTemplateOptions, kTemplateTagList}));
   EXPECT_EQ(s.ViewMode, kViewNext);
-  Command(40033);
+  Command(kCmdWidthFix);
   EXPECT_EQ(shell.WidthFix, 1);
-  Command(40026);  // Home
+  Command(kCmdHome);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 4);
   // View on the today row does nothing.
-  Command(40037);
+  Command(kCmdNext);
   int today = 0;
   while (s.NextList[today].tag != 0) ++today;
   Focus(today);
   dialogs.clear();
-  Command(40004);
+  Command(kCmdView);
   EXPECT_TRUE(dialogs.empty());
 }
 
@@ -112,8 +113,8 @@ TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
     r.lpstrFile[path.size()] = 0;
     return true;
   };
-  Command(40037);
-  Command(40009);
+  Command(kCmdNext);
+  Command(kCmdOpen);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(s.CurrentFile, other.string());
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
@@ -140,13 +141,13 @@ TEST_F(CommandTest, OpenCancelledOrUnreadableChangesNothing) {
   const std::string file = s.CurrentFile;
   int asked = 0;
   AnswerFilePrompts({}, &asked);
-  Command(40009);
+  Command(kCmdOpen);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(messages.shown.empty());  // a cancelled prompt says nothing
 
   const auto missing = TempDir() / "missing.txt";
   AnswerFilePrompts(missing);
-  Command(40009);
+  Command(kCmdOpen);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Can't open '" + missing.string() + "'");
   EXPECT_EQ(messages.shown[0].caption, "error");
@@ -164,7 +165,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   std::u16string initial;
   AnswerFilePrompts(copy, nullptr, &initial);
   messages.answers = {MsgResult::Cancel};
-  Command(40032);
+  Command(kCmdSaveAs);
   EXPECT_EQ(initial, std::filesystem::path(home).u16string());
   ASSERT_EQ(messages.shown.size(), 1u);
   const MessageRequest& m = messages.shown[0];
@@ -179,7 +180,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
 
   // Agreed, from a view: the view's rows become the log.
   FilterByTag("z");
-  Command(40032);
+  Command(kCmdSaveAs);
   EXPECT_EQ(s.CurrentFile, copy.string());
   EXPECT_EQ(key.values["OpenFile"].text, copy.string());
   EXPECT_EQ(ReadFile(copy), "2024-06-12\tD\t0\tz\r\n");
@@ -193,7 +194,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
   StartWith({});
   const auto out = TempDir() / "out.txt";
   AnswerFilePrompts(out);
-  Command(40032);  // an empty log
+  Command(kCmdSaveAs);  // an empty log
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "File Save Error.");
   EXPECT_EQ(messages.shown[0].caption, "Warning");
@@ -205,7 +206,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
   messages.shown.clear();
   const auto uncreatable = TempDir() / "no-such-folder" / "out.txt";
   AnswerFilePrompts(uncreatable);
-  Command(40032);
+  Command(kCmdSaveAs);
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[0].text.rfind("Can't create " + uncreatable.string() + " .(", 0), 0u);
   EXPECT_EQ(messages.shown[0].caption, "error");
@@ -220,7 +221,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
     std::filesystem::remove(out);
     return MsgResult::Ok;
   };
-  Command(40032);
+  Command(kCmdSaveAs);
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[1].text, "Can't open '" + out.string() + "'");
   EXPECT_EQ(s.EntryList.size(), 4u);
@@ -231,8 +232,8 @@ TEST_F(CommandTest, SaveAsInTheNextViewDoesNotAsk) {
   StartWith(kTagged);
   int asked = 0;
   AnswerFilePrompts(TempDir() / "out.txt", &asked);
-  Command(40037);
-  Command(40032);
+  Command(kCmdNext);
+  Command(kCmdSaveAs);
   EXPECT_EQ(asked, 0);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_FALSE(std::filesystem::exists(TempDir() / "out.txt"));
@@ -240,13 +241,13 @@ TEST_F(CommandTest, SaveAsInTheNextViewDoesNotAsk) {
 
 TEST_F(CommandTest, NoEntryToWorkOn) {
   StartWith({});
-  for (int id : {40004, 40017, 40019, 40031}) {
+  for (int id : {kCmdView, kCmdEdit, kCmdDupli, kCmdTag}) {
     Command(id);
     EXPECT_TRUE(dialogs.empty()) << id;
   }
   StartWith(kTagged);
   Focus(4);  // the end row
-  for (int id : {40004, 40017, 40019, 40031}) Command(id);
+  for (int id : {kCmdView, kCmdEdit, kCmdDupli, kCmdTag}) Command(id);
   EXPECT_TRUE(dialogs.empty());
   // The end row of a filtered view of two rows or more shows the predicted date.
   FilterByTag("x");
@@ -258,8 +259,8 @@ TEST_F(CommandTest, NoEntryToWorkOn) {
     readOnly = DialogItemAs<QPlainTextEdit>(&d, kEditSubject)->isReadOnly();
     return static_cast<int>(QDialog::Rejected);
   });
-  Command(40004);
-  EXPECT_EQ(dialogs, std::vector<int>{108});
+  Command(kCmdView);
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
   EXPECT_EQ(shown, QDate(2024, 6, 9));  // B of 06-05 and the mean interval of 4 days
   EXPECT_TRUE(readOnly);
 }
@@ -267,13 +268,13 @@ TEST_F(CommandTest, NoEntryToWorkOn) {
 TEST_F(CommandTest, AddCancelledWritesNothingAcceptedRewritesAndSelectsTheEntry) {
   StartWith(kTagged);
   const auto stamp = Stamp();
-  Command(40018);
+  Command(kCmdAdd);
   EXPECT_EQ(Stamp(), stamp);
   EXPECT_EQ(s.EntryList.size(), 4u);
   FilterByTag("y");
   OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Accepted); });
   std::filesystem::remove(LogPath());
-  Command(40018);  // the editor's defaults: now, no subject
+  Command(kCmdAdd);  // the editor's defaults: now, no subject
   ASSERT_EQ(s.EntryList.size(), 5u);
   EXPECT_EQ(s.ViewMode, kViewAll);  // the filtered view is dropped
   EXPECT_EQ(Header(3), "Subj:5");
@@ -286,7 +287,7 @@ TEST_F(CommandTest, AddCancelledWritesNothingAcceptedRewritesAndSelectsTheEntry)
 TEST_F(CommandTest, PasteInAViewGoesBackToAllEntries) {
   StartWith(kTagged);
   FilterByTag("z");
-  Command(40036);
+  Command(kCmdPaste);
   ASSERT_EQ(s.EntryList.size(), 5u);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Cell(Focused(), 3), "Pasted");
@@ -302,7 +303,7 @@ TEST_F(CommandTest, PasteWithoutTextAddsNothing) {
       services.clipboardText = []() -> std::optional<std::string> { return std::nullopt; };
     else
       services.clipboardText = nullptr;
-    Command(40036);
+    Command(kCmdPaste);
     EXPECT_EQ(s.EntryList.size(), 4u);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Log(), before);
@@ -318,7 +319,7 @@ TEST_F(CommandTest, FailedSaveAfterAChangeTellsBeforeTheListShowsIt) {
     return MsgResult::Ok;
   };
   safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Write ? 28 : 0}; };
-  Command(40036);
+  Command(kCmdPaste);
   safeFileFault = nullptr;
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Can't create " + LogPath().string() + " .(28)");
@@ -335,7 +336,7 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   const std::string before = Log();
   Focus(1);
   messages.answers = {MsgResult::Cancel};
-  Command(40020);
+  Command(kCmdDel);
   ASSERT_EQ(messages.shown.size(), 1u);
   const MessageRequest& ask = messages.shown[0];
   EXPECT_EQ(ask.text, "Delete the data.");
@@ -348,12 +349,12 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
 
   // The end row is asked about too, and then nothing goes.
   Focus(4);
-  Command(40020);
+  Command(kCmdDel);
   EXPECT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(s.EntryList.size(), 4u);
 
   Focus(1);
-  Command(40020);  // OK
+  Command(kCmdDel);  // OK
   ASSERT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(Log().find("\tB\t"), std::string::npos);
   EXPECT_EQ(Focused(), 3);  // the end row
@@ -364,7 +365,7 @@ TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {
   StartWith(kTagged);
   FilterByTag("x");  // A and B
   Focus(0);
-  Command(40020);
+  Command(kCmdDel);
   EXPECT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(Header(3), "[-Filter-]:1");
@@ -372,7 +373,7 @@ TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {
   EXPECT_TRUE(s.RecomputeTagIntervals);
   EXPECT_EQ(Log().find("\tA\t"), std::string::npos);
   // Deleting the view's only row returns to all entries.
-  Command(40020);
+  Command(kCmdDel);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(Header(3), "Subj:2");
@@ -383,15 +384,15 @@ TEST_F(CommandTest, OutTakesRowsFromTheViewOnly) {
   StartWith(kTagged);
   const std::string before = Log();
   Focus(0);
-  Command(40021);  // not in the all-entries view
+  Command(kCmdOut);  // not in the all-entries view
   EXPECT_EQ(Model().rowCount(), 5);
   FilterByTag("y");  // B and C
   Focus(0);
-  Command(40021);
+  Command(kCmdOut);
   EXPECT_EQ(Header(3), "[-Filter-]:1");
   EXPECT_EQ(Cell(0, 3), "C");
   Focus(0);
-  Command(40021);
+  Command(kCmdOut);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
@@ -402,9 +403,9 @@ TEST_F(CommandTest, WidthFixTogglesItsCheckMark) {
   StartWith({});
   ASSERT_NE(shell.widthFixItem, nullptr);
   EXPECT_FALSE(shell.widthFixItem->isChecked());
-  Command(40033);
+  Command(kCmdWidthFix);
   EXPECT_TRUE(shell.widthFixItem->isChecked());
-  Command(40033);
+  Command(kCmdWidthFix);
   EXPECT_FALSE(shell.widthFixItem->isChecked());
   EXPECT_EQ(shell.WidthFix, 0);
 }
@@ -414,7 +415,7 @@ TEST_F(CommandTest, WidthSaveStoresTheDraggedWidths) {
   List().horizontalHeader()->resizeSection(1, 150);
   List().horizontalHeader()->resizeSection(3, 300);
   key.values.clear();
-  Command(40029);
+  Command(kCmdWidthSave);
   EXPECT_EQ(key.values["WidthDate"].number, 150u);
   EXPECT_EQ(key.values["WidthSubj"].number, 300u);
   EXPECT_EQ(key.values["WidthScrl"].number, 0u);  // 480 - (150 + 56 + 300 + 72) < 0
@@ -431,9 +432,9 @@ TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
   EXPECT_EQ(messages.shown.size(), 1u);
   QTest::keyClick(&List(), Qt::Key_N, Qt::ControlModifier);
   QTest::keyClick(&List(), Qt::Key_Insert);
-  EXPECT_EQ(dialogs, (std::vector<int>{108, 108}));
+  EXPECT_EQ(dialogs, (std::vector<int>{kTemplateEntry, kTemplateEntry}));
   QTest::keyClick(&List(), Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(dialogs.back(), 109);
+  EXPECT_EQ(dialogs.back(), kTemplateFilter);
   FilterByTag("x");
   QTest::keyClick(&List(), Qt::Key_Home, Qt::AltModifier);
   EXPECT_EQ(s.ViewMode, kViewAll);

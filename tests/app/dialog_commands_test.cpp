@@ -71,7 +71,7 @@ class DialogCommandTest : public UiTest {
 
 TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   StartWith(kLog);
-  Then(108, [](QDialog& d) {
+  Then(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "Swim\tlong");
     DialogItemAs<QDateEdit>(&d, kEditDate)->setDate(QDate(2024, 6, 10));
     Check(d, kEditMinusBox, false);
@@ -82,7 +82,7 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
     }
     return true;
   });
-  Command(40018);
+  Command(kCmdAdd);
   EXPECT_NE(Log().find("2024-06-10\tSwim long\t30\tx\tpool\r\n"), std::string::npos) << Log();
   const int row = Focused();
   EXPECT_EQ(row, 3);  // sorted by date, after Run of 06-09
@@ -97,7 +97,7 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
 TEST_F(DialogCommandTest, AModeWithoutItsEntryOpensNothing) {
   StartWith({});
   for (const int id : {kCmdEdit, kCmdDupli, kCmdView}) {
-    Then(108, [](QDialog&) { return true; });
+    Then(kTemplateEntry, [](QDialog&) { return true; });
     Command(id);
   }
   EXPECT_TRUE(dialogs.empty());
@@ -106,20 +106,20 @@ TEST_F(DialogCommandTest, AModeWithoutItsEntryOpensNothing) {
 
 TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEditedOneSelected) {
   StartWith(kLog);
-  Then(109, [](QDialog& d) {
+  Then(kTemplateFilter, [](QDialog& d) {
     Type(d, kFilterText, "swim");
     return true;
   });
-  Command(40024);
+  Command(kCmdFilter);
   ASSERT_EQ(s.ViewMode, kViewFilter);
   ASSERT_EQ(Subjects(), "Swim,Swim again");
   Focus(1);
-  Then(108, [](QDialog& d) {
+  Then(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "Swim early");
     DialogItemAs<QDateEdit>(&d, kEditDate)->setDate(QDate(2024, 5, 30));
     return true;
   });
-  Command(40017);
+  Command(kCmdEdit);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Subjects(), "Swim early,Swim,Bike,Run,Walk");
   EXPECT_EQ(Focused(), 0);
@@ -138,11 +138,11 @@ class FilterCommandTest : public DialogCommandTest, public ::testing::WithParamI
 
 TEST_P(FilterCommandTest, ShowsTheFilteredView) {
   StartWith(kLog);
-  Then(109, [](QDialog& d) {
+  Then(kTemplateFilter, [](QDialog& d) {
     GetParam().fill(d);
     return true;
   });
-  Command(40024);
+  Command(kCmdFilter);
   EXPECT_EQ(Subjects(), GetParam().rows);
   EXPECT_EQ(Header(3), GetParam().header);
   EXPECT_EQ(Focused(), Model().rowCount() - 1);  // the view's end row
@@ -185,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
   StartWith(kLog);
   auto filter = [this](const char* text, bool orBox) {
-    Then(109, [=](QDialog& d) {
+    Then(kTemplateFilter, [=](QDialog& d) {
       Type(d, kFilterText, text);
       Check(d, kFilterOr, orBox);
       return true;
     });
-    Command(40024);
+    Command(kCmdFilter);
   };
   filter("i", false);
   EXPECT_EQ(Subjects(), "Swim,Bike,Swim again");
@@ -205,44 +205,44 @@ TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
 
 TEST_F(DialogCommandTest, TagListAndTagShowTheViewOfThePickedTag) {
   StartWith(kLog);
-  Then(112, [](QDialog& d) {
+  Then(kTemplateTagList, [](QDialog& d) {
     auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
     EXPECT_EQ(box->count(), 3);
     box->setCurrentRow(1);  // y
     return true;
   });
-  Command(40030);
+  Command(kCmdTagList);
   EXPECT_EQ(Subjects(), "Bike,Run");
   EXPECT_EQ(Header(3), "[y]:2");
 
-  Command(40026);
+  Command(kCmdHome);
   Focus(1);  // Bike: x, y
-  Then(113, [](QDialog& d) {
+  Then(kTemplateEntryTags, [](QDialog& d) {
     auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
     EXPECT_EQ(box->item(0)->text(), "x");
     EXPECT_EQ(box->item(1)->text(), "y");
     return true;  // the first is selected
   });
-  Command(40031);
+  Command(kCmdTag);
   EXPECT_EQ(Subjects(), "Swim,Bike");
   EXPECT_EQ(Header(3), "[x]:2");
-  EXPECT_EQ(dialogs, (std::vector<int>{112, 113}));
+  EXPECT_EQ(dialogs, (std::vector<int>{kTemplateTagList, kTemplateEntryTags}));
 }
 
 TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
   StartWith(kLog);
-  Then(112, [](QDialog& d) {
+  Then(kTemplateTagList, [](QDialog& d) {
     DialogItemAs<QListWidget>(&d, kTagListBox)->setCurrentRow(1);  // y
     return true;
   });
-  Command(40030);
+  Command(kCmdTagList);
   ASSERT_EQ(Subjects(), "Bike,Run");
-  Then(111, [](QDialog& d) {
+  Then(kTemplateTagIns, [](QDialog& d) {
     Type(d, kTagInsName, "top");
     Check(d, kTagInsFirst, true);
     return true;
   });
-  Command(40027);
+  Command(kCmdTagIns);
   EXPECT_EQ(s.ViewMode, kViewTagEdited);
   EXPECT_EQ(Subjects(), "Bike,Run");
   EXPECT_EQ(Header(3), "[-Filter-]:2");
@@ -251,7 +251,7 @@ TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
   EXPECT_NE(log.find("2024-06-09\tRun\t0\ttop\ty\r\n"), std::string::npos);
   EXPECT_NE(log.find("2024-06-01\tSwim\t4\tx\r\n"), std::string::npos);
 
-  Command(40026);
+  Command(kCmdHome);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Subjects(), "Swim,Bike,Run,Swim again,Walk");
   EXPECT_EQ(Cell(2, 2), "4");  // Run follows Bike under their new first tag
@@ -262,12 +262,12 @@ TEST_F(DialogCommandTest, OptionChangesTheDateCellsAndTheKey) {
   const std::string before = Cell(0, 1);
   EXPECT_NE(before.find("[18]"), std::string::npos) << before;
   EXPECT_NE(before.find("Sat"), std::string::npos) << before;
-  Then(110, [](QDialog& d) {
+  Then(kTemplateOptions, [](QDialog& d) {
     Type(d, kOptWDay, "SuMoTuWeThFrSa");
     Check(d, kOptDayCount, false);
     return true;
   });
-  Command(40025);
+  Command(kCmdOption);
   const std::string after = Cell(0, 1);
   EXPECT_EQ(after.find('['), std::string::npos) << after;
   EXPECT_NE(after.find("Sa"), std::string::npos) << after;
@@ -276,11 +276,11 @@ TEST_F(DialogCommandTest, OptionChangesTheDateCellsAndTheKey) {
   EXPECT_EQ(key.values["DayCount"].number, 0u);
 
   // Cancel leaves the key alone.
-  Then(110, [](QDialog& d) {
+  Then(kTemplateOptions, [](QDialog& d) {
     Check(d, kOptDayCount, true);
     return false;
   });
-  Command(40025);
+  Command(kCmdOption);
   EXPECT_EQ(key.values["DayCount"].number, 0u);
   EXPECT_EQ(Cell(0, 1), after);
 }

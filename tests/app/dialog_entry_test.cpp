@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "app/dialogs/taglist.h"
 #include "core/entries.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
@@ -21,7 +22,7 @@ class EntryEditorTest : public DialogTest {
   // leaves is kept in `draft` and stored as the commands store it. Answers whether there
   // was one.
   bool Open(Mode mode, int entry, Script script) {
-    OnDialog(108, std::move(script));
+    OnDialog(kTemplateEntry, std::move(script));
     draft = mode == kAdd ? EntryDialog(nullptr, s) : EntryDialog(nullptr, s, s.EntryList.at(entry));
     if (!draft) return false;
     if (mode == kEdit) {
@@ -33,11 +34,11 @@ class EntryEditorTest : public DialogTest {
   }
   // The read-only editor on EntryList[entry], or on a row's summary.
   void View(int entry, Script script) {
-    OnDialog(108, std::move(script));
+    OnDialog(kTemplateEntry, std::move(script));
     ViewEntryDialog(nullptr, s, s.EntryList.at(entry));
   }
   void View(const RowSummary& row, Script script) {
-    OnDialog(108, std::move(script));
+    OnDialog(kTemplateEntry, std::move(script));
     ViewEntryDialog(nullptr, s, row);
   }
   static QListWidget* Tags(QDialog& d) { return ItemAs<QListWidget>(d, kEditTagList); }
@@ -267,13 +268,13 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
   const int car = Tag("Car");
   Tag("Boat");
   AddEntry(20240101, "s", 1);
-  OnDialog(112, [](QDialog& d) {
-    auto* box = ItemAs<QListWidget>(d, 1015);
+  OnDialog(kTemplateTagList, [](QDialog& d) {
+    auto* box = ItemAs<QListWidget>(d, kTagListBox);
     EXPECT_EQ(Items(box), (QStringList{"Boat", "Car"}));
     box->setCurrentRow(1);
     return true;
   });
-  OnDialog(112, [](QDialog&) { return false; });  // the second pick is cancelled
+  OnDialog(kTemplateTagList, [](QDialog&) { return false; });  // the second pick is cancelled
   Open(kEdit, 0, [](QDialog& d) {
     ItemAs<QComboBox>(d, kEditTagCombo)->setEditText("");
     Click(d, kEditIns);
@@ -281,7 +282,7 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
     EXPECT_EQ(Items(Tags(d)), QStringList{"Car"});
     return true;
   });
-  EXPECT_EQ(opened, (std::vector<int>{108, 112, 112}));
+  EXPECT_EQ(opened, (std::vector<int>{kTemplateEntry, kTemplateTagList, kTemplateTagList}));
   // The picker's answer went into the editor's list, not into a view.
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_TRUE(s.ViewIndex.empty());
@@ -330,7 +331,7 @@ TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
     EXPECT_EQ(Items(Tags(d)), QStringList{"Car"});
     return true;
   });
-  EXPECT_EQ(opened, std::vector<int>{108});
+  EXPECT_EQ(opened, std::vector<int>{kTemplateEntry});
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].date, before.date);
   EXPECT_EQ(s.EntryList[0].mark, 0);
@@ -395,7 +396,7 @@ TEST_F(EntryEditorTest, NextRowShowsItsDayAndTotalOrInterval) {
 }
 
 TEST_F(EntryEditorTest, SubjectAndTagListAreWidenedToTheRightMargin) {
-  OnDialog(108, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     const QRect subject = Item(d, kEditSubject)->geometry();
     const int clientWidth = Item(d, kEditSubject)->parentWidget()->width();
     EXPECT_EQ(subject.x(), clientWidth - (subject.right() + 1));

@@ -26,7 +26,7 @@ class FilterDialogTest : public DialogTest {
   // Runs the dialog and builds the view it asks for, as the command does. Answers whether
   // it asked for one.
   bool Filter(Script script) {
-    OnDialog(109, std::move(script));
+    OnDialog(kTemplateFilter, std::move(script));
     request = FilterDialog(nullptr, s);
     if (request) BuildFilterView(s, request->criteria, request->refine);
     return request.has_value();
@@ -38,7 +38,7 @@ class FilterDialogTest : public DialogTest {
 TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {1, 3};
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   EXPECT_FALSE(Filter([](QDialog& d) {
     EXPECT_EQ(Text(d, kFilterText), "");
     EXPECT_EQ(Items(ItemAs<QComboBox>(d, kFilterText)), (QStringList{"Car", "Home"}));
@@ -73,7 +73,7 @@ class FilterCases : public FilterDialogTest, public ::testing::WithParamInterfac
 
 TEST_P(FilterCases, BuildTheViewFromAllEntries) {
   const Criteria& c = GetParam();
-  s.ViewTag = -10;  // as the Filter command sets it
+  s.ViewTag = kFilterViewTag;  // as the Filter command sets it
   Filter([&](QDialog& d) {
     Type(d, kFilterText, c.text);
     Check(d, kFilterSubj, c.subj);
@@ -98,17 +98,20 @@ TEST_P(FilterCases, BuildTheViewFromAllEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Filter, FilterCases,
     ::testing::Values(
-        Criteria{"SubjectIgnoringCase", "CAR", true, false, true, false, nullptr, nullptr, {2}, -10},
-        Criteria{"SubjectWithCase", "car", true, false, false, false, nullptr, nullptr, {2}, -10},
-        Criteria{"SubjectNot", "a", true, true, false, false, nullptr, nullptr, {1}, -10},
-        Criteria{"NoTags", "", false, false, true, false, nullptr, nullptr, {1, 4}, -10},
-        Criteria{"SomeTag", "", false, true, true, false, nullptr, nullptr, {0, 2, 3}, -10},
+        Criteria{"SubjectIgnoringCase", "CAR", true, false, true, false, nullptr, nullptr, {2},
+                 kFilterViewTag},
+        Criteria{"SubjectWithCase", "car", true, false, false, false, nullptr, nullptr, {2}, kFilterViewTag},
+        Criteria{"SubjectNot", "a", true, true, false, false, nullptr, nullptr, {1}, kFilterViewTag},
+        Criteria{"NoTags", "", false, false, true, false, nullptr, nullptr, {1, 4}, kFilterViewTag},
+        Criteria{"SomeTag", "", false, true, true, false, nullptr, nullptr, {0, 2, 3}, kFilterViewTag},
         Criteria{"Tag", "Home", false, false, true, false, nullptr, nullptr, {2, 3}, 2},
         Criteria{"NotTag", "Car", false, true, true, false, nullptr, nullptr, {1, 3, 4}, 1},
-        Criteria{"NumbersNotZero", "", true, true, true, true, nullptr, nullptr, {0, 2, 3, 4}, -10},
-        Criteria{"MinAndMaxSwapped", "", true, false, true, false, "10", "5", {2, 4}, -10},
-        Criteria{"NegativeMin", "", true, false, true, false, "-12", nullptr, {0, 1, 2, 3, 4}, -10},
-        Criteria{"MaxOnly", "", true, false, true, false, nullptr, "0", {1, 3}, -10}),
+        Criteria{"NumbersNotZero", "", true, true, true, true, nullptr, nullptr, {0, 2, 3, 4},
+                 kFilterViewTag},
+        Criteria{"MinAndMaxSwapped", "", true, false, true, false, "10", "5", {2, 4}, kFilterViewTag},
+        Criteria{"NegativeMin", "", true, false, true, false, "-12", nullptr, {0, 1, 2, 3, 4},
+                 kFilterViewTag},
+        Criteria{"MaxOnly", "", true, false, true, false, nullptr, "0", {1, 3}, kFilterViewTag}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilterDialogTest, ClosesWithoutAViewWhenNothingIsAskedOrTheNameIsNoTag) {
@@ -134,7 +137,7 @@ TEST_F(FilterDialogTest, ANameDifferingFromATagInCaseIsASubjectTest) {
     Check(d, kFilterIgnore, false);
     return true;
   }));
-  EXPECT_EQ(request->criteria.tag, 0);
+  EXPECT_EQ(request->criteria.tag, kMatchSubject);
   EXPECT_EQ(request->criteria.pattern, "car");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
   EXPECT_EQ(s.TagMap, map);

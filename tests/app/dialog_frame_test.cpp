@@ -12,6 +12,8 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "app/dialogs/filter.h"
+#include "app/dialogs/options.h"
 #include "core/entries.h"
 #include "app/templates.h"
 #include "app/dialog_fixture.h"
@@ -34,8 +36,9 @@ TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
     int id, width, height, pointSize;
     std::size_t controls;
   };
-  for (const Case c : {Case{108, 192, 217, 8, 12}, Case{109, 148, 81, 9, 14}, Case{110, 115, 121, 9, 18},
-                       Case{111, 148, 81, 9, 6}, Case{112, 148, 81, 9, 1}, Case{113, 148, 81, 9, 1}}) {
+  for (const Case c : {Case{kTemplateEntry, 192, 217, 8, 12}, Case{kTemplateFilter, 148, 81, 9, 14},
+                       Case{kTemplateOptions, 115, 121, 9, 18}, Case{kTemplateTagIns, 148, 81, 9, 6},
+                       Case{kTemplateTagList, 148, 81, 9, 1}, Case{kTemplateEntryTags, 148, 81, 9, 1}}) {
     const DialogTemplate* t = FindDialogTemplate(c.id);
     ASSERT_NE(t, nullptr) << c.id;
     EXPECT_EQ(t->width, c.width) << c.id;
@@ -44,14 +47,14 @@ TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
     EXPECT_EQ(t->controls.size(), c.controls) << c.id;
   }
   EXPECT_EQ(FindDialogTemplate(107), nullptr);
-  EXPECT_TRUE(FindDialogTemplate(112)->controls[0].style & kSorted);
-  EXPECT_FALSE(FindDialogTemplate(113)->controls[0].style & kSorted);
+  EXPECT_TRUE(FindDialogTemplate(kTemplateTagList)->controls[0].style & kSorted);
+  EXPECT_FALSE(FindDialogTemplate(kTemplateEntryTags)->controls[0].style & kSorted);
 }
 
 TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) {
   QMainWindow owner;
   owner.setGeometry(100, 50, 480, 640);
-  DialogFrame d(&owner, 108);
+  DialogFrame d(&owner, kTemplateEntry);
   EXPECT_EQ(d.geometry(), owner.geometry());
 
   const QFontMetrics fm(d.font());
@@ -75,7 +78,7 @@ TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) 
 TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
   QMainWindow owner;
   owner.setGeometry(0, 0, 480, 640);
-  for (const int id : {108, 109}) {
+  for (const int id : {kTemplateEntry, kTemplateFilter}) {
     DialogFrame d(&owner, id);
     const auto pickers = d.Client()->findChildren<QDateEdit*>();
     ASSERT_FALSE(pickers.empty()) << id;
@@ -84,19 +87,19 @@ TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
 }
 
 TEST_F(DialogFrameTest, SpinBoxAnswersToItsOwnIdAndToItsBuddyEdit) {
-  DialogFrame d(nullptr, 110);
-  QWidget* edit = DialogItem(&d, 1214);
+  DialogFrame d(nullptr, kTemplateOptions);
+  QWidget* edit = DialogItem(&d, kOptFont);
   ASSERT_NE(qobject_cast<QSpinBox*>(edit), nullptr);
-  EXPECT_EQ(DialogItem(&d, 1215), edit);
-  EXPECT_NE(DialogItem(&d, 1218), edit);
-  EXPECT_EQ(DialogItem(&d, 1219), DialogItem(&d, 1218));
+  EXPECT_EQ(DialogItem(&d, kOptFontSpin), edit);
+  EXPECT_NE(DialogItem(&d, kOptActTag), edit);
+  EXPECT_EQ(DialogItem(&d, kOptActTagSpin), DialogItem(&d, kOptActTag));
   EXPECT_NE(qobject_cast<QLabel*>(DialogItem(&d, 1006)), nullptr);
   EXPECT_EQ(DialogItem(&d, 4711), nullptr);
 }
 
 TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
-  DialogFrame d(nullptr, 109);
-  QWidget* w = DialogItem(&d, 1019);
+  DialogFrame d(nullptr, kTemplateFilter);
+  QWidget* w = DialogItem(&d, kFilterText);
   std::vector<int> ids;
   for (int i = 0; i < 14; ++i) {
     ids.push_back(w->property("dialogId").toInt());
@@ -104,12 +107,13 @@ TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
     while (!w->property("dialogId").isValid() || w->focusPolicy() == Qt::NoFocus || !d.Client()->isAncestorOf(w))
       w = w->nextInFocusChain();
   }
-  EXPECT_EQ(ids, (std::vector<int>{1019, 1004, 1005, 1007, 1006, 1008, 1016, 1009, 1017, 1010, 1018, 1011, 1022,
-                                   1012}));
+  EXPECT_EQ(ids, (std::vector<int>{kFilterText, kFilterSubj, kFilterOr, kFilterNot, kFilterIgnore,
+                                   kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo, kFilterUseMin,
+                                   kFilterMin, kFilterUseMax, kFilterMax, kFilterNoZero}));
 }
 
 TEST_F(DialogFrameTest, SortedBoxesIgnoreLetterCaseInOrderAndInFindExact) {
-  DialogFrame d(nullptr, 108);
+  DialogFrame d(nullptr, kTemplateEntry);
   auto* combo = DialogItemAs<QComboBox>(&d, kEditTagCombo);
   combo->setProperty("sorted", true);
   for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "BETA"}) AddString(combo, name);
@@ -143,7 +147,7 @@ TEST_F(DialogFrameTest, FieldTextTurnsTabsAndLineBreaksIntoBlanks) {
 // Return and Escape close a dialog as OK and Cancel; Return inside the multi-line subject is
 // a line break there.
 TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks) {
-  OnDialog(108, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "one");
     auto* subject = ItemAs<QPlainTextEdit>(d, kEditSubject);
     subject->moveCursor(QTextCursor::End);
@@ -157,7 +161,7 @@ TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks)
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].subject, "one two");
 
-  OnDialog(108, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "not stored");
     QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Escape);
     return true;  // already closed by Escape
@@ -168,7 +172,7 @@ TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks)
 
 TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
   Tag("Car");
-  OnDialog(108, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditTagCombo, "Car");
     d.show();
     auto* ins = ItemAs<QPushButton>(d, kEditIns);
@@ -185,7 +189,7 @@ TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
 // The bar's buttons and a runner that only answers, without closing the dialog, act as OK
 // and Cancel too.
 TEST_F(DialogFrameTest, BarButtonsAndBareRunnerAnswersAreOkAndCancel) {
-  OnDialog(108, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     for (QPushButton* b : d.findChildren<QPushButton*>())
       if (b->text() == "OK") b->click();
     return false;

@@ -17,7 +17,7 @@ class OptionsTest : public DialogTest {
  protected:
   // Runs the dialog on the session's options and keeps what OK answers, as the command does.
   bool Options(Script script) {
-    OnDialog(110, std::move(script));
+    OnDialog(kTemplateOptions, std::move(script));
     const std::optional<brivo::Options> chosen = OptionDialog(nullptr, s.options);
     if (chosen) s.options = *chosen;
     return chosen.has_value();

@@ -7,6 +7,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
+#include "app/dialogs/filter.h"
 #include "app/mainlist.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
@@ -38,32 +39,32 @@ class DialogScreens : public DialogTest {
 };
 
 TEST_F(DialogScreens, EveryDialog) {
-  OnDialog(108, Shoot("entry", [](QDialog& d) {
+  OnDialog(kTemplateEntry, Shoot("entry", [](QDialog& d) {
     auto* list = ItemAs<QListWidget>(d, kEditTagList);
     list->setCurrentRow(0);
   }));
   EntryDialog(nullptr, s, s.EntryList.at(0));
 
-  OnDialog(109, Shoot("filter", [](QDialog& d) {
-    Type(d, 1019, "Car");
-    Check(d, 1004, false);
-    Check(d, 1008, true);
-    Check(d, 1010, true);
-    Type(d, 1018, "10");
+  OnDialog(kTemplateFilter, Shoot("filter", [](QDialog& d) {
+    Type(d, kFilterText, "Car");
+    Check(d, kFilterSubj, false);
+    Check(d, kFilterUseFrom, true);
+    Check(d, kFilterUseMin, true);
+    Type(d, kFilterMin, "10");
   }));
   FilterDialog(nullptr, s);
 
-  OnDialog(110, Shoot("options"));
+  OnDialog(kTemplateOptions, Shoot("options"));
   OptionDialog(nullptr, s.options);
 
-  OnDialog(111, Shoot("tagins"));
+  OnDialog(kTemplateTagIns, Shoot("tagins"));
   TagInsDialog(nullptr, s);
 
   // The list lies over the main list of a 480 x 640 window.
   const ListState saved = mainList;
   mainList.ListWidth = 480;
   mainList.ListHeight = 600;
-  OnDialog(112, Shoot("taglist"));
+  OnDialog(kTemplateTagList, Shoot("taglist"));
   TagListDialog(nullptr, s);
   mainList = saved;
 }

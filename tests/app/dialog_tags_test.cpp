@@ -36,7 +36,7 @@ class TagInsTest : public DialogTest {
   }
   // Opens the dialog, types name (nullptr keeps the offered one), checks the radio button.
   bool Insert(const char* name, int radio) {
-    OnDialog(111, [=](QDialog& d) {
+    OnDialog(kTemplateTagIns, [=](QDialog& d) {
       if (name) Type(d, kTagInsName, name);
       Check(d, radio, true);
       return true;
@@ -51,7 +51,7 @@ class TagInsTest : public DialogTest {
 
 TEST_F(TagInsTest, OffersATimeStampNameAndPlacesItLastOnEveryEntry) {
   now.second = 5;
-  OnDialog(111, [](QDialog& d) {
+  OnDialog(kTemplateTagIns, [](QDialog& d) {
     EXPECT_EQ(Text(d, kTagInsName), "_tmp20240115_093005");
     EXPECT_EQ(Items(ItemAs<QComboBox>(d, kTagInsName)), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(Checked(d, kTagInsLast));
@@ -128,7 +128,7 @@ TEST_F(TagInsTest, ANameDifferingInCaseOnlyBecomesATagOfItsOwn) {
 }
 
 TEST_F(TagInsTest, CancelChangesNothing) {
-  OnDialog(111, [](QDialog& d) {
+  OnDialog(kTemplateTagIns, [](QDialog& d) {
     Type(d, kTagInsName, "A");
     return false;
   });
@@ -149,11 +149,11 @@ class TagListTest : public DialogTest {
     AddEntry(20240102, "two", 2, {y, x});  // 1
     AddEntry(20240103, "three", 3, {x, b});  // 2
   }
-  // Opens the list of every tag (entry -1, template 112) or of EntryList[entry]'s tags
-  // (113); picks row (-1: none) and presses OK, or cancels (cancel true). The choice is in
+  // Opens the list of every tag (entry -1, kTemplateTagList) or of EntryList[entry]'s tags
+  // (kTemplateEntryTags); picks row (-1: none) and presses OK, or cancels (cancel true). The choice is in
   // `choice`; OK builds its view as the commands do when view is true.
   bool Pick(int entry, int row, bool cancel = false, QStringList* shown = nullptr, bool view = true) {
-    OnDialog(entry < 0 ? 112 : 113, [=](QDialog& d) {
+    OnDialog(entry < 0 ? kTemplateTagList : kTemplateEntryTags, [=](QDialog& d) {
       auto* box = ItemAs<QListWidget>(d, kTagListBox);
       if (shown) *shown = Items(box);
       if (row < 0) {
@@ -177,7 +177,7 @@ TEST_F(TagListTest, AllTagsSortedOrOneEntrysTagsInItsOrder) {
   EXPECT_EQ(shown, (QStringList{"B", "x", "Y"}));
   Pick(1, 0, true, &shown);
   EXPECT_EQ(shown, (QStringList{"Y", "x"}));
-  EXPECT_EQ(opened, (std::vector<int>{112, 113}));
+  EXPECT_EQ(opened, (std::vector<int>{kTemplateTagList, kTemplateEntryTags}));
 }
 
 TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
@@ -197,7 +197,7 @@ TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
 TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   s.ViewMode = kViewFilter;
   s.ViewIndex = {2};
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   EXPECT_TRUE(Pick(-1, 2, false, nullptr, false));  // Y
   EXPECT_EQ(choice->tag, y);
   EXPECT_FALSE(Pick(-1, 2, true, nullptr, false));
@@ -206,7 +206,7 @@ TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   EXPECT_EQ(choice->name, "");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
   EXPECT_EQ(s.ViewMode, kViewFilter);
-  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.ViewTag, kFilterViewTag);
 }
 
 TEST_F(TagListTest, CancelKeepsTheViewShown) {
@@ -231,7 +231,7 @@ TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {
   mainList.DisplayScale = 2;
   mainList.ListWidth = 480;
   mainList.ListHeight = 600;
-  OnDialog(112, [](QDialog& d) {
+  OnDialog(kTemplateTagList, [](QDialog& d) {
     auto* box = ItemAs<QListWidget>(d, kTagListBox);
     EXPECT_EQ(box->geometry(), QRect(-2, -2, 484, 604));
     EXPECT_EQ(ListSelection(box), 0);

@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "app/mainwindow.h"
 #include "core/settings.h"
+#include "app/menus.h"
 #include "app/uitest.h"
 #include "core/matching.h"
 
@@ -34,9 +35,9 @@ TEST_F(ListTest, ModelPassesTheTesterThroughViewChanges) {
   EXPECT_EQ(Model().rowCount(), 4);
   EXPECT_EQ(Model().columnCount(), 5);
   EXPECT_EQ(Model().rowCount(Model().index(0, 0)), 0);
-  Command(40037);  // Next: one row per tag plus today's
+  Command(kCmdNext);  // Next: one row per tag plus today's
   EXPECT_EQ(Model().rowCount(), static_cast<int>(s.NextList.size()));
-  Command(40026);  // Home
+  Command(kCmdHome);
   EXPECT_EQ(Model().rowCount(), 4);
   FilterCriteria c;
   c.tag = s.TagMap.at("x");
@@ -102,10 +103,10 @@ TEST_F(ListTest, HeaderTextsNameTheView) {
   FilterCriteria c;
   c.tag = s.TagMap.at("x");
   BuildView(s, c, false);
-  Command(40034);  // Reverse: the two entries tagged y
+  Command(kCmdReverse);  // Reverse: the two entries tagged y
   EXPECT_EQ(Header(3), "[-Filter-]:2");
   EXPECT_EQ(Header(4), "13");
-  Command(40037);
+  Command(kCmdNext);
   EXPECT_EQ(Header(2), "Ival");
   EXPECT_EQ(Header(3), "Tag:" + std::to_string(s.NextList.size() - 1));
   EXPECT_EQ(Header(4), "Total");
@@ -147,7 +148,7 @@ TEST_F(ListTest, ColumnSortKeepsTheFocusedEntry) {
   EXPECT_EQ(Focused(), 3);  // nothing focused: the end row
   // No sorting in the Next view.
   StartWith({"2024-06-01\tb\t1\tx", "2024-06-05\ta\t1\tx"});
-  Command(40037);
+  Command(kCmdNext);
   const std::string before = Cell(0, 3);
   List().horizontalHeader()->sectionClicked(3);
   EXPECT_EQ(Cell(0, 3), before);

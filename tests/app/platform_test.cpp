@@ -39,18 +39,18 @@ TEST(ClockTest, LocalTimeIsToday) {
 }
 
 TEST(ResourcesTest, StringsAndMenu101) {
-  EXPECT_EQ(LoadString(40008), "File");
-  EXPECT_EQ(LoadString(40023), "View");
-  EXPECT_EQ(LoadString(40012), "OK");
-  EXPECT_EQ(LoadString(40015), "Cancel");
-  EXPECT_EQ(LoadString(40024), "Delete the data.");
-  EXPECT_EQ(LoadString(40026), "SunMonTueWedThuFriSat");
-  EXPECT_EQ(LoadString(40027), "Load Saved File to Home. OK?");
+  EXPECT_EQ(LoadString(kStrFile), "File");
+  EXPECT_EQ(LoadString(kStrView), "View");
+  EXPECT_EQ(LoadString(kStrOk), "OK");
+  EXPECT_EQ(LoadString(kStrCancel), "Cancel");
+  EXPECT_EQ(LoadString(kStrDeleteData), "Delete the data.");
+  EXPECT_EQ(LoadString(kStrWeekdays), "SunMonTueWedThuFriSat");
+  EXPECT_EQ(LoadString(kStrLoadSaved), "Load Saved File to Home. OK?");
   EXPECT_EQ(LoadString(1), "");
 
   const auto menu = Menu101();
   ASSERT_EQ(menu.size(), 2u);
-  EXPECT_EQ(menu[0].id, 40004);
+  EXPECT_EQ(menu[0].id, kCmdView);
   std::string file;
   for (const MenuItem& item : menu[1].sub) {
     file += std::string(item.text) + (item.id ? ":" + std::to_string(item.id) : "") + " ";
@@ -65,9 +65,9 @@ TEST(ResourcesTest, StringsAndMenu101) {
             "  SaveAs:40032   ver.0.10a:40035g Open:40009 Exit:40006 ");
   const auto bar = MenuBar101();
   ASSERT_EQ(bar.size(), 2u);
-  EXPECT_EQ(bar[0].id, 40004);
+  EXPECT_EQ(bar[0].id, kCmdView);
   EXPECT_FALSE(bar[0].dropDown);
-  EXPECT_EQ(bar[1].id, 40005);
+  EXPECT_EQ(bar[1].id, kCmdFile);
   EXPECT_TRUE(bar[1].dropDown);
   EXPECT_EQ(bar[1].submenu, 1);
 }

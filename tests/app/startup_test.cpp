@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "core/settings.h"
+#include "app/menus.h"
 #include "app/uitest.h"
 
 namespace brivo::testing {
@@ -110,7 +111,7 @@ TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
   Window().resize(800, 640);
   EXPECT_EQ(mainList.ListWidth, 800);
   EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
-  Command(40033);  // WidthFix
+  Command(kCmdWidthFix);
   Window().resize(600, 640);
   EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
   EXPECT_EQ(mainList.ListWidth, 600);
@@ -135,7 +136,7 @@ TEST_F(StartupTest, ExitClosesTheWindowAndSavesNothing) {
   StartWith({"2024-06-18\tLunch\t5"});
   const std::string before = ReadFile(LogPath());
   key.writes.clear();
-  Command(40006);
+  Command(kCmdExit);
   EXPECT_FALSE(Window().isVisible());
   EXPECT_TRUE(key.writes.empty());
   EXPECT_EQ(ReadFile(LogPath()), before);

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "app/viewcommands.h"
 #include "core/settings.h"
+#include "app/menus.h"
 #include "app/uitest.h"
 #include "core/matching.h"
 
@@ -28,7 +29,7 @@ TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
     d.accept();
     return d.result();
   });
-  Command(40024);
+  Command(kCmdFilter);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 10);
   EXPECT_EQ(Header(3), "Subj:10");
@@ -41,27 +42,27 @@ TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
   BuildView(s, c, false);
   ShowView();
   ASSERT_EQ(s.ViewIndex.size(), 3u);
-  Command(40034);
+  Command(kCmdReverse);
   EXPECT_EQ(s.ViewMode, kViewReversed);
   EXPECT_EQ(Header(3), "[-Filter-]:7");
   EXPECT_EQ(Header(4), std::to_string(3 + 5 + 0 + 7 + 8 + 9 + 10));
   EXPECT_EQ(s.ViewCount, 6);  // F's 0 is not counted
   EXPECT_EQ(Cell(0, 3), "C");
   EXPECT_EQ(Focused(), 7);
-  Command(40034);
+  Command(kCmdReverse);
   EXPECT_EQ(Header(3), "[-Filter-]:3");
   EXPECT_EQ(Cell(0, 3), "A");
   EXPECT_EQ(Cell(2, 3), "D");
   // Reverse of all entries, or in the all-entries view, does nothing.
-  Command(40026);
-  Command(40034);
+  Command(kCmdHome);
+  Command(kCmdReverse);
   EXPECT_EQ(s.ViewMode, kViewAll);
 }
 
 TEST_F(ViewsTest, NextWithoutTagsChangesNothing) {
   StartWith({"2024-06-01\tA\t1", "2024-06-02\tB\t2"});
   Focus(0);
-  Command(40037);
+  Command(kCmdNext);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Header(3), "Subj:2");
@@ -69,7 +70,7 @@ TEST_F(ViewsTest, NextWithoutTagsChangesNothing) {
 
 TEST_F(ViewsTest, NextCountsANewEntry) {
   StartWith({"2024-06-01\tA\t1\tx", "2024-06-08\tB\t2\tx"});
-  Command(40037);
+  Command(kCmdNext);
   EXPECT_EQ(Header(3), "Tag:1");
   EXPECT_EQ(s.NextList[Focused()].tag, 0);
   auto tagRow = [this] {
@@ -78,10 +79,10 @@ TEST_F(ViewsTest, NextCountsANewEntry) {
     return s.NextList[row];
   };
   const NextRow before = tagRow();
-  Command(40026);
+  Command(kCmdHome);
   services.clipboardText = []() -> std::optional<std::string> { return "2024-06-15\tC\t3\tx"; };
-  Command(40036);
-  Command(40037);
+  Command(kCmdPaste);
+  Command(kCmdNext);
   EXPECT_EQ(tagRow().count, before.count + 1);
   EXPECT_EQ(tagRow().numberSum, before.numberSum + 3);
 }
@@ -93,9 +94,9 @@ TEST_F(ViewsTest, HomeAfterDelInAViewRecomputesTagIntervals) {
   BuildView(s, c, false);
   ShowView();
   Focus(1);
-  Command(40020);
+  Command(kCmdDel);
   ASSERT_TRUE(s.RecomputeTagIntervals);
-  Command(40026);
+  Command(kCmdHome);
   EXPECT_FALSE(s.RecomputeTagIntervals);
   EXPECT_EQ(s.EntryList[1].tagInterval, 11);
   EXPECT_EQ(Cell(1, 2), "11");

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/headertext.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -61,7 +62,7 @@ TEST_P(ActionKeyWalkTest, StepsThroughTheEntrysTags) {
       EXPECT_EQ(out.view.row, 0);
       EXPECT_EQ(s.ViewMode, kViewAll);
       EXPECT_EQ(s.TagCursor, 0);
-      EXPECT_EQ(s.ViewTag, 0);
+      EXPECT_EQ(s.ViewTag, kNoViewTag);
       break;
     }
     EXPECT_EQ(out.kind, ActionKind::TagView);
@@ -159,7 +160,7 @@ TEST_F(ActionKeyTest, TheEndRowOpensTheNextView) {
   ASSERT_GE(out.view.row, 0);
   EXPECT_EQ(s.NextList[static_cast<std::size_t>(out.view.row)].tag, 0);
   EXPECT_EQ(out.view.headers, Headers::View);
-  EXPECT_EQ(out.view.headerCode, -100);
+  EXPECT_EQ(out.view.headerCode, kHeaderNext);
   EXPECT_EQ(s.ViewMode, kViewNext);
 
   // From a tag view's end row, on that tag's row.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/session.h"
 #include "core/import.h"
 #include "support/fakes.h"
@@ -22,7 +23,7 @@ struct PasteCase {
   std::string text;
   bool added = false;
   int date = 0;
-  int time = 10000;
+  int time = kNoTime;
   std::string subject;
   int number = 0;
   std::vector<std::string> tags;
@@ -80,41 +81,41 @@ INSTANTIATE_TEST_SUITE_P(
     Clipboard, PasteTest,
     ::testing::Values(
         PasteCase{"DateSubjectNumberTags", "2024-03-07\tDentist\t120\tHealth\tTown", true,
-                  20240307, 10000, "Dentist", 120, {"Health", "Town"}},
-        PasteCase{"NoTags", "2024-03-07\tDentist\t120", true, 20240307, 10000, "Dentist", 120, {}},
+                  20240307, kNoTime, "Dentist", 120, {"Health", "Town"}},
+        PasteCase{"NoTags", "2024-03-07\tDentist\t120", true, 20240307, kNoTime, "Dentist", 120, {}},
         PasteCase{"OnlyTheFirstLine", "2024-03-07\tA\t1\tX\r\n2024-03-08\tB\t2\tY\r\n", true,
-                  20240307, 10000, "A", 1, {"X"}},
-        PasteCase{"LfOnlyLines", "2024-03-07\tA\t1\n2024-03-08\tB\t2", true, 20240307, 10000,
+                  20240307, kNoTime, "A", 1, {"X"}},
+        PasteCase{"LfOnlyLines", "2024-03-07\tA\t1\n2024-03-08\tB\t2", true, 20240307, kNoTime,
                   "A", 1, {}},
         PasteCase{"BreaksBeforeTheFirstLine", "\r\n\r\n2024-03-07\tA\t1\r\nrest", true, 20240307,
-                  10000, "A", 1, {}},
+                  kNoTime, "A", 1, {}},
         PasteCase{"LeadingTabsAndRunsOfTabs", "\t\t2024-03-07\t\tA\t\t\t1\t\tX", true, 20240307,
-                  10000, "A", 1, {"X"}},
-        PasteCase{"EmptySubjectShiftsTheTokens", "2024-03-07\t\t5\tX", true, 20240307, 10000, "5",
+                  kNoTime, "A", 1, {"X"}},
+        PasteCase{"EmptySubjectShiftsTheTokens", "2024-03-07\t\t5\tX", true, 20240307, kNoTime, "5",
                   0, {}},
-        PasteCase{"EmptySubjectNumericTag", "2024-03-07\t\t5\t42\tY", true, 20240307, 10000, "5",
+        PasteCase{"EmptySubjectNumericTag", "2024-03-07\t\t5\t42\tY", true, 20240307, kNoTime, "5",
                   42, {"Y"}},
         Nothing("EmptySubjectNoTag", "2024-03-07\t\t5", Refusal::TooFewFields),
         PasteCase{"TimeOfDay", "2024-03-07T08:15\tA\t1", true, 20240307, 495, "A", 1, {}},
         PasteCase{"SlashedWithTime", "2024/3/7 8:15\tA\t1", true, 20240307, 495, "A", 1, {}},
-        PasteCase{"SameTagTwice", "2024-03-07\tA\t1\tX\tY\tX", true, 20240307, 10000, "A", 1,
+        PasteCase{"SameTagTwice", "2024-03-07\tA\t1\tX\tY\tX", true, 20240307, kNoTime, "A", 1,
                   {"X", "Y"}},
-        PasteCase{"NumberForms", "2024-03-07\tA\t -12kg", true, 20240307, 10000, "A", -12, {}},
-        PasteCase{"NumberPlus", "2024-03-07\tA\t+7", true, 20240307, 10000, "A", 7, {}},
-        PasteCase{"NumberNotNumeric", "2024-03-07\tA\tabc", true, 20240307, 10000, "A", 0, {}},
-        PasteCase{"NumberSaturatesHigh", "2024-03-07\tA\t99999999999", true, 20240307, 10000, "A",
+        PasteCase{"NumberForms", "2024-03-07\tA\t -12kg", true, 20240307, kNoTime, "A", -12, {}},
+        PasteCase{"NumberPlus", "2024-03-07\tA\t+7", true, 20240307, kNoTime, "A", 7, {}},
+        PasteCase{"NumberNotNumeric", "2024-03-07\tA\tabc", true, 20240307, kNoTime, "A", 0, {}},
+        PasteCase{"NumberSaturatesHigh", "2024-03-07\tA\t99999999999", true, 20240307, kNoTime, "A",
                   2147483647, {}},
-        PasteCase{"NumberSaturatesLow", "2024-03-07\tA\t-99999999999", true, 20240307, 10000, "A",
+        PasteCase{"NumberSaturatesLow", "2024-03-07\tA\t-99999999999", true, 20240307, kNoTime, "A",
                   -2147483647 - 1, {}},
-        PasteCase{"NumberAtTheLimit", "2024-03-07\tA\t-2147483648", true, 20240307, 10000, "A",
+        PasteCase{"NumberAtTheLimit", "2024-03-07\tA\t-2147483648", true, 20240307, kNoTime, "A",
                   -2147483647 - 1, {}},
         PasteCase{"ControlCharactersKept", "2024-03-07\tA\x01" "B\x7f\t1\t\x1bT", true, 20240307,
-                  10000, "A\x01" "B\x7f", 1, {"\x1bT"}},
+                  kNoTime, "A\x01" "B\x7f", 1, {"\x1bT"}},
         PasteCase{"UnicodeText", "2024-03-07\t歯医者 😀\t3\tGesundheit\xc3\xa4", true, 20240307,
-                  10000, "歯医者 😀", 3, {"Gesundheit\xc3\xa4"}},
+                  kNoTime, "歯医者 😀", 3, {"Gesundheit\xc3\xa4"}},
         // 31 bytes fit the date buffer, trailing text after the date is ignored.
         PasteCase{"DateTokenOf31Bytes", "2024-03-07" + std::string(21, 'z') + "\tA\t1", true,
-                  20240307, 10000, "A", 1, {}},
+                  20240307, kNoTime, "A", 1, {}},
         Nothing("DateTokenOf32Bytes", "2024-03-07" + std::string(22, 'z') + "\tA\t1", Refusal::BadDate,
                 "2024-03-07" + std::string(22, 'z')),
         Nothing("DateOutOfRange", "2024-02-30\tA\t1\tNewTag", Refusal::BadDate, "2024-02-30"),
@@ -132,14 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The reason is the whole line's: its date is whole beyond the cut.
         Nothing("DateBeyondTheCut", Repeat("\t", 2040) + "2024-03-07\tA\t1", Refusal::Cut),
         PasteCase{"LongLineIsCutAfter2047Characters", "2024-03-07\tS\t5\t" + Repeat("x", 3000),
-                  true, 20240307, 10000, "S", 5, {kLongTag}},
+                  true, 20240307, kNoTime, "S", 5, {kLongTag}},
         PasteCase{"CutCountsCharactersNotBytes", "2024-03-07\tS\t5\t" + Repeat("日", 3000), true,
-                  20240307, 10000, "S", 5, {Repeat("日", 2047 - 15)}},
+                  20240307, kNoTime, "S", 5, {Repeat("日", 2047 - 15)}},
         PasteCase{"SeveralMegabytes", "2024-03-07\tS\t5\t" + Repeat("x", 6 * 1024 * 1024), true,
-                  20240307, 10000, "S", 5, {kLongTag}},
+                  20240307, kNoTime, "S", 5, {kLongTag}},
         PasteCase{"SeveralMegabytesOfLines",
                   "2024-03-07\tS\t5\tT\r\n" + Repeat("2024-03-08\tB\t2\r\n", 300000), true,
-                  20240307, 10000, "S", 5, {"T"}}),
+                  20240307, kNoTime, "S", 5, {"T"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class PasteStoreTest : public testing::CoreTest {};

@@ -92,11 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"AccentsDifferInCase", Text("école"), {}},
         MatchCase{"NegatedText", Text("a", false, true), {1, 2, 3, 4}},
         MatchCase{"TextWithinDates", Dates(Text("o"), Day(20240109), -1), {3}},
-        MatchCase{"NoTags", Tag(-1), {0, 4}},
-        MatchCase{"SomeTags", Tag(-1, true), {1, 2, 3}},
+        MatchCase{"NoTags", Tag(kMatchUntagged), {0, 4}},
+        MatchCase{"SomeTags", Tag(kMatchUntagged, true), {1, 2, 3}},
         MatchCase{"HasTagAnywhere", Tag(1), {1, 2}},
         MatchCase{"LacksTag", Tag(1, true), {0, 3, 4}},
-        MatchCase{"DatesBeforeNegation", Dates(Tag(-1, true), -1, Day(20240111)), {1, 2}},
+        MatchCase{"DatesBeforeNegation", Dates(Tag(kMatchUntagged, true), -1, Day(20240111)), {1, 2}},
         MatchCase{"NumbersBeforeTag", Numbers(Tag(2), 4, 0, 0), {3}}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
 
@@ -140,7 +140,7 @@ TEST_F(BuildViewTest, UnionKeepsTheShownRowsUntested) {
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{-1, 1, 1}));
   EXPECT_EQ(s.ViewMode, kViewFilter);
-  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewAnchor, -1);
 }
@@ -148,15 +148,15 @@ TEST_F(BuildViewTest, UnionKeepsTheShownRowsUntested) {
 TEST_F(BuildViewTest, UnionFromAnEmptyViewNamesAPositiveTagOnly) {
   AddEntry(s, 20240110, "x", 1, {"a"});
   AddEntry(s, 20240111, "y", 2);
-  s.ViewTag = 0;
+  s.ViewTag = kNoViewTag;
   BuildView(s, Tag(1), false);
   EXPECT_EQ(s.ViewTag, 1);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0}));
 
   s.ViewIndex.clear();
-  s.ViewTag = -10;
-  BuildView(s, Tag(-1), false);
-  EXPECT_EQ(s.ViewTag, -10);
+  s.ViewTag = kFilterViewTag;
+  BuildView(s, Tag(kMatchUntagged), false);
+  EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1}));
 
   // A union that finds nothing is an empty filter view; the shell then shows all entries.
@@ -181,7 +181,7 @@ TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
   EXPECT_EQ(s.ViewSum, 6);
   EXPECT_EQ(s.ViewCount, 2);
   EXPECT_EQ(s.ViewMode, kViewRefined);
-  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewAnchor, -1);
 }

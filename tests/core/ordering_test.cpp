@@ -167,7 +167,7 @@ TEST_F(OrderingTest, ShuffledEntriesSortLikeAStableSortOfEntries) {
       const int date = i % 500 == 0 ? (i % 1000 == 0 ? 10101 : 40001231)
                                     : MakeDateKey(2020 + static_cast<int>(rng() % 3), 1 + static_cast<int>(rng() % 12),
                                                   1 + static_cast<int>(rng() % 28));
-      const int time = rng() % 2 ? times[rng() % 5] : static_cast<int>(rng() % 1440);
+      const int time = rng() % 2 ? times[rng() % 5] : static_cast<int>(rng() % kMinutesPerDay);
       const int number = rng() % 4 ? static_cast<int>(rng() % 7) - 3 : numbers[rng() % 6];
       s.AppendEntry(MakeEntry(date, time, subjects[rng() % 11], number, {i}));
     }

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/headertext.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -48,7 +49,7 @@ TEST_F(ViewEditsTest, ReverseShowsTheOtherEntriesWithTheirTotals) {
   EXPECT_EQ(s.ViewSum, 1 + 2 + 3 + 5 + 6 + 8 + 9);
   EXPECT_EQ(s.ViewCount, 7);
   EXPECT_EQ(s.ViewMode, kViewReversed);
-  EXPECT_EQ(s.ViewTag, -10);
+  EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, 0);
 
@@ -127,7 +128,7 @@ TEST_F(ViewEditsTest, DeleteTheFirstOfThreeRows) {
   const ViewChange change = RemoveViewRow(s, 0, true);
   EXPECT_EQ(change.row, 0);
   EXPECT_EQ(change.headers, Headers::View);
-  EXPECT_EQ(change.headerCode, -1);
+  EXPECT_EQ(change.headerCode, kHeaderFiltered);
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"e0", "e2", "e3", "e4"}));
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{2, 3}));
   EXPECT_EQ(Subjects(s, s.ViewIndex), (std::vector<std::string>{"e3", "e4"}));
@@ -163,7 +164,7 @@ TEST_F(ViewEditsTest, DeleteTheOnlyRowReturnsToAllEntries) {
     EXPECT_EQ(change.row, c.row);
     EXPECT_EQ(change.headers, Headers::All);
     EXPECT_EQ(s.ViewMode, kViewAll);
-    EXPECT_EQ(s.ViewTag, 0);
+    EXPECT_EQ(s.ViewTag, kNoViewTag);
     EXPECT_EQ(s.TagCursor, 0);
     EXPECT_TRUE(s.ViewIndex.empty());
     EXPECT_EQ(s.EntryList.size(), 2u);
@@ -363,9 +364,9 @@ TEST_F(ViewEditsTest, TagInsInAViewKeepsTheRows) {
   const ViewChange change = RefreshAfterTagIns(s, 0);
   EXPECT_EQ(change.row, -1);
   EXPECT_EQ(change.headers, Headers::View);
-  EXPECT_EQ(change.headerCode, -1);
+  EXPECT_EQ(change.headerCode, kHeaderFiltered);
   EXPECT_EQ(s.ViewMode, kViewTagEdited);
-  EXPECT_EQ(s.ViewTag, -1);
+  EXPECT_EQ(s.ViewTag, kEditedViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));
   EXPECT_EQ(LogLines(), 3);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/celltext.h"
+#include "core/headertext.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/logfile.h"
@@ -89,7 +90,7 @@ TEST_F(WalkthroughTest, FilterReverseAndOut) {
   FilterCriteria run;
   run.pattern = "RUN";
   run.ignoreCase = true;
-  s.ViewTag = -10;
+  s.ViewTag = kFilterViewTag;
   BuildView(s, run, false);
   EXPECT_EQ(ShowViewHeaders(s), "11");
   EXPECT_EQ(Cells(s), (Rows{
@@ -111,7 +112,7 @@ TEST_F(WalkthroughTest, FilterReverseAndOut) {
   const ViewChange out = TakeRowOut(s, 1);
   EXPECT_EQ(out.row, 1);
   EXPECT_EQ(out.headers, Headers::View);
-  EXPECT_EQ(out.headerCode, -1);
+  EXPECT_EQ(out.headerCode, kHeaderFiltered);
   EXPECT_EQ(ShowViewHeaders(s), "85");
   EXPECT_EQ(Cells(s), (Rows{
                          {"[171]2023", "0", "old year", "1"},
@@ -160,7 +161,7 @@ TEST_F(WalkthroughTest, TheNextListAndBack) {
   const ActionOutcome next = ActionKeyOnRow(s, 6);  // the end row
   ASSERT_EQ(next.kind, ActionKind::NextView);
   EXPECT_EQ(next.view.row, 1);
-  EXPECT_EQ(next.view.headerCode, -100);
+  EXPECT_EQ(next.view.headerCode, kHeaderNext);
   EXPECT_EQ(Cells(s), (Rows{
                          {"[4]06/15Sat", "3", "y:3", "37"},
                          {"[0]06/19Wed", "-", "-Today-", "0"},

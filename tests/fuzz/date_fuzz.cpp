@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SplitDate s = SplitDateKey(date);
     fuzz::Check(!IsBadDate(s.year, s.month, s.day), "a true result holds a valid date");
     fuzz::Check(day == DayNumberOfKey(date), "day is the date's day number");
-    fuzz::Check(time == kNoTime || (time >= 0 && time < 1440), "time is a time of day or none");
+    fuzz::Check(time == kNoTime || (time >= 0 && time < kMinutesPerDay), "time is a time of day or none");
     char written[64];
     if (time == kNoTime)
       std::snprintf(written, sizeof written, "%d-%02d-%02d", s.year, s.month, s.day);

@@ -18,7 +18,7 @@ inline void FillLog(Session& s, int version) {
     Entry e;
     e.date = MakeDateKey(2000 + i % 25, 1 + i % 12, 1 + i % 28);
     e.day = DayNumberOfKey(e.date);
-    e.time = i % 3 == 0 ? kNoTime : (i * 7) % 1440;
+    e.time = i % 3 == 0 ? kNoTime : (i * 7) % kMinutesPerDay;
     e.subject = (version == 0 ? "first version, line " : "second version of the log, line ") + std::to_string(i);
     e.number = version == 0 ? i : -i;
     e.tags.push_back(s.FindOrAddTag("tag" + std::to_string(i % (version == 0 ? 7 : 11))));

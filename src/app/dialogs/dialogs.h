@@ -17,11 +17,11 @@ namespace brivo {
 struct Entry;
 struct Session;
 
-// Template 108. Add starts from the defaults, Edit and Dupli from the entry; the draft is
+// kTemplateEntry. Add starts from the defaults, Edit and Dupli from the entry; the draft is
 // what OK leaves.
 std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s);
 std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry);
-// Template 108 read-only: an entry, or the summary of a Next row or of a view's end row.
+// kTemplateEntry read-only: an entry, or the summary of a Next row or of a view's end row.
 void ViewEntryDialog(QWidget* owner, const Session& s, const Entry& entry);
 void ViewEntryDialog(QWidget* owner, const Session& s, const RowSummary& row);
 
@@ -31,10 +31,10 @@ struct FilterRequest {
   FilterCriteria criteria;
   bool refine = true;
 };
-// Template 109. Nothing on Cancel, nor when OK asks for no view.
+// kTemplateFilter. Nothing on Cancel, nor when OK asks for no view.
 std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s);
 
-// Template 110: the options shown, with the user's choices. Nothing on Cancel, nor after
+// kTemplateOptions: the options shown, with the user's choices. Nothing on Cancel, nor after
 // the settings key was deleted.
 std::optional<Options> OptionDialog(QWidget* owner, const Options& shown);
 
@@ -45,7 +45,7 @@ struct TagInsRequest {
   int position = 0;
   std::string name;
 };
-// Template 111. Nothing on Cancel, for an empty name, or to take off a name that is no tag.
+// kTemplateTagIns. Nothing on Cancel, for an empty name, or to take off a name that is no tag.
 std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s);
 
 // The tag a tag list was closed on: tag 0 when its name is no tag or none was selected.
@@ -53,9 +53,9 @@ struct TagChoice {
   int tag = 0;
   std::string name;
 };
-// Template 112: every tag, sorted. Nothing on Cancel.
+// kTemplateTagList: every tag, sorted. Nothing on Cancel.
 std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s);
-// Template 113: the entry's tags in its order. Nothing on Cancel.
+// kTemplateEntryTags: the entry's tags in its order. Nothing on Cancel.
 std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s, const Entry& entry);
 
 }  // namespace brivo

@@ -58,7 +58,7 @@ void EditorInit(Editor& e) {
     e.keptDate = shown.date;
     SetPickerDate(&d, kEditDate, shown.date);
   }
-  if (shown.time >= 0 && shown.time < 1440) {
+  if (shown.time >= 0 && shown.time < kMinutesPerDay) {
     SetChecked(&d, kEditHasTime, true);
     EnableItem(&d, kEditTime, true);
     SetPickerTime(&d, kEditTime, shown.time / 60, shown.time % 60);
@@ -165,7 +165,7 @@ void EditorDateChange(Editor& e, int id) {
 }
 
 std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown, bool readOnly) {
-  DialogFrame d(owner, 108);
+  DialogFrame d(owner, kTemplateEntry);
   Editor e{d, s, shown, readOnly, 0, std::nullopt};
   d.onInit = [&e] { EditorInit(e); };
   d.onCommand = [&e](int id) { EditorCommand(e, id); };

@@ -1,10 +1,10 @@
-// The entry editor (template 108): adds, edits or duplicates one entry, or shows a row
+// The entry editor (kTemplateEntry): adds, edits or duplicates one entry, or shows a row
 // read-only. Its entry points are EntryDialog and ViewEntryDialog (dialogs/dialogs.h).
 #pragma once
 
 namespace brivo {
 
-// Control ids of template 108.
+// Control ids of kTemplateEntry.
 inline constexpr int kEditSubject = 1000;
 inline constexpr int kEditDate = 1001;
 inline constexpr int kEditHasTime = 1009;

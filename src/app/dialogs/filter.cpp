@@ -58,15 +58,15 @@ bool ReadCriteria(const DialogFrame& d, const Session& s, FilterCriteria& c) {
   if (text.isEmpty() && subject && c.fromDay == -1 && c.toDay == -1 && c.numberTests == 0) return false;
 
   if (subject) {
-    c.tag = 0;
+    c.tag = kMatchSubject;
   } else if (text.isEmpty()) {
-    c.tag = -1;
+    c.tag = kMatchUntagged;
   } else {
     const auto* combo = DialogItemAs<QComboBox>(&d, kFilterText);
     if (FindStringExact(combo, text) < 0) return false;
     // The list ignores letter case, the tag dictionary does not: such a text is a subject test.
     const auto it = s.TagMap.find(StoredName(combo, text));
-    c.tag = it != s.TagMap.end() ? it->second : 0;
+    c.tag = it != s.TagMap.end() ? it->second : kMatchSubject;
   }
   c.negate = IsChecked(&d, kFilterNot);
   c.ignoreCase = IsChecked(&d, kFilterIgnore);
@@ -121,7 +121,7 @@ void FilterDateChange(DialogFrame& d, int id) {
 }  // namespace
 
 std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s) {
-  DialogFrame d(owner, 109);
+  DialogFrame d(owner, kTemplateFilter);
   std::optional<FilterRequest> request;
   d.onInit = [&d, &s] { FilterInit(d, s); };
   d.onCommand = [&d, &s, &request](int id) { FilterCommand(d, s, request, id); };

@@ -1,10 +1,10 @@
-// The filter dialog (template 109): the criteria of a view. Its entry point is
+// The filter dialog (kTemplateFilter): the criteria of a view. Its entry point is
 // FilterDialog (dialogs/dialogs.h).
 #pragma once
 
 namespace brivo {
 
-// Control ids of template 109.
+// Control ids of kTemplateFilter.
 inline constexpr int kFilterText = 1019;
 inline constexpr int kFilterSubj = 1004;
 inline constexpr int kFilterOr = 1005;

@@ -110,7 +110,7 @@ void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>
 }  // namespace
 
 std::optional<Options> OptionDialog(QWidget* owner, const Options& shown) {
-  DialogFrame d(owner, 110);
+  DialogFrame d(owner, kTemplateOptions);
   std::optional<Options> chosen;
   d.onInit = [&d, &shown] { OptionsInit(d, shown); };
   d.onCommand = [&d, &shown, &chosen](int id) { OptionsCommand(d, shown, chosen, id); };

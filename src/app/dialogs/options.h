@@ -1,10 +1,10 @@
-// The options dialog (template 110): the user options and WDay, and the
+// The options dialog (kTemplateOptions): the user options and WDay, and the
 // deletion of the settings key. Its entry point is OptionDialog (dialogs/dialogs.h).
 #pragma once
 
 namespace brivo {
 
-// Control ids of template 110.
+// Control ids of kTemplateOptions.
 inline constexpr int kOptFont = 1214;
 inline constexpr int kOptFontSpin = 1215;
 inline constexpr int kOptClearType = 1007;

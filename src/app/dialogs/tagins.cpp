@@ -76,7 +76,7 @@ void TagInsCommand(DialogFrame& d, const Session& s, std::optional<TagInsRequest
 }  // namespace
 
 std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s) {
-  DialogFrame d(owner, 111);
+  DialogFrame d(owner, kTemplateTagIns);
   std::optional<TagInsRequest> request;
   d.onInit = [&d, &s] { TagInsInit(d, s); };
   d.onCommand = [&d, &s, &request](int id) { TagInsCommand(d, s, request, id); };

@@ -1,4 +1,4 @@
-// The tag insertion dialog (template 111): a tag to put on, or take off, every entry of
+// The tag insertion dialog (kTemplateTagIns): a tag to put on, or take off, every entry of
 // the view shown. Its entry point is TagInsDialog (dialogs/dialogs.h).
 #pragma once
 
@@ -6,7 +6,7 @@
 
 namespace brivo {
 
-// Control ids of template 111.
+// Control ids of kTemplateTagIns.
 inline constexpr int kTagInsName = 1019;
 inline constexpr int kTagInsFirst = 1012;
 inline constexpr int kTagInsSecond = 1013;

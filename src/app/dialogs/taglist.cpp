@@ -47,7 +47,7 @@ TagChoice ReadChoice(const DialogFrame& d, const Session& s) {
 }
 
 std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entry* entry) {
-  DialogFrame d(owner, entry ? 113 : 112);
+  DialogFrame d(owner, entry ? kTemplateEntryTags : kTemplateTagList);
   std::optional<TagChoice> choice;
   d.onInit = [&] { TagListInit(d, s, entry); };
   d.onCommand = [&](int id) {

@@ -1,5 +1,5 @@
-// The tag lists (templates 112 all tags, sorted; 113 one entry's tags, in its order): pick
-// a tag for the entry editor, or for the view of a tag. Its entry points are the two
+// The tag lists (kTemplateTagList all tags, sorted; kTemplateEntryTags one entry's tags, in
+// its order): pick a tag for the entry editor, or for the view of a tag. Its entry points are the two
 // TagListDialog (dialogs/dialogs.h).
 #pragma once
 
