@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/matching.h"
 #include "core/services.h"
 
 namespace brivo::cli {
@@ -23,8 +24,8 @@ struct FilterArgs {
   std::string text;  // the subject text or the tag name
   bool negate = false;
   bool matchCase = false;
-  int afterDay = -1;   // DayNumber, exclusive; -1 none
-  int beforeDay = -1;  // DayNumber, exclusive; -1 none
+  int afterDay = kNoDay;   // DayNumber, exclusive
+  int beforeDay = kNoDay;  // DayNumber, exclusive
   std::optional<int> minNumber;
   std::optional<int> maxNumber;
   bool nonzero = false;

@@ -144,19 +144,19 @@ int RunFilter(Session& s, const CliOptions& o) {
   FilterCriteria c;
   c.fromDay = f.afterDay;
   c.toDay = f.beforeDay;
-  if (f.nonzero) c.numberTests |= 1;
+  if (f.nonzero) c.numberTests |= kNumberNonZero;
   if (f.minNumber) {
-    c.numberTests |= 2;
+    c.numberTests |= kNumberAtLeast;
     c.minNumber = *f.minNumber;
   }
   if (f.maxNumber) {
-    c.numberTests |= 4;
+    c.numberTests |= kNumberAtMost;
     c.maxNumber = *f.maxNumber;
   }
   if (f.minNumber && f.maxNumber && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
 
   // Nothing asked for: the list stays as it is.
-  if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay < 0 && c.toDay < 0 && c.numberTests == 0)
+  if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay == kNoDay && c.toDay == kNoDay && c.numberTests == 0)
     return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
 
   if (f.test == FilterTest::Untagged || (f.test == FilterTest::Tag && f.text.empty())) {

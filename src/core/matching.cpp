@@ -95,17 +95,17 @@ struct Matcher {
 
 Matcher Prepare(const FilterCriteria& c) {
   return Matcher{c, Finder(c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern), {},
-                 c.fromDay > -1 || c.toDay > -1 || c.numberTests != 0};
+                 c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0};
 }
 
 bool Matches(Matcher& m, const Entry& e) {
   const FilterCriteria& c = m.criteria;
-  if (c.fromDay > -1 && e.day <= c.fromDay) return false;
-  if (c.toDay > -1 && e.day >= c.toDay) return false;
+  if (c.fromDay != kNoDay && e.day <= c.fromDay) return false;
+  if (c.toDay != kNoDay && e.day >= c.toDay) return false;
   if (c.numberTests != 0) {
-    if ((c.numberTests & 1) && e.number == 0) return false;
-    if ((c.numberTests & 2) && e.number < c.minNumber) return false;
-    if ((c.numberTests & 4) && e.number > c.maxNumber) return false;
+    if ((c.numberTests & kNumberNonZero) && e.number == 0) return false;
+    if ((c.numberTests & kNumberAtLeast) && e.number < c.minNumber) return false;
+    if ((c.numberTests & kNumberAtMost) && e.number > c.maxNumber) return false;
   }
   if (c.tag == kMatchSubject) {
     // An empty text test only widens a date or number filter; negation does not apply.

@@ -12,14 +12,21 @@ struct Session;
 inline constexpr int kMatchSubject = 0;    // the subject contains pattern
 inline constexpr int kMatchUntagged = -1;  // the entry has no tags
 
+// FilterCriteria::fromDay and toDay when that side of the dates is open.
+inline constexpr int kNoDay = -1;
+// FilterCriteria::numberTests bits.
+inline constexpr int kNumberNonZero = 1;  // number not 0
+inline constexpr int kNumberAtLeast = 2;  // number >= minNumber
+inline constexpr int kNumberAtMost = 4;   // number <= maxNumber
+
 struct FilterCriteria {
   int tag = kMatchSubject;  // kMatchSubject, kMatchUntagged or a tag index
   bool negate = false;      // inverts the text or tag test only
   bool ignoreCase = false;  // compares lower-cased copies of subject and pattern
   std::string pattern;      // UTF-8; used only when tag is kMatchSubject
-  int fromDay = -1;         // DayNumber the entry must lie strictly after; -1 none
-  int toDay = -1;           // DayNumber the entry must lie strictly before; -1 none
-  int numberTests = 0;      // bits: 1 number not 0, 2 number >= minNumber, 4 number <= maxNumber
+  int fromDay = kNoDay;     // DayNumber the entry must lie strictly after, or kNoDay
+  int toDay = kNoDay;       // DayNumber the entry must lie strictly before, or kNoDay
+  int numberTests = 0;      // kNumber* bits
   int minNumber = 0;
   int maxNumber = 0;
 };

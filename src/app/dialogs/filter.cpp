@@ -39,23 +39,23 @@ void UseDate(DialogFrame& d, int box, int picker, int otherBox, int otherPicker)
 
 // Returns true iff the criteria ask for a view; false closes the dialog without one.
 bool ReadCriteria(const DialogFrame& d, const Session& s, FilterCriteria& c) {
-  c.fromDay = IsChecked(&d, kFilterUseFrom) ? PickerDay(d, kFilterFrom) : -1;
-  c.toDay = IsChecked(&d, kFilterUseTo) ? PickerDay(d, kFilterTo) : -1;
+  c.fromDay = IsChecked(&d, kFilterUseFrom) ? PickerDay(d, kFilterFrom) : kNoDay;
+  c.toDay = IsChecked(&d, kFilterUseTo) ? PickerDay(d, kFilterTo) : kNoDay;
   c.numberTests = 0;
-  if (IsChecked(&d, kFilterNoZero)) c.numberTests |= 1;
+  if (IsChecked(&d, kFilterNoZero)) c.numberTests |= kNumberNonZero;
   if (IsChecked(&d, kFilterUseMin)) {
-    c.numberTests |= 2;
+    c.numberTests |= kNumberAtLeast;
     c.minNumber = LeadingNumber(ToUtf8(ItemText(&d, kFilterMin)));
   }
   if (IsChecked(&d, kFilterUseMax)) {
-    c.numberTests |= 4;
+    c.numberTests |= kNumberAtMost;
     c.maxNumber = LeadingNumber(ToUtf8(ItemText(&d, kFilterMax)));
   }
-  if ((c.numberTests & 6) == 6 && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
+  if ((c.numberTests & kNumberAtLeast) && (c.numberTests & kNumberAtMost) && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
 
   const QString text = ItemText(&d, kFilterText);
   const bool subject = IsChecked(&d, kFilterSubj);
-  if (text.isEmpty() && subject && c.fromDay == -1 && c.toDay == -1 && c.numberTests == 0) return false;
+  if (text.isEmpty() && subject && c.fromDay == kNoDay && c.toDay == kNoDay && c.numberTests == 0) return false;
 
   if (subject) {
     c.tag = kMatchSubject;
