@@ -24,6 +24,7 @@
 #include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo::testing {
 
@@ -65,14 +66,7 @@ class DialogTest : public CoreTest {
   int Tag(const std::string& name) { return s.FindOrAddTag(name); }
   void AddEntry(int date, const std::string& subject, int number = 0, std::vector<int> tags = {},
                 int time = kNoTime) {
-    Entry e;
-    e.date = date;
-    e.day = DayNumberOfKey(date);
-    e.time = time;
-    e.subject = subject;
-    e.number = number;
-    e.tags = std::move(tags);
-    s.AppendEntry(std::move(e));
+    s.AppendEntry(MakeEntry(date, subject, number, std::move(tags), time));
   }
 
   static QWidget* Item(QDialog& d, int id) { return DialogItem(&d, id); }

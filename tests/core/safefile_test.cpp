@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/logfile.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -29,13 +30,7 @@ class SafeSaveTest : public testing::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    Entry e;
-    e.date = 20240307;
-    e.day = DayNumberOfKey(e.date);
-    e.time = kNoTime;
-    e.subject = "new";
-    e.number = 2;
-    s.AppendEntry(e);
+    testing::AddEntry(s, 20240307, "new", 2);
     folder = TempDir() / "logs";
     fs::create_directories(folder);
     target = folder / "log.txt";
