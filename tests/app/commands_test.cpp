@@ -254,8 +254,8 @@ TEST_F(CommandTest, NoEntryToWorkOn) {
   QDate shown;
   bool readOnly = false;
   OnDialog([&](QDialog& d, int) {
-    shown = DialogItemAs<QDateEdit>(&d, kEditDate)->date();
-    readOnly = DialogItemAs<QPlainTextEdit>(&d, kEditSubject)->isReadOnly();
+    shown = Date(d, kEditDate);
+    readOnly = ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly();
     return static_cast<int>(QDialog::Rejected);
   });
   Command(40004);
