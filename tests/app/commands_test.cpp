@@ -21,6 +21,7 @@
 #include "core/safefile_hooks.h"
 #include "core/settings.h"
 #include "app/uitest.h"
+#include "support/asked.h"
 #include "core/matching.h"
 #include "app/rows.h"
 
@@ -147,10 +148,7 @@ TEST_F(CommandTest, OpenCancelledOrUnreadableChangesNothing) {
   const auto missing = TempDir() / "missing.txt";
   AnswerFilePrompts(missing);
   Command(40009);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't open '" + missing.string() + "'");
-  EXPECT_EQ(messages.shown[0].caption, "error");
-  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+  ExpectAsked(messages, {ErrorBox("Can't open '" + missing.string() + "'")});
   EXPECT_EQ(s.CurrentFile, file);
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, file);
@@ -166,13 +164,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   messages.answers = {MsgResult::Cancel};
   Command(40032);
   EXPECT_EQ(initial, std::filesystem::path(home).u16string());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const MessageRequest& m = messages.shown[0];
-  EXPECT_EQ(m.text, "Load Saved File to Home. OK?");
-  EXPECT_EQ(m.caption, "Warning");
-  EXPECT_EQ(m.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(m.icon, MsgIcon::Warning);
-  EXPECT_EQ(m.defaultButton, 1);  // Cancel
+  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?")});
   EXPECT_EQ(ReadFile(copy), before);
   EXPECT_EQ(s.CurrentFile, home);
   EXPECT_EQ(s.EntryList.size(), 4u);
@@ -194,10 +186,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
   const auto out = TempDir() / "out.txt";
   AnswerFilePrompts(out);
   Command(40032);  // an empty log
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "File Save Error.");
-  EXPECT_EQ(messages.shown[0].caption, "Warning");
-  EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+  ExpectAsked(messages, {WarningBox("File Save Error.")});
   EXPECT_FALSE(std::filesystem::exists(out));
 
   StartWith(kTagged);
@@ -221,8 +210,8 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
     return MsgResult::Ok;
   };
   Command(40032);
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[1].text, "Can't open '" + out.string() + "'");
+  ExpectAsked(messages,
+              {QuestionBox("Load Saved File to Home. OK?"), ErrorBox("Can't open '" + out.string() + "'")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, home);
 }
@@ -320,9 +309,7 @@ TEST_F(CommandTest, FailedSaveAfterAChangeTellsBeforeTheListShowsIt) {
   safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Write ? 28 : 0}; };
   Command(40036);
   safeFileFault = nullptr;
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't create " + LogPath().string() + " .(28)");
-  EXPECT_EQ(messages.shown[0].caption, "error");
+  ExpectAsked(messages, {ErrorBox("Can't create " + LogPath().string() + " .(28)")});
   EXPECT_EQ(rowsWhenTold, 5);
   // The entry stays in the list; the next change saves it.
   EXPECT_EQ(Model().rowCount(), 6);
@@ -336,13 +323,7 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   Focus(1);
   messages.answers = {MsgResult::Cancel};
   Command(40020);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const MessageRequest& ask = messages.shown[0];
-  EXPECT_EQ(ask.text, "Delete the data.");
-  EXPECT_EQ(ask.caption, "Warning");
-  EXPECT_EQ(ask.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(ask.icon, MsgIcon::Warning);
-  EXPECT_EQ(ask.defaultButton, 1);
+  ExpectAsked(messages, {QuestionBox("Delete the data.")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
 

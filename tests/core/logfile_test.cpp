@@ -13,6 +13,7 @@
 #include "core/safefile_hooks.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "support/asked.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 #include "support/sscanfdate.h"
@@ -199,12 +200,7 @@ TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
   for (const std::string& path : {Path("missing.txt").string(), TempDir().string()}) {
     SCOPED_TRACE(path);
     const Result r = LoadLogFile(s, path);
-    const std::vector<MessageRequest> boxes = MessageBoxes(r);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Can't open '" + path + "'");
-    EXPECT_EQ(boxes[0].caption, "error");
-    EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
-    EXPECT_EQ(boxes[0].icon, MsgIcon::None);
+    testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + path + "'")});
     EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }
@@ -284,11 +280,8 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   safeFileFault = [](SafeFileStep s) { return SafeFileFault{s == SafeFileStep::Write ? 28 : 0}; };
   const Result r = SaveLogFile(s, Path("saved.txt").string(), false);
   safeFileFault = nullptr;
-  const std::vector<MessageRequest> boxes = MessageBoxes(r);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Can't create " + Path("saved.txt").string() + " .(28)");
-  EXPECT_EQ(boxes[0].caption, "error");
-  EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+  const std::string saved = Path("saved.txt").string();
+  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't create " + saved + " .(28)")});
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }

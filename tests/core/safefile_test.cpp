@@ -8,6 +8,7 @@
 #include "core/calendar.h"
 #include "core/session.h"
 #include "core/logfile.h"
+#include "support/asked.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 
@@ -60,8 +61,8 @@ class SafeSaveTest : public testing::CoreTest {
 
   // The save failed with error: old contents kept, no temporary file, one message.
   void ExpectFailedWith(int error, const fs::path& shown) {
-    EXPECT_EQ(Told(), std::vector<std::string>{"Can't create " + shown.string() + " .(" + std::to_string(error) + ")"});
-    EXPECT_EQ(MessageBoxes(saved).at(0).caption, "error");
+    const std::string text = "Can't create " + shown.string() + " .(" + std::to_string(error) + ")";
+    testing::ExpectAsked(MessageBoxes(saved), {testing::ErrorBox(text)});
     const bool hadFile = fs::exists(target);
     if (hadFile) {
       EXPECT_EQ(ReadFile(target), kOld);
