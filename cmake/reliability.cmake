@@ -5,6 +5,7 @@ if(NOT UNIX)
 endif()
 
 add_executable(brivo_saveloop tests/reliability/saveloop.cpp)
+target_include_directories(brivo_saveloop PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_link_libraries(brivo_saveloop PRIVATE brivo_core)
 brivo_warnings(brivo_saveloop)
 

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -139,8 +140,7 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Delete the data.");
+  ExpectAsked(messages, {QuestionBox("Delete the data.")});
   // The Edit menu holds its six commands in order.
   std::vector<std::string> items;
   for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());

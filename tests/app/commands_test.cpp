@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "support/asked.h"
 #include "core/matching.h"
 #include "app/rows.h"
 
@@ -148,10 +149,7 @@ TEST_F(CommandTest, OpenCancelledOrUnreadableChangesNothing) {
   const auto missing = TempDir() / "missing.txt";
   AnswerFilePrompts(missing);
   Command(kCmdOpen);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't open '" + missing.string() + "'");
-  EXPECT_EQ(messages.shown[0].caption, "error");
-  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+  ExpectAsked(messages, {ErrorBox("Can't open '" + missing.string() + "'")});
   EXPECT_EQ(s.CurrentFile, file);
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, file);
@@ -167,13 +165,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   messages.answers = {MsgResult::Cancel};
   Command(kCmdSaveAs);
   EXPECT_EQ(initial, std::filesystem::path(home).u16string());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const MessageRequest& m = messages.shown[0];
-  EXPECT_EQ(m.text, "Load Saved File to Home. OK?");
-  EXPECT_EQ(m.caption, "Warning");
-  EXPECT_EQ(m.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(m.icon, MsgIcon::Warning);
-  EXPECT_EQ(m.defaultButton, 1);  // Cancel
+  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?")});
   EXPECT_EQ(ReadFile(copy), before);
   EXPECT_EQ(s.CurrentFile, home);
   EXPECT_EQ(s.EntryList.size(), 4u);
@@ -195,10 +187,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
   const auto out = TempDir() / "out.txt";
   AnswerFilePrompts(out);
   Command(kCmdSaveAs);  // an empty log
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "File Save Error.");
-  EXPECT_EQ(messages.shown[0].caption, "Warning");
-  EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+  ExpectAsked(messages, {WarningBox("File Save Error.")});
   EXPECT_FALSE(std::filesystem::exists(out));
 
   StartWith(kTagged);
@@ -222,8 +211,8 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
     return MsgResult::Ok;
   };
   Command(kCmdSaveAs);
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[1].text, "Can't open '" + out.string() + "'");
+  ExpectAsked(messages,
+              {QuestionBox("Load Saved File to Home. OK?"), ErrorBox("Can't open '" + out.string() + "'")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, home);
 }
@@ -255,8 +244,8 @@ TEST_F(CommandTest, NoEntryToWorkOn) {
   QDate shown;
   bool readOnly = false;
   OnDialog([&](QDialog& d, int) {
-    shown = DialogItemAs<QDateEdit>(&d, kEditDate)->date();
-    readOnly = DialogItemAs<QPlainTextEdit>(&d, kEditSubject)->isReadOnly();
+    shown = Date(d, kEditDate);
+    readOnly = ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly();
     return static_cast<int>(QDialog::Rejected);
   });
   Command(kCmdView);
@@ -321,9 +310,7 @@ TEST_F(CommandTest, FailedSaveAfterAChangeTellsBeforeTheListShowsIt) {
   safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Write ? 28 : 0}; };
   Command(kCmdPaste);
   safeFileFault = nullptr;
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't create " + LogPath().string() + " .(28)");
-  EXPECT_EQ(messages.shown[0].caption, "error");
+  ExpectAsked(messages, {ErrorBox("Can't create " + LogPath().string() + " .(28)")});
   EXPECT_EQ(rowsWhenTold, 5);
   // The entry stays in the list; the next change saves it.
   EXPECT_EQ(Model().rowCount(), 6);
@@ -337,13 +324,7 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   Focus(1);
   messages.answers = {MsgResult::Cancel};
   Command(kCmdDel);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  const MessageRequest& ask = messages.shown[0];
-  EXPECT_EQ(ask.text, "Delete the data.");
-  EXPECT_EQ(ask.caption, "Warning");
-  EXPECT_EQ(ask.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(ask.icon, MsgIcon::Warning);
-  EXPECT_EQ(ask.defaultButton, 1);
+  ExpectAsked(messages, {QuestionBox("Delete the data.")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
 

@@ -7,9 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <deque>
-#include <map>
-
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/filter.h"
 #include "app/dialogs/options.h"
@@ -25,9 +22,6 @@
 namespace brivo::testing {
 namespace {
 
-void Type(QDialog& d, int id, const QString& text) { SetItemText(&d, id, text); }
-void Check(QDialog& d, int id, bool on) { DialogItemAs<QAbstractButton>(&d, id)->setChecked(on); }
-
 const std::vector<std::string> kLog = {
     "2024-06-01\tSwim\t4\tx",            // 0
     "2024-06-05\tBike\t5\tx\ty",         // 1
@@ -38,47 +32,24 @@ const std::vector<std::string> kLog = {
 
 class DialogCommandTest : public UiTest {
  protected:
-  using Script = std::function<bool(QDialog&)>;
-
-  void SetUp() override {
-    UiTest::SetUp();
-    OnDialog([this](QDialog& d, int templateId) {
-      auto& queue = scripts[templateId];
-      if (queue.empty()) {
-        d.reject();
-        return d.result();
-      }
-      Script script = std::move(queue.front());
-      queue.pop_front();
-      if (script(d)) {
-        d.accept();
-      } else {
-        d.reject();
-      }
-      return d.result();
-    });
-  }
-  void Then(int templateId, Script script) { scripts[templateId].push_back(std::move(script)); }
   std::string Log() { return ReadFile(LogPath()); }
   std::string Subjects() {
     std::string out;
     for (int row = 0; row + 1 < Model().rowCount(); ++row) out += (out.empty() ? "" : ",") + Cell(row, 3);
     return out;
   }
-
-  std::map<int, std::deque<Script>> scripts;
 };
 
 TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   StartWith(kLog);
-  Then(kTemplateEntry, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "Swim\tlong");
-    DialogItemAs<QDateEdit>(&d, kEditDate)->setDate(QDate(2024, 6, 10));
+    SetDate(d, kEditDate, 2024, 6, 10);
     Check(d, kEditMinusBox, false);
     Type(d, kEditNumber, "30");
     for (const char* tag : {"x", "pool"}) {
       Type(d, kEditTagCombo, tag);
-      DialogItemAs<QPushButton>(&d, kEditIns)->click();
+      Click(d, kEditIns);
     }
     return true;
   });
@@ -97,7 +68,7 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
 TEST_F(DialogCommandTest, AModeWithoutItsEntryOpensNothing) {
   StartWith({});
   for (const int id : {kCmdEdit, kCmdDupli, kCmdView}) {
-    Then(kTemplateEntry, [](QDialog&) { return true; });
+    OnDialog(kTemplateEntry, [](QDialog&) { return true; });
     Command(id);
   }
   EXPECT_TRUE(dialogs.empty());
@@ -106,7 +77,7 @@ TEST_F(DialogCommandTest, AModeWithoutItsEntryOpensNothing) {
 
 TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEditedOneSelected) {
   StartWith(kLog);
-  Then(kTemplateFilter, [](QDialog& d) {
+  OnDialog(kTemplateFilter, [](QDialog& d) {
     Type(d, kFilterText, "swim");
     return true;
   });
@@ -114,9 +85,9 @@ TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEdi
   ASSERT_EQ(s.ViewMode, kViewFilter);
   ASSERT_EQ(Subjects(), "Swim,Swim again");
   Focus(1);
-  Then(kTemplateEntry, [](QDialog& d) {
+  OnDialog(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "Swim early");
-    DialogItemAs<QDateEdit>(&d, kEditDate)->setDate(QDate(2024, 5, 30));
+    SetDate(d, kEditDate, 2024, 5, 30);
     return true;
   });
   Command(kCmdEdit);
@@ -138,7 +109,7 @@ class FilterCommandTest : public DialogCommandTest, public ::testing::WithParamI
 
 TEST_P(FilterCommandTest, ShowsTheFilteredView) {
   StartWith(kLog);
-  Then(kTemplateFilter, [](QDialog& d) {
+  OnDialog(kTemplateFilter, [](QDialog& d) {
     GetParam().fill(d);
     return true;
   });
@@ -161,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"Dates",
                    [](QDialog& d) {
                      Check(d, kFilterUseFrom, true);
-                     DialogItemAs<QDateEdit>(&d, kFilterFrom)->setDate(QDate(2024, 6, 4));
+                     SetDate(d, kFilterFrom, 2024, 6, 4);
                      Check(d, kFilterUseTo, true);
-                     DialogItemAs<QDateEdit>(&d, kFilterTo)->setDate(QDate(2024, 6, 12));
+                     SetDate(d, kFilterTo, 2024, 6, 12);
                    },
                    "Bike,Run", "[-Filter-]:2"},
         FilterCase{"MinMaxSwapped",
@@ -185,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
   StartWith(kLog);
   auto filter = [this](const char* text, bool orBox) {
-    Then(kTemplateFilter, [=](QDialog& d) {
+    OnDialog(kTemplateFilter, [=](QDialog& d) {
       Type(d, kFilterText, text);
       Check(d, kFilterOr, orBox);
       return true;
@@ -205,8 +176,8 @@ TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
 
 TEST_F(DialogCommandTest, TagListAndTagShowTheViewOfThePickedTag) {
   StartWith(kLog);
-  Then(kTemplateTagList, [](QDialog& d) {
-    auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
+  OnDialog(kTemplateTagList, [](QDialog& d) {
+    auto* box = ItemAs<QListWidget>(d, kTagListBox);
     EXPECT_EQ(box->count(), 3);
     box->setCurrentRow(1);  // y
     return true;
@@ -217,8 +188,8 @@ TEST_F(DialogCommandTest, TagListAndTagShowTheViewOfThePickedTag) {
 
   Command(kCmdHome);
   Focus(1);  // Bike: x, y
-  Then(kTemplateEntryTags, [](QDialog& d) {
-    auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
+  OnDialog(kTemplateEntryTags, [](QDialog& d) {
+    auto* box = ItemAs<QListWidget>(d, kTagListBox);
     EXPECT_EQ(box->item(0)->text(), "x");
     EXPECT_EQ(box->item(1)->text(), "y");
     return true;  // the first is selected
@@ -231,13 +202,13 @@ TEST_F(DialogCommandTest, TagListAndTagShowTheViewOfThePickedTag) {
 
 TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
   StartWith(kLog);
-  Then(kTemplateTagList, [](QDialog& d) {
-    DialogItemAs<QListWidget>(&d, kTagListBox)->setCurrentRow(1);  // y
+  OnDialog(kTemplateTagList, [](QDialog& d) {
+    ItemAs<QListWidget>(d, kTagListBox)->setCurrentRow(1);  // y
     return true;
   });
   Command(kCmdTagList);
   ASSERT_EQ(Subjects(), "Bike,Run");
-  Then(kTemplateTagIns, [](QDialog& d) {
+  OnDialog(kTemplateTagIns, [](QDialog& d) {
     Type(d, kTagInsName, "top");
     Check(d, kTagInsFirst, true);
     return true;
@@ -262,7 +233,7 @@ TEST_F(DialogCommandTest, OptionChangesTheDateCellsAndTheKey) {
   const std::string before = Cell(0, 1);
   EXPECT_NE(before.find("[18]"), std::string::npos) << before;
   EXPECT_NE(before.find("Sat"), std::string::npos) << before;
-  Then(kTemplateOptions, [](QDialog& d) {
+  OnDialog(kTemplateOptions, [](QDialog& d) {
     Type(d, kOptWDay, "SuMoTuWeThFrSa");
     Check(d, kOptDayCount, false);
     return true;
@@ -276,7 +247,7 @@ TEST_F(DialogCommandTest, OptionChangesTheDateCellsAndTheKey) {
   EXPECT_EQ(key.values["DayCount"].number, 0u);
 
   // Cancel leaves the key alone.
-  Then(kTemplateOptions, [](QDialog& d) {
+  OnDialog(kTemplateOptions, [](QDialog& d) {
     Check(d, kOptDayCount, true);
     return false;
   });

@@ -282,7 +282,7 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
     EXPECT_EQ(Items(Tags(d)), QStringList{"Car"});
     return true;
   });
-  EXPECT_EQ(opened, (std::vector<int>{kTemplateEntry, kTemplateTagList, kTemplateTagList}));
+  EXPECT_EQ(dialogs, (std::vector<int>{kTemplateEntry, kTemplateTagList, kTemplateTagList}));
   // The picker's answer went into the editor's list, not into a view.
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_TRUE(s.ViewIndex.empty());
@@ -331,7 +331,7 @@ TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
     EXPECT_EQ(Items(Tags(d)), QStringList{"Car"});
     return true;
   });
-  EXPECT_EQ(opened, std::vector<int>{kTemplateEntry});
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].date, before.date);
   EXPECT_EQ(s.EntryList[0].mark, 0);

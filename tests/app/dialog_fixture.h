@@ -1,5 +1,7 @@
-// Drives the real dialogs through the dialog runner: a test queues, per template, what to
-// do with the next dialog of that template (fill its controls by id, then accept or not).
+// The one way tests drive the real dialogs: every modal dialog opens through the dialog
+// runner, which records its template id and answers it with what the test queued for the
+// next dialog of that template (fill its controls by id, then accept or not), else with the
+// fallback runner (Cancel unless a test sets another). Nothing waits and nothing is exec()'d.
 #pragma once
 
 #include <QCheckBox>
@@ -24,28 +26,61 @@
 #include "core/session.h"
 #include "app/qt/dialogrunner.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo::testing {
 
-class DialogTest : public CoreTest {
+// The controls of an opened dialog, by id.
+inline QWidget* Item(QDialog& d, int id) { return DialogItem(&d, id); }
+template <class W>
+W* ItemAs(QDialog& d, int id) {
+  return DialogItemAs<W>(&d, id);
+}
+inline void Check(QDialog& d, int id, bool on) { ItemAs<QAbstractButton>(d, id)->setChecked(on); }
+inline bool Checked(QDialog& d, int id) { return ItemAs<QAbstractButton>(d, id)->isChecked(); }
+inline void Click(QDialog& d, int id) { ItemAs<QPushButton>(d, id)->click(); }
+inline void Type(QDialog& d, int id, const QString& text) { SetItemText(&d, id, text); }
+inline QString Text(QDialog& d, int id) { return ItemText(&d, id); }
+inline void SetDate(QDialog& d, int id, int y, int m, int day) {
+  ItemAs<QDateEdit>(d, id)->setDate(QDate(y, m, day));
+}
+inline QDate Date(QDialog& d, int id) { return ItemAs<QDateEdit>(d, id)->date(); }
+inline QStringList Items(QListWidget* box) {
+  QStringList out;
+  for (int i = 0; i < box->count(); ++i) out << box->item(i)->text();
+  return out;
+}
+inline QStringList Items(QComboBox* box) {
+  QStringList out;
+  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+  return out;
+}
+
+// The runner of the dialog tests and of the window tests; a fixture installs it in SetUp
+// and removes it in TearDown.
+class DialogDriver {
  protected:
-  // What a test does with one opened dialog; true presses OK, false Cancel.
+  // What a test does with one opened dialog; true presses OK, false Cancel. A dialog the
+  // script already closed (Return, Escape, a button) stays as it closed.
   using Script = std::function<bool(QDialog&)>;
 
-  void SetUp() override {
-    CoreTest::SetUp();
+  void InstallDialogRunner() {
+    dialogs.clear();
+    scripts_.clear();
+    otherwise_ = [](QDialog& d, int) {
+      d.reject();
+      return static_cast<int>(QDialog::Rejected);
+    };
     dialogRunner() = [this](QDialog& d, int templateId) {
-      opened.push_back(templateId);
-      auto& queue = scripts[templateId];
+      dialogs.push_back(templateId);
+      auto& queue = scripts_[templateId];
       if (queue.empty()) {
-        d.reject();
-        return static_cast<int>(QDialog::Rejected);
+        const DialogRunner runner = otherwise_;  // it may set another
+        return runner(d, templateId);
       }
       Script script = std::move(queue.front());
       queue.pop_front();
-      const bool ok = script(d);
-      // A dialog the script already closed ignores this.
-      if (ok) {
+      if (script(d)) {
         d.accept();
       } else {
         d.reject();
@@ -53,53 +88,38 @@ class DialogTest : public CoreTest {
       return d.result();
     };
   }
+  void RemoveDialogRunner() { dialogRunner() = nullptr; }
 
-  void TearDown() override {
-    dialogRunner() = nullptr;
-    CoreTest::TearDown();
+  // The next dialog of this template runs script.
+  void OnDialog(int templateId, Script script) { scripts_[templateId].push_back(std::move(script)); }
+  // Every dialog with no script queued for its template is answered by runner from now on.
+  void OnDialog(DialogRunner runner) { otherwise_ = std::move(runner); }
+
+  std::vector<int> dialogs;  // template ids in the order the dialogs opened
+
+ private:
+  std::map<int, std::deque<Script>> scripts_;
+  DialogRunner otherwise_;
+};
+
+class DialogTest : public CoreTest, protected DialogDriver {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    InstallDialogRunner();
   }
 
-  void OnDialog(int templateId, Script script) { scripts[templateId].push_back(std::move(script)); }
+  void TearDown() override {
+    RemoveDialogRunner();
+    CoreTest::TearDown();
+  }
 
   // Entries and tags, as the log reader leaves them.
   int Tag(const std::string& name) { return s.FindOrAddTag(name); }
   void AddEntry(int date, const std::string& subject, int number = 0, std::vector<int> tags = {},
                 int time = kNoTime) {
-    Entry e;
-    e.date = date;
-    e.day = DayNumberOfKey(date);
-    e.time = time;
-    e.subject = subject;
-    e.number = number;
-    e.tags = std::move(tags);
-    s.AppendEntry(std::move(e));
+    s.AppendEntry(MakeEntry(date, subject, number, std::move(tags), time));
   }
-
-  static QWidget* Item(QDialog& d, int id) { return DialogItem(&d, id); }
-  template <class W>
-  static W* ItemAs(QDialog& d, int id) {
-    return DialogItemAs<W>(&d, id);
-  }
-  static void Check(QDialog& d, int id, bool on) { ItemAs<QAbstractButton>(d, id)->setChecked(on); }
-  static bool Checked(QDialog& d, int id) { return ItemAs<QAbstractButton>(d, id)->isChecked(); }
-  static void Click(QDialog& d, int id) { ItemAs<QPushButton>(d, id)->click(); }
-  static void Type(QDialog& d, int id, const QString& text) { SetItemText(&d, id, text); }
-  static QString Text(QDialog& d, int id) { return ItemText(&d, id); }
-  static void SetDate(QDialog& d, int id, int y, int m, int day) { ItemAs<QDateEdit>(d, id)->setDate(QDate(y, m, day)); }
-  static QDate Date(QDialog& d, int id) { return ItemAs<QDateEdit>(d, id)->date(); }
-  static QStringList Items(QListWidget* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->item(i)->text();
-    return out;
-  }
-  static QStringList Items(QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
-    return out;
-  }
-
-  std::map<int, std::deque<Script>> scripts;
-  std::vector<int> opened;  // template ids in the order the dialogs opened
 };
 
 }  // namespace brivo::testing

@@ -197,11 +197,11 @@ TEST_F(DialogFrameTest, BarButtonsAndBareRunnerAnswersAreOkAndCancel) {
   EXPECT_TRUE(Add());
   EXPECT_EQ(s.EntryList.size(), 1u);
 
-  dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Accepted); };
+  OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Accepted); });
   EXPECT_TRUE(Add());
   EXPECT_EQ(s.EntryList.size(), 2u);
 
-  dialogRunner() = [](QDialog&, int) { return static_cast<int>(QDialog::Rejected); };
+  OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Rejected); });
   EXPECT_FALSE(Add());
   EXPECT_EQ(s.EntryList.size(), 2u);
 }

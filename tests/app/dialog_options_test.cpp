@@ -9,6 +9,7 @@
 #include "app/dialogs/options.h"
 #include "core/settings.h"
 #include "app/dialog_fixture.h"
+#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -188,13 +189,9 @@ TEST_F(OptionsTest, DelRegAsksAndDeletesTheKeyOnlyOnOk) {
     EXPECT_TRUE(static_cast<DialogFrame&>(d).Ended());
     return true;  // already closed
   }));
-  ASSERT_EQ(messages.shown.size(), 2u);
-  const MessageRequest& m = messages.shown[0];
-  EXPECT_EQ(m.text, "This command deletes the registry of settings.\n\nAll the settings are initialized. OK?");
-  EXPECT_EQ(m.caption, "Warning");
-  EXPECT_EQ(m.buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(m.icon, MsgIcon::Warning);
-  EXPECT_EQ(m.defaultButton, 1);
+  const MessageRequest asked =
+      QuestionBox("This command deletes the registry of settings.\n\nAll the settings are initialized. OK?");
+  ExpectAsked(messages, {asked, asked});
   EXPECT_FALSE(key.exists);
   EXPECT_EQ(s.options.lfHeight, 12);  // what the dialog showed is dropped
 }

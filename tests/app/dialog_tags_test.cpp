@@ -177,7 +177,7 @@ TEST_F(TagListTest, AllTagsSortedOrOneEntrysTagsInItsOrder) {
   EXPECT_EQ(shown, (QStringList{"B", "x", "Y"}));
   Pick(1, 0, true, &shown);
   EXPECT_EQ(shown, (QStringList{"Y", "x"}));
-  EXPECT_EQ(opened, (std::vector<int>{kTemplateTagList, kTemplateEntryTags}));
+  EXPECT_EQ(dialogs, (std::vector<int>{kTemplateTagList, kTemplateEntryTags}));
 }
 
 TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {

@@ -16,6 +16,7 @@
 #include "app/qt/fileprompt.h"
 #include "app/uitest.h"
 #include "core/session.h"
+#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -247,8 +248,7 @@ TEST_F(FileDialogLibraryTest, OpenCommandThroughTheLibrary) {
   StartWith({"2024-03-07\tA\t1\tX", "2024-03-08\tB\t2\tY"});
   UseFolder(libs / "full");
   Command(kCmdOpen);  // the library's path does not exist
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't open '/from/library/open.txt'");
+  ExpectAsked(messages, {ErrorBox("Can't open '/from/library/open.txt'")});
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
 

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -75,11 +76,10 @@ TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
 }
 
 TEST_F(StartupTest, MissingLogShowsOneMessageAndOnlyTheEndRow) {
-  FillKey((TempDir() / "gone.txt").string());
+  const std::string gone = (TempDir() / "gone.txt").string();
+  FillKey(gone);
   Start();
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].caption, "error");
-  EXPECT_NE(messages.shown[0].text.find("gone.txt"), std::string::npos);
+  ExpectAsked(messages, {ErrorBox("Can't open '" + gone + "'")});
   EXPECT_EQ(Model().rowCount(), 1);
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Cell(0, 3), "-Next-");

@@ -20,15 +20,14 @@ UiTest::~UiTest() = default;
 
 void UiTest::SetUp() {
   CoreTest::SetUp();
-  dialogs.clear();
+  InstallDialogRunner();
   menus.clear();
-  OnDialog([](QDialog&, int) { return static_cast<int>(QDialog::Rejected); });
   OnMenu([](QMenu&) -> QAction* { return nullptr; });
 }
 
 void UiTest::TearDown() {
   window_.reset();
-  dialogRunner() = nullptr;
+  RemoveDialogRunner();
   menuRunner() = nullptr;
   CoreTest::TearDown();
 }
@@ -97,13 +96,6 @@ std::string UiTest::Header(int column) {
 
 std::string UiTest::Headers() {
   return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4);
-}
-
-void UiTest::OnDialog(DialogRunner runner) {
-  dialogRunner() = [this, runner](QDialog& dialog, int id) {
-    dialogs.push_back(id);
-    return runner(dialog, id);
-  };
 }
 
 void UiTest::OnMenu(std::function<QAction*(QMenu&)> pick) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_fixture.h"
 #include "app/qt/dialogrunner.h"
 #include "support/fakes.h"
 
@@ -23,7 +24,7 @@ class ListModel;
 
 namespace brivo::testing {
 
-class UiTest : public CoreTest {
+class UiTest : public CoreTest, protected DialogDriver {
  protected:
   UiTest();
   ~UiTest() override;  // here MainWindow is complete
@@ -63,15 +64,12 @@ class UiTest : public CoreTest {
   // Every header of columns 1..4, joined by '|'.
   std::string Headers();
 
-  // Answers every dialog with runner; each template id opened is recorded in `dialogs`.
-  void OnDialog(DialogRunner runner);
   // Answers every pop-up menu: pick chooses an action of the menu (nullptr dismisses it);
   // the menus shown are recorded in `menus` by their titles.
   void OnMenu(std::function<QAction*(QMenu&)> pick);
   // The action of menu with this text (searched in submenus too), or nullptr.
   static QAction* FindAction(QMenu& menu, const std::string& text);
 
-  std::vector<int> dialogs;
   std::vector<std::string> menus;
 
  private:

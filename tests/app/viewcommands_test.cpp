@@ -25,7 +25,7 @@ const std::vector<std::string> kTen = {
 TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
   StartWith(kTen);
   OnDialog([](QDialog& d, int) {
-    SetItemText(&d, kFilterText, "nothing like this");
+    Type(d, kFilterText, "nothing like this");
     d.accept();
     return d.result();
   });

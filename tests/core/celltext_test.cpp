@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo {
 namespace {
@@ -73,12 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 class CellTextTest : public testing::CoreTest {
  protected:
   void Add(int date, int time, std::string subject, int number, int tagInterval, int viewInterval) {
-    Entry e;
-    e.date = date;
-    e.day = DayNumberOfKey(date);
-    e.time = time;
-    e.subject = std::move(subject);
-    e.number = number;
+    Entry e = testing::MakeEntry(date, std::move(subject), number, {}, time);
     e.tagInterval = tagInterval;
     e.viewInterval = viewInterval;
     s.AppendEntry(std::move(e));

@@ -26,13 +26,7 @@ namespace {
 using testing::AddEntry;
 
 Entry Draft(int date, const std::string& subject, int number, std::vector<int> tags, int time = kNoTime) {
-  Entry e;
-  e.date = date;
-  e.day = DayNumberOfKey(date);
-  e.time = time;
-  e.subject = subject;
-  e.number = number;
-  e.tags = tags;
+  Entry e = testing::MakeEntry(date, subject, number, std::move(tags), time);
   e.mark = 1;  // as the editor and the import leave it
   return e;
 }

@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "support/fakes.h"
+#include "support/asked.h"
 
 namespace brivo {
 namespace {
@@ -53,10 +54,7 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   const std::string missing = (TempDir() / "missing.txt").string();
   const Result r = OpenCommand(s, missing);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::CantOpen});
-  const std::vector<MessageRequest> boxes = MessageBoxes(r);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Can't open '" + missing + "'");
-  EXPECT_EQ(boxes[0].caption, "error");
+  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + missing + "'")});
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(messages.shown.empty());
@@ -75,12 +73,7 @@ TEST_F(FileCommandsTest, SaveAsOfNothingIsTheSaveError) {
   const fs::path out = TempDir() / "out.txt";
   const Result empty = SaveAsCommand(s, out.string());  // empty log
   ASSERT_EQ(Kinds(empty), std::vector<Kind>{Kind::FileSaveError});
-  const std::vector<MessageRequest> boxes = MessageBoxes(empty);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "File Save Error.");
-  EXPECT_EQ(boxes[0].caption, "Warning");
-  EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(boxes[0].icon, MsgIcon::Warning);
+  testing::ExpectAsked(MessageBoxes(empty), {testing::WarningBox("File Save Error.")});
   EXPECT_FALSE(fs::exists(out));
 
   LoadSample();
@@ -128,7 +121,7 @@ TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   const std::string vanished = (TempDir() / "vanished.txt").string();
   const Result r = SwitchToSavedFile(s, vanished);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::CantOpen});
-  EXPECT_EQ(MessageBoxes(r).at(0).caption, "error");
+  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + vanished + "'")});
   EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());

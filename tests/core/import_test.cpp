@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/import.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo {
 namespace {
@@ -146,11 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PasteStoreTest : public testing::CoreTest {};
 
 TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
-  Entry old;
-  old.date = 20240101;
-  old.subject = "old";
-  old.tags = {s.FindOrAddTag("Town")};
-  s.AppendEntry(old);
+  testing::AddEntry(s, 20240101, "old", 0, {"Town"});
 
   ASSERT_TRUE(ImportLine(s, "2024-03-07\tA\t1\tHealth\tTown"));
   ASSERT_EQ(s.EntryList.size(), 2u);

@@ -13,7 +13,9 @@
 #include "core/safefile_hooks.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "support/asked.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 #include "support/sscanfdate.h"
 
 namespace brivo {
@@ -122,17 +124,6 @@ class LogFileTest : public testing::CoreTest {
     return saved;
   }
 
-  Entry Make(int date, int time, std::string subject, int number, std::vector<std::string> tags) {
-    Entry e;
-    e.date = date;
-    e.day = DayNumberOfKey(date);
-    e.time = time;
-    e.subject = std::move(subject);
-    e.number = number;
-    for (const std::string& t : tags) e.tags.push_back(s.FindOrAddTag(t));
-    return e;
-  }
-
   // One entry as "date time 'subject' number [tags] interval", for readable comparisons.
   std::string Describe(const Entry& e) {
     std::ostringstream out;
@@ -196,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
-  s.AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
+  testing::AddEntry(s, 20200101, "old", 1, {"Old"});
   s.CurrentFile = "current.txt";
   Load("2024-03-07\ta\t1\tZed\tAlpha\n2024-03-08\tb\t2\tAlpha\tMid\n");
   EXPECT_EQ(s.CurrentFile, "current.txt");  // bytes come from no file
@@ -207,7 +198,7 @@ TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
 }
 
 TEST_F(LogFileTest, FileLoadSetsTheCurrentFile) {
-  s.AppendEntry(Make(20200101, kNoTime, "old", 1, {"Old"}));
+  testing::AddEntry(s, 20200101, "old", 1, {"Old"});
   WriteFile(Path(), "2024-03-07\ta\t1\tX\r\n");
   ASSERT_TRUE(LoadLogFile(s, Path().string()));
   EXPECT_EQ(s.CurrentFile, Path().string());
@@ -215,29 +206,24 @@ TEST_F(LogFileTest, FileLoadSetsTheCurrentFile) {
 }
 
 TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
-  s.AppendEntry(Make(20200101, kNoTime, "kept", 1, {"Old"}));
+  testing::AddEntry(s, 20200101, "kept", 1, {"Old"});
   s.CurrentFile = "current.txt";
   for (const std::string& path : {Path("missing.txt").string(), TempDir().string()}) {
     SCOPED_TRACE(path);
     const Result r = LoadLogFile(s, path);
-    const std::vector<MessageRequest> boxes = MessageBoxes(r);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Can't open '" + path + "'");
-    EXPECT_EQ(boxes[0].caption, "error");
-    EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
-    EXPECT_EQ(boxes[0].icon, MsgIcon::None);
+    testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + path + "'")});
     EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }
 }
 
 TEST_F(LogFileTest, SaveWritesTheLineFormat) {
-  s.AppendEntry(Make(20240307, 495, "Dentist", 120, {"Health", "Town"}));
-  s.AppendEntry(Make(20240308, kNoTime, "", 0, {}));
-  s.AppendEntry(Make(20240309, 0, "midnight", -5, {}));
-  s.AppendEntry(Make(330105, 1440, "year 33", 7, {}));
-  s.AppendEntry(Make(20240310, 1439, "tab\there\nand line", 1, {"x\ty"}));
-  Entry odd = Make(20240311, kNoTime, "odd tags", 2, {"Health"});
+  testing::AddEntry(s, 20240307, "Dentist", 120, {"Health", "Town"}, 495);
+  testing::AddEntry(s, 20240308, "", 0);
+  testing::AddEntry(s, 20240309, "midnight", -5, {}, 0);
+  testing::AddEntry(s, 330105, "year 33", 7, {}, 1440);
+  testing::AddEntry(s, 20240310, "tab\there\nand line", 1, {"x\ty"}, 1439);
+  Entry odd = testing::MakeEntry(20240311, "odd tags", 2, testing::TagsOf(s, {"Health"}));
   s.TagNames.push_back("");                           // a tag whose name was emptied
   odd.tags = {0, static_cast<int>(s.TagNames.size()) - 1, odd.tags[0], 999};
   s.AppendEntry(odd);
@@ -279,7 +265,7 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
 }
 
 TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
-  for (int i = 0; i < 5; ++i) s.AppendEntry(Make(20240301 + i, kNoTime, "e" + std::to_string(i), i, {}));
+  for (int i = 0; i < 5; ++i) testing::AddEntry(s, 20240301 + i, "e" + std::to_string(i), i);
   s.EntryList[3].mark = 1;  // the entry the next refresh selects
   s.ViewMode = kViewFilter;
   s.ViewIndex = {0, 2};
@@ -300,16 +286,13 @@ TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
 }
 
 TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
-  s.AppendEntry(Make(20240307, kNoTime, "a", 1, {}));
+  testing::AddEntry(s, 20240307, "a", 1);
   WriteFile(Path("saved.txt"), "old");
   safeFileFault = [](SafeFileStep s) { return SafeFileFault{s == SafeFileStep::Write ? 28 : 0}; };
   const Result r = SaveLogFile(s, Path("saved.txt").string(), false);
   safeFileFault = nullptr;
-  const std::vector<MessageRequest> boxes = MessageBoxes(r);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Can't create " + Path("saved.txt").string() + " .(28)");
-  EXPECT_EQ(boxes[0].caption, "error");
-  EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+  const std::string saved = Path("saved.txt").string();
+  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't create " + saved + " .(28)")});
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }

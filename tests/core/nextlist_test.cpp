@@ -7,6 +7,7 @@
 #include "core/calendar.h"
 #include "core/settings.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo {
 namespace {
@@ -16,12 +17,8 @@ class NextListTest : public testing::CoreTest {
   // Day numbers below are offsets from `base`, so that today is 120.
   int Day(int offset) const { return base + offset; }
   void Add(int offset, std::vector<int> tags, int number = 0) {
-    Entry e;
-    e.day = Day(offset);
-    e.date = DateKeyOfDayNumber(e.day);
-    e.time = kNoTime;
-    e.number = number;
-    e.tags = std::move(tags);
+    Entry e = testing::MakeEntry(DateKeyOfDayNumber(Day(offset)), "", number, std::move(tags));
+    e.day = Day(offset);  // as given: `base` is read before SetUp, so few of these days have a date key
     s.AppendEntry(std::move(e));
   }
   int Build(int selectTag = 0) { return BuildNextList(s, Day(120), selectTag); }

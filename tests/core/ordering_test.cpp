@@ -10,22 +10,14 @@
 #include "core/calendar.h"
 #include "core/settings.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo {
 namespace {
 
 using OrderingTest = testing::CoreTest;
 
-Entry MakeEntry(int date, int time, std::string subject, int number = 0, std::vector<int> tags = {}) {
-  Entry e;
-  e.date = date;
-  e.time = time;
-  e.day = DayNumberOfKey(date);
-  e.subject = std::move(subject);
-  e.number = number;
-  e.tags = std::move(tags);
-  return e;
-}
+using testing::MakeEntry;
 
 std::vector<std::string> Subjects(const Session& s) {
   std::vector<std::string> out;
@@ -36,11 +28,11 @@ std::vector<std::string> Subjects(const Session& s) {
 using Names = std::vector<std::string>;
 
 TEST_F(OrderingTest, EntryWithoutTimeComesFirstOnItsDateAscendingAndLastDescending) {
-  s.AppendEntry(MakeEntry(20240619, 8 * 60, "timed"));
-  s.AppendEntry(MakeEntry(20240619, kNoTime, "untimed"));
-  s.AppendEntry(MakeEntry(20240619, 1440, "also untimed"));  // 1440 counts as no time
-  s.AppendEntry(MakeEntry(20240618, 23 * 60, "day before"));
-  s.AppendEntry(MakeEntry(20240619, 7 * 60, "early"));
+  s.AppendEntry(MakeEntry(20240619, "timed", 0, {}, 8 * 60));
+  s.AppendEntry(MakeEntry(20240619, "untimed"));
+  s.AppendEntry(MakeEntry(20240619, "also untimed", 0, {}, 1440));  // 1440 counts as no time
+  s.AppendEntry(MakeEntry(20240618, "day before", 0, {}, 23 * 60));
+  s.AppendEntry(MakeEntry(20240619, "early", 0, {}, 7 * 60));
 
   SortByDate(s);
   EXPECT_EQ(Subjects(s), (Names{"day before", "untimed", "also untimed", "early", "timed"}));
@@ -52,11 +44,11 @@ TEST_F(OrderingTest, EntryWithoutTimeComesFirstOnItsDateAscendingAndLastDescendi
 }
 
 TEST_F(OrderingTest, SubjectsSortStablyInByteOrder) {
-  s.AppendEntry(MakeEntry(20240601, kNoTime, "b", 1));
-  s.AppendEntry(MakeEntry(20240602, kNoTime, "a", 2));
-  s.AppendEntry(MakeEntry(20240603, kNoTime, "\xC3\xA9t\xC3\xA9", 3));  // "été": bytes above 0x7F sort last
-  s.AppendEntry(MakeEntry(20240604, kNoTime, "B", 4));                  // upper case before lower case
-  s.AppendEntry(MakeEntry(20240605, kNoTime, "a", 5));
+  s.AppendEntry(MakeEntry(20240601, "b", 1));
+  s.AppendEntry(MakeEntry(20240602, "a", 2));
+  s.AppendEntry(MakeEntry(20240603, "\xC3\xA9t\xC3\xA9", 3));  // "été": bytes above 0x7F sort last
+  s.AppendEntry(MakeEntry(20240604, "B", 4));                  // upper case before lower case
+  s.AppendEntry(MakeEntry(20240605, "a", 5));
   SortByDate(s);
 
   SortByColumn(s, 3);
@@ -73,16 +65,16 @@ TEST_F(OrderingTest, SubjectsSortStablyInByteOrder) {
 
 TEST_F(OrderingTest, LongSubjectsCompareWhole) {
   const std::string common(2000, 'x');
-  s.AppendEntry(MakeEntry(20240601, kNoTime, common + "b"));
-  s.AppendEntry(MakeEntry(20240602, kNoTime, common + "a"));
+  s.AppendEntry(MakeEntry(20240601, common + "b"));
+  s.AppendEntry(MakeEntry(20240602, common + "a"));
   SortByColumn(s, 3);
   EXPECT_EQ(s.EntryList[0].subject.back(), 'a');
 }
 
 TEST_F(OrderingTest, NumbersSortStablyBothWays) {
-  s.AppendEntry(MakeEntry(20240601, kNoTime, "first three", 3));
-  s.AppendEntry(MakeEntry(20240602, kNoTime, "minus one", -1));
-  s.AppendEntry(MakeEntry(20240603, kNoTime, "second three", 3));
+  s.AppendEntry(MakeEntry(20240601, "first three", 3));
+  s.AppendEntry(MakeEntry(20240602, "minus one", -1));
+  s.AppendEntry(MakeEntry(20240603, "second three", 3));
   SortByDate(s);
 
   SortByColumn(s, 4);
@@ -92,9 +84,9 @@ TEST_F(OrderingTest, NumbersSortStablyBothWays) {
 }
 
 TEST_F(OrderingTest, HeaderClicksAlternateDirectionAndIntervals) {
-  s.AppendEntry(MakeEntry(20240601, kNoTime, "b", 2));
-  s.AppendEntry(MakeEntry(20240602, kNoTime, "c", 1));
-  s.AppendEntry(MakeEntry(20240603, kNoTime, "a", 3));
+  s.AppendEntry(MakeEntry(20240601, "b", 2));
+  s.AppendEntry(MakeEntry(20240602, "c", 1));
+  s.AppendEntry(MakeEntry(20240603, "a", 3));
   SortByDate(s);
 
   struct Click {
@@ -130,8 +122,8 @@ TEST_F(OrderingTest, HeaderClicksAlternateDirectionAndIntervals) {
 }
 
 TEST_F(OrderingTest, StepwiseSortMatchesWholeSort) {
-  s.AppendEntry(MakeEntry(20240601, kNoTime, "x", 2));
-  s.AppendEntry(MakeEntry(20240602, kNoTime, "y", 1));
+  s.AppendEntry(MakeEntry(20240601, "x", 2));
+  s.AppendEntry(MakeEntry(20240602, "y", 1));
   SortByDate(s);
   SortByColumnSettings(s, 4);
   EXPECT_EQ(s.SortColumn, 4);
@@ -145,8 +137,8 @@ TEST_F(OrderingTest, StepwiseSortMatchesWholeSort) {
 }
 
 TEST_F(OrderingTest, AnotherSortColumnLeavesTheOrder) {
-  s.AppendEntry(MakeEntry(20240602, kNoTime, "later", 1));
-  s.AppendEntry(MakeEntry(20240601, kNoTime, "earlier", 2));
+  s.AppendEntry(MakeEntry(20240602, "later", 1));
+  s.AppendEntry(MakeEntry(20240601, "earlier", 2));
   s.SortColumn = 2;
   SortEntries(s);
   EXPECT_EQ(Subjects(s), (Names{"later", "earlier"}));
@@ -169,7 +161,7 @@ TEST_F(OrderingTest, ShuffledEntriesSortLikeAStableSortOfEntries) {
                                                   1 + static_cast<int>(rng() % 28));
       const int time = rng() % 2 ? times[rng() % 5] : static_cast<int>(rng() % kMinutesPerDay);
       const int number = rng() % 4 ? static_cast<int>(rng() % 7) - 3 : numbers[rng() % 6];
-      s.AppendEntry(MakeEntry(date, time, subjects[rng() % 11], number, {i}));
+      s.AppendEntry(MakeEntry(date, subjects[rng() % 11], number, {i}, time));
     }
     if (negativeTime) s.EntryList[17].time = -5;  // not a stored value, but still ordered
   };
@@ -196,13 +188,13 @@ TEST_F(OrderingTest, ShuffledEntriesSortLikeAStableSortOfEntries) {
 
 TEST_F(OrderingTest, TagIntervalsFollowTheFirstTag) {
   const int a = s.FindOrAddTag("a"), b = s.FindOrAddTag("b");
-  s.AppendEntry(MakeEntry(20240610, kNoTime, "1", 0, {a, b}));
-  s.AppendEntry(MakeEntry(20240615, kNoTime, "2", 0, {b}));
-  s.AppendEntry(MakeEntry(20240617, kNoTime, "3", 0, {a}));
-  s.AppendEntry(MakeEntry(20240618, kNoTime, "no tags"));
-  s.AppendEntry(MakeEntry(20240619, kNoTime, "no-tag index first", 0, {0, a}));
-  s.AppendEntry(MakeEntry(20240620, kNoTime, "4", 0, {b, a}));
-  s.AppendEntry(MakeEntry(20240620, kNoTime, "5 same day", 0, {a}));
+  s.AppendEntry(MakeEntry(20240610, "1", 0, {a, b}));
+  s.AppendEntry(MakeEntry(20240615, "2", 0, {b}));
+  s.AppendEntry(MakeEntry(20240617, "3", 0, {a}));
+  s.AppendEntry(MakeEntry(20240618, "no tags"));
+  s.AppendEntry(MakeEntry(20240619, "no-tag index first", 0, {0, a}));
+  s.AppendEntry(MakeEntry(20240620, "4", 0, {b, a}));
+  s.AppendEntry(MakeEntry(20240620, "5 same day", 0, {a}));
   for (Entry& e : s.EntryList) e.tagInterval = 99;
 
   ComputeTagIntervals(s);
@@ -212,9 +204,9 @@ TEST_F(OrderingTest, TagIntervalsFollowTheFirstTag) {
 }
 
 TEST_F(OrderingTest, CollectedRowsCountNumbersByNumCount) {
-  s.AppendEntry(MakeEntry(20240601, kNoTime, "", 0));
-  s.AppendEntry(MakeEntry(20240605, kNoTime, "", 4));
-  s.AppendEntry(MakeEntry(20240612, kNoTime, "", 8));
+  s.AppendEntry(MakeEntry(20240601, "", 0));
+  s.AppendEntry(MakeEntry(20240605, "", 4));
+  s.AppendEntry(MakeEntry(20240612, "", 8));
 
   struct Case {
     int numCount;
@@ -250,7 +242,7 @@ TEST_F(OrderingTest, CollectedRowsCountNumbersByNumCount) {
 }
 
 TEST_F(OrderingTest, ViewSumDoesNotOverflow) {
-  for (int i = 0; i < 3; ++i) s.AppendEntry(MakeEntry(20240601 + i, kNoTime, "", 2147483647));
+  for (int i = 0; i < 3; ++i) s.AppendEntry(MakeEntry(20240601 + i, "", 2147483647));
   ViewCollector collector;
   BeginViewRows(s, collector);
   for (int i = 0; i < 3; ++i) CollectViewRow(s, collector, i, -1);
@@ -276,7 +268,7 @@ TEST_F(OrderingTest, RemovingARowKeepsTotalsAndIntervals) {
   for (const Case& c : cases) {
     s = Session{};
     s.options.NumCount = c.numCount;
-    for (int i = 0; i < 4; ++i) s.AppendEntry(MakeEntry(20240600 + days[i], kNoTime, "", 2 * i));
+    for (int i = 0; i < 4; ++i) s.AppendEntry(MakeEntry(20240600 + days[i], "", 2 * i));
     ViewCollector collector;
     BeginViewRows(s, collector);
     for (int i = 0; i < 4; ++i) CollectViewRow(s, collector, i, -1);
@@ -293,9 +285,9 @@ TEST_F(OrderingTest, RemovingARowKeepsTotalsAndIntervals) {
 }
 
 TEST_F(OrderingTest, ViewAverageOnlyForFilteredViewsOfTwoRows) {
-  s.AppendEntry(MakeEntry(20240601, kNoTime, ""));
-  s.AppendEntry(MakeEntry(20240605, kNoTime, ""));
-  s.AppendEntry(MakeEntry(20240612, kNoTime, ""));
+  s.AppendEntry(MakeEntry(20240601, ""));
+  s.AppendEntry(MakeEntry(20240605, ""));
+  s.AppendEntry(MakeEntry(20240612, ""));
   s.ViewMode = kViewFilter;
   s.ViewIndex = {0, 1, 2};
   EXPECT_EQ(ComputeViewAverage(s), "5");  // 11 days / 2 gaps

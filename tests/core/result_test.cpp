@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/asked.h"
+
 namespace brivo {
 namespace {
 
@@ -22,16 +24,7 @@ class ResultTest : public ::testing::TestWithParam<ToldCase> {};
 
 TEST_P(ResultTest, TellsTheProgramsOwnMessages) {
   const ToldCase& c = GetParam();
-  const std::vector<MessageRequest> boxes = MessageBoxes(c.result);
-  ASSERT_EQ(boxes.size(), c.boxes.size());
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(boxes[i].text, c.boxes[i].text);
-    EXPECT_EQ(boxes[i].caption, c.boxes[i].caption);
-    EXPECT_EQ(boxes[i].buttons, c.boxes[i].buttons);
-    EXPECT_EQ(boxes[i].icon, c.boxes[i].icon);
-    EXPECT_EQ(boxes[i].defaultButton, c.boxes[i].defaultButton);
-  }
+  testing::ExpectAsked(MessageBoxes(c.result), c.boxes);
   EXPECT_EQ(CliText(c.result), c.cli);
   EXPECT_EQ(c.result.ok(), c.cli.empty());
 }

@@ -5,6 +5,7 @@
 #include "core/calendar.h"
 #include "core/session.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 namespace brivo {
 namespace {
@@ -66,13 +67,8 @@ TEST_F(RowColoursTest, EveryRowKindHasItsColours) {
   const RowColour outside{s.options.CrEndTx, s.options.CrListBk};
   ExpectColour(RowColoursOfRow(s, 0), end, "end row of an empty log");
 
-  Entry e;
-  e.date = 20230101;
-  e.day = DayNumberOfKey(e.date);
-  s.AppendEntry(e);
-  e.date = 20240618;
-  e.day = DayNumberOfKey(e.date);
-  s.AppendEntry(e);
+  testing::AddEntry(s, 20230101, "");
+  testing::AddEntry(s, 20240618, "");
   ExpectColour(RowColoursOfRow(s, 0), Class(0), "entry of last year");
   ExpectColour(RowColoursOfRow(s, 1), Class(3), "entry of this week");
   ExpectColour(RowColoursOfRow(s, 2), end, "plain end row");

@@ -8,7 +8,9 @@
 #include "core/calendar.h"
 #include "core/session.h"
 #include "core/logfile.h"
+#include "support/asked.h"
 #include "support/fakes.h"
+#include "support/logbuilder.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -29,13 +31,7 @@ class SafeSaveTest : public testing::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    Entry e;
-    e.date = 20240307;
-    e.day = DayNumberOfKey(e.date);
-    e.time = kNoTime;
-    e.subject = "new";
-    e.number = 2;
-    s.AppendEntry(e);
+    testing::AddEntry(s, 20240307, "new", 2);
     folder = TempDir() / "logs";
     fs::create_directories(folder);
     target = folder / "log.txt";
@@ -65,8 +61,8 @@ class SafeSaveTest : public testing::CoreTest {
 
   // The save failed with error: old contents kept, no temporary file, one message.
   void ExpectFailedWith(int error, const fs::path& shown) {
-    EXPECT_EQ(Told(), std::vector<std::string>{"Can't create " + shown.string() + " .(" + std::to_string(error) + ")"});
-    EXPECT_EQ(MessageBoxes(saved).at(0).caption, "error");
+    const std::string text = "Can't create " + shown.string() + " .(" + std::to_string(error) + ")";
+    testing::ExpectAsked(MessageBoxes(saved), {testing::ErrorBox(text)});
     const bool hadFile = fs::exists(target);
     if (hadFile) {
       EXPECT_EQ(ReadFile(target), kOld);

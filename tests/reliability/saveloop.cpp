@@ -50,14 +50,7 @@ int Loop(const std::string& path) {
 int Twice(const std::string& path) {
   Session s;
   if (!LoadLogFile(s, path)) return 3;
-  Entry e;
-  e.date = 20240619;
-  e.day = DayNumberOfKey(e.date);
-  e.time = 12 * 60;
-  e.subject = "added after the last save";
-  e.number = 7;
-  e.tags.push_back(s.FindOrAddTag("child"));
-  s.AppendEntry(std::move(e));
+  testing::AddEntry(s, 20240619, "added after the last save", 7, {"child"}, 12 * 60);
 
   rlimit old{};
   const char* limit = std::getenv("BRIVO_FILE_LIMIT");

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/calendar.h"
 #include "core/session.h"
+#include "support/logbuilder.h"
 
 namespace brivo::reliability {
 
@@ -15,15 +17,13 @@ inline void FillLog(Session& s, int version) {
   s = Session{};
   const int count = version == 0 ? 600 : 900;
   for (int i = 0; i < count; ++i) {
-    Entry e;
-    e.date = MakeDateKey(2000 + i % 25, 1 + i % 12, 1 + i % 28);
-    e.day = DayNumberOfKey(e.date);
-    e.time = i % 3 == 0 ? kNoTime : (i * 7) % kMinutesPerDay;
-    e.subject = (version == 0 ? "first version, line " : "second version of the log, line ") + std::to_string(i);
-    e.number = version == 0 ? i : -i;
-    e.tags.push_back(s.FindOrAddTag("tag" + std::to_string(i % (version == 0 ? 7 : 11))));
-    if (i % 5 == 0) e.tags.push_back(s.FindOrAddTag("extra"));
-    s.AppendEntry(std::move(e));
+    const int date = MakeDateKey(2000 + i % 25, 1 + i % 12, 1 + i % 28);
+    const int time = i % 3 == 0 ? kNoTime : (i * 7) % kMinutesPerDay;
+    const std::string subject =
+        (version == 0 ? "first version, line " : "second version of the log, line ") + std::to_string(i);
+    std::vector<std::string> tags = {"tag" + std::to_string(i % (version == 0 ? 7 : 11))};
+    if (i % 5 == 0) tags.push_back("extra");
+    testing::AddEntry(s, date, subject, version == 0 ? i : -i, tags, time);
   }
 }
 

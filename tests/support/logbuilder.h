@@ -1,7 +1,8 @@
-// Small helpers that put entries straight into a session.
+// The entry builder of the tests, and small helpers that read a session back.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calendar.h"
@@ -9,17 +10,31 @@
 
 namespace brivo::testing {
 
-// Appends an entry dated `date` (a DateKey) with its tags named; returns its index.
-inline int AddEntry(Session& s, int date, const std::string& subject, int number = 0,
-                    const std::vector<std::string>& tags = {}, int time = kNoTime) {
+// The one way tests make an entry: dated `date` (a DateKey), with the day number the log
+// reader derives from it; tags by their indexes in TagNames, no time unless given.
+inline Entry MakeEntry(int date, std::string subject, int number = 0, std::vector<int> tags = {},
+                       int time = kNoTime) {
   Entry e;
   e.date = date;
   e.day = DayNumberOfKey(date);
   e.time = time;
-  e.subject = subject;
+  e.subject = std::move(subject);
   e.number = number;
-  for (const auto& name : tags) e.tags.push_back(s.FindOrAddTag(name));
-  s.AppendEntry(e);
+  e.tags = std::move(tags);
+  return e;
+}
+
+// The indexes of these tag names in s, in order; a name s lacks is added to it.
+inline std::vector<int> TagsOf(Session& s, const std::vector<std::string>& names) {
+  std::vector<int> tags;
+  for (const auto& name : names) tags.push_back(s.FindOrAddTag(name));
+  return tags;
+}
+
+// Appends an entry with its tags named; returns its index.
+inline int AddEntry(Session& s, int date, const std::string& subject, int number = 0,
+                    const std::vector<std::string>& tags = {}, int time = kNoTime) {
+  s.AppendEntry(MakeEntry(date, subject, number, TagsOf(s, tags), time));
   return static_cast<int>(s.EntryList.size()) - 1;
 }
 

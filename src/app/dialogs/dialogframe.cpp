@@ -106,6 +106,15 @@ void UnclipTexts(QWidget* client, int dialogWidth) {
   }
 }
 
+// An edit and its up-down buddy: one spin box, answering to the edit's id and the buddy's.
+QSpinBox* CreateSpin(QWidget* client, const ControlTemplate& edit, const ControlTemplate& buddy) {
+  auto* spin = new QSpinBox(client);
+  spin->setRange(0, 100);
+  spin->setProperty(kSpinIdProperty, buddy.id);
+  spin->setAlignment((edit.style & kRightAlign) ? Qt::AlignRight : Qt::AlignLeft);
+  return spin;
+}
+
 }  // namespace
 
 DialogFrame::DialogFrame(QWidget* owner, int templateId) : QDialog(owner), templateId_(templateId) {
@@ -118,26 +127,39 @@ DialogFrame::DialogFrame(QWidget* owner, int templateId) : QDialog(owner), templ
   if (const DialogTemplate* t = FindDialogTemplate(templateId)) Build(*t);
 }
 
+// Dialog units to pixels for the template's font, rounded as the platform's MulDiv.
+struct DialogFrame::Units {
+  int baseX;  // the platform's base unit: the mean width of the 52 Latin letters
+  int baseY;  // the font's height
+  int X(int units) const { return (units * baseX + 2) / 4; }
+  int Y(int units) const { return (units * baseY + 4) / 8; }
+  QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
+};
+
 void DialogFrame::Build(const DialogTemplate& t) {
+  const Units units = UseTemplateFont(t);
+  // Check boxes and radio buttons with the handheld's small marks, so their texts fit.
+  auto* marks = new SmallMarkStyle;
+  marks->setParent(this);
+
+  client_ = new QWidget(this);
+  client_->setObjectName(kClientName);
+  BuildBar();
+  BuildControls(t.controls, units, marks);
+  resizeEvent(nullptr);  // the client above the bar
+  UnclipTexts(client_, units.X(t.width));
+}
+
+DialogFrame::Units DialogFrame::UseTemplateFont(const DialogTemplate& t) {
   QFont font = QApplication::font();
   font.setPointSize(t.pointSize);
   setFont(font);
   const QFontMetrics fm(font);
-  // The platform's dialog base units: the mean width of the 52 Latin letters, and the height.
-  const int baseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) + 26) / 52;
-  const int baseY = fm.height();
-  // Check boxes and radio buttons with the handheld's small marks, so their texts fit.
-  auto* style = new SmallMarkStyle;
-  style->setParent(this);
-  // Dialog units to pixels, rounded as the platform's MulDiv.
-  auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
-  auto rect = [&](int x, int y, int w, int h) {
-    return QRect(px(x, baseX, 4), px(y, baseY, 8), px(w, baseX, 4), px(h, baseY, 8));
-  };
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return Units{(fm.horizontalAdvance(letters) + 26) / 52, fm.height()};
+}
 
-  client_ = new QWidget(this);
-  client_->setObjectName(kClientName);
-
+void DialogFrame::BuildBar() {
   bar_ = new QWidget(this);
   auto* barLayout = new QHBoxLayout(bar_);
   barLayout->setContentsMargins(2, 2, 2, 2);
@@ -151,123 +173,113 @@ void DialogFrame::Build(const DialogTemplate& t) {
     connect(button, &QPushButton::clicked, this, [this, command] { Command(command); });
     barLayout->addWidget(button);
   }
+}
 
+void DialogFrame::BuildControls(std::span<const ControlTemplate> controls, const Units& units,
+                                QStyle* marks) {
   QWidget* previous = nullptr;
   QButtonGroup* group = nullptr;
-  const auto& controls = t.controls;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const ControlTemplate& c = controls[i];
-    const QString text = QString::fromUtf8(c.text);
-    QRect r = rect(c.x, c.y, c.width, c.height);
+    QRect r = units.Rect(c.x, c.y, c.width, c.height);
     QWidget* w = nullptr;
-    const int id = c.id;
-    switch (c.kind) {
-      case ControlKind::Label:
-        w = new QLabel(text, client_);
-        break;
-      case ControlKind::Edit: {
-        const bool buddy = i + 1 < controls.size() && controls[i + 1].kind == ControlKind::Spin;
-        if (buddy) {
-          // The edit and its up-down control are one spin box over both rectangles.
-          const ControlTemplate& s = controls[i + 1];
-          auto* spin = new QSpinBox(client_);
-          spin->setRange(0, 100);
-          spin->setProperty(kSpinIdProperty, s.id);
-          spin->setAlignment((c.style & kRightAlign) ? Qt::AlignRight : Qt::AlignLeft);
-          r = rect(c.x, c.y, s.x + s.width - c.x, c.height);
-          w = spin;
-          ++i;
-          break;
-        }
-        auto* edit = new QLineEdit(text, client_);
-        if (c.style & kDigitsOnly)
-          edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-        if (c.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
-        edit->setReadOnly(c.style & kReadOnly);
-        w = edit;
-        break;
-      }
-      case ControlKind::MultiLineEdit: {
-        auto* edit = new QPlainTextEdit(text, client_);
-        edit->setTabChangesFocus(true);  // TAB moves on, as in every other control
-        edit->setReadOnly(c.style & kReadOnly);
-        w = edit;
-        break;
-      }
-      case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(text, client_);
-        connect(box, &QCheckBox::toggled, this, [this, id] { Command(id); });
-        w = box;
-        break;
-      }
-      case ControlKind::RadioButton: {
-        auto* radio = new QRadioButton(text, client_);
-        if ((c.style & kGroup) || !group) group = new QButtonGroup(client_);
-        group->addButton(radio);
-        connect(radio, &QRadioButton::toggled, this, [this, id](bool on) {
-          if (on) Command(id);
-        });
-        w = radio;
-        break;
-      }
-      case ControlKind::PushButton: {
-        auto* button = new QPushButton(text, client_);
-        button->setAutoDefault(false);  // Return is OK unless a button has the focus
-        connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
-        w = button;
-        break;
-      }
-      case ControlKind::Combo: {
-        auto* combo = new QComboBox(client_);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setCompleter(nullptr);  // the platform's combo does not complete as one types
-        combo->setProperty(kSortedProperty, (c.style & kSorted) != 0);
-        // The template's height is that of the dropped-down list; the edit part is one line.
-        const int lineHeight = px(12, baseY, 8);
-        combo->setMaxVisibleItems(std::max(1, r.height() / std::max(1, fm.height()) - 1));
-        r.setHeight(lineHeight);
-        w = combo;
-        break;
-      }
-      case ControlKind::ListBox: {
-        auto* list = new QListWidget(client_);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setProperty(kSortedProperty, (c.style & kSorted) != 0);
-        w = list;
-        break;
-      }
-      case ControlKind::DatePicker: {
-        auto* picker = new QDateEdit(client_);
-        picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        picker->setCalendarPopup(true);
-        picker->setDateRange(kFirstDate, kLastDate);
-        picker->setDate(TodayDate());
-        connect(picker, &QDateEdit::dateChanged, this, [this, id] { DateChange(id); });
-        w = picker;
-        break;
-      }
-      case ControlKind::TimePicker: {
-        auto* picker = new QTimeEdit(client_);
-        picker->setDisplayFormat(QStringLiteral("HH:mm"));
-        const SystemTime now = LocalTime();
-        picker->setTime(QTime(now.hour, now.minute));
-        w = picker;
-        break;
-      }
-      case ControlKind::Spin:
-        continue;  // a spin without a buddy edit has nothing to show
+    if (c.kind == ControlKind::Edit && i + 1 < controls.size() && controls[i + 1].kind == ControlKind::Spin) {
+      // The edit and its up-down control are one spin box over both rectangles.
+      const ControlTemplate& s = controls[++i];
+      w = CreateSpin(client_, c, s);
+      r = units.Rect(c.x, c.y, s.x + s.width - c.x, c.height);
+    } else {
+      w = CreateControl(c, units, group);
+      // The template's height of a combo is that of the dropped-down list; the edit part is one line.
+      if (c.kind == ControlKind::Combo) r.setHeight(units.Y(12));
     }
+    if (!w) continue;  // a spin without a buddy edit has nothing to show
     w->setProperty(kIdProperty, c.id);
-    if (qobject_cast<QAbstractButton*>(w)) w->setStyle(style);
+    if (qobject_cast<QAbstractButton*>(w)) w->setStyle(marks);
     w->setGeometry(r);
     if (w->focusPolicy() != Qt::NoFocus) {
       if (previous) QWidget::setTabOrder(previous, w);
       previous = w;
     }
   }
-  resizeEvent(nullptr);
-  UnclipTexts(client_, px(t.width, baseX, 4));
+}
+
+QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units, QButtonGroup*& group) {
+  const QString text = QString::fromUtf8(c.text);
+  const int id = c.id;
+  switch (c.kind) {
+    case ControlKind::Label:
+      return new QLabel(text, client_);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(text, client_);
+      if (c.style & kDigitsOnly)
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      if (c.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
+      edit->setReadOnly(c.style & kReadOnly);
+      return edit;
+    }
+    case ControlKind::MultiLineEdit: {
+      auto* edit = new QPlainTextEdit(text, client_);
+      edit->setTabChangesFocus(true);  // TAB moves on, as in every other control
+      edit->setReadOnly(c.style & kReadOnly);
+      return edit;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(text, client_);
+      connect(box, &QCheckBox::toggled, this, [this, id] { Command(id); });
+      return box;
+    }
+    case ControlKind::RadioButton: {
+      auto* radio = new QRadioButton(text, client_);
+      if ((c.style & kGroup) || !group) group = new QButtonGroup(client_);
+      group->addButton(radio);
+      connect(radio, &QRadioButton::toggled, this, [this, id](bool on) {
+        if (on) Command(id);
+      });
+      return radio;
+    }
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(text, client_);
+      button->setAutoDefault(false);  // Return is OK unless a button has the focus
+      connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+      return button;
+    }
+    case ControlKind::Combo: {
+      auto* combo = new QComboBox(client_);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setCompleter(nullptr);  // the platform's combo does not complete as one types
+      combo->setProperty(kSortedProperty, (c.style & kSorted) != 0);
+      combo->setMaxVisibleItems(std::max(1, units.Y(c.height) / std::max(1, units.baseY) - 1));
+      return combo;
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(client_);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setProperty(kSortedProperty, (c.style & kSorted) != 0);
+      return list;
+    }
+    case ControlKind::DatePicker: {
+      auto* picker = new QDateEdit(client_);
+      picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+      picker->setCalendarPopup(true);
+      picker->setDateRange(kFirstDate, kLastDate);
+      picker->setDate(TodayDate());
+      connect(picker, &QDateEdit::dateChanged, this, [this, id] { DateChange(id); });
+      return picker;
+    }
+    case ControlKind::TimePicker: {
+      auto* picker = new QTimeEdit(client_);
+      picker->setDisplayFormat(QStringLiteral("HH:mm"));
+      const SystemTime now = LocalTime();
+      picker->setTime(QTime(now.hour, now.minute));
+      return picker;
+    }
+    case ControlKind::Spin:
+      return nullptr;
+  }
+  return nullptr;
 }
 
 void DialogFrame::resizeEvent(QResizeEvent* event) {

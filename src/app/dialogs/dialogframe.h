@@ -7,14 +7,17 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/templates.h"
 #include "core/entries.h"
 
+class QButtonGroup;
 class QComboBox;
 class QListWidget;
+class QStyle;
 
 namespace brivo {
 
@@ -56,7 +59,13 @@ class DialogFrame : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The steps of building the dialog from its template.
+  struct Units;
   void Build(const DialogTemplate& t);
+  Units UseTemplateFont(const DialogTemplate& t);
+  void BuildBar();
+  void BuildControls(std::span<const ControlTemplate> controls, const Units& units, QStyle* marks);
+  QWidget* CreateControl(const ControlTemplate& c, const Units& units, QButtonGroup*& group);
   void Dispatch(const std::function<void()>& handler);
 
   int templateId_;
