@@ -106,6 +106,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp
   tests/core/tagplacing_test.cpp
+  tests/core/text_test.cpp
   tests/core/textcase_test.cpp
   tests/core/views_test.cpp
   tests/core/walkthrough_test.cpp
