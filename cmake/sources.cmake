@@ -21,6 +21,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/session.cpp
   src/core/tagplacing.cpp
+  src/core/text.cpp
   src/core/textcase.cpp
   src/core/views.cpp)
 

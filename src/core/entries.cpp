@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/session.h"
+#include "core/text.h"
 
 namespace brivo {
 
@@ -33,16 +34,6 @@ Entry EntryOfDraft(Session& s, const EntryDraft& draft) {
 }
 
 }  // namespace
-
-std::string FieldText(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
-}
-
-int Saturate(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 EntryDraft DraftOf(const Session& s, const Entry& entry) {
   EntryDraft d;

@@ -7,11 +7,9 @@
 
 #include "core/options.h"
 #include "core/session.h"
+#include "core/text.h"  // CharCount, by which the text limits count
 
 namespace brivo {
-
-// Number of Unicode characters (code points) of a UTF-8 text; a stray byte counts as one.
-int CharCount(std::string_view utf8);
 
 // The key's operations, each value by value in a fixed order. A value of the wrong type,
 // or a string longer than kMaxSettingText characters ("WDay" has no length limit), counts

@@ -1,8 +1,10 @@
-// The small text helpers every layer shares: reading and writing UTF-8.
+// The small text helpers every layer shares: reading and writing UTF-8, counting its
+// characters, reading a leading number, and cleaning a field of the log.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace brivo {
@@ -85,5 +87,50 @@ constexpr std::size_t EncodeUtf8(char32_t c, char* out) {
   out[3] = static_cast<char>(0x80 | (c & 0x3F));
   return 4;
 }
+
+// The number of characters (code points) of a UTF-8 text, counted as the bytes that are
+// not continuation bytes: a stray lead byte or F8 to FF counts as one, a stray
+// continuation byte as none.
+int CharCount(std::string_view utf8);
+// The first max characters of a UTF-8 text, counted as CharCount counts them; never cut
+// inside a sequence.
+std::string_view FirstChars(std::string_view utf8, int max);
+
+// What ReadNumber found at the front of a text.
+struct NumberRead {
+  // Its magnitude stops at 2^31, so that Saturate gives the nearest 32-bit value and a
+  // negation of the value can still reach either limit.
+  std::int64_t value = 0;
+  std::size_t end = 0;  // the bytes read (blanks, sign, digits); 0 when there are no digits
+};
+
+// Leading blanks (space, TAB to CR), an optional sign, then the digits up to the first
+// other byte, as the C library's atoi reads them; value 0 and end 0 without a digit.
+constexpr NumberRead ReadNumber(std::string_view text) {
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (!digit(i)) return {};
+  constexpr std::int64_t kCap = std::int64_t{1} << 31;
+  std::int64_t v = 0;
+  for (; digit(i); ++i)
+    if (v < kCap) v = v * 10 + (text[i] - '0');
+  if (v > kCap) v = kCap;
+  return {negative ? -v : v, i};
+}
+
+// The nearest 32-bit value.
+constexpr int Saturate(std::int64_t value) {
+  return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int>(value);
+}
+
+// The text's leading number (ReadNumber) as the nearest 32-bit value; 0 when there is none.
+constexpr int LeadingNumber(std::string_view text) { return Saturate(ReadNumber(text).value); }
+
+// The text as it may be stored in one field of the log: TAB, CR and LF, which would split
+// the log's line, become blanks.
+std::string FieldText(std::string text);
 
 }  // namespace brivo
