@@ -5,6 +5,7 @@
 
 #include "core/celltext.h"
 #include "core/rowcolours.h"
+#include "core/text.h"
 
 namespace brivo::cli {
 
@@ -33,33 +34,14 @@ struct Sink {
   }
 };
 
-// Decodes the code point at s[i] and advances i past it; a byte that does not start a valid
-// UTF-8 sequence clears valid and is skipped alone.
+// Decodes the character at s[i] and advances i past it. A unit complete by its lead byte
+// counts as the code its bits spell even when it is ill-formed, so that an overlong control
+// character is still hidden; any other byte clears valid and is skipped alone.
 char32_t Decode(std::string_view s, std::size_t& i, bool& valid) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = b(i);
-  valid = true;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  const int n = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (n == 0 || i + static_cast<std::size_t>(n) > s.size()) {
-    valid = false;
-    ++i;
-    return lead;
-  }
-  char32_t c = lead & (0x7F >> n);
-  for (int k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) {
-      valid = false;
-      ++i;
-      return lead;
-    }
-    c = (c << 6) | (b(i + k) & 0x3F);
-  }
-  i += static_cast<std::size_t>(n);
-  return c;
+  const Utf8Unit u = DecodeUtf8(s.substr(i));
+  valid = u.complete;
+  i += valid ? u.length : 1;
+  return u.code;
 }
 
 bool IsWide(char32_t c) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "core/text.h"
 
 namespace brivo::cli {
 

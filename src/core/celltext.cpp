@@ -11,6 +11,7 @@
 #include "core/calendar.h"
 #include "core/session.h"
 #include "core/options.h"
+#include "core/text.h"
 
 namespace brivo {
 namespace {
@@ -25,22 +26,17 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
   return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
 }
 
-// Length in bytes of the character starting at s[i]: a whole UTF-8 sequence, or one byte
-// when the bytes there are not valid UTF-8.
-std::size_t CharLength(std::string_view s, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t want = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-  for (std::size_t k = 1; k < want; ++k) {
-    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return want;
-}
-
 // The weekday abbreviation of DayNumber `day`: slice (day mod 7) of WDay's characters in
 // seven equal parts; empty when WDay holds fewer than seven characters.
 std::string WeekdayText(std::string_view weekdays, int day) {
   std::vector<std::size_t> starts;  // byte offset of each character
-  for (std::size_t i = 0; i < weekdays.size(); i += CharLength(weekdays, i)) starts.push_back(i);
+  // A character is a unit complete by its lead byte, well-formed or not; any other byte
+  // is one by itself.
+  for (std::size_t i = 0; i < weekdays.size();) {
+    starts.push_back(i);
+    const Utf8Unit u = DecodeUtf8(weekdays.substr(i));
+    i += u.complete ? u.length : 1;
+  }
   const std::size_t k = starts.size() / 7;
   if (k == 0) return {};
   const std::size_t first = static_cast<std::size_t>(((day % 7) + 7) % 7) * k;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/ordering.h"
+#include "core/text.h"
 
 namespace brivo {
 namespace {
@@ -376,9 +377,7 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
   if (tag == 0) {
     if (position == kTagRemove) return std::nullopt;
     // A TAB or line break would split the log line the name is saved in.
-    c.name = std::string(name);
-    std::replace_if(
-        c.name.begin(), c.name.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+    c.name = FieldText(std::string(name));
     if (c.name.empty()) return std::nullopt;  // an empty name names no tag
     const auto known = s.TagMap.find(c.name);
     if (known != s.TagMap.end() && known->second != 0) {

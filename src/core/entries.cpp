@@ -6,6 +6,7 @@
 
 #include "core/changes.h"
 #include "core/session.h"
+#include "core/text.h"
 
 namespace brivo {
 
@@ -45,16 +46,6 @@ int PutDraft(Session& s, const EntryDraft& draft, ChangeKind kind, Change* appli
 }
 
 }  // namespace
-
-std::string FieldText(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return text;
-}
-
-int Saturate(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 EntryDraft DraftOf(const Session& s, const Entry& entry) {
   EntryDraft d;

@@ -24,11 +24,6 @@ struct EntryDraft {
   std::vector<std::string> tags;  // names in the editor's order; repeats and empty names allowed
 };
 
-// The text as it may be stored in one field of the log: TAB, CR and LF become blanks.
-std::string FieldText(std::string text);
-// The nearest 32-bit value.
-int Saturate(std::int64_t value);
-
 // The draft an Edit or Dupli of entry starts from: its fields and its tags' names, leaving
 // out indexes without a name.
 EntryDraft DraftOf(const Session& s, const Entry& entry);

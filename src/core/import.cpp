@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,21 +9,11 @@
 #include "core/changes.h"
 #include "core/session.h"
 #include "core/logfile.h"
+#include "core/text.h"
 
 namespace brivo {
 
 namespace {
-
-// The first maxChars code points of a UTF-8 text, never cut inside a sequence.
-std::string_view FirstChars(std::string_view text, int maxChars) {
-  int n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (n == maxChars) return text.substr(0, i);
-    ++n;
-  }
-  return text;
-}
 
 // The first line as the platform's tokenizer leaves it: line breaks in front of it stay,
 // the text ends at the first break after it.
@@ -45,22 +34,6 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     pos = end;
   }
   return tokens;
-}
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Leading white space, an optional sign, then digits up to the first other character;
-// saturates at the 32-bit limits.
-int ReadLong(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::int64_t v = 0;
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = std::min(v * 10 + (s[i] - '0'), kLimit);
-  if (negative) return static_cast<int>(-v);
-  return static_cast<int>(std::min<std::int64_t>(v, kLimit - 1));
 }
 
 // Why a refused text was refused, told from its whole first line: a reason that only the
@@ -88,7 +61,7 @@ Result ImportLine(Session& s, std::string_view text, Change* applied) {
       !ParseDateText(std::string(tokens[0]).c_str(), entry.date, entry.time, entry.day) || tokens.size() < 3)
     return Refused(text);
   entry.subject = std::string(tokens[1]);
-  entry.number = ReadLong(tokens[2]);
+  entry.number = LeadingNumber(tokens[2]);
   std::vector<std::string> newTags;
   for (std::size_t i = 3; i < tokens.size(); ++i) {
     const int tag = FindOrAddTag(s, newTags, tokens[i]);

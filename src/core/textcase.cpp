@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace brivo {
 namespace {
 
@@ -58,55 +60,6 @@ constexpr char32_t LowerSingle(char32_t c) {
     }
   }
   return lo < std::size(kSingles) && kSingles[lo].upper == c ? kSingles[lo].lower : c;
-}
-
-// Decodes one well-formed UTF-8 sequence at p (n bytes available, p[0] >= 0x80). Returns
-// its length, or 0 when the bytes there are not a valid sequence.
-std::size_t Decode(const unsigned char* p, std::size_t n, char32_t& c) {
-  const unsigned char b0 = p[0];
-  auto cont = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (!cont(1)) return 0;
-    c = (char32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
-    return 2;
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    c = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 0;  // overlong or a surrogate
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    c = (char32_t(b0 & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
-        (p[3] & 0x3F);
-    if (c < 0x10000 || c > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-std::size_t Encode(char32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
 }
 
 constexpr std::array<unsigned char, 128> MakeAsciiLower() {
@@ -197,26 +150,19 @@ std::size_t LowerCaseUtf8Into(std::string_view text, std::string& buffer) {
         *dst++ = static_cast<char>(0xC0 | (lower >> 6));
         *dst++ = static_cast<char>(0x80 | (lower & 0x3F));
       } else {
-        dst += Encode(lower, dst);
+        dst += EncodeUtf8(lower, dst);
       }
       i += 2;
       continue;
     }
-    char32_t c = 0;
-    const std::size_t len = Decode(src + i, n - i, c);
-    if (len == 0) {
-      *dst++ = static_cast<char>(b);  // not UTF-8: kept as it is
-      ++i;
-      continue;
-    }
-    const char32_t lower = LowerCodePoint(c);
-    if (lower == c) {
-      std::memcpy(dst, src + i, len);
-      dst += len;
+    const Utf8Unit u = DecodeUtf8(std::string_view(text.data() + i, n - i));
+    if (u.valid) {
+      dst += EncodeUtf8(LowerCodePoint(u.code), dst);  // a well-formed unit is the shortest form again
     } else {
-      dst += Encode(lower, dst);
+      std::memcpy(dst, src + i, u.length);  // an ill-formed unit is kept as it is
+      dst += u.length;
     }
-    i += len;
+    i += u.length;
   }
   return static_cast<std::size_t>(dst - start);
 }

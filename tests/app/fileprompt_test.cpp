@@ -119,6 +119,14 @@ TEST_F(FilePromptTest, PathsCrossTheWideBufferUnchanged) {
   EXPECT_EQ(calls.back().buffer, u"/tmp/Ärger/\U0001F600.txt");
 }
 
+// An ill-formed unit is one U+FFFD, but a byte that never occurs in UTF-8 is one alone.
+TEST_F(FilePromptTest, IllFormedPathBytesBecomeReplacementCharacters) {
+  AskSavePath(&owner, "/a\xC0\x80" "b\xE2\x82" "c\xED\xA0\x80" "d\xF5\x80" "e\xF0\x8F\xBF\xBF" "f\xFF");
+  EXPECT_EQ(calls.back().buffer, u"/a\uFFFD\uFFFDb\uFFFDc\uFFFDd\uFFFD\uFFFDe\uFFFDf\uFFFD");
+  answer = u"/x"s + char16_t(0xD800) + u"y" + char16_t(0xDC00);
+  EXPECT_EQ(AskOpenPath(&owner), "/x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
+
 TEST_F(FilePromptTest, PathsThatDoNotFitTheBuffer) {
   // 259 characters fit with the terminator; 260 do not, and the prompt starts empty.
   AskSavePath(&owner, "/" + std::string(258, 'p'));

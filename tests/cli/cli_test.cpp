@@ -477,6 +477,20 @@ TEST_F(CliTest, TableAlignsByDisplayWidthAndHidesControlCharacters) {
             "                   -Next-\n");
 }
 
+// A unit complete by its lead byte is one character even when ill-formed: an overlong
+// combining accent takes no column, an overlong NUL is hidden; a cut one is a column a byte.
+TEST_F(CliTest, TableMeasuresIllFormedUnitsByTheirBits) {
+  const Result r = Run({"--file", (kData / "illformed.txt").string(), kNow, "--color", "never", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "       Date  Ival  Subj:4  Num\n"
+            "[4]06/15Sat  -     \xE0\x8C\x81w\xF5\x80\x80\x80        4\n"
+            "[3]06/16Sun  -     z\xED\xA0\x80\xCC\x81        3\n"
+            "[2]06/17Mon  -     x?y       2\n"
+            "[1]06/18Tue  -     ab\xE6\x97      1\n"
+            "                   -Next-\n");
+}
+
 TEST_F(CliTest, TableIsTheDefaultFormat) {
   const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "due"});
   EXPECT_EQ(r.out, "        Date  Ival  Tag:1  Total\n[14]06/05Wed  -     spa:1      0\n");

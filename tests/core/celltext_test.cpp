@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "06/19\xE6\xB0\xB4"},
         DateCase{"UnevenWeekdays", 20240622, kNoTime, MakeTime(2024, 6, 19), 0, "SuMoTuWeThFrSaX", "06/22Sa"},
         DateCase{"InvalidByteIsOneCharacter", 20240622, kNoTime, MakeTime(2024, 6, 19), 0,
-                 "\xE6\x97\xA5MTWTF\xFF", "06/22\xFF"}),
+                 "\xE6\x97\xA5MTWTF\xFF", "06/22\xFF"},
+        DateCase{"OverlongFormIsOneCharacter", 20240616, kNoTime, MakeTime(2024, 6, 19), 0, "\xC0\xAFMTWTFS",
+                 "06/16\xC0\xAF"},
+        DateCase{"CutSequenceIsOneCharacterAByte", 20240617, kNoTime, MakeTime(2024, 6, 19), 0, "\xE6\x97MTWTF",
+                 "06/17\x97"}),
     [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
 class CellTextTest : public testing::CoreTest {

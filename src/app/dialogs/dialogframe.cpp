@@ -518,27 +518,6 @@ void SetPickerTime(const QWidget* dialog, int id, int hour, int minute) {
   if (auto* picker = DialogItemAs<QTimeEdit>(dialog, id)) picker->setTime(QTime(hour, minute));
 }
 
-long long LeadingValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                             text[i] == '\v' || text[i] == '\f'))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  constexpr long long kCap = 1LL << 31;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value >= kCap) {
-      value = kCap;
-      break;
-    }
-  }
-  return negative ? -value : value;
-}
-
-int LeadingNumber(std::string_view text) { return Saturate(LeadingValue(text)); }
-
 std::string ToUtf8(const QString& text) { return text.toStdString(); }
 
 QString FromUtf8(std::string_view text) {

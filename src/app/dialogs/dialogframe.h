@@ -13,6 +13,7 @@
 
 #include "app/templates.h"
 #include "core/entries.h"
+#include "core/text.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -123,13 +124,6 @@ void SetPickerDate(const QWidget* dialog, int id, int dateKey);
 // Minutes since midnight shown by a time picker.
 int PickerMinutes(const QWidget* dialog, int id);
 void SetPickerTime(const QWidget* dialog, int id, int hour, int minute);
-
-// The value of the text's leading number (blanks, an optional sign, digits), 0 when there
-// is none; a value beyond 32 bits is the nearest limit.
-int LeadingNumber(std::string_view text);
-// The same before the limits apply (Saturate): its magnitude stops at 2^31, so that a
-// negation of the value can still reach either limit.
-long long LeadingValue(std::string_view text);
 
 std::string ToUtf8(const QString& text);
 QString FromUtf8(std::string_view text);

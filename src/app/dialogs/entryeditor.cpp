@@ -16,6 +16,7 @@
 #include "core/entries.h"
 #include "core/services.h"
 #include "core/session.h"
+#include "core/text.h"
 
 namespace brivo {
 
@@ -114,7 +115,7 @@ EntryDraft ReadDraft(const Editor& e) {
   // A subject shown and left alone keeps its bytes, even those the screen cannot show.
   const QString subject = ItemText(&d, kEditSubject);
   n.subject = e.shown && subject == FromUtf8(e.shown->subject) ? e.shown->subject : ToUtf8(subject);
-  const long long magnitude = LeadingValue(ToUtf8(ItemText(&d, kEditNumber)));
+  const std::int64_t magnitude = ReadNumber(ToUtf8(ItemText(&d, kEditNumber))).value;
   n.number = IsChecked(&d, kEditMinusBox) ? -magnitude : magnitude;
   const QListWidget* list = TagList(e);
   for (int row = 0; row < list->count(); ++row) n.tags.push_back(StoredName(list, row));

@@ -12,6 +12,7 @@
 #include "app/strings.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/text.h"
 
 namespace brivo {
 
@@ -32,15 +33,6 @@ int SpinPosition(const DialogFrame& d, int id) {
   const std::string text = ToUtf8(spin->cleanText());
   if (text.find_first_of("0123456789") == std::string::npos) return spin->value();
   return std::clamp(LeadingNumber(text), spin->minimum(), spin->maximum());
-}
-
-// The first max characters of a UTF-8 text.
-std::string FirstChars(const std::string& text, int max) {
-  int n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == max) return text.substr(0, i);
-  }
-  return text;
 }
 
 void OptionsInit(DialogFrame& d, const Options& s) {
@@ -77,7 +69,8 @@ Options ReadOptions(const DialogFrame& d, const Options& shown) {
   if (CharCount(days) % 7 == 0) s.WDay = days;
   s.EditMinus = IsChecked(&d, kOptEditMinus) ? 1 : 0;
   s.EditNext = IsChecked(&d, kOptEditTotal) ? 1 : 0;
-  s.NextHeader = FirstChars(ToUtf8(ItemText(&d, kOptNextHeader)), kMaxSettingText);
+  const std::string header = ToUtf8(ItemText(&d, kOptNextHeader));
+  s.NextHeader = std::string(FirstChars(header, kMaxSettingText));
   return s;
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/text.h"
+
 namespace brivo {
 
 const char16_t kOpenFilters[] =
@@ -24,64 +26,26 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
-// Malformed sequences become U+FFFD.
+// Each ill-formed unit becomes one U+FFFD, but a byte that never occurs in UTF-8 (C0, C1,
+// F5 to FF) becomes one by itself.
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      c = b;
-    } else if (b >= 0xC2 && b < 0xE0) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b < 0xF0) {
-      extra = 2;
-      c = b & 0x0F;
-    } else if (b >= 0xF0 && b < 0xF5) {
-      extra = 3;
-      c = b & 0x07;
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Unit u = DecodeUtf8(s.substr(i));
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (u.valid) {
+      AppendUtf16(out, u.code);
     } else {
       out.push_back(u'\uFFFD');
-      ++i;
-      continue;
     }
-    std::size_t j = i + 1;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) break;
-      c = (c << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-    }
-    const bool complete = j == i + 1 + static_cast<std::size_t>(extra);
-    const bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
-    if (!complete || overlong || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-      out.push_back(u'\uFFFD');
-      i = complete ? j : std::max(j, i + 1);
-      continue;
-    }
-    AppendUtf16(out, c);
-    i = j;
+    i += u.valid || (lead >= 0xC2 && lead <= 0xF4) ? u.length : 1;
   }
   return out;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(c, bytes));
 }
 
 // Unpaired surrogates become U+FFFD.
