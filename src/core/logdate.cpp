@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "core/calendar.h"
 #include "core/logformat.h"
+#include "core/text.h"
 
 namespace brivo {
 
@@ -20,28 +20,13 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads an optionally signed run of digits at p, as %d and atoi do, saturating at the
-// 32-bit limits. Leading white space is the caller's business. Returns false when there
-// is no digit.
+// Reads an optionally signed run of digits at p, as %d does, saturating at the 32-bit
+// limits. Returns false when there is no digit.
 inline bool ReadInt(const char*& p, const char* end, int& value) {
-  const char* q = p;
-  bool negative = false;
-  if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-  if (q >= end || !IsDigit(*q)) return false;
-  // Nine digits cannot overflow; only longer runs need the saturating loop.
-  const char* fast = end - q > 9 ? q + 9 : end;
-  std::uint32_t digits = 0;
-  for (; q < fast && IsDigit(*q); ++q) digits = digits * 10 + static_cast<std::uint32_t>(*q - '0');
-  std::int64_t v = digits;
-  if (q < end && IsDigit(*q)) {
-    constexpr std::int64_t kCap = std::int64_t{INT_MAX} + 1;
-    for (; q < end && IsDigit(*q); ++q)
-      if (v <= kCap) v = v * 10 + (*q - '0');
-    v = std::min(v, kCap);
-  }
-  if (negative) v = -v;
-  value = static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
-  p = q;
+  const NumberRead read = ReadNumber(std::string_view(p, static_cast<std::size_t>(end - p)));
+  if (read.end == 0) return false;
+  value = Saturate(read.value);
+  p += read.end;
   return true;
 }
 
@@ -162,13 +147,6 @@ bool ParseDateField(std::string_view field, int& date, int& time, int& day) {
   return true;
 }
 
-int ParseNumberField(std::string_view field) {
-  const char* p = field.data();
-  const char* end = p + field.size();
-  while (p < end && IsSpace(*p)) ++p;
-  int value = 0;
-  return ReadInt(p, end, value) ? value : 0;
-}
 
 char* PutDateField(char* p, int date, int time) {
   const SplitDate d = SplitDateKey(date);

@@ -19,10 +19,6 @@ bool ParseDateText(const char* text, int& date, int& time, int& day);
 // ParseDateText over the bytes of a field; a NUL in it ends the text as it would a C string.
 bool ParseDateField(std::string_view field, int& date, int& time, int& day);
 
-// Reads a number field as atoi does: leading white space, an optional sign, digits,
-// saturating at the 32-bit limits; 0 when there are no digits.
-int ParseNumberField(std::string_view field);
-
 // The most bytes PutDateField writes, whatever the numbers.
 inline constexpr std::size_t kDateFieldMaxSize = 64;
 

@@ -13,6 +13,7 @@
 #include "core/calendar.h"
 #include "core/logdate.h"
 #include "core/logformat.h"
+#include "core/text.h"
 #include "core/session.h"
 
 namespace brivo {
@@ -157,7 +158,7 @@ struct LogReader {
         if (!text.empty()) e.subject = std::string(text);
         field = 3;
       } else if (field == 3) {
-        if (!text.empty()) e.number = ParseNumberField(text);
+        if (!text.empty()) e.number = LeadingNumber(text);
         field = 4;
       } else if (!text.empty()) {
         const int index = TagIndex(text);
