@@ -321,6 +321,22 @@ void DialogFrame::EndDialog(int commandId) {
   QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
+bool DialogFrame::OkOrCancel(int id, const std::function<void()>& takeAnswer) {
+  switch (id) {
+    case kIdOk:
+    case kCmdDialogOk:
+      takeAnswer();
+      EndDialog(id);
+      return true;
+    case kIdCancel:
+    case kCmdDialogCancel:
+      EndDialog(id);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void DialogFrame::Command(int id) {
   if (depth_ > 0 || ended_ || !onCommand) return;
   Dispatch([&] { onCommand(id); });

@@ -47,6 +47,9 @@ class DialogFrame : public QDialog {
   int Run();
   // Closes the dialog; commandId is what Run answers.
   void EndDialog(int commandId);
+  // The frame's own OK and Cancel (the keys and the bar's buttons): OK first takes the
+  // answer, then either closes the dialog. Any other command is the procedure's: false.
+  bool OkOrCancel(int id, const std::function<void()>& takeAnswer);
   // Delivers a command to the procedure, unless the procedure itself is running.
   void Command(int id);
   void DateChange(int id);

@@ -146,16 +146,10 @@ void EditorCommand(Editor& e, int id) {
     case kEditDn:
       MoveTag(e, 1);
       break;
-    case kIdOk:
-    case kCmdDialogOk:
-      if (!e.readOnly) e.stored = ReadDraft(e);
-      d.EndDialog(id);
-      break;
-    case kIdCancel:
-    case kCmdDialogCancel:
-      d.EndDialog(id);
-      break;
     default:
+      d.OkOrCancel(id, [&] {
+        if (!e.readOnly) e.stored = ReadDraft(e);
+      });
       break;
   }
 }

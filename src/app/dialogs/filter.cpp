@@ -95,16 +95,8 @@ void FilterCommand(DialogFrame& d, const Session& s, std::optional<FilterRequest
     case kFilterUseMax:
       EnableItem(&d, kFilterMax, IsChecked(&d, kFilterUseMax));
       break;
-    case kIdOk:
-    case kCmdDialogOk:
-      request = ReadRequest(d, s);
-      d.EndDialog(id);
-      break;
-    case kIdCancel:
-    case kCmdDialogCancel:
-      d.EndDialog(id);
-      break;
     default:
+      d.OkOrCancel(id, [&] { request = ReadRequest(d, s); });
       break;
   }
 }

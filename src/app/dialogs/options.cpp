@@ -86,16 +86,8 @@ void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>
       DeleteSettings();
       d.EndDialog(id);
       break;
-    case kIdOk:
-    case kCmdDialogOk:
-      chosen = ReadOptions(d, shown);
-      d.EndDialog(id);
-      break;
-    case kIdCancel:
-    case kCmdDialogCancel:
-      d.EndDialog(id);
-      break;
     default:
+      d.OkOrCancel(id, [&] { chosen = ReadOptions(d, shown); });
       break;
   }
 }

@@ -58,19 +58,7 @@ std::optional<TagInsRequest> ReadRequest(const DialogFrame& d, const Session& s)
 }
 
 void TagInsCommand(DialogFrame& d, const Session& s, std::optional<TagInsRequest>& request, int id) {
-  switch (id) {
-    case kIdOk:
-    case kCmdDialogOk:
-      request = ReadRequest(d, s);
-      d.EndDialog(id);
-      break;
-    case kIdCancel:
-    case kCmdDialogCancel:
-      d.EndDialog(id);
-      break;
-    default:
-      break;
-  }
+  d.OkOrCancel(id, [&] { request = ReadRequest(d, s); });
 }
 
 }  // namespace

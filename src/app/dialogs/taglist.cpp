@@ -50,21 +50,7 @@ std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entr
   DialogFrame d(owner, entry ? kTemplateEntryTags : kTemplateTagList);
   std::optional<TagChoice> choice;
   d.onInit = [&] { TagListInit(d, s, entry); };
-  d.onCommand = [&](int id) {
-    switch (id) {
-      case kIdOk:
-      case kCmdDialogOk:
-        choice = ReadChoice(d, s);
-        d.EndDialog(id);
-        break;
-      case kIdCancel:
-      case kCmdDialogCancel:
-        d.EndDialog(id);
-        break;
-      default:
-        break;
-    }
-  };
+  d.onCommand = [&](int id) { d.OkOrCancel(id, [&] { choice = ReadChoice(d, s); }); };
   d.Run();
   return choice;
 }
