@@ -65,19 +65,6 @@ void ApplyViewChange(const ViewChange& change) {
     ShowRows(change.row);
 }
 
-int RemoveRow(bool erase) {
-  Session& s = *shell.session;
-  const int focused = FocusedRow();
-  if (erase && DeleteAsks(s, focused) && !ConfirmDelete()) return -1;
-  const ViewChange change = RemoveViewRow(s, focused, erase);
-  switch (change.headers) {
-    case Headers::Keep: break;
-    case Headers::All: ShowAllHeaders(); break;
-    case Headers::View: ShowViewHeaders(change.headerCode); break;
-  }
-  return change.row;
-}
-
 void ActionRow() {
   Session& s = *shell.session;
   const ActionOutcome outcome = ActionKeyOnRow(s, FocusedRow());

@@ -20,9 +20,6 @@ bool ConfirmDelete();
 // Shows what the step's save said, sets the headers it asked for, then shows its row (or
 // only focuses the list).
 void ApplyViewChange(const ViewChange& change);
-// Del (erase true: asks first) or Out on the focused row; answers the row to select next
-// or -1, with the view's headers already refreshed. Saves nothing.
-int RemoveRow(bool erase);
 // The action key released on the focused row.
 void ActionRow();
 // A click on the header of list column `column`.

@@ -37,7 +37,7 @@ int EnterNextView(Session& s, int tag) {
   if (keepRows) {
     firstValue = EntryAt(s, s.ViewIndex.front()).viewInterval;
     for (int index : s.ViewIndex) {
-      if (EntryAt(s, index).mark == 0) EntryAt(s, index).mark = 2;
+      if (EntryAt(s, index).mark == kMarkNone) EntryAt(s, index).mark = kMarkInView;
     }
   }
   const int row = BuildNextList(s, s.Today, tag);
@@ -48,9 +48,9 @@ int EnterNextView(Session& s, int tag) {
     const int n = static_cast<int>(s.EntryList.size());
     for (int i = 0; i < n; ++i) {
       Entry& e = EntryAt(s, i);
-      if (e.mark == 0) continue;
-      const bool viewRow = e.mark == 2;
-      if (viewRow) e.mark = 0;
+      if (e.mark == kMarkNone) continue;
+      const bool viewRow = e.mark == kMarkInView;
+      if (viewRow) e.mark = kMarkNone;
       if (row < 0 && viewRow) CollectViewRow(s, collector, i, firstValue);
     }
     // The anchor's index may be stale after the sort; the action key then finds the
@@ -115,7 +115,7 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
     if (fromNext) {
       outcome.view.row = static_cast<int>(s.EntryList.size());
     } else if (s.RecomputeTagIntervals) {
-      EntryAt(s, a).mark = 1;
+      EntryAt(s, a).mark = kMarkSelect;
       SortByDate(s);
       ComputeTagIntervals(s);
       s.RecomputeTagIntervals = false;

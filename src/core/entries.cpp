@@ -31,7 +31,7 @@ Entry EntryOfDraft(const Session& s, const EntryDraft& draft, std::vector<std::s
     const int index = TagOfName(s, newTags, name);
     if (index != 0 && std::find(n.tags.begin(), n.tags.end(), index) == n.tags.end()) n.tags.push_back(index);
   }
-  n.mark = 1;
+  n.mark = kMarkSelect;
   return n;
 }
 

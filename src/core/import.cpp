@@ -68,7 +68,7 @@ Result ImportLine(Session& s, std::string_view text, Change* applied) {
     if (std::find(entry.tags.begin(), entry.tags.end(), tag) == entry.tags.end())
       entry.tags.push_back(tag);
   }
-  entry.mark = 1;
+  entry.mark = kMarkSelect;
   Change change = MakeAddChange(s, std::move(entry), ChangeKind::Import, std::move(newTags));
   ApplyBeforeRefresh(s, change);  // fits: every tag is a known name or a new one
   if (applied) *applied = std::move(change);

@@ -78,8 +78,8 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     // The view's rows plus any entry already marked, as the marks have always selected.
-    if (!inView.empty() && !inView[i] && e.mark == 0) continue;
-    if (e.mark == 2) e.mark = 0;
+    if (!inView.empty() && !inView[i] && e.mark == kMarkNone) continue;
+    if (e.mark == kMarkInView) e.mark = kMarkNone;
     if (!ok) continue;
     const std::size_t room = MaxLineSize(e, s.TagNames);
     if (buffer.size() - used < room) {

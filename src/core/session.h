@@ -18,8 +18,13 @@ namespace brivo {
 // The reserved name of tag index 0 ("no tag"): no field of the log can hold a TAB.
 inline constexpr std::string_view kNoTagName = "\t";
 
+// Entry::mark: what a refresh or a view rebuild does with the entry.
+inline constexpr int kMarkNone = 0;
+inline constexpr int kMarkSelect = 1;  // select it after the next refresh
+inline constexpr int kMarkInView = 2;  // a member of the view being rebuilt
+
 struct Entry {
-  int mark = 0;  // 1 select me after the next refresh; 2 member of the view being rebuilt
+  int mark = kMarkNone;
   int date = 0;  // DateKey
   int time = 0;  // minutes since midnight; >= kMinutesPerDay means none (kNoTime is stored)
   int day = 0;   // DayNumberOfKey(date)

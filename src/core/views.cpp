@@ -34,8 +34,8 @@ int MarkedEntryRow(Session& s) {
   if (s.ViewMode == kViewAll) {
     const int n = EntryCount(s);
     for (int row = 0; row < n; ++row) {
-      if (EntryAt(s, row).mark != 0) {
-        EntryAt(s, row).mark = 0;
+      if (EntryAt(s, row).mark != kMarkNone) {
+        EntryAt(s, row).mark = kMarkNone;
         return row;
       }
     }
@@ -44,8 +44,8 @@ int MarkedEntryRow(Session& s) {
   const int n = static_cast<int>(s.ViewIndex.size());
   for (int row = 0; row < n; ++row) {
     Entry& e = EntryAt(s, s.ViewIndex[static_cast<std::size_t>(row)]);
-    if (e.mark != 0) {
-      e.mark = 0;
+    if (e.mark != kMarkNone) {
+      e.mark = kMarkNone;
       return row;
     }
   }
@@ -58,7 +58,7 @@ bool ReverseApplies(const Session& s) {
 }
 
 void ReverseView(Session& s) {
-  for (int index : s.ViewIndex) EntryAt(s, index).mark = 2;
+  for (int index : s.ViewIndex) EntryAt(s, index).mark = kMarkInView;
   s.ViewSum = 0;
   s.ViewCount = 0;
   ViewCollector collector;
@@ -66,8 +66,8 @@ void ReverseView(Session& s) {
   const int n = EntryCount(s);
   for (int i = 0; i < n; ++i) {
     Entry& e = EntryAt(s, i);
-    if (e.mark != 0) {
-      e.mark = 0;
+    if (e.mark != kMarkNone) {
+      e.mark = kMarkNone;
     } else {
       CollectViewRow(s, collector, i, 0);
     }
@@ -158,12 +158,12 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
   const bool inView = s.ViewMode != kViewAll;
   const int f = focusedRow;
   if (inView) {
-    for (int index : s.ViewIndex) EntryAt(s, index).mark = 2;
+    for (int index : s.ViewIndex) EntryAt(s, index).mark = kMarkInView;
     if (f >= 0 && f < static_cast<int>(s.ViewIndex.size())) {
-      EntryAt(s, s.ViewIndex[static_cast<std::size_t>(f)]).mark = 1;
+      EntryAt(s, s.ViewIndex[static_cast<std::size_t>(f)]).mark = kMarkSelect;
     }
   } else if (f >= 0 && f < EntryCount(s)) {
-    EntryAt(s, f).mark = 1;
+    EntryAt(s, f).mark = kMarkSelect;
   }
 
   SortEntries(s);
@@ -176,8 +176,8 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
     const int n = EntryCount(s);
     for (int i = 0; i < n; ++i) {
       Entry& e = EntryAt(s, i);
-      if (e.mark == 0) continue;
-      if (e.mark == 2) e.mark = 0;
+      if (e.mark == kMarkNone) continue;
+      if (e.mark == kMarkInView) e.mark = kMarkNone;
       CollectViewRow(s, collector, i, 0);
     }
     outcome.ivalHeader = ComputeViewAverage(s);
@@ -213,7 +213,7 @@ ViewChange RefreshAfterTagIns(Session& s, int focusedRow) {
     return change;
   }
   const int n = EntryCount(s);
-  if (n > 0) EntryAt(s, focusedRow >= 0 && focusedRow < n ? focusedRow : n - 1).mark = 1;
+  if (n > 0) EntryAt(s, focusedRow >= 0 && focusedRow < n ? focusedRow : n - 1).mark = kMarkSelect;
   ResetViewState(s);
   SortByDate(s);
   ComputeTagIntervals(s);

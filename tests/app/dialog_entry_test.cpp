@@ -75,7 +75,7 @@ TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
   EXPECT_EQ(e.subject, "Oil change");
   EXPECT_EQ(e.number, 120);
   EXPECT_TRUE(e.tags.empty());
-  EXPECT_EQ(e.mark, 1);
+  EXPECT_EQ(e.mark, kMarkSelect);
 }
 
 // The "-" box: its start for a new entry comes from EditMinus; for a shown entry from the sign.
@@ -158,7 +158,7 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
     EXPECT_EQ(e.subject, "Dentist");
     EXPECT_EQ(e.number, -3);
     EXPECT_EQ(e.tags, (std::vector<int>{b, a}));
-    EXPECT_EQ(e.mark, 1);
+    EXPECT_EQ(e.mark, kMarkSelect);
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
     EXPECT_EQ(e->number, before.number);
     EXPECT_EQ(e->tags, before.tags);
   }
-  EXPECT_EQ(copy.mark, 1);
+  EXPECT_EQ(copy.mark, kMarkSelect);
   EXPECT_EQ(copy.tagInterval, 0);
   EXPECT_EQ(copy.viewInterval, 0);
 }
@@ -334,7 +334,7 @@ TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
   EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList[0].date, before.date);
-  EXPECT_EQ(s.EntryList[0].mark, 0);
+  EXPECT_EQ(s.EntryList[0].mark, kMarkNone);
 }
 
 // The end row of a view of two rows, its last entry `average` days before 2024-07-04.

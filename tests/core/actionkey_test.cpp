@@ -147,7 +147,7 @@ TEST_F(ActionKeyTest, ReturningAfterTagEditsResortsAndRecomputes) {
   EXPECT_EQ(out.kind, ActionKind::FullList);
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"early", "plain", "late"}));
   EXPECT_EQ(out.view.row, 1);
-  EXPECT_EQ(s.EntryList[1].mark, 0);
+  EXPECT_EQ(s.EntryList[1].mark, kMarkNone);
   EXPECT_EQ(s.EntryList[2].tagInterval, 10);
   EXPECT_FALSE(s.RecomputeTagIntervals);
 }
@@ -230,7 +230,7 @@ TEST_F(ActionKeyTest, NoNextViewLeavesTheViewAsItWas) {
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(Subjects(s, s.ViewIndex), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{0, 4}));
-  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, 0);
+  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, kMarkNone);
 }
 
 TEST_F(ActionKeyTest, OpeningTheNextViewReadsTheClock) {

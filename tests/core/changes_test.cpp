@@ -27,7 +27,7 @@ using testing::AddEntry;
 
 Entry Draft(int date, const std::string& subject, int number, std::vector<int> tags, int time = kNoTime) {
   Entry e = testing::MakeEntry(date, subject, number, std::move(tags), time);
-  e.mark = 1;  // as the editor and the import leave it
+  e.mark = kMarkSelect;  // as the editor and the import leave it
   return e;
 }
 

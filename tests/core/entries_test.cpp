@@ -44,10 +44,10 @@ TEST_F(EntriesTest, AddAppendsAMarkedEntryWithItsDayAndNoIntervals) {
   EXPECT_EQ(e.subject, "Oil change");
   EXPECT_EQ(e.number, -120);
   EXPECT_EQ(NamesOf(1), std::vector<std::string>{"Car"});
-  EXPECT_EQ(e.mark, 1);
+  EXPECT_EQ(e.mark, kMarkSelect);
   EXPECT_EQ(e.tagInterval, 0);
   EXPECT_EQ(e.viewInterval, 0);
-  EXPECT_EQ(s.EntryList[0].mark, 0);
+  EXPECT_EQ(s.EntryList[0].mark, kMarkNone);
 }
 
 TEST_F(EntriesTest, TagNamesAreLookedUpStoredOnceAndNewOnesRegisteredInOrder) {
@@ -105,12 +105,12 @@ TEST_F(EntriesTest, ReplaceStoresEveryFieldAndLeavesTheOtherEntriesAlone) {
   EXPECT_EQ(e.subject, "changed");
   EXPECT_EQ(e.number, 5);
   EXPECT_EQ(NamesOf(1), std::vector<std::string>{"Y"});
-  EXPECT_EQ(e.mark, 1);
+  EXPECT_EQ(e.mark, kMarkSelect);
   EXPECT_EQ(e.tagInterval, 0);
   EXPECT_EQ(e.viewInterval, 0);
   EXPECT_EQ(s.EntryList[0].subject, first.subject);
   EXPECT_EQ(s.EntryList[0].tags, first.tags);
-  EXPECT_EQ(s.EntryList[0].mark, 0);
+  EXPECT_EQ(s.EntryList[0].mark, kMarkNone);
 }
 
 TEST_F(EntriesTest, ReplaceOfAnEntryThatIsNotThereChangesNothing) {
@@ -143,8 +143,8 @@ TEST_F(EntriesTest, DuplicateOfAnEntryEqualsItExceptMarkAndIntervals) {
     EXPECT_EQ(e->tags, source.tags);
   }
   EXPECT_EQ(kept.tagInterval, 12);
-  EXPECT_EQ(kept.mark, 0);
-  EXPECT_EQ(copy.mark, 1);
+  EXPECT_EQ(kept.mark, kMarkNone);
+  EXPECT_EQ(copy.mark, kMarkSelect);
   EXPECT_EQ(copy.tagInterval, 0);
   EXPECT_EQ(copy.viewInterval, 0);
   EXPECT_EQ(s.TagNames.size(), names);

@@ -65,7 +65,7 @@ TEST_P(PasteTest, FirstLineBecomesOneEntry) {
   EXPECT_EQ(e.time, c.time);
   EXPECT_EQ(e.subject, c.subject);
   EXPECT_EQ(e.number, c.number);
-  EXPECT_EQ(e.mark, 1);
+  EXPECT_EQ(e.mark, kMarkSelect);
   EXPECT_EQ(e.tagInterval, 0);
   EXPECT_EQ(e.viewInterval, 0);
   std::vector<std::string> tags;
@@ -152,7 +152,7 @@ TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
   ASSERT_TRUE(ImportLine(s, "2024-03-07\tA\t1\tHealth\tTown"));
   ASSERT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(s.EntryList[0].subject, "old");
-  EXPECT_EQ(s.EntryList[0].mark, 0);
+  EXPECT_EQ(s.EntryList[0].mark, kMarkNone);
   EXPECT_EQ(s.EntryList[1].tags, (std::vector<int>{2, 1}));
   EXPECT_EQ(s.TagNames, (std::vector<std::string>{"\t", "Town", "Health"}));
   EXPECT_EQ(s.TagMap.at("Health"), 2);

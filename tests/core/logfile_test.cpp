@@ -137,7 +137,7 @@ class LogFileTest : public testing::CoreTest {
     std::vector<std::string> out;
     for (const Entry& e : s.EntryList) {
       EXPECT_EQ(e.day, DayNumberOfKey(e.date));
-      EXPECT_EQ(e.mark, 0);
+      EXPECT_EQ(e.mark, kMarkNone);
       out.push_back(Describe(e));
     }
     return out;
@@ -266,7 +266,7 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
 
 TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   for (int i = 0; i < 5; ++i) testing::AddEntry(s, 20240301 + i, "e" + std::to_string(i), i);
-  s.EntryList[3].mark = 1;  // the entry the next refresh selects
+  s.EntryList[3].mark = kMarkSelect;  // the entry the next refresh selects
   s.ViewMode = kViewFilter;
   s.ViewIndex = {0, 2};
   const std::string view = Path("view.txt").string();

@@ -51,7 +51,7 @@ TEST_F(ViewEditsTest, ReverseShowsTheOtherEntriesWithTheirTotals) {
   EXPECT_EQ(s.ViewMode, kViewReversed);
   EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
-  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, 0);
+  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, kMarkNone);
 
   ASSERT_TRUE(ReverseCommand(s));
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 4, 7}));
@@ -303,7 +303,7 @@ TEST_F(ViewEditsTest, ColumnSortKeepsTheViewAndTheFocusedEntry) {
   EXPECT_TRUE(out.setIvalHeader);
   EXPECT_EQ(out.ivalHeader, "Ival");  // intervals hidden
   EXPECT_EQ(s.SortState[3], 1);
-  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, 0);
+  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, kMarkNone);
 
   // The Ival column: ascending dates with the average; nothing focused gives the end row.
   const ColumnSortOutcome byIval = SortViewByColumn(s, 2, -1);
@@ -335,7 +335,7 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   AddEntry(s, 20240115, "late", 0, {"t"});
   AddEntry(s, 20240110, "early", 0, {"t"});
   const int added = AddEntry(s, 20240112, "new", 0, {"t"});
-  s.EntryList[static_cast<std::size_t>(added)].mark = 1;
+  s.EntryList[static_cast<std::size_t>(added)].mark = kMarkSelect;
   ShowView({0});
   SetNow(testing::MakeTime(2024, 7, 1));
   now = testing::MakeTime(2024, 7, 2);  // the refresh reads the clock itself
@@ -347,7 +347,7 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_TRUE(s.ViewIndex.empty());
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"early", "new", "late"}));
-  EXPECT_EQ(s.EntryList[1].mark, 0);
+  EXPECT_EQ(s.EntryList[1].mark, kMarkNone);
   EXPECT_EQ(s.EntryList[1].tagInterval, 2);
   EXPECT_EQ(s.EntryList[2].tagInterval, 3);
   EXPECT_EQ(LogLines(), 3);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Entry& e = s.EntryList[0];
   const SplitDate d = SplitDateKey(e.date);
   fuzz::Check(!IsBadDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date), "the entry has a valid date");
-  fuzz::Check(e.mark == 1, "the pasted entry is the one to select");
+  fuzz::Check(e.mark == kMarkSelect, "the pasted entry is the one to select");
   fuzz::Check(e.subject.find_first_of("\t\r\n") == std::string::npos, "the subject keeps the line structure");
 
   const std::vector<std::string> pasted = fuzz::Entries(s, false);
