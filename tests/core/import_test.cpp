@@ -78,6 +78,8 @@ TEST_P(PasteTest, FirstLineBecomesOneEntry) {
 
 const std::string kLongTag = Repeat("x", 2047 - 15);  // what is left after "2024-03-07\tS\t5\t"
 
+// The cases as a table: formatted, most would take a line for each field.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, PasteTest,
     ::testing::Values(
@@ -143,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2024-03-07\tS\t5\tT\r\n" + Repeat("2024-03-08\tB\t2\r\n", 300000), true,
                   20240307, kNoTime, "S", 5, {"T"}}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 class PasteStoreTest : public testing::CoreTest {};
 

@@ -94,6 +94,8 @@ TEST_F(OrderingTest, HeaderClicksAlternateDirectionAndIntervals) {
     Names order;
     int intervalsShown;
   };
+  // One click a line: formatted, the notes would end up beside other clicks.
+  // clang-format off
   const std::vector<Click> clicks = {
       {1, {"a", "c", "b"}, 0},  // Date after SortByDate: descending
       {1, {"b", "c", "a"}, 1},  // and back
@@ -107,6 +109,7 @@ TEST_F(OrderingTest, HeaderClicksAlternateDirectionAndIntervals) {
       {4, {"c", "b", "a"}, 0},  // Num ascending: 1, 2, 3
       {4, {"a", "b", "c"}, 0},
   };
+  // clang-format on
   for (std::size_t i = 0; i < clicks.size(); ++i) {
     SortByColumn(s, clicks[i].column);
     EXPECT_EQ(Subjects(s), clicks[i].order) << "click " << i;
