@@ -70,12 +70,9 @@ Session SessionFor(Case which) {
 
 std::optional<Change> Make(const Session& s, Case which) {
   switch (which) {
-    case kNewNameOnAll:
-      return MakeTagChange(s, 0, kTagLast, "new");
-    case kFirstOnEverySeventh:
-      return MakeTagChange(s, 1, kTagFirst, "");
-    case kRemoveFromAll:
-      return MakeTagChange(s, 1, kTagRemove, "");
+    case kNewNameOnAll: return MakeTagChange(s, 0, kTagLast, "new");
+    case kFirstOnEverySeventh: return MakeTagChange(s, 1, kTagFirst, "");
+    case kRemoveFromAll: return MakeTagChange(s, 1, kTagRemove, "");
   }
   return std::nullopt;
 }

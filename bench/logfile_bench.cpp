@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "benchdata.h"
+#include "core/logfile.h"
+#include "core/matching.h"
 #include "core/nextlist.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/logfile.h"
 #include "core/settings.h"
-#include "core/matching.h"
 #include "core/views.h"
 
 namespace brivo {

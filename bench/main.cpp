@@ -5,15 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/logfile.h"
 
 namespace {
 

@@ -30,16 +30,16 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "app/rows.h"
-#include "core/session.h"
+#include "app/mainwindow.h"
+#include "app/menus.h"
 #include "app/qt/dialogrunner.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"
-#include "app/menus.h"
-#include "app/commands.h"
-#include "app/mainwindow.h"
+#include "app/rows.h"
+#include "core/session.h"
 #include "core/settings.h"
 
 namespace {
@@ -134,25 +134,34 @@ struct Step {
 std::vector<Step> Steps() {
   std::vector<Step> steps;
   const std::pair<const char*, int> commands[] = {
-      {"View", brivo::kCmdView},       {"Edit", brivo::kCmdEdit},
-      {"Add", brivo::kCmdAdd},         {"Dupli", brivo::kCmdDupli},
-      {"Del", brivo::kCmdDel},         {"Out", brivo::kCmdOut},
-      {"Filter", brivo::kCmdFilter},   {"Option", brivo::kCmdOption},
-      {"Home", brivo::kCmdHome},       {"TagIns", brivo::kCmdTagIns},
-      {"WidthSave", brivo::kCmdWidthSave}, {"TagList", brivo::kCmdTagList},
-      {"Tag", brivo::kCmdTag},         {"SaveAs", brivo::kCmdSaveAs},
-      {"WidthFix", brivo::kCmdWidthFix}, {"Reverse", brivo::kCmdReverse},
-      {"Paste", brivo::kCmdPaste},     {"Next", brivo::kCmdNext},
-      {"Version", brivo::kCmdVersion}, {"File", brivo::kCmdFile},
+      {"View", brivo::kCmdView},
+      {"Edit", brivo::kCmdEdit},
+      {"Add", brivo::kCmdAdd},
+      {"Dupli", brivo::kCmdDupli},
+      {"Del", brivo::kCmdDel},
+      {"Out", brivo::kCmdOut},
+      {"Filter", brivo::kCmdFilter},
+      {"Option", brivo::kCmdOption},
+      {"Home", brivo::kCmdHome},
+      {"TagIns", brivo::kCmdTagIns},
+      {"WidthSave", brivo::kCmdWidthSave},
+      {"TagList", brivo::kCmdTagList},
+      {"Tag", brivo::kCmdTag},
+      {"SaveAs", brivo::kCmdSaveAs},
+      {"WidthFix", brivo::kCmdWidthFix},
+      {"Reverse", brivo::kCmdReverse},
+      {"Paste", brivo::kCmdPaste},
+      {"Next", brivo::kCmdNext},
+      {"Version", brivo::kCmdVersion},
+      {"File", brivo::kCmdFile},
   };
   for (const auto& [name, id] : commands) {
     const int command = id;
     steps.push_back({name, [command](Driver&) { brivo::OnCommand(command); }});
   }
   for (int column = 1; column <= 4; ++column)
-    steps.push_back({"column " + std::to_string(column), [column](Driver& d) {
-                       emit d.List()->horizontalHeader()->sectionClicked(column);
-                     }});
+    steps.push_back({"column " + std::to_string(column),
+                     [column](Driver& d) { emit d.List()->horizontalHeader()->sectionClicked(column); }});
   steps.push_back({"action key", [](Driver& d) { Key(d.List(), Qt::Key_Return); }});
   steps.push_back({"page down", [](Driver& d) { Key(d.List(), Qt::Key_Right); }});
   steps.push_back({"page up", [](Driver& d) { Key(d.List(), Qt::Key_Left); }});

@@ -20,9 +20,9 @@ namespace {
 
 int SubjWidth() {
   const Options& s = shell.session->options;
-  return std::max<long long>(s.WidthSubj, static_cast<long long>(mainList.ListWidth) -
-                                              (static_cast<long long>(s.WidthDate) + s.WidthIval +
-                                               s.WidthNum + s.WidthScrl));
+  return std::max<long long>(
+      s.WidthSubj, static_cast<long long>(mainList.ListWidth) -
+                       (static_cast<long long>(s.WidthDate) + s.WidthIval + s.WidthNum + s.WidthScrl));
 }
 
 int Clamp(long long w) { return static_cast<int>(std::clamp<long long>(w, 0, 1 << 20)); }

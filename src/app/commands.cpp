@@ -7,22 +7,22 @@
 #include <optional>
 #include <string>
 
-#include "app/dialogs/dialogs.h"
 #include "app/columns.h"
-#include "app/rows.h"
-#include "core/entries.h"
-#include "core/ordering.h"
-#include "core/session.h"
-#include "app/qt/dialogrunner.h"
-#include "app/menus.h"
+#include "app/dialogs/dialogs.h"
 #include "app/mainwindow.h"
-#include "app/shell.h"
-#include "app/viewcommands.h"
+#include "app/menus.h"
+#include "app/qt/dialogrunner.h"
 #include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
+#include "app/rows.h"
+#include "app/shell.h"
 #include "app/strings.h"
+#include "app/viewcommands.h"
+#include "core/entries.h"
 #include "core/filecommands.h"
 #include "core/import.h"
+#include "core/ordering.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/tagplacing.h"
 #include "core/views.h"
@@ -157,7 +157,8 @@ void CmdSaveAs() {
     return;
   }
   if (!Succeeded(SaveAsCommand(s, path))) return;
-  if (ShowMessage(LoadString(kStrLoadSaved), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) != MsgResult::Ok) {
+  if (ShowMessage(LoadString(kStrLoadSaved), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
+      MsgResult::Ok) {
     FocusList();
     return;
   }

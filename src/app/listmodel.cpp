@@ -19,9 +19,7 @@ ListModel::ListModel(const Session& s, QObject* parent) : QAbstractTableModel(pa
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int ListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
-}
+int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_) return {};
@@ -39,12 +37,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignVCenter |
                                  (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole:
-      return QBrush(ColorOf(ColoursOf(row).text));
-    case Qt::BackgroundRole:
-      return QBrush(ColorOf(ColoursOf(row).background));
-    default:
-      return {};
+    case Qt::ForegroundRole: return QBrush(ColorOf(ColoursOf(row).text));
+    case Qt::BackgroundRole: return QBrush(ColorOf(ColoursOf(row).background));
+    default: return {};
   }
 }
 

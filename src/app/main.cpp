@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/mainwindow.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"
 #include "app/qt/singleinstance.h"
-#include "app/mainwindow.h"
 #include "core/session.h"
 #include "core/settings.h"
 

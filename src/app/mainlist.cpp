@@ -67,12 +67,8 @@ void MainList::keyPressEvent(QKeyEvent* event) {
         }
         event->accept();
         return;
-      case Qt::Key_Right:
-        Page(Qt::Key_PageDown);
-        return;
-      case Qt::Key_Left:
-        Page(Qt::Key_PageUp);
-        return;
+      case Qt::Key_Right: Page(Qt::Key_PageDown); return;
+      case Qt::Key_Left: Page(Qt::Key_PageUp); return;
       case Qt::Key_Up:
         if (FocusedRow() == 0) {
           Page(Qt::Key_End);
@@ -85,8 +81,7 @@ void MainList::keyPressEvent(QKeyEvent* event) {
           return;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   QTableView::keyPressEvent(event);

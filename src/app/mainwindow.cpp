@@ -14,17 +14,17 @@
 #include <span>
 
 #include "app/columns.h"
+#include "app/commands.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
+#include "app/menus.h"
+#include "app/qt/hooks.h"
 #include "app/rows.h"
+#include "app/shell.h"
+#include "app/strings.h"
+#include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "app/menus.h"
-#include "app/strings.h"
-#include "app/commands.h"
-#include "app/shell.h"
-#include "app/qt/hooks.h"
-#include "core/logfile.h"
 #include "core/settings.h"
 
 namespace brivo {
@@ -81,9 +81,8 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
 
   StartupLoadWidths(s, mainList.DisplayScale);
   CreateColumns();
-  connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list, [](int section) {
-    OnColumnClick(section);
-  });
+  connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list,
+          [](int section) { OnColumnClick(section); });
   list->onActionDown = [] { shell.ActionKeyState = 1; };
   list->onActionUp = [] {
     if (shell.ActionKeyState == 1) ActionRow();
@@ -187,7 +186,7 @@ void MainWindow::Layout() {
   mainList.DisplayScale = screenSize.width() > 320 || screenSize.height() > 320 ? 2 : 1;
   mainList.ListWidth = width();
   const int bar = shell.menuBar ? (shell.menuBar->isVisible() ? shell.menuBar->height()
-                                                               : shell.menuBar->sizeHint().height())
+                                                              : shell.menuBar->sizeHint().height())
                                 : 0;
   mainList.ListHeight = height() - bar;
 }

@@ -22,15 +22,9 @@ constexpr MenuItem kExtMenu[] = {
 };
 
 constexpr MenuItem kFileMenu[] = {
-    {"TagList", kCmdTagList, {}},
-    {"TagIns", kCmdTagIns, {}},
-    {"Filter", kCmdFilter, {}},
-    {"Next", kCmdNext, {}},
-    {"Home", kCmdHome, {}},
-    {"Edit", 0, kEditMenu},
-    {"Ext", 0, kExtMenu},
-    {"Open", kCmdOpen, {}},
-    {"Exit", kCmdExit, {}},
+    {"TagList", kCmdTagList, {}}, {"TagIns", kCmdTagIns, {}}, {"Filter", kCmdFilter, {}},
+    {"Next", kCmdNext, {}},       {"Home", kCmdHome, {}},     {"Edit", 0, kEditMenu},
+    {"Ext", 0, kExtMenu},         {"Open", kCmdOpen, {}},     {"Exit", kCmdExit, {}},
 };
 
 constexpr MenuItem kMenu101[] = {

@@ -6,9 +6,9 @@
 #include "app/columns.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/session.h"
 #include "core/actionkey.h"
 #include "core/headertext.h"
+#include "core/session.h"
 
 #include "app/qt/hooks.h"
 #include "app/shell.h"

@@ -17,8 +17,8 @@ struct Shell {
   Session* session = nullptr;  // the open log the window shows
   MainWindow* window = nullptr;
   QToolBar* menuBar = nullptr;
-  QMenu* fileMenu = nullptr;      // the "File" popup of menu 101
-  QMenu* editMenu = nullptr;      // its "Edit" submenu, also the list's context menu
+  QMenu* fileMenu = nullptr;  // the "File" popup of menu 101
+  QMenu* editMenu = nullptr;  // its "Edit" submenu, also the list's context menu
   QAction* widthFixItem = nullptr;
   QFont ListFont;
   int WidthFix = 0;        // 1 keeps the column widths when the window changes size

@@ -13,7 +13,7 @@ enum class ControlKind {
   CheckBox,
   RadioButton,
   PushButton,
-  Combo,       // drop-down combo box: an edit with a list
+  Combo,  // drop-down combo box: an edit with a list
   ListBox,
   DatePicker,  // "yyyy/MM/dd" with a calendar
   TimePicker,  // "HH:mm"
@@ -23,11 +23,11 @@ enum class ControlKind {
 // Style bits of a control.
 enum ControlStyle : unsigned {
   kStyleNone = 0,
-  kSorted = 1,       // combo or list box keeps its items in case-insensitive order
+  kSorted = 1,  // combo or list box keeps its items in case-insensitive order
   kReadOnly = 2,
-  kDigitsOnly = 4,   // an edit that takes only digits from the keyboard
+  kDigitsOnly = 4,  // an edit that takes only digits from the keyboard
   kRightAlign = 8,
-  kGroup = 16,       // first radio button of a group
+  kGroup = 16,  // first radio button of a group
 };
 
 struct ControlTemplate {
@@ -51,7 +51,7 @@ inline constexpr int kTemplateEntry = 108;
 inline constexpr int kTemplateFilter = 109;
 inline constexpr int kTemplateOptions = 110;
 inline constexpr int kTemplateTagIns = 111;
-inline constexpr int kTemplateTagList = 112;   // every tag, sorted
+inline constexpr int kTemplateTagList = 112;    // every tag, sorted
 inline constexpr int kTemplateEntryTags = 113;  // one entry's tags, in its order
 
 // The template with that id, or nullptr.

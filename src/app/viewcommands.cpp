@@ -1,15 +1,15 @@
 #include "app/viewcommands.h"
 
-#include "app/dialogs/dialogs.h"
 #include "app/columns.h"
-#include "app/rows.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "app/dialogs/dialogs.h"
 #include "app/mainwindow.h"
+#include "app/rows.h"
 #include "app/shell.h"
 #include "core/actionkey.h"
 #include "core/headertext.h"
 #include "core/matching.h"
+#include "core/ordering.h"
+#include "core/session.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -60,7 +60,8 @@ void CmdFilter() {
   Session& s = *shell.session;
   if (InNextView()) return;
   s.ViewTag = kFilterViewTag;
-  if (const auto request = FilterDialog(shell.window, s)) BuildFilterView(s, request->criteria, request->refine);
+  if (const auto request = FilterDialog(shell.window, s))
+    BuildFilterView(s, request->criteria, request->refine);
   ShowView();
 }
 

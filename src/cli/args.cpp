@@ -291,8 +291,7 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
 
   if (!haveCommand) return fail("no command given");
   const std::size_t wanted = (o.command == Command::Tag || o.command == Command::Add) ? 1 : 0;
-  if (words.size() < wanted)
-    return fail(o.command == Command::Tag ? "tag needs a NAME" : "add needs a LINE");
+  if (words.size() < wanted) return fail(o.command == Command::Tag ? "tag needs a NAME" : "add needs a LINE");
   if (words.size() > wanted) return fail("unexpected argument '" + words[wanted] + "'");
   if (o.command == Command::Tag) o.tagName = words[0];
   if (o.command == Command::Add) o.line = words[0];

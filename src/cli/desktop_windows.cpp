@@ -6,8 +6,8 @@
 // REG_SZ strings, with its "@@" escape of a leading '@'.
 #include "cli/desktop.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -19,18 +19,18 @@
 
 #include "cli/args.h"
 #include "cli/desktop.h"
-#include "core/headertext.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
-#include "core/ordering.h"
+#include "core/headertext.h"
+#include "core/import.h"
+#include "core/logfile.h"
+#include "core/matching.h"
 #include "core/nextlist.h"
-#include "core/session.h"
+#include "core/ordering.h"
 #include "core/result.h"
 #include "core/services.h"
-#include "core/logfile.h"
-#include "core/import.h"
+#include "core/session.h"
 #include "core/settings.h"
-#include "core/matching.h"
 #include "core/textcase.h"
 #include "core/views.h"
 
@@ -98,7 +98,8 @@ bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, con
   return WriteTable(stdout, s, header, rows, style);
 }
 
-int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
+int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header,
+                const std::vector<int>& rows) {
   if (Print(s, o, header, rows)) return kDone;
   return Fail("cannot write the output");
 }
@@ -156,7 +157,8 @@ int RunFilter(Session& s, const CliOptions& o) {
   if (f.minNumber && f.maxNumber && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
 
   // Nothing asked for: the list stays as it is.
-  if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay == kNoDay && c.toDay == kNoDay && c.numberTests == 0)
+  if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay == kNoDay && c.toDay == kNoDay &&
+      c.numberTests == 0)
     return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
 
   if (f.test == FilterTest::Untagged || (f.test == FilterTest::Tag && f.text.empty())) {

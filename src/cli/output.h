@@ -12,8 +12,8 @@
 namespace brivo::cli {
 
 struct TableStyle {
-  bool colour = false;   // 24-bit ANSI colours of each row's RowColoursOfRow
-  int maxColumns = 0;    // terminal width the Subj column shrinks to fit; 0 means no limit
+  bool colour = false;  // 24-bit ANSI colours of each row's RowColoursOfRow
+  int maxColumns = 0;   // terminal width the Subj column shrinks to fit; 0 means no limit
 };
 
 // Writes the header line, then for each row of the current view in `rows` its CellText of

@@ -17,7 +17,9 @@ bool Continuation(std::string_view s, std::size_t i) {
 
 // Length of the well-formed sequence at s[i] (not ASCII), or 0.
 std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + k])); };
+  const auto byte = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + k]));
+  };
   const std::uint32_t b0 = byte(0);
   if (b0 >= 0xC2 && b0 <= 0xDF) return Continuation(s, i + 1) ? 2 : 0;
   if (b0 >= 0xE0 && b0 <= 0xEF) {
@@ -27,13 +29,16 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
     if (!Continuation(s, i + 1) || !Continuation(s, i + 2) || !Continuation(s, i + 3)) return 0;
-    const std::uint32_t c = ((b0 & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    const std::uint32_t c =
+        ((b0 & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
     return c < 0x10000 || c > 0x10FFFF ? 0 : 4;
   }
   return 0;
 }
 
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -5,9 +5,9 @@
 
 #include "core/headertext.h"
 #include "core/nextlist.h"
+#include "core/options.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/options.h"
 
 namespace brivo {
 namespace {
@@ -102,7 +102,8 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
     }
     const auto& tags = EntryAt(s, a).tags;
     // d compares unsigned, so -1 returns as well.
-    toFullList = (c >= 0 && d >= c) || tags.empty() || static_cast<std::size_t>(static_cast<unsigned>(d)) >= tags.size();
+    toFullList = (c >= 0 && d >= c) || tags.empty() ||
+                 static_cast<std::size_t>(static_cast<unsigned>(d)) >= tags.size();
     if (!toFullList) e = tags[static_cast<std::size_t>(d)];
   }
 

@@ -24,8 +24,8 @@ bool IsLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 int DayNumberOfKey(int k) {
   const auto [y, m, d] = SplitDateKey(k);
   const int leap = IsLeapYear(y) ? 1 : 0;
-  return 365 * (y - 1) + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 +
-         DaysBeforeMonth[(m - 1) + 12 * leap] + d;
+  return 365 * (y - 1) + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 + DaysBeforeMonth[(m - 1) + 12 * leap] +
+         d;
 }
 
 int DateKeyOfDayNumber(int n) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/session.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "core/text.h"
 
 namespace brivo {
@@ -47,7 +47,8 @@ std::string WeekdayText(std::string_view weekdays, int day) {
 std::string Number(std::int64_t v) { return std::to_string(v); }
 
 std::string NextDateText(const Session& s, int day) {
-  return DateCellText(DateKeyOfDayNumber(day), kNoTime, day, s.Today, s.options.DayCount, s.Now, s.options.WDay);
+  return DateCellText(DateKeyOfDayNumber(day), kNoTime, day, s.Today, s.options.DayCount, s.Now,
+                      s.options.WDay);
 }
 
 void AppendNumber(std::string& out, std::int64_t v) {
@@ -91,11 +92,8 @@ void AppendEntryCell(const Session& s, std::string& out, const Entry& e, int col
         AppendNumber(out, v);
       return;
     }
-    case 3:
-      out += e.subject;
-      return;
-    default:
-      AppendNumber(out, e.number);
+    case 3: out += e.subject; return;
+    default: AppendNumber(out, e.number);
   }
 }
 
@@ -116,30 +114,25 @@ std::string ViewEndCell(const Session& s, int column) {
       const int last = s.EntryList[static_cast<std::size_t>(s.ViewIndex.back())].day;
       return NextDateText(s, last + s.ViewAverage);
     }
-    case 2:
-      return n < 2 || s.IntervalsShown == 0 ? "-" : Number(s.ViewAverage);
-    case 3:
-      return "-Next-";
-    default:
-      return s.ViewCount == 0 ? "0" : Number(s.ViewSum / s.ViewCount);
+    case 2: return n < 2 || s.IntervalsShown == 0 ? "-" : Number(s.ViewAverage);
+    case 3: return "-Next-";
+    default: return s.ViewCount == 0 ? "0" : Number(s.ViewSum / s.ViewCount);
   }
 }
 
 std::string NextCell(const Session& s, const NextRow& r, int column) {
   switch (column) {
-    case 1:
-      return NextDateText(s, r.day);
-    case 2:
-      return r.tag == 0 || r.count == 0 ? "-" : Number(r.interval);
+    case 1: return NextDateText(s, r.day);
+    case 2: return r.tag == 0 || r.count == 0 ? "-" : Number(r.interval);
     case 3: {
       if (r.tag == 0) return "-Today-";
       const auto& names = s.TagNames;
-      const std::string name =
-          r.tag > 0 && static_cast<std::size_t>(r.tag) < names.size() ? names[static_cast<std::size_t>(r.tag)] : "";
+      const std::string name = r.tag > 0 && static_cast<std::size_t>(r.tag) < names.size()
+                                   ? names[static_cast<std::size_t>(r.tag)]
+                                   : "";
       return name + ":" + Number(static_cast<std::int64_t>(r.count) + 1);
     }
-    default:
-      return Number(r.numberSum);
+    default: return Number(r.numberSum);
   }
 }
 

@@ -11,7 +11,8 @@ namespace brivo {
 struct Session;
 
 // The Date cell: a relative "[5m]14:30" within a day of now, else month/day and weekday
-// (from weekdays, seven equal slices, Sunday first) for dates of now's year or the bare year, with a "[days ago]" prefix when dayCount != 0.
+// (from weekdays, seven equal slices, Sunday first) for dates of now's year or the bare year, with a "[days
+// ago]" prefix when dayCount != 0.
 std::string DateCellText(int date, int time, int day, int today, int dayCount, const SystemTime& now,
                          std::string_view weekdays);
 // The text of list column 1..4 of `row` in the current view; empty for column 0, for

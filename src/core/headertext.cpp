@@ -14,8 +14,8 @@ HeaderTexts ViewHeaderTexts(Session& s, int code, int tagRows) {
   std::string ival = ComputeViewAverage(s);
   const std::string rows = std::to_string(s.ViewIndex.size());
   const bool tagView = code > 0 && code < static_cast<int>(s.TagNames.size());
-  std::string subj = tagView ? "[" + s.TagNames[static_cast<std::size_t>(code)] + "]:" + rows
-                             : "[-Filter-]:" + rows;
+  std::string subj =
+      tagView ? "[" + s.TagNames[static_cast<std::size_t>(code)] + "]:" + rows : "[-Filter-]:" + rows;
   return {"Date", std::move(ival), std::move(subj), std::to_string(s.ViewSum)};
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/changes.h"
-#include "core/session.h"
 #include "core/logfile.h"
+#include "core/session.h"
 #include "core/text.h"
 
 namespace brivo {
@@ -43,7 +43,8 @@ Result Refused(std::string_view text) {
   if (tokens.empty()) return Result::LineRefused(Refusal::Empty);
   int date = 0, time = 0, day = 0;
   const std::string first(tokens[0]);
-  if (first.size() > static_cast<std::size_t>(kPasteDateMaxBytes) || !ParseDateText(first.c_str(), date, time, day))
+  if (first.size() > static_cast<std::size_t>(kPasteDateMaxBytes) ||
+      !ParseDateText(first.c_str(), date, time, day))
     return Result::LineRefused(Refusal::BadDate, first);
   if (tokens.size() < 3) return Result::LineRefused(Refusal::TooFewFields);
   return Result::LineRefused(Refusal::Cut);
@@ -65,8 +66,7 @@ Result ImportLine(Session& s, std::string_view text, Change* applied) {
   std::vector<std::string> newTags;
   for (std::size_t i = 3; i < tokens.size(); ++i) {
     const int tag = FindOrAddTag(s, newTags, tokens[i]);
-    if (std::find(entry.tags.begin(), entry.tags.end(), tag) == entry.tags.end())
-      entry.tags.push_back(tag);
+    if (std::find(entry.tags.begin(), entry.tags.end(), tag) == entry.tags.end()) entry.tags.push_back(tag);
   }
   entry.mark = kMarkSelect;
   Change change = MakeAddChange(s, std::move(entry), ChangeKind::Import, std::move(newTags));

@@ -147,7 +147,6 @@ bool ParseDateField(std::string_view field, int& date, int& time, int& day) {
   return true;
 }
 
-
 char* PutDateField(char* p, int date, int time) {
   const SplitDate d = SplitDateKey(date);
   p = PutInt(p, d.year);

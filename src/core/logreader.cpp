@@ -13,8 +13,8 @@
 #include "core/calendar.h"
 #include "core/logdate.h"
 #include "core/logformat.h"
-#include "core/text.h"
 #include "core/session.h"
+#include "core/text.h"
 
 namespace brivo {
 
@@ -39,7 +39,8 @@ bool ReadBlock(std::FILE* file, char* into, std::size_t room, std::size_t& got) 
 std::size_t CountEntryLines(const char* p, const char* end) {
   std::size_t count = 0;
   while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
     const char* stop = nl ? nl : end;
     if (stop > p && stop[-1] == lf::kCarriageReturn) --stop;
     while (p < stop && *p == lf::kSeparator) ++p;
@@ -111,8 +112,8 @@ struct LogReader {
   std::vector<Entry> entries;
   std::vector<std::string> names;
   std::map<std::string, int, std::less<>> map;
-  TagTable byName;  // views of map's keys, which never move
-  std::vector<int> lastDayOfTag;  // tag index -> day of its latest line; 0 none yet
+  TagTable byName;                     // views of map's keys, which never move
+  std::vector<int> lastDayOfTag;       // tag index -> day of its latest line; 0 none yet
   std::vector<std::size_t> lineOfTag;  // tag index -> last line that attached it, 1-based
   std::vector<int> lineTags;           // the tags of the line being read
 
@@ -143,7 +144,8 @@ struct LogReader {
     bool tagged = false;
     int field = 1;
     for (;;) {
-      const char* sep = static_cast<const char*>(std::memchr(p, lf::kSeparator, static_cast<std::size_t>(end - p)));
+      const char* sep =
+          static_cast<const char*>(std::memchr(p, lf::kSeparator, static_cast<std::size_t>(end - p)));
       const char* stop = sep ? sep : end;
       const std::string_view text(p, static_cast<std::size_t>(stop - p));
       if (field == 1) {
@@ -186,7 +188,8 @@ struct LogReader {
   // last, the rest too, as a last line without a line break.
   const char* Lines(const char* p, const char* end, bool last) {
     while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
+      const char* nl =
+          static_cast<const char*>(std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)));
       if (!nl) break;
       const char* stop = nl > p && nl[-1] == lf::kCarriageReturn ? nl - 1 : nl;
       Line(p, stop);
@@ -212,8 +215,9 @@ void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whol
   const std::size_t lines = CountEntryLines(p, end);
   const std::size_t bytes = static_cast<std::size_t>(end - p);
   if (bytes == 0) return;
-  const double expected = whole ? static_cast<double>(lines)
-                                : 1.25 * static_cast<double>(lines) * static_cast<double>(fileSize) / bytes + 16;
+  const double expected =
+      whole ? static_cast<double>(lines)
+            : 1.25 * static_cast<double>(lines) * static_cast<double>(fileSize) / bytes + 16;
   try {
     reader.entries.reserve(static_cast<std::size_t>(std::min(expected, 1e12)));
   } catch (const std::exception&) {
@@ -224,7 +228,8 @@ void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whol
 // The start of the file's bytes in [p, end), its first block or all of it: skips a BOM,
 // reserves the entries, and returns where the lines begin.
 const char* Begin(LogReader& reader, const char* p, const char* end, bool whole, std::uintmax_t fileSize) {
-  if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() && std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
+  if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() &&
+      std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
     p += lf::kUtf8Bom.size();
   ReserveEntries(reader, p, end, whole, fileSize);
   return p;

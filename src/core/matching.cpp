@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,7 +94,9 @@ struct Matcher {
 };
 
 Matcher Prepare(const FilterCriteria& c) {
-  return Matcher{c, Finder(c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern), {},
+  return Matcher{c,
+                 Finder(c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern),
+                 {},
                  c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0};
 }
 
@@ -150,7 +152,8 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
     if (s.ViewIndex.empty()) return;
     rows.reserve(s.ViewIndex.size());
     for (int row : s.ViewIndex) {
-      if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)])) rows.push_back(row);
+      if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)]))
+        rows.push_back(row);
     }
     CollectRows(s, rows);
     s.ViewTag = kFilterViewTag;

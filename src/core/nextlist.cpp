@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/ordering.h"
 #include "core/options.h"
+#include "core/ordering.h"
 
 namespace brivo {
 

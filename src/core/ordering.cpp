@@ -114,7 +114,8 @@ std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys) {
 
 // Keys for StableRadixOrder whose ascending order is the entry order for `column`, or none
 // when the entries hold values the keys cannot express (a negative time of day).
-bool RadixKeys(const std::vector<Entry>& list, int column, bool descending, std::vector<std::uint64_t>& keys) {
+bool RadixKeys(const std::vector<Entry>& list, int column, bool descending,
+               std::vector<std::uint64_t>& keys) {
   const std::size_t n = list.size();
   keys.resize(n);
   constexpr std::int64_t kBias = std::int64_t{1} << 31;  // makes every int non-negative
@@ -169,9 +170,11 @@ std::vector<int> SubjectOrder(const std::vector<Entry>& list, bool descending) {
     return (c > 0) - (c < 0);
   };
   if (descending) {
-    std::stable_sort(keys.begin(), keys.end(), [&](const SubjectKey& a, const SubjectKey& b) { return compare(a, b) > 0; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const SubjectKey& a, const SubjectKey& b) { return compare(a, b) > 0; });
   } else {
-    std::stable_sort(keys.begin(), keys.end(), [&](const SubjectKey& a, const SubjectKey& b) { return compare(a, b) < 0; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const SubjectKey& a, const SubjectKey& b) { return compare(a, b) < 0; });
   }
   std::vector<int> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].index;
@@ -244,18 +247,14 @@ void SortByColumnSettings(Session& s, int column) {
   if (column < 1 || column > 4) return;
   s.SortColumn = column;
   switch (column) {
-    case 1:
-      s.IntervalsShown = s.SortState[1] == 2 ? 1 : 0;
-      break;
+    case 1: s.IntervalsShown = s.SortState[1] == 2 ? 1 : 0; break;
     case 2:
       // The Ival column always sorts ascending by date, with intervals.
       s.SortState[1] = 0;
       s.SortColumn = 1;
       s.IntervalsShown = 1;
       break;
-    default:
-      s.IntervalsShown = 0;
-      break;
+    default: s.IntervalsShown = 0; break;
   }
 }
 
@@ -283,7 +282,8 @@ void ComputeTagIntervals(Session& s) {
       e.tagInterval = -1;
       continue;
     }
-    if (static_cast<std::size_t>(t) >= lastDay.size()) lastDay.resize(static_cast<std::size_t>(t) + 1, kUnseen);
+    if (static_cast<std::size_t>(t) >= lastDay.size())
+      lastDay.resize(static_cast<std::size_t>(t) + 1, kUnseen);
     int& last = lastDay[static_cast<std::size_t>(t)];
     e.tagInterval = last == kUnseen ? -1 : e.day - last;
     last = e.day;

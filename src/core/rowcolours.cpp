@@ -17,7 +17,8 @@ RowColour RowColours(const Session& s, int day, int date) {
   const SplitDate d = SplitDateKey(date);
   if (d.year != s.Now.year) return {o.CrDataTx0, o.CrDataBk0};
   const bool past = today - day > 0;
-  if (d.month == s.Now.month) return past ? RowColour{o.CrDataTx4, o.CrDataBk4} : RowColour{o.CrDataTx2, o.CrDataBk2};
+  if (d.month == s.Now.month)
+    return past ? RowColour{o.CrDataTx4, o.CrDataBk4} : RowColour{o.CrDataTx2, o.CrDataBk2};
   return past ? RowColour{o.CrDataTx5, o.CrDataBk5} : RowColour{o.CrDataTx1, o.CrDataBk1};
 }
 

@@ -28,13 +28,15 @@ bool Fail(SafeFile& f, int error) {
   return false;
 }
 
-std::string TempPrefix(const fs::path& target) { return "." + target.filename().string().substr(0, 200) + "."; }
+std::string TempPrefix(const fs::path& target) {
+  return "." + target.filename().string().substr(0, 200) + ".";
+}
 
 // A hidden name beside the target, short enough for any file system's name limit.
 std::string TempName(const fs::path& target) {
-  static std::mt19937_64 random(std::random_device{}() ^
-                                static_cast<std::uint64_t>(
-                                    std::chrono::steady_clock::now().time_since_epoch().count()));
+  static std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kHex[] = "0123456789abcdef";
   std::string suffix(12, '0');
   std::uint64_t bits = random();

@@ -62,8 +62,8 @@ bool OpenSafeFile(SafeFile& f, const std::string& path) {
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Create); fault.error) return Fail(f, fault.error);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = TempName(PathOf(f.target));
-    HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       f.handle = h;
       f.temp = temp;
@@ -113,10 +113,10 @@ bool CommitSafeFile(SafeFile& f) {
   const std::wstring target = Wide(f.target);
   const std::wstring temp = Wide(f.temp);
   const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-  const bool moved = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                            : MoveFileExW(temp.c_str(), target.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  const bool moved =
+      exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                            nullptr)
+             : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!moved) return fail(static_cast<int>(GetLastError()));
   Trace(SafeFileStep::Rename, f.target, f.temp);
   f.temp.clear();

@@ -15,7 +15,8 @@ SystemTime LocalTime() {
 #else
   localtime_r(&t, &tm);
 #endif
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   SystemTime st;
   st.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
   st.month = static_cast<std::uint16_t>(tm.tm_mon + 1);

@@ -31,8 +31,8 @@ struct Entry {
   int tagInterval = 0;
   int viewInterval = 0;
   int number = 0;
-  TagList tags;            // indexes into TagNames, distinct, in the entry's order
-  std::string subject;     // UTF-8
+  TagList tags;         // indexes into TagNames, distinct, in the entry's order
+  std::string subject;  // UTF-8
 };
 
 struct NextRow {

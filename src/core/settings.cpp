@@ -24,9 +24,7 @@ bool OpenForReading() {
   return false;
 }
 
-RegValue Query(std::string_view name) {
-  return services.regQuery ? services.regQuery(name) : RegValue{};
-}
+RegValue Query(std::string_view name) { return services.regQuery ? services.regQuery(name) : RegValue{}; }
 
 void SetNumber(std::string_view name, std::uint32_t v) {
   if (services.regSetNumber) services.regSetNumber(name, v);

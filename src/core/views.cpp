@@ -7,9 +7,9 @@
 
 #include "core/changes.h"
 #include "core/headertext.h"
+#include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/logfile.h"
 
 namespace brivo {
 namespace {
@@ -53,8 +53,7 @@ int MarkedEntryRow(Session& s) {
 }
 
 bool ReverseApplies(const Session& s) {
-  return IsSelectionView(s) && !s.ViewIndex.empty() &&
-         s.ViewIndex.size() != s.EntryList.size();
+  return IsSelectionView(s) && !s.ViewIndex.empty() && s.ViewIndex.size() != s.EntryList.size();
 }
 
 void ReverseView(Session& s) {

@@ -7,12 +7,12 @@
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/session.h"
 #include "app/mainwindow.h"
-#include "app/shell.h"
-#include "core/settings.h"
 #include "app/menus.h"
+#include "app/shell.h"
 #include "app/uitest.h"
+#include "core/session.h"
+#include "core/settings.h"
 #include "support/asked.h"
 
 namespace brivo::testing {
@@ -41,9 +41,8 @@ class ActionKeyTest : public UiTest {
   int FocusedEntry() { return s.EntryOfRow(Focused()); }
 };
 
-const std::vector<std::string> kLog = {
-    "2024-06-01\tA\t1\tx", "2024-06-02\tB\t2\tx\ty\tz", "2024-06-03\tC\t3\ty",
-    "2024-06-04\tD\t4\tz", "2024-06-05\tE\t5"};
+const std::vector<std::string> kLog = {"2024-06-01\tA\t1\tx", "2024-06-02\tB\t2\tx\ty\tz",
+                                       "2024-06-03\tC\t3\ty", "2024-06-04\tD\t4\tz", "2024-06-05\tE\t5"};
 
 TEST_F(ActionKeyTest, StepsThroughTheEntrysTagsThenBack) {
   StartWith(kLog);

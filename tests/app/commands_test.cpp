@@ -15,22 +15,22 @@
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/session.h"
 #include "app/mainwindow.h"
-#include "app/shell.h"
-#include "core/safefile_hooks.h"
-#include "core/settings.h"
 #include "app/menus.h"
-#include "app/uitest.h"
-#include "support/asked.h"
-#include "core/matching.h"
 #include "app/rows.h"
+#include "app/shell.h"
+#include "app/uitest.h"
+#include "core/matching.h"
+#include "core/safefile_hooks.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
 
-const std::vector<std::string> kTagged = {
-    "2024-06-01\tA\t4\tx", "2024-06-05\tB\t5\tx\ty", "2024-06-09\tC\t6\ty", "2024-06-12\tD\t0\tz"};
+const std::vector<std::string> kTagged = {"2024-06-01\tA\t4\tx", "2024-06-05\tB\t5\tx\ty",
+                                          "2024-06-09\tC\t6\ty", "2024-06-12\tD\t0\tz"};
 
 class CommandTest : public UiTest {
  protected:
@@ -125,7 +125,8 @@ TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
 }
 
 // A file prompt that answers path (nothing when empty) and counts how often it asked.
-void AnswerFilePrompts(const std::filesystem::path& path, int* asked = nullptr, std::u16string* initial = nullptr) {
+void AnswerFilePrompts(const std::filesystem::path& path, int* asked = nullptr,
+                       std::u16string* initial = nullptr) {
   services.fileDialog = [path, asked, initial](FileNameRecord& r, bool) {
     if (asked) ++*asked;
     if (initial) *initial = r.lpstrFile;

@@ -7,27 +7,27 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/dialogs/dialogframe.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/filter.h"
 #include "app/dialogs/options.h"
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "app/dialogs/dialogframe.h"
 #include "app/listmodel.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "core/session.h"
+#include "core/settings.h"
 
 namespace brivo::testing {
 namespace {
 
 const std::vector<std::string> kLog = {
-    "2024-06-01\tSwim\t4\tx",            // 0
-    "2024-06-05\tBike\t5\tx\ty",         // 1
-    "2024-06-09\tRun\t0\ty",             // 2
-    "2024-06-12\tSwim again\t12\tz",     // 3
-    "2024-06-14\tWalk\t-2",              // 4
+    "2024-06-01\tSwim\t4\tx",         // 0
+    "2024-06-05\tBike\t5\tx\ty",      // 1
+    "2024-06-09\tRun\t0\ty",          // 2
+    "2024-06-12\tSwim again\t12\tz",  // 3
+    "2024-06-14\tWalk\t-2",           // 4
 };
 
 class DialogCommandTest : public UiTest {
@@ -119,39 +119,37 @@ TEST_P(FilterCommandTest, ShowsTheFilteredView) {
   EXPECT_EQ(Focused(), Model().rowCount() - 1);  // the view's end row
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Criteria, FilterCommandTest,
-    ::testing::Values(
-        FilterCase{"NotTag",
-                   [](QDialog& d) {
-                     Type(d, kFilterText, "y");
-                     Check(d, kFilterSubj, false);
-                     Check(d, kFilterNot, true);
-                   },
-                   "Swim,Swim again,Walk", "[y]:3"},
-        FilterCase{"Dates",
-                   [](QDialog& d) {
-                     Check(d, kFilterUseFrom, true);
-                     SetDate(d, kFilterFrom, 2024, 6, 4);
-                     Check(d, kFilterUseTo, true);
-                     SetDate(d, kFilterTo, 2024, 6, 12);
-                   },
-                   "Bike,Run", "[-Filter-]:2"},
-        FilterCase{"MinMaxSwapped",
-                   [](QDialog& d) {
-                     Check(d, kFilterUseMin, true);
-                     Type(d, kFilterMin, "5");
-                     Check(d, kFilterUseMax, true);
-                     Type(d, kFilterMax, "-2");
-                   },
-                   "Swim,Bike,Run,Walk", "[-Filter-]:4"},
-        FilterCase{"NoTagsNoZero",
-                   [](QDialog& d) {
-                     Check(d, kFilterSubj, false);
-                     Check(d, kFilterNoZero, true);
-                   },
-                   "Walk", "[-Filter-]:1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Criteria, FilterCommandTest,
+                         ::testing::Values(FilterCase{"NotTag",
+                                                      [](QDialog& d) {
+                                                        Type(d, kFilterText, "y");
+                                                        Check(d, kFilterSubj, false);
+                                                        Check(d, kFilterNot, true);
+                                                      },
+                                                      "Swim,Swim again,Walk", "[y]:3"},
+                                           FilterCase{"Dates",
+                                                      [](QDialog& d) {
+                                                        Check(d, kFilterUseFrom, true);
+                                                        SetDate(d, kFilterFrom, 2024, 6, 4);
+                                                        Check(d, kFilterUseTo, true);
+                                                        SetDate(d, kFilterTo, 2024, 6, 12);
+                                                      },
+                                                      "Bike,Run", "[-Filter-]:2"},
+                                           FilterCase{"MinMaxSwapped",
+                                                      [](QDialog& d) {
+                                                        Check(d, kFilterUseMin, true);
+                                                        Type(d, kFilterMin, "5");
+                                                        Check(d, kFilterUseMax, true);
+                                                        Type(d, kFilterMax, "-2");
+                                                      },
+                                                      "Swim,Bike,Run,Walk", "[-Filter-]:4"},
+                                           FilterCase{"NoTagsNoZero",
+                                                      [](QDialog& d) {
+                                                        Check(d, kFilterSubj, false);
+                                                        Check(d, kFilterNoZero, true);
+                                                      },
+                                                      "Walk", "[-Filter-]:1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
   StartWith(kLog);

@@ -5,12 +5,12 @@
 #include <climits>
 #include <optional>
 
+#include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/taglist.h"
 #include "core/entries.h"
 #include "core/settings.h"
-#include "app/dialog_fixture.h"
 
 namespace brivo::testing {
 namespace {
@@ -83,14 +83,14 @@ TEST_F(EntryEditorTest, MinusBoxFollowsEditMinusForNewEntriesAndTheSignOtherwise
   struct Case {
     int editMinus;
     Mode mode;
-    int number;         // of the entry edited
+    int number;  // of the entry edited
     bool minusShown;
     const char* shown;
-    int stored;         // after typing nothing more
+    int stored;  // after typing nothing more
   };
-  for (const Case c : {Case{1, kAdd, 0, true, "0", 0}, Case{0, kAdd, 0, false, "0", 0}, Case{1, kEdit, 0, true, "0", 0},
-                       Case{0, kEdit, 0, true, "0", 0}, Case{1, kEdit, 7, false, "7", 7},
-                       Case{0, kEdit, -7, true, "7", -7}}) {
+  for (const Case c : {Case{1, kAdd, 0, true, "0", 0}, Case{0, kAdd, 0, false, "0", 0},
+                       Case{1, kEdit, 0, true, "0", 0}, Case{0, kEdit, 0, true, "0", 0},
+                       Case{1, kEdit, 7, false, "7", 7}, Case{0, kEdit, -7, true, "7", -7}}) {
     s = Session{};
     AddEntry(20240101, "x", c.number);
     s.options.EditMinus = c.editMinus;
@@ -119,8 +119,8 @@ TEST_F(EntryEditorTest, NumbersBeyondThirtyTwoBitsSaturate) {
     int stored;
   };
   for (const Case c : {Case{"99999999999", false, INT_MAX}, Case{"99999999999", true, INT_MIN},
-                       Case{"2147483648", true, INT_MIN}, Case{"2147483647", true, -INT_MAX}, Case{"", false, 0},
-                       Case{"12abc", true, -12}}) {
+                       Case{"2147483648", true, INT_MIN}, Case{"2147483647", true, -INT_MAX},
+                       Case{"", false, 0}, Case{"12abc", true, -12}}) {
     Open(kAdd, -1, [&](QDialog& d) {
       Type(d, kEditNumber, c.text);
       Check(d, kEditMinusBox, c.minus);
@@ -137,8 +137,8 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
     bool hasTime;
     QTime shown;
   };
-  for (const Case c : {Case{kNoTime, false, QTime()}, Case{0, true, QTime(0, 0)}, Case{23 * 60 + 59, true, QTime(23, 59)},
-                       Case{1440, false, QTime()}}) {
+  for (const Case c : {Case{kNoTime, false, QTime()}, Case{0, true, QTime(0, 0)},
+                       Case{23 * 60 + 59, true, QTime(23, 59)}, Case{1440, false, QTime()}}) {
     s.EntryList.clear();
     AddEntry(20240115, "Dentist", -3, {b, a}, c.time);
     Open(kEdit, 0, [&](QDialog& d) {

@@ -2,11 +2,11 @@
 // early closes, the tag lookup and the view it builds.
 #include <optional>
 
+#include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/filter.h"
 #include "core/matching.h"
 #include "core/settings.h"
-#include "app/dialog_fixture.h"
 
 namespace brivo::testing {
 namespace {
@@ -17,11 +17,11 @@ class FilterDialogTest : public DialogTest {
     DialogTest::SetUp();
     car = Tag("Car");
     home = Tag("Home");
-    AddEntry(20240105, "Oil change", 30, {car});         // 0
-    AddEntry(20240110, "Dentist", 0, {});                // 1
-    AddEntry(20240110, "car wash", 5, {home, car});      // 2
-    AddEntry(20240120, "Tax", -12, {home});              // 3
-    AddEntry(20240201, "Garden", 10, {});                // 4
+    AddEntry(20240105, "Oil change", 30, {car});     // 0
+    AddEntry(20240110, "Dentist", 0, {});            // 1
+    AddEntry(20240110, "car wash", 5, {home, car});  // 2
+    AddEntry(20240120, "Tax", -12, {home});          // 3
+    AddEntry(20240201, "Garden", 10, {});            // 4
   }
   // Runs the dialog and builds the view it asks for, as the command does. Answers whether
   // it asked for one.
@@ -44,8 +44,8 @@ TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
     EXPECT_EQ(Items(ItemAs<QComboBox>(d, kFilterText)), (QStringList{"Car", "Home"}));
     EXPECT_TRUE(Checked(d, kFilterSubj));
     EXPECT_TRUE(Checked(d, kFilterIgnore));
-    for (const int id : {kFilterOr, kFilterNot, kFilterUseFrom, kFilterUseTo, kFilterUseMin, kFilterUseMax,
-                         kFilterNoZero})
+    for (const int id :
+         {kFilterOr, kFilterNot, kFilterUseFrom, kFilterUseTo, kFilterUseMin, kFilterUseMax, kFilterNoZero})
       EXPECT_FALSE(Checked(d, id)) << id;
     EXPECT_FALSE(Item(d, kFilterFrom)->isEnabled());
     EXPECT_FALSE(Item(d, kFilterTo)->isEnabled());
@@ -98,19 +98,19 @@ TEST_P(FilterCases, BuildTheViewFromAllEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Filter, FilterCases,
     ::testing::Values(
-        Criteria{"SubjectIgnoringCase", "CAR", true, false, true, false, nullptr, nullptr, {2},
-                 kFilterViewTag},
+        Criteria{
+            "SubjectIgnoringCase", "CAR", true, false, true, false, nullptr, nullptr, {2}, kFilterViewTag},
         Criteria{"SubjectWithCase", "car", true, false, false, false, nullptr, nullptr, {2}, kFilterViewTag},
         Criteria{"SubjectNot", "a", true, true, false, false, nullptr, nullptr, {1}, kFilterViewTag},
         Criteria{"NoTags", "", false, false, true, false, nullptr, nullptr, {1, 4}, kFilterViewTag},
         Criteria{"SomeTag", "", false, true, true, false, nullptr, nullptr, {0, 2, 3}, kFilterViewTag},
         Criteria{"Tag", "Home", false, false, true, false, nullptr, nullptr, {2, 3}, 2},
         Criteria{"NotTag", "Car", false, true, true, false, nullptr, nullptr, {1, 3, 4}, 1},
-        Criteria{"NumbersNotZero", "", true, true, true, true, nullptr, nullptr, {0, 2, 3, 4},
-                 kFilterViewTag},
+        Criteria{
+            "NumbersNotZero", "", true, true, true, true, nullptr, nullptr, {0, 2, 3, 4}, kFilterViewTag},
         Criteria{"MinAndMaxSwapped", "", true, false, true, false, "10", "5", {2, 4}, kFilterViewTag},
-        Criteria{"NegativeMin", "", true, false, true, false, "-12", nullptr, {0, 1, 2, 3, 4},
-                 kFilterViewTag},
+        Criteria{
+            "NegativeMin", "", true, false, true, false, "-12", nullptr, {0, 1, 2, 3, 4}, kFilterViewTag},
         Criteria{"MaxOnly", "", true, false, true, false, nullptr, "0", {1, 3}, kFilterViewTag}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -184,7 +184,8 @@ TEST_F(FilterDialogTest, BothDatesOnTheSameDayMatchNothingEvenOnThatDay) {
 
 TEST_F(FilterDialogTest, MinAndMaxBoxesEnableTheirEdits) {
   Filter([](QDialog& d) {
-    for (const auto& [box, edit] : {std::pair{kFilterUseMin, kFilterMin}, std::pair{kFilterUseMax, kFilterMax}}) {
+    for (const auto& [box, edit] :
+         {std::pair{kFilterUseMin, kFilterMin}, std::pair{kFilterUseMax, kFilterMax}}) {
       Check(d, box, true);
       EXPECT_TRUE(Item(d, edit)->isEnabled());
       Check(d, box, false);

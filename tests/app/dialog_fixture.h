@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "app/dialogs/dialogframe.h"
+#include "app/qt/dialogrunner.h"
 #include "core/calendar.h"
 #include "core/session.h"
-#include "app/qt/dialogrunner.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

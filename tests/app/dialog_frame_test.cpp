@@ -10,13 +10,13 @@
 #include <climits>
 #include <optional>
 
+#include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/filter.h"
 #include "app/dialogs/options.h"
-#include "core/entries.h"
 #include "app/templates.h"
-#include "app/dialog_fixture.h"
+#include "core/entries.h"
 
 namespace brivo::testing {
 namespace {
@@ -104,7 +104,8 @@ TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
   for (int i = 0; i < 14; ++i) {
     ids.push_back(w->property("dialogId").toInt());
     w = w->nextInFocusChain();
-    while (!w->property("dialogId").isValid() || w->focusPolicy() == Qt::NoFocus || !d.Client()->isAncestorOf(w))
+    while (!w->property("dialogId").isValid() || w->focusPolicy() == Qt::NoFocus ||
+           !d.Client()->isAncestorOf(w))
       w = w->nextInFocusChain();
   }
   EXPECT_EQ(ids, (std::vector<int>{kFilterText, kFilterSubj, kFilterOr, kFilterNot, kFilterIgnore,
@@ -132,10 +133,10 @@ TEST_F(DialogFrameTest, LeadingNumberReadsLikeTheCLibraryAndSaturates) {
     const char* text;
     int value;
   };
-  for (const Case c : {Case{"", 0}, Case{"abc", 0}, Case{"42", 42}, Case{"  -17x", -17}, Case{"+8", 8},
-                       Case{"12 34", 12}, Case{"2147483647", INT_MAX}, Case{"2147483648", INT_MAX},
-                       Case{"99999999999999999999", INT_MAX}, Case{"-2147483648", INT_MIN},
-                       Case{"-99999999999", INT_MIN}})
+  for (const Case c :
+       {Case{"", 0}, Case{"abc", 0}, Case{"42", 42}, Case{"  -17x", -17}, Case{"+8", 8}, Case{"12 34", 12},
+        Case{"2147483647", INT_MAX}, Case{"2147483648", INT_MAX}, Case{"99999999999999999999", INT_MAX},
+        Case{"-2147483648", INT_MIN}, Case{"-99999999999", INT_MIN}})
     EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 

@@ -5,10 +5,10 @@
 
 #include <optional>
 
+#include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/options.h"
 #include "core/settings.h"
-#include "app/dialog_fixture.h"
 #include "support/asked.h"
 
 namespace brivo::testing {
@@ -80,7 +80,8 @@ TEST_F(OptionsTest, ShowsEveryOptionAndOkUntouchedKeepsThem) {
 TEST_F(OptionsTest, OkStoresWhatTheBoxesShow) {
   Options([](QDialog& d) {
     Type(d, kOptFont, "20");
-    for (const int id : {kOptClearType, kOptDayCount, kOptAction, kOptEditMinus, kOptEditTotal}) Check(d, id, false);
+    for (const int id : {kOptClearType, kOptDayCount, kOptAction, kOptEditMinus, kOptEditTotal})
+      Check(d, id, false);
     Check(d, kOptNum0Count, true);
     Type(d, kOptActTag, "7");
     Type(d, kOptNextHeader, "job");
@@ -122,8 +123,11 @@ TEST_F(OptionsTest, WeekdayNamesAreTakenOnlyInSevens) {
     const char* stored;
   };
   for (const Case c : {Case{"SunMonTueWedThuFriSat", "SunMonTueWedThuFriSat"}, Case{"SuMoTuWeThFrS", "keep"},
-                       Case{"", ""}, Case{"SMTWTFS", "SMTWTFS"}, Case{"\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1",
-                                                                   "\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1"}}) {
+                       Case{"", ""}, Case{"SMTWTFS", "SMTWTFS"},
+                       Case{"\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82"
+                            "\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1",
+                            "\xd0\x92\xd1\x81\xd0\x9f\xd0\xbd\xd0\x92\xd1\x82\xd0\xa1\xd1\x80\xd0\xa7\xd1\x82"
+                            "\xd0\x9f\xd1\x82\xd0\xa1\xd0\xb1"}}) {
     s.options.WDay = "keep";
     Options([&](QDialog& d) {
       Type(d, kOptWDay, QString::fromUtf8(c.text));

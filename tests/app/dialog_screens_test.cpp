@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
+#include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/filter.h"
 #include "app/mainlist.h"
 #include "core/settings.h"
-#include "app/dialog_fixture.h"
 
 namespace brivo::testing {
 namespace {
@@ -40,18 +40,18 @@ class DialogScreens : public DialogTest {
 
 TEST_F(DialogScreens, EveryDialog) {
   OnDialog(kTemplateEntry, Shoot("entry", [](QDialog& d) {
-    auto* list = ItemAs<QListWidget>(d, kEditTagList);
-    list->setCurrentRow(0);
-  }));
+             auto* list = ItemAs<QListWidget>(d, kEditTagList);
+             list->setCurrentRow(0);
+           }));
   EntryDialog(nullptr, s, s.EntryList.at(0));
 
   OnDialog(kTemplateFilter, Shoot("filter", [](QDialog& d) {
-    Type(d, kFilterText, "Car");
-    Check(d, kFilterSubj, false);
-    Check(d, kFilterUseFrom, true);
-    Check(d, kFilterUseMin, true);
-    Type(d, kFilterMin, "10");
-  }));
+             Type(d, kFilterText, "Car");
+             Check(d, kFilterSubj, false);
+             Check(d, kFilterUseFrom, true);
+             Check(d, kFilterUseMin, true);
+             Type(d, kFilterMin, "10");
+           }));
   FilterDialog(nullptr, s);
 
   OnDialog(kTemplateOptions, Shoot("options"));

@@ -3,13 +3,13 @@
 
 #include <optional>
 
+#include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
 #include "app/mainlist.h"
 #include "core/matching.h"
 #include "core/tagplacing.h"
-#include "app/dialog_fixture.h"
 
 namespace brivo::testing {
 namespace {
@@ -22,9 +22,9 @@ class TagInsTest : public DialogTest {
     a = Tag("A");
     b = Tag("B");
     c = Tag("C");
-    AddEntry(20240101, "one", 1, {a, b});  // 0
+    AddEntry(20240101, "one", 1, {a, b});     // 0
     AddEntry(20240102, "two", 2, {a, c, a});  // 1
-    AddEntry(20240103, "three", 3, {});  // 2
+    AddEntry(20240103, "three", 3, {});       // 2
   }
   // Runs the dialog and applies its request as the command does; `placed` is the tag
   // ApplyTagToView answered (0: nothing was done). Answers whether a tag was placed.
@@ -145,8 +145,8 @@ class TagListTest : public DialogTest {
     y = Tag("Y");
     x = Tag("x");
     b = Tag("B");
-    AddEntry(20240101, "one", 1, {b});     // 0
-    AddEntry(20240102, "two", 2, {y, x});  // 1
+    AddEntry(20240101, "one", 1, {b});       // 0
+    AddEntry(20240102, "two", 2, {y, x});    // 1
     AddEntry(20240103, "three", 3, {x, b});  // 2
   }
   // Opens the list of every tag (entry -1, kTemplateTagList) or of EntryList[entry]'s tags

@@ -91,8 +91,7 @@ TEST_F(FilePromptTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
   const DialogCall& c = calls[0];
   EXPECT_FALSE(c.save);
   EXPECT_EQ(c.owner, &owner);
-  EXPECT_EQ(c.filters,
-            u"text file (*.txt)\0*.txt\0TSV file (*.tsv)\0*.tsv\0all file (*.*)\0*.*\0\0"s);
+  EXPECT_EQ(c.filters, u"text file (*.txt)\0*.txt\0TSV file (*.tsv)\0*.tsv\0all file (*.*)\0*.*\0\0"s);
   EXPECT_EQ(c.buffer, u"");
   EXPECT_EQ(c.lStructSize, sizeof(FileNameRecord));
   EXPECT_EQ(c.nMaxFile, 260u);
@@ -121,7 +120,13 @@ TEST_F(FilePromptTest, PathsCrossTheWideBufferUnchanged) {
 
 // An ill-formed unit is one U+FFFD, but a byte that never occurs in UTF-8 is one alone.
 TEST_F(FilePromptTest, IllFormedPathBytesBecomeReplacementCharacters) {
-  AskSavePath(&owner, "/a\xC0\x80" "b\xE2\x82" "c\xED\xA0\x80" "d\xF5\x80" "e\xF0\x8F\xBF\xBF" "f\xFF");
+  AskSavePath(&owner,
+              "/a\xC0\x80"
+              "b\xE2\x82"
+              "c\xED\xA0\x80"
+              "d\xF5\x80"
+              "e\xF0\x8F\xBF\xBF"
+              "f\xFF");
   EXPECT_EQ(calls.back().buffer, u"/a\uFFFD\uFFFDb\uFFFDc\uFFFDd\uFFFD\uFFFDe\uFFFDf\uFFFD");
   answer = u"/x"s + char16_t(0xD800) + u"y" + char16_t(0xDC00);
   EXPECT_EQ(AskOpenPath(&owner), "/x\xEF\xBF\xBDy\xEF\xBF\xBD");
@@ -230,8 +235,7 @@ TEST_F(FileDialogLibraryTest, WithoutTheLibraryTheProgramsDialogAsks) {
   EXPECT_EQ(AskSavePath(&owner, ""), "/from/dialog.txt");
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(loaded, 0);
-  for (const std::string& p : loadAttempts)
-    EXPECT_EQ(p, (programDir / "libgsgetfile.so").string());
+  for (const std::string& p : loadAttempts) EXPECT_EQ(p, (programDir / "libgsgetfile.so").string());
 }
 
 TEST_F(FileDialogLibraryTest, NoFullProgramFolderMeansNoLoading) {
@@ -263,4 +267,4 @@ TEST_F(FileDialogLibraryTest, OpenCommandThroughTheLibrary) {
 #endif
 
 }  // namespace
-}  // namespace brivo
+}  // namespace brivo::testing

@@ -7,13 +7,13 @@
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "app/rows.h"
-#include "core/session.h"
 #include "app/mainwindow.h"
-#include "core/settings.h"
 #include "app/menus.h"
+#include "app/rows.h"
 #include "app/uitest.h"
 #include "core/matching.h"
+#include "core/session.h"
+#include "core/settings.h"
 
 namespace brivo::testing {
 namespace {
@@ -67,9 +67,9 @@ TEST_F(ListTest, PaintingAsksOnlyForVisibleCells) {
 
 TEST_F(ListTest, RowColoursByDateClass) {
   // Now is Wednesday 2024-06-19; the week runs Monday 17 to Sunday 23.
-  StartWith({"2024-03-01\tother month, past\t0", "2024-06-16\tSunday before\t0",
-             "2024-06-19\ttoday\t0", "2024-06-23\tthis Sunday\t0", "2024-06-28\tlater this month\t0",
-             "2024-12-01\tDecember\t0", "2025-01-05\tnext year\t0"});
+  StartWith({"2024-03-01\tother month, past\t0", "2024-06-16\tSunday before\t0", "2024-06-19\ttoday\t0",
+             "2024-06-23\tthis Sunday\t0", "2024-06-28\tlater this month\t0", "2024-12-01\tDecember\t0",
+             "2025-01-05\tnext year\t0"});
   const Options d;
   struct Case {
     int row;
@@ -97,8 +97,7 @@ TEST_F(ListTest, EmptyLogShowsTheEndRowOnly) {
 }
 
 TEST_F(ListTest, HeaderTextsNameTheView) {
-  StartWith({"2024-06-01\tA\t4\tx", "2024-06-11\tB\t5\tx", "2024-06-21\tC\t6\ty",
-             "2024-05-01\tD\t7\ty"});
+  StartWith({"2024-06-01\tA\t4\tx", "2024-06-11\tB\t5\tx", "2024-06-21\tC\t6\ty", "2024-05-01\tD\t7\ty"});
   EXPECT_EQ(Headers(), "Date|Ival|Subj:4|Num");
   FilterCriteria c;
   c.tag = s.TagMap.at("x");

@@ -8,8 +8,8 @@
 #include "app/settingsprobe.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   if (argc == 2 && std::strcmp(argv[1], brivo::testing::kSettingsProbeArgument) == 0)
     return brivo::testing::SettingsProbeMain();

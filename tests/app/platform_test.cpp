@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/qt/hooks.h"
 #include "app/menus.h"
+#include "app/qt/hooks.h"
 #include "app/strings.h"
 #include "support/fakes.h"
 

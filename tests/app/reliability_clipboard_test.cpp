@@ -5,11 +5,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "core/session.h"
-#include "app/qt/hooks.h"
 #include "app/menus.h"
-#include "core/logfile.h"
+#include "app/qt/hooks.h"
 #include "app/uitest.h"
+#include "core/logfile.h"
+#include "core/session.h"
 
 namespace brivo::testing {
 namespace {
@@ -18,7 +18,7 @@ struct ClipCase {
   const char* name;
   std::string (*text)();  // nullptr: the clipboard holds no text at all
   bool added;
-  const char* subject;  // of the added entry
+  const char* subject;   // of the added entry
   std::size_t tagBytes;  // of its first tag; 0 for no tag
 };
 
@@ -87,14 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ClipboardTest,
     ::testing::Values(
         ClipCase{"SeveralMegabytesAfterTheFirstLine",
-                 [] { return "2024-06-18\tBig\t5\r\n" + Megabytes(4, 'x') + "\n" + Megabytes(2, '\t'); }, true, "Big", 0},
+                 [] { return "2024-06-18\tBig\t5\r\n" + Megabytes(4, 'x') + "\n" + Megabytes(2, '\t'); },
+                 true, "Big", 0},
         // Only the first 2047 characters count: the tag ends there.
-        ClipCase{"SeveralMegabytesInOneLine", [] { return "2024-06-18\tLong\t5\t" + Megabytes(5, 't'); }, true, "Long",
-                 2047 - 18},
+        ClipCase{"SeveralMegabytesInOneLine", [] { return "2024-06-18\tLong\t5\t" + Megabytes(5, 't'); },
+                 true, "Long", 2047 - 18},
         ClipCase{"SeveralMegabytesWithoutALineBreakOrTab", [] { return Megabytes(5, '7'); }, false, "", 0},
-        ClipCase{"ControlCharacters", [] { return std::string("2024-06-18\tbell\x07 esc\x1b[31m del\x7f\t5\tt\x01"); },
-                 true, "bell\x07 esc\x1b[31m del\x7f", 2},
-        ClipCase{"NulEndsTheText", [] { return std::string("2024-06-18\tbefore\0after\t5", 25); }, false, "", 0},
+        ClipCase{"ControlCharacters",
+                 [] { return std::string("2024-06-18\tbell\x07 esc\x1b[31m del\x7f\t5\tt\x01"); }, true,
+                 "bell\x07 esc\x1b[31m del\x7f", 2},
+        ClipCase{"NulEndsTheText", [] { return std::string("2024-06-18\tbefore\0after\t5", 25); }, false, "",
+                 0},
         ClipCase{"OnlyLineBreaks", [] { return std::string("\r\n\r\n\n"); }, false, "", 0},
         ClipCase{"Empty", [] { return std::string(); }, false, "", 0},
         ClipCase{"NoText", nullptr, false, "", 0}),

@@ -54,7 +54,8 @@ TEST_F(DecoyLibraryTest, PromptsUseTheProgramsDialogAndNeverLoadTheDecoy) {
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(DecoyLoaded());
   // Not by a bare or relative name either, which a search would resolve.
-  for (const std::string& name : {std::string(kFileDialogLibrary), "./" + std::string(kFileDialogLibrary), std::string("gsgetfile")})
+  for (const std::string& name :
+       {std::string(kFileDialogLibrary), "./" + std::string(kFileDialogLibrary), std::string("gsgetfile")})
     EXPECT_EQ(services.loadLibrary(name), nullptr) << name;
   EXPECT_FALSE(DecoyLoaded());
 }

@@ -11,9 +11,9 @@
 
 #include <filesystem>
 
+#include "app/programprocess.h"
 #include "support/fakes.h"
 #include "support/immutable.h"
-#include "app/programprocess.h"
 
 namespace brivo::testing {
 namespace {
@@ -28,7 +28,9 @@ class ProcessTest : public ProgramProcessTest {
   }
 
   // True iff p is still running after ms milliseconds (it did not crash or exit).
-  static bool StillRunning(QProcess& p, int ms) { return !p.waitForFinished(ms) && p.state() == QProcess::Running; }
+  static bool StillRunning(QProcess& p, int ms) {
+    return !p.waitForFinished(ms) && p.state() == QProcess::Running;
+  }
 
   // Waits until the file holds text (the start-up writes the settings at its end).
   bool ConfHolds(const std::string& text) {
@@ -46,7 +48,8 @@ class ProcessTest : public ProgramProcessTest {
 // back to its defaults, which the start-up writes back, and the program runs.
 TEST_F(ProcessTest, HostileSettingsFileGivesDefaultsAndTheProgramRuns) {
   std::string conf = "CrDataTx0=\"red\"\nWDay=\"" + std::string(10000, 'W') + "\"\nlfHeight=dword:zz\n";
-  conf += std::string("=\n\"\n[General]\nNextHeader=\"unterminated\n") + std::string(3000, '\x01') + "\n\xff\xfe\n";
+  conf += std::string("=\n\"\n[General]\nNextHeader=\"unterminated\n") + std::string(3000, '\x01') +
+          "\n\xff\xfe\n";
   WriteFile(Conf(), conf);
   QProcess& p = Launch();
   ASSERT_TRUE(ConfHolds("OpenFile=")) << ReadFile(Conf()).substr(0, 200);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/session.h"
 #include "app/mainwindow.h"
 #include "app/uitest.h"
+#include "core/session.h"
 
 namespace brivo::testing {
 namespace {

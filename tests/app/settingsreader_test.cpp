@@ -51,15 +51,13 @@ std::string Show(std::string_view text) {
 
 std::string Show(const RegValue& v) {
   switch (v.kind) {
-    case RegValue::Kind::Absent:
-      return "absent";
+    case RegValue::Kind::Absent: return "absent";
     case RegValue::Kind::Number: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "number:%08x", v.number);
       return buf;
     }
-    case RegValue::Kind::String:
-      return "string:" + Show(v.text);
+    case RegValue::Kind::String: return "string:" + Show(v.text);
   }
   return "?";
 }

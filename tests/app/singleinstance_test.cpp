@@ -12,9 +12,9 @@
 
 #include <filesystem>
 
+#include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
 #include "support/fakes.h"
-#include "app/programprocess.h"
 
 namespace brivo::testing {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/session.h"
 #include "app/mainwindow.h"
-#include "app/shell.h"
-#include "core/settings.h"
 #include "app/menus.h"
+#include "app/shell.h"
 #include "app/uitest.h"
+#include "core/session.h"
+#include "core/settings.h"
 #include "support/asked.h"
 
 namespace brivo::testing {
@@ -22,10 +22,9 @@ TEST_F(StartupTest, FirstStartWritesEveryValueWithScaledWidths) {
   EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo");
   EXPECT_EQ(Window().size(), QSize(480, 640));
   ASSERT_EQ(mainList.DisplayScale, 2);  // the offscreen screen is larger than 320 pixels
-  for (const char* name : {"lfHeight", "ClearType", "DayCount", "NumCount", "Action", "ActionTag",
-                           "WDay", "EditMinus", "EditNext", "NextHeader", "CrListBk", "CrDataBk0",
-                           "CrDataBk5", "CrDataTx0", "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx",
-                           "OpenFile"})
+  for (const char* name : {"lfHeight", "ClearType", "DayCount", "NumCount", "Action", "ActionTag", "WDay",
+                           "EditMinus", "EditNext", "NextHeader", "CrListBk", "CrDataBk0", "CrDataBk5",
+                           "CrDataTx0", "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx", "OpenFile"})
     EXPECT_TRUE(key.values.count(name)) << name;
   const std::pair<const char*, std::uint32_t> widths[] = {
       {"WidthDate", 128}, {"WidthIval", 56}, {"WidthSubj", 198}, {"WidthNum", 72}, {"WidthScrl", 26}};
@@ -97,7 +96,8 @@ TEST_F(StartupTest, ColumnsAndBottomBar) {
   EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
   // 480 wide: Subj gets max(198, 480 - (128 + 56 + 72 + 26)).
   EXPECT_EQ(header->sectionSize(3), 198);
-  EXPECT_EQ(Model().data(Model().index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+  EXPECT_EQ(Model().data(Model().index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+            Qt::AlignRight);
   EXPECT_EQ(Model().data(Model().index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft, Qt::AlignLeft);
   ASSERT_NE(shell.menuBar, nullptr);
   EXPECT_EQ(Window().toolBarArea(shell.menuBar), Qt::BottomToolBarArea);

@@ -5,12 +5,12 @@
 #include <QDialog>
 #include <QMenu>
 
+#include "app/commands.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
+#include "app/mainwindow.h"
 #include "app/rows.h"
 #include "core/session.h"
-#include "app/commands.h"
-#include "app/mainwindow.h"
 #include "core/settings.h"
 
 namespace brivo::testing {
@@ -82,9 +82,7 @@ void UiTest::Command(int id) { OnCommand(id); }
 
 int UiTest::Focused() { return FocusedRow(); }
 
-void UiTest::Focus(int row) {
-  List().setCurrentIndex(Model().index(row, 3));
-}
+void UiTest::Focus(int row) { List().setCurrentIndex(Model().index(row, 3)); }
 
 std::string UiTest::Cell(int row, int column) {
   return Model().data(Model().index(row, column), Qt::DisplayRole).toString().toStdString();
@@ -94,9 +92,7 @@ std::string UiTest::Header(int column) {
   return Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
 }
 
-std::string UiTest::Headers() {
-  return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4);
-}
+std::string UiTest::Headers() { return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4); }
 
 void UiTest::OnMenu(std::function<QAction*(QMenu&)> pick) {
   menuRunner() = [this, pick](QMenu& menu, const QPoint&) -> QAction* {

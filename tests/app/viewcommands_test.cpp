@@ -4,23 +4,23 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/filter.h"
 
-#include "app/rows.h"
-#include "core/session.h"
-#include "app/viewcommands.h"
-#include "core/settings.h"
 #include "app/menus.h"
+#include "app/rows.h"
 #include "app/uitest.h"
+#include "app/viewcommands.h"
 #include "core/matching.h"
+#include "core/session.h"
+#include "core/settings.h"
 
 namespace brivo::testing {
 namespace {
 
 class ViewsTest : public UiTest {};
 
-const std::vector<std::string> kTen = {
-    "2024-06-01\tA\t1\tx", "2024-06-02\tB\t0\tx", "2024-06-03\tC\t3",   "2024-06-04\tD\t4\tx",
-    "2024-06-05\tE\t5",    "2024-06-06\tF\t0",    "2024-06-07\tG\t7",   "2024-06-08\tH\t8",
-    "2024-06-09\tI\t9",    "2024-06-10\tJ\t10"};
+const std::vector<std::string> kTen = {"2024-06-01\tA\t1\tx", "2024-06-02\tB\t0\tx", "2024-06-03\tC\t3",
+                                       "2024-06-04\tD\t4\tx", "2024-06-05\tE\t5",    "2024-06-06\tF\t0",
+                                       "2024-06-07\tG\t7",    "2024-06-08\tH\t8",    "2024-06-09\tI\t9",
+                                       "2024-06-10\tJ\t10"};
 
 TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
   StartWith(kTen);

@@ -86,7 +86,8 @@ class CliTest : public ::testing::Test {
     if (onTerminal) {
       close(slave);
       char buf[4096];
-      for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        r.out.append(buf, static_cast<std::size_t>(n));
       close(master);
     }
     int status = 0;
@@ -335,12 +336,13 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // A complete set of options (the group is read only when complete) with DayCount 0.
 std::string CompleteSettings(const fs::path& openFile) {
   std::string s = "OpenFile=\"" + openFile.string() + "\"\nWDay=\"SuMoTuWeThFrSa\"\nNextHeader=\"\"\n";
-  for (const char* name : {"lfHeight", "ClearType", "NumCount", "Action", "ActionTag", "EditMinus", "EditNext"})
+  for (const char* name :
+       {"lfHeight", "ClearType", "NumCount", "Action", "ActionTag", "EditMinus", "EditNext"})
     s += std::string(name) + "=dword:00000001\n";
   s += "DayCount=dword:00000000\n";
-  for (const char* name : {"CrListBk", "CrDataBk0", "CrDataBk1", "CrDataBk2", "CrDataBk3", "CrDataBk4",
-                           "CrDataBk5", "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3", "CrDataTx4",
-                           "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx"})
+  for (const char* name :
+       {"CrListBk", "CrDataBk0", "CrDataBk1", "CrDataBk2", "CrDataBk3", "CrDataBk4", "CrDataBk5", "CrDataTx0",
+        "CrDataTx1", "CrDataTx2", "CrDataTx3", "CrDataTx4", "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx"})
     s += std::string(name) + "=dword:00ffffff\n";
   return s;
 }
@@ -393,11 +395,13 @@ const std::string kSavedLog =
 TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   const fs::path log = Copy("log.txt");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  const Result r = Run({"--file", log.string(), kNow, "--format", "tsv", "add", "2024-06-18T08:00\tCoffee\t2\tsport"});
+  const Result r =
+      Run({"--file", log.string(), kNow, "--format", "tsv", "add", "2024-06-18T08:00\tCoffee\t2\tsport"});
   EXPECT_EQ(r.status, 0) << r.err;
   // The new entry's interval is computed after the save: 6 days since the run of 06-12.
   EXPECT_EQ(r.out, "Date\tIval\tSubj:7\tNum\n[1]06/18Tue\t6\tCoffee\t2\n");
-  EXPECT_EQ(ReadFile(log), kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
+  EXPECT_EQ(ReadFile(log),
+            kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
   // Replaced whole, in place: no temporary file left beside it, its permissions kept.
   EXPECT_EQ(std::distance(fs::directory_iterator(Work()), fs::directory_iterator{}), 1);
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
@@ -496,21 +500,22 @@ TEST_F(CliTest, TableIsTheDefaultFormat) {
   EXPECT_EQ(r.out, "        Date  Ival  Tag:1  Total\n[14]06/05Wed  -     spa:1      0\n");
 }
 
-const std::string kTodayRow = "\x1b[38;2;255;0;0m\x1b[48;2;255;195;196m";  // CrTodayTx on CrDataBk3
+const std::string kTodayRow = "\x1b[38;2;255;0;0m\x1b[48;2;255;195;196m";    // CrTodayTx on CrDataBk3
 const std::string kEndRow = "\x1b[38;2;128;128;128m\x1b[48;2;208;208;208m";  // CrEndTx on CrEndBk
 
 TEST_F(CliTest, ColoursEachRowWhenAlwaysAsked) {
   const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--color", "always", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\n" + kTodayRow + "  [30m]11:30  7     Run          5\x1b[0m\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n" + kTodayRow + "  [30m]11:30  7     Run          5\x1b[0m\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\n" + kEndRow), std::string::npos);
   // Another year: CrDataTx0 on CrDataBk0.
   EXPECT_NE(r.out.find("\x1b[38;2;128;128;128m\x1b[48;2;255;255;255m   [212]2023"), std::string::npos);
 }
 
 TEST_F(CliTest, ColoursFollowTheSettings) {
-  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--color=always", "--set", "CrEndBk=0x0000ff",
-                        "--set", "CrEndTx=16711680", "list"});
+  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--color=always", "--set",
+                        "CrEndBk=0x0000ff", "--set", "CrEndTx=16711680", "list"});
   EXPECT_NE(r.out.find("\x1b[38;2;0;0;255m\x1b[48;2;255;0;0m"), std::string::npos) << r.out;
 }
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/headertext.h"
+#include "core/matching.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/views.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
-#include "core/matching.h"
-#include "core/views.h"
 
 namespace brivo {
 namespace {
@@ -82,8 +82,9 @@ TEST_P(ActionKeyWalkTest, StepsThroughTheEntrysTags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ActionTagLimits, ActionKeyWalkTest,
-                         ::testing::Values(WalkCase{"ThreeTags", 3, {1, 2, 3, 0}}, WalkCase{"OneTag", 1, {1, 0}},
-                                           WalkCase{"Never", 0, {0}}, WalkCase{"NoLimit", -1, {1, 2, 3, 0}},
+                         ::testing::Values(WalkCase{"ThreeTags", 3, {1, 2, 3, 0}},
+                                           WalkCase{"OneTag", 1, {1, 0}}, WalkCase{"Never", 0, {0}},
+                                           WalkCase{"NoLimit", -1, {1, 2, 3, 0}},
                                            WalkCase{"TwoTags", 2, {1, 2, 0}}),
                          [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
 

@@ -41,16 +41,20 @@ TEST(Calendar, CycleEndsAndLeapDays) {
 }
 
 TEST(Calendar, LeapYears) {
-  struct Case { int year; bool leap; } cases[] = {
-      {1900, false}, {2000, true}, {2024, true}, {2100, false}, {2400, true}, {2023, false}, {4, true}, {1, false}};
+  struct Case {
+    int year;
+    bool leap;
+  } cases[] = {{1900, false}, {2000, true},  {2024, true}, {2100, false},
+               {2400, true},  {2023, false}, {4, true},    {1, false}};
   for (auto c : cases) EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
 }
 
 TEST(Calendar, BadDatesAndTimes) {
-  struct Case { int y, m, d, bad; } dates[] = {
-      {1900, 2, 29, 1}, {2100, 2, 29, 1}, {2000, 2, 29, 0}, {4001, 1, 1, 1}, {0, 1, 1, 1},
-      {2024, 1, 0, 1},  {2024, 13, 1, 1}, {2024, 0, 1, 1},  {2024, 4, 31, 1}, {4000, 12, 31, 0},
-      {1, 1, 1, 0},     {-5, 1, 1, 1},    {2024, 12, 32, 1}};
+  struct Case {
+    int y, m, d, bad;
+  } dates[] = {{1900, 2, 29, 1}, {2100, 2, 29, 1}, {2000, 2, 29, 0}, {4001, 1, 1, 1},  {0, 1, 1, 1},
+               {2024, 1, 0, 1},  {2024, 13, 1, 1}, {2024, 0, 1, 1},  {2024, 4, 31, 1}, {4000, 12, 31, 0},
+               {1, 1, 1, 0},     {-5, 1, 1, 1},    {2024, 12, 32, 1}};
   for (auto c : dates) EXPECT_EQ(IsBadDate(c.y, c.m, c.d), c.bad) << c.y << "-" << c.m << "-" << c.d;
   EXPECT_EQ(IsBadTime(23, 59), 0);
   EXPECT_EQ(IsBadTime(0, 0), 0);
@@ -78,13 +82,15 @@ TEST(Calendar, WeekMiddleIsThursdayOfMondayWeek) {
 
 TEST(Calendar, ShortInterval) {
   const int today = DayNumberOfKey(20240619);
-  struct Case { int entryDay, time, hour, minute, expected, dayDiff; } cases[] = {
-      {today - 1, 23 * 60, 0, 30, 90, 1},           // yesterday 23:00 seen at 00:30
-      {today, 18 * 60, 12, 0, -360, 0},             // today 18:00 seen at 12:00
+  struct Case {
+    int entryDay, time, hour, minute, expected, dayDiff;
+  } cases[] = {
+      {today - 1, 23 * 60, 0, 30, 90, 1},  // yesterday 23:00 seen at 00:30
+      {today, 18 * 60, 12, 0, -360, 0},    // today 18:00 seen at 12:00
       {today - 2, 12 * 60, 12, 0, kNoShortInterval, 2},
       {today, kNoTime, 12, 0, kNoShortInterval, 0},
       {today, 1440, 12, 0, kNoShortInterval, 0},
-      {today + 1, 6 * 60, 23, 0, -420, -1},         // tomorrow 06:00 seen at 23:00
+      {today + 1, 6 * 60, 23, 0, -420, -1},              // tomorrow 06:00 seen at 23:00
       {today - 1, 11 * 60, 12, 0, kNoShortInterval, 1},  // 25 hours ago
       {today - 1, 12 * 60 + 1, 12, 0, 1439, 1},
   };

@@ -31,7 +31,8 @@ class DateCellTextTest : public ::testing::TestWithParam<DateCase> {};
 TEST_P(DateCellTextTest, Formats) {
   const DateCase& c = GetParam();
   const int today = DayNumberOfKey(MakeDateKey(c.now.year, c.now.month, c.now.day));
-  EXPECT_EQ(DateCellText(c.date, c.time, DayNumberOfKey(c.date), today, c.dayCount, c.now, c.wday), c.expected);
+  EXPECT_EQ(DateCellText(c.date, c.time, DayNumberOfKey(c.date), today, c.dayCount, c.now, c.wday),
+            c.expected);
 }
 
 constexpr const char* kWeek = "SunMonTueWedThuFriSat";
@@ -71,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xE6\x97\xA5MTWTF\xFF", "06/22\xFF"},
         DateCase{"OverlongFormIsOneCharacter", 20240616, kNoTime, MakeTime(2024, 6, 19), 0, "\xC0\xAFMTWTFS",
                  "06/16\xC0\xAF"},
-        DateCase{"CutSequenceIsOneCharacterAByte", 20240617, kNoTime, MakeTime(2024, 6, 19), 0, "\xE6\x97MTWTF",
-                 "06/17\x97"}),
+        DateCase{"CutSequenceIsOneCharacterAByte", 20240617, kNoTime, MakeTime(2024, 6, 19), 0,
+                 "\xE6\x97MTWTF", "06/17\x97"}),
     [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
 class CellTextTest : public testing::CoreTest {

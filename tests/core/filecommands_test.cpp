@@ -8,8 +8,8 @@
 #include "core/logfile.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "support/fakes.h"
 #include "support/asked.h"
+#include "support/fakes.h"
 
 namespace brivo {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/session.h"
 #include "core/import.h"
+#include "core/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 
@@ -71,8 +71,8 @@ TEST_P(PasteTest, FirstLineBecomesOneEntry) {
   std::vector<std::string> tags;
   for (int t : e.tags) tags.push_back(s.TagNames.at(static_cast<std::size_t>(t)));
   // Compared whole but reported briefly: some names are thousands of bytes.
-  EXPECT_TRUE(tags == c.tags) << tags.size() << " tags, the first of "
-                              << (tags.empty() ? 0 : tags[0].size()) << " bytes";
+  EXPECT_TRUE(tags == c.tags) << tags.size() << " tags, the first of " << (tags.empty() ? 0 : tags[0].size())
+                              << " bytes";
   EXPECT_EQ(s.TagNames.size(), 1 + c.tags.size());
 }
 

@@ -54,29 +54,27 @@ TEST_P(ParseDateTextTest, ReadsLikeSscanf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseDateTextTest,
-    ::testing::Values(
-        DateCase{"IsoWithTime", "2024-03-07T08:15", 20240307, 495, true},
-        DateCase{"HyphenBlankTime", "2024-03-07 08:15", 20240307, 495, true},
-        DateCase{"SlashesUnpadded", "2024/3/7 8:15", 20240307, 495, true},
-        DateCase{"DotsHaveNoTime", "2024.03.07 08:15", 20240307, kNoTime, true},
-        DateCase{"TOnlyWithHyphens", "2024/03/07T08:15", 20240307, kNoTime, true},
-        DateCase{"BadTimeKeepsDate", "2024-03-07 25:10", 20240307, kNoTime, true},
-        DateCase{"TrailingTextIgnored", "2024-03-07 08:15:59", 20240307, 495, true},
-        DateCase{"BadDayFallsBack", "2024-02-30", 20010101, kNoTime, false},
-        DateCase{"DayFirstIsYearSeven", "07.03.2024", 20010101, kNoTime, false},
-        DateCase{"YearZero", "0-01-01", 20010101, kNoTime, false},
-        DateCase{"LeadingWhiteSpace", " \t2024-3-7", 20240307, kNoTime, true},
-        DateCase{"BlankMatchesAnyRun", "2024-03-07 \t 8:05", 20240307, 485, true},
-        DateCase{"SignedFields", "+2024-+3-+7", 20240307, kNoTime, true},
-        DateCase{"MinuteMissing", "2024-03-07 08:", 20240307, kNoTime, true},
-        // A wrapped 32-bit conversion would read this year as 2024.
-        DateCase{"HugeYearSaturates", "4294969320-03-07", 20010101, kNoTime, false},
-        DateCase{"HugeHourSaturates", "2024-03-07 4294967304:00", 20240307, kNoTime, true},
-        DateCase{"NoFormLeavesDate", "yesterday", -7, kNoTime, false},
-        DateCase{"EmptyText", "", -7, kNoTime, false},
-        DateCase{"SignWithoutDigits", "-/3/7", -7, kNoTime, false}),
+    ::testing::Values(DateCase{"IsoWithTime", "2024-03-07T08:15", 20240307, 495, true},
+                      DateCase{"HyphenBlankTime", "2024-03-07 08:15", 20240307, 495, true},
+                      DateCase{"SlashesUnpadded", "2024/3/7 8:15", 20240307, 495, true},
+                      DateCase{"DotsHaveNoTime", "2024.03.07 08:15", 20240307, kNoTime, true},
+                      DateCase{"TOnlyWithHyphens", "2024/03/07T08:15", 20240307, kNoTime, true},
+                      DateCase{"BadTimeKeepsDate", "2024-03-07 25:10", 20240307, kNoTime, true},
+                      DateCase{"TrailingTextIgnored", "2024-03-07 08:15:59", 20240307, 495, true},
+                      DateCase{"BadDayFallsBack", "2024-02-30", 20010101, kNoTime, false},
+                      DateCase{"DayFirstIsYearSeven", "07.03.2024", 20010101, kNoTime, false},
+                      DateCase{"YearZero", "0-01-01", 20010101, kNoTime, false},
+                      DateCase{"LeadingWhiteSpace", " \t2024-3-7", 20240307, kNoTime, true},
+                      DateCase{"BlankMatchesAnyRun", "2024-03-07 \t 8:05", 20240307, 485, true},
+                      DateCase{"SignedFields", "+2024-+3-+7", 20240307, kNoTime, true},
+                      DateCase{"MinuteMissing", "2024-03-07 08:", 20240307, kNoTime, true},
+                      // A wrapped 32-bit conversion would read this year as 2024.
+                      DateCase{"HugeYearSaturates", "4294969320-03-07", 20010101, kNoTime, false},
+                      DateCase{"HugeHourSaturates", "2024-03-07 4294967304:00", 20240307, kNoTime, true},
+                      DateCase{"NoFormLeavesDate", "yesterday", -7, kNoTime, false},
+                      DateCase{"EmptyText", "", -7, kNoTime, false},
+                      DateCase{"SignWithoutDigits", "-/3/7", -7, kNoTime, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 TEST(ParseDateTextTest, AgreesWithSscanfOnRandomTexts) {
   static const char kAlphabet[] = "0123456789012345678900112-/.T: \t+-\n";
@@ -167,20 +165,28 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EmptyFieldsSkippedAsTags", "2024-03-07\t\t5\tX\t\tY\r\n", {"20240307 10000 '' 5 [X,Y] -1"}},
         LoadCase{"RepeatedTagOnce", "2024-03-07T08:15\tA\t1\tX\tX\r\n", {"20240307 495 'A' 1 [X] -1"}},
         LoadCase{"BlankLinesAddNothing", "\r\n\n\t\t\r\n2024-03-07\r\n\t\n", {"20240307 10000 '' 0 [] -1"}},
-        LoadCase{"LastLineWithoutBreak", "2024-03-07\tA\t1\r\n2024-03-08\tB\t2\tX",
+        LoadCase{"LastLineWithoutBreak",
+                 "2024-03-07\tA\t1\r\n2024-03-08\tB\t2\tX",
                  {"20240307 10000 'A' 1 [] -1", "20240308 10000 'B' 2 [X] -1"}},
         LoadCase{"LastLineEndingInCr", "2024-03-08\tB\t2\tX\r", {"20240308 10000 'B' 2 [X] -1"}},
         // Day 100 is 0001-04-10: the first line's second tag counts for the second line.
-        LoadCase{"IntervalToLatestLineWithTag", "1-04-10\ta\t0\tX\tY\n1-04-13\tb\t0\tY\n1-04-20\tc\t0\tX\n",
+        LoadCase{"IntervalToLatestLineWithTag",
+                 "1-04-10\ta\t0\tX\tY\n1-04-13\tb\t0\tY\n1-04-20\tc\t0\tX\n",
                  {"10410 10000 'a' 0 [X,Y] -1", "10413 10000 'b' 0 [Y] 3", "10420 10000 'c' 0 [X] 10"}},
-        LoadCase{"UnknownDateFormLoadsAsDefault", "soon\tA\t1\n2024-02-30T10:00\tB\t2\n",
+        LoadCase{"UnknownDateFormLoadsAsDefault",
+                 "soon\tA\t1\n2024-02-30T10:00\tB\t2\n",
                  {"20010101 10000 'A' 1 [] -1", "20010101 10000 'B' 2 [] -1"}},
-        LoadCase{"NumbersLikeAtoi", "2024-03-07\ta\t 12kg\n2024-03-07\tb\tabc\n2024-03-07\tc\t-7\n",
-                 {"20240307 10000 'a' 12 [] -1", "20240307 10000 'b' 0 [] -1", "20240307 10000 'c' -7 [] -1"}},
-        LoadCase{"NumbersSaturate", "2024-03-07\ta\t99999999999\n2024-03-07\tb\t-4294967296\n",
+        LoadCase{
+            "NumbersLikeAtoi",
+            "2024-03-07\ta\t 12kg\n2024-03-07\tb\tabc\n2024-03-07\tc\t-7\n",
+            {"20240307 10000 'a' 12 [] -1", "20240307 10000 'b' 0 [] -1", "20240307 10000 'c' -7 [] -1"}},
+        LoadCase{"NumbersSaturate",
+                 "2024-03-07\ta\t99999999999\n2024-03-07\tb\t-4294967296\n",
                  {"20240307 10000 'a' 2147483647 [] -1", "20240307 10000 'b' -2147483648 [] -1"}},
         LoadCase{"LoneCrIsText", "2024-03-07\ta\rb\t1\tX\r\r\n", {"20240307 10000 'a\rb' 1 [X\r] -1"}},
-        LoadCase{"BomSkippedOnlyAtStart", "\xEF\xBB\xBF" "2024-03-07\t\xEF\xBB\xBFx\t1\n",
+        LoadCase{"BomSkippedOnlyAtStart",
+                 "\xEF\xBB\xBF"
+                 "2024-03-07\t\xEF\xBB\xBFx\t1\n",
                  {"20240307 10000 '\xEF\xBB\xBFx' 1 [] -1"}},
         // As in a C string, the time after the NUL is not read.
         LoadCase{"NulEndsTheDate", Bytes("2024-03-07\0T08:15\ta\t1\n"), {"20240307 10000 'a' 1 [] -1"}}),
@@ -224,7 +230,7 @@ TEST_F(LogFileTest, SaveWritesTheLineFormat) {
   testing::AddEntry(s, 330105, "year 33", 7, {}, 1440);
   testing::AddEntry(s, 20240310, "tab\there\nand line", 1, {"x\ty"}, 1439);
   Entry odd = testing::MakeEntry(20240311, "odd tags", 2, testing::TagsOf(s, {"Health"}));
-  s.TagNames.push_back("");                           // a tag whose name was emptied
+  s.TagNames.push_back("");  // a tag whose name was emptied
   odd.tags = {0, static_cast<int>(s.TagNames.size()) - 1, odd.tags[0], 999};
   s.AppendEntry(odd);
   EXPECT_EQ(Save(),
@@ -365,33 +371,46 @@ std::string MixedLines() {
   std::string s;
   for (int i = 0; i < 60000; ++i) {
     const int length = i < 40000 ? i % 7 : 100 + i % 301;
-    s += "2024-03-07T10:0" + std::to_string(i % 10) + "\t" + std::string(length, 'a' + i % 26) +
-         "\t" + std::to_string(i) + "\tt" + std::to_string(i % 97) + (i % 3 ? "\r\n" : "\n");
+    s += "2024-03-07T10:0" + std::to_string(i % 10) + "\t" + std::string(length, 'a' + i % 26) + "\t" +
+         std::to_string(i) + "\tt" + std::to_string(i % 97) + (i % 3 ? "\r\n" : "\n");
   }
   return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
-    ::testing::Values(
-        HostileCase{"NulBytes", [] { return Bytes("2024-03-07\ta\0b\t1\tt\0g\r\n\0\r\n"); }, 2},
-        HostileCase{"TenMegabyteLine",
-                    [] { return "2024-03-07\t" + std::string(10 << 20, 'x') + "\t1\tX\r\n2024-03-08\tb\t2\tX\r\n"; }, 2},
-        HostileCase{"LoneCrs", [] { return std::string("2024-03-07\r\t\ra\r\t1\r\r\r"); }, 1},
-        HostileCase{"InvalidUtf8", [] { return std::string("2024-03-07\t\xff\xfe\xc3(\x80\t1\t\xe2\x82\r\n"); }, 1},
-        HostileCase{"Bom", [] { return std::string("\xEF\xBB\xBF" "2024-03-07T10:00\tb\t1\r\n"); }, 1},
-        HostileCase{"OnlyTabs", [] { return std::string("\t\t\t\r\n\t\n\t"); }, 0},
-        HostileCase{"Empty", [] { return std::string(); }, 0},
-        HostileCase{"OnlyABom", [] { return std::string("\xEF\xBB\xBF"); }, 0},
-        HostileCase{"RandomBinary", RandomBytes, kAny},
-        HostileCase{"ManyBlocksOfMixedLines", MixedLines, 60000}),
+    ::testing::Values(HostileCase{"NulBytes", [] { return Bytes("2024-03-07\ta\0b\t1\tt\0g\r\n\0\r\n"); }, 2},
+                      HostileCase{"TenMegabyteLine",
+                                  [] {
+                                    return "2024-03-07\t" + std::string(10 << 20, 'x') +
+                                           "\t1\tX\r\n2024-03-08\tb\t2\tX\r\n";
+                                  },
+                                  2},
+                      HostileCase{"LoneCrs", [] { return std::string("2024-03-07\r\t\ra\r\t1\r\r\r"); }, 1},
+                      HostileCase{
+                          "InvalidUtf8",
+                          [] { return std::string("2024-03-07\t\xff\xfe\xc3(\x80\t1\t\xe2\x82\r\n"); }, 1},
+                      HostileCase{"Bom",
+                                  [] {
+                                    return std::string(
+                                        "\xEF\xBB\xBF"
+                                        "2024-03-07T10:00\tb\t1\r\n");
+                                  },
+                                  1},
+                      HostileCase{"OnlyTabs", [] { return std::string("\t\t\t\r\n\t\n\t"); }, 0},
+                      HostileCase{"Empty", [] { return std::string(); }, 0},
+                      HostileCase{"OnlyABom", [] { return std::string("\xEF\xBB\xBF"); }, 0},
+                      HostileCase{"RandomBinary", RandomBytes, kAny},
+                      HostileCase{"ManyBlocksOfMixedLines", MixedLines, 60000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, HostileFilesKeepTheirBytes) {
   Load(Bytes("2024-03-07\ta\0b\t1\t\xff\xfe\n"));
   EXPECT_EQ(s.EntryList.at(0).subject, std::string("a\0b", 3));
   EXPECT_EQ(s.TagNames.at(1), "\xff\xfe");
-  Load("\xEF\xBB\xBF" "2024-03-07T10:00\tb\t1\r\n");
+  Load(
+      "\xEF\xBB\xBF"
+      "2024-03-07T10:00\tb\t1\r\n");
   EXPECT_EQ(Loaded(), Lines{"20240307 600 'b' 1 [] -1"});
 }
 

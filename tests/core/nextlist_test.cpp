@@ -48,7 +48,8 @@ TEST_F(NextListTest, NothingToShow) {
 }
 
 TEST_F(NextListTest, PredictsFromTheAverageIntervalAndSortsByDay) {
-  const int steady = s.FindOrAddTag("steady"), uneven = s.FindOrAddTag("uneven"), once = s.FindOrAddTag("once");
+  const int steady = s.FindOrAddTag("steady"), uneven = s.FindOrAddTag("uneven"),
+            once = s.FindOrAddTag("once");
   s.FindOrAddTag("unused");
   // Appended out of date order: the build sorts the entries first.
   Add(130, {steady}, 2000000000);
@@ -61,18 +62,17 @@ TEST_F(NextListTest, PredictsFromTheAverageIntervalAndSortsByDay) {
   const int selected = Build();
   EXPECT_EQ(Tags(), (std::vector<int>{once, uneven, 0, steady}));
   EXPECT_EQ(selected, 2);  // the today row
-  for (std::size_t i = 1; i < s.EntryList.size(); ++i)
-    EXPECT_LE(s.EntryList[i - 1].day, s.EntryList[i].day);
+  for (std::size_t i = 1; i < s.EntryList.size(); ++i) EXPECT_LE(s.EntryList[i - 1].day, s.EntryList[i].day);
 
   struct Expected {
     int interval, day, count;
     std::int64_t numberSum;
   };
   const Expected expected[] = {
-      {Day(90), Day(90), 0, 7},                  // used once: its own day, below which today sorts
-      {2, Day(107), 2, 2000000000 - 3},          // (105 - 100) / 2 truncates
-      {0, Day(120), -1, 0},                      // today
-      {15, Day(145), 2, 4000000001LL},           // (130 - 100) / 2, the sum beyond 32 bits
+      {Day(90), Day(90), 0, 7},          // used once: its own day, below which today sorts
+      {2, Day(107), 2, 2000000000 - 3},  // (105 - 100) / 2 truncates
+      {0, Day(120), -1, 0},              // today
+      {15, Day(145), 2, 4000000001LL},   // (130 - 100) / 2, the sum beyond 32 bits
   };
   for (int i = 0; i < 4; ++i) {
     const NextRow& r = s.NextList[i];

@@ -152,16 +152,26 @@ TEST_F(OrderingTest, AnotherSortColumnLeavesTheOrder) {
 // The key-based sorts must give exactly what a stable sort of the entries themselves gives.
 TEST_F(OrderingTest, ShuffledEntriesSortLikeAStableSortOfEntries) {
   std::mt19937 rng(7);
-  const std::string subjects[] = {"", "a", "b", "B", "abcdefgh", "abcdefghi", "abcdefgh\x01",
-                                  std::string("abc\0d", 5), "abc", "\xC3\xA9t\xC3\xA9", "\xFF"};
+  const std::string subjects[] = {"",
+                                  "a",
+                                  "b",
+                                  "B",
+                                  "abcdefgh",
+                                  "abcdefghi",
+                                  "abcdefgh\x01",
+                                  std::string("abc\0d", 5),
+                                  "abc",
+                                  "\xC3\xA9t\xC3\xA9",
+                                  "\xFF"};
   const int numbers[] = {0, 1, -1, 3, 2147483647, -2147483647 - 1};
   const int times[] = {kNoTime, 1440, 0, 1439, 720};
   auto fill = [&](bool negativeTime) {
     s.EntryList.clear();
     for (int i = 0; i < 3000; ++i) {
-      const int date = i % 500 == 0 ? (i % 1000 == 0 ? 10101 : 40001231)
-                                    : MakeDateKey(2020 + static_cast<int>(rng() % 3), 1 + static_cast<int>(rng() % 12),
-                                                  1 + static_cast<int>(rng() % 28));
+      const int date = i % 500 == 0
+                           ? (i % 1000 == 0 ? 10101 : 40001231)
+                           : MakeDateKey(2020 + static_cast<int>(rng() % 3), 1 + static_cast<int>(rng() % 12),
+                                         1 + static_cast<int>(rng() % 28));
       const int time = rng() % 2 ? times[rng() % 5] : static_cast<int>(rng() % kMinutesPerDay);
       const int number = rng() % 4 ? static_cast<int>(rng() % 7) - 3 : numbers[rng() % 6];
       s.AppendEntry(MakeEntry(date, subjects[rng() % 11], number, {i}, time));
@@ -302,10 +312,10 @@ TEST_F(OrderingTest, ViewAverageOnlyForFilteredViewsOfTwoRows) {
     int intervalsShown;
   };
   const std::vector<Case> kept = {
-      {kViewFilter, {1}, 1},          // one row
-      {kViewFilter, {0, 2}, 0},       // intervals hidden
-      {kViewAll, {0, 2}, 1},          // all entries
-      {kViewNext, {0, 2}, 1},         // the Next view
+      {kViewFilter, {1}, 1},     // one row
+      {kViewFilter, {0, 2}, 0},  // intervals hidden
+      {kViewAll, {0, 2}, 1},     // all entries
+      {kViewNext, {0, 2}, 1},    // the Next view
   };
   for (const Case& c : kept) {
     s.ViewMode = c.viewMode;

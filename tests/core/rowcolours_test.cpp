@@ -24,7 +24,9 @@ class RowColoursTest : public testing::CoreTest {
       *back[i] = 0x200 + i;
     }
   }
-  static RowColour Class(int i) { return {static_cast<ColorRef>(0x100 + i), static_cast<ColorRef>(0x200 + i)}; }
+  static RowColour Class(int i) {
+    return {static_cast<ColorRef>(0x100 + i), static_cast<ColorRef>(0x200 + i)};
+  }
   RowColour Of(int date) { return RowColours(s, DayNumberOfKey(date), date); }
 };
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "core/calendar.h"
-#include "core/session.h"
 #include "core/logfile.h"
+#include "core/session.h"
 #include "support/asked.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
@@ -92,16 +92,15 @@ TEST_P(FaultTest, FailedStepLeavesTheOldFile) {
   ExpectFailedWith(c.error, target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FaultTest,
-    ::testing::Values(FaultCase{"CreateNoSpace", SafeFileStep::Create, ENOSPC},
-                      FaultCase{"WriteNoSpace", SafeFileStep::Write, ENOSPC},
-                      FaultCase{"WriteIoError", SafeFileStep::Write, EIO},
-                      FaultCase{"SyncIoError", SafeFileStep::Sync, EIO},
-                      FaultCase{"PermissionsDenied", SafeFileStep::Permissions, EPERM},
-                      FaultCase{"CloseQuotaExceeded", SafeFileStep::Close, EDQUOT},
-                      FaultCase{"RenameBusy", SafeFileStep::Rename, EBUSY}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, FaultTest,
+                         ::testing::Values(FaultCase{"CreateNoSpace", SafeFileStep::Create, ENOSPC},
+                                           FaultCase{"WriteNoSpace", SafeFileStep::Write, ENOSPC},
+                                           FaultCase{"WriteIoError", SafeFileStep::Write, EIO},
+                                           FaultCase{"SyncIoError", SafeFileStep::Sync, EIO},
+                                           FaultCase{"PermissionsDenied", SafeFileStep::Permissions, EPERM},
+                                           FaultCase{"CloseQuotaExceeded", SafeFileStep::Close, EDQUOT},
+                                           FaultCase{"RenameBusy", SafeFileStep::Rename, EBUSY}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafeSaveTest, ShortAndInterruptedWritesStillWriteEverything) {
   WriteFile(target, kOld);

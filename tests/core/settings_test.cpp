@@ -25,19 +25,16 @@ void PrintTo(const Options& o, std::ostream* os) {
 
 namespace {
 
-const std::vector<std::string> kWidthNames = {"WidthDate", "WidthIval", "WidthSubj", "WidthNum",
-                                              "WidthScrl"};
+const std::vector<std::string> kWidthNames = {"WidthDate", "WidthIval", "WidthSubj", "WidthNum", "WidthScrl"};
 const std::vector<std::string> kOptionNames = {
-    "lfHeight",  "ClearType", "DayCount",  "NumCount",  "Action",    "ActionTag", "WDay",
-    "EditMinus", "EditNext",  "NextHeader", "CrListBk", "CrDataBk0", "CrDataBk1", "CrDataBk2",
-    "CrDataBk3", "CrDataBk4", "CrDataBk5", "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
-    "CrDataTx4", "CrDataTx5", "CrTodayTx", "CrEndBk",   "CrEndTx"};
+    "lfHeight",  "ClearType", "DayCount",   "NumCount",  "Action",    "ActionTag", "WDay",
+    "EditMinus", "EditNext",  "NextHeader", "CrListBk",  "CrDataBk0", "CrDataBk1", "CrDataBk2",
+    "CrDataBk3", "CrDataBk4", "CrDataBk5",  "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
+    "CrDataTx4", "CrDataTx5", "CrTodayTx",  "CrEndBk",   "CrEndTx"};
 
 class SettingsTest : public testing::CoreTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-  }
+  void SetUp() override { CoreTest::SetUp(); }
 
   const std::string defaultLogFile = "/home/u/Documents/Brivo.txt";
 
@@ -270,8 +267,7 @@ RegValue Num(std::uint32_t n) {
   return v;
 }
 
-class SettingsBadValueTest : public SettingsTest,
-                             public ::testing::WithParamInterface<BadValue> {};
+class SettingsBadValueTest : public SettingsTest, public ::testing::WithParamInterface<BadValue> {};
 
 TEST_P(SettingsBadValueTest, CountsAsMissingAndTheGroupFallsBack) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
@@ -289,11 +285,11 @@ TEST_P(SettingsBadValueTest, CountsAsMissingAndTheGroupFallsBack) {
     EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
   }
   // The defaults went back to the key in the right types.
-  EXPECT_EQ(key.values[GetParam().name].kind,
-            std::string(GetParam().name) == "OpenFile" || std::string(GetParam().name) == "WDay" ||
-                    std::string(GetParam().name) == "NextHeader"
-                ? RegValue::Kind::String
-                : RegValue::Kind::Number);
+  EXPECT_EQ(key.values[GetParam().name].kind, std::string(GetParam().name) == "OpenFile" ||
+                                                      std::string(GetParam().name) == "WDay" ||
+                                                      std::string(GetParam().name) == "NextHeader"
+                                                  ? RegValue::Kind::String
+                                                  : RegValue::Kind::Number);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
+#include "core/matching.h"
 #include "core/session.h"
 #include "support/fakes.h"
-#include "core/matching.h"
 
 namespace brivo {
 namespace {
@@ -34,7 +34,7 @@ TEST_F(SubjectSearchTest, FindsThePatternWhereverFindDoes) {
       // Half the patterns are cut from the subject, so that many are found.
       const std::string& subject = s.EntryList[0].subject;
       c.pattern = random() % 2 && subject.size() >= m ? subject.substr(random() % (subject.size() - m + 1), m)
-                                                       : text(m);
+                                                      : text(m);
       ASSERT_EQ(EntryMatches(s, c, 0), subject.find(c.pattern) != std::string::npos)
           << "subject '" << subject << "' pattern '" << c.pattern << "'";
       c.negate = true;

@@ -28,11 +28,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseLowering{"Armenian", "ԱԲԳ", "աբգ"},
                       CaseLowering{"LengthChanging", "ȺK", "ⱥk"},  // 2 to 3 bytes; the Kelvin sign 3 to 1
                       CaseLowering{"SmallLettersStay", "ıſςŉ", "ıſςŉ"},
-                      CaseLowering{"InvalidBytesKept", std::string("A\xff" "B\xc3" "C\xe2\x82" "D\xed\xa0\x80" "E\xc0\xaf"),
-                                   std::string("a\xff" "b\xc3" "c\xe2\x82" "d\xed\xa0\x80" "e\xc0\xaf")},
+                      CaseLowering{"InvalidBytesKept",
+                                   std::string("A\xff"
+                                               "B\xc3"
+                                               "C\xe2\x82"
+                                               "D\xed\xa0\x80"
+                                               "E\xc0\xaf"),
+                                   std::string("a\xff"
+                                               "b\xc3"
+                                               "c\xe2\x82"
+                                               "d\xed\xa0\x80"
+                                               "e\xc0\xaf")},
                       CaseLowering{"TruncatedAtEnd", std::string("\xc3"), std::string("\xc3")},
-                      CaseLowering{"FourByteKept", "X😀Y", "x😀y"},
-                      CaseLowering{"Empty", "", ""}),
+                      CaseLowering{"FourByteKept", "X😀Y", "x😀y"}, CaseLowering{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<CaseLowering>& info) { return info.param.name; });
 
 TEST(LowerCaseUtf8, ReusedBufferHoldsOnlyTheLatestText) {

@@ -69,12 +69,9 @@ TEST_F(ViewEditsTest, ReverseAppliesOnlyToAPartOfTheLog) {
     bool applies;
   };
   const Case cases[] = {
-      {"all entries", kViewAll, {}, false},
-      {"Next view", kViewNext, {0}, false},
-      {"empty view", kViewFilter, {}, false},
-      {"every entry", kViewFilter, {0, 1, 2}, false},
-      {"tag view", kViewActionTag, {1}, true},
-      {"edited view", kViewTagEdited, {0, 2}, true},
+      {"all entries", kViewAll, {}, false},    {"Next view", kViewNext, {0}, false},
+      {"empty view", kViewFilter, {}, false},  {"every entry", kViewFilter, {0, 1, 2}, false},
+      {"tag view", kViewActionTag, {1}, true}, {"edited view", kViewTagEdited, {0, 2}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +108,7 @@ TEST_F(ViewEditsTest, DeleteAsksOnAnyFocusedRowOutsideTheNextView) {
 TEST_F(ViewEditsTest, RemovingNothingAnswersMinusOne) {
   AddDays(s, {100, 101});
   EXPECT_EQ(RemoveViewRow(s, -1, true).row, -1);
-  EXPECT_TRUE(messages.shown.empty());  // no focused row: nothing removed, nothing told
+  EXPECT_TRUE(messages.shown.empty());           // no focused row: nothing removed, nothing told
   EXPECT_EQ(RemoveViewRow(s, 2, true).row, -1);  // the end row of all entries
   ShowView({1});
   EXPECT_EQ(RemoveViewRow(s, 1, false).row, -1);  // the end row of a view
@@ -292,7 +289,7 @@ TEST_F(ViewEditsTest, ColumnSortKeepsTheViewAndTheFocusedEntry) {
   AddEntry(s, 20240120, "b", 2);
   ShowView({0, 1, 3});
   ASSERT_EQ(s.ViewSum, 6);
-  s.ViewSum = 60;  // the rebuild must leave the totals alone
+  s.ViewSum = 60;                                           // the rebuild must leave the totals alone
   const ColumnSortOutcome out = SortViewByColumn(s, 3, 0);  // "c" focused
   ASSERT_TRUE(out.sorted);
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"a", "b", "c", "d"}));

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "core/actionkey.h"
 #include "core/celltext.h"
 #include "core/headertext.h"
+#include "core/logfile.h"
+#include "core/matching.h"
 #include "core/ordering.h"
 #include "core/session.h"
-#include "core/logfile.h"
 #include "core/settings.h"
-#include "support/fakes.h"
-#include "core/actionkey.h"
-#include "core/matching.h"
 #include "core/views.h"
+#include "support/fakes.h"
 
 namespace brivo {
 namespace {
@@ -42,7 +42,8 @@ class WalkthroughTest : public testing::CoreTest {
     WriteFile(s.CurrentFile,
               "2024-06-10\tdentist\t30\tx\ty\tz\r\n"
               "2024-06-01\trun park\t5\tx\r\n"
-              "2024-06-05\t\xc3\x89" "cole meeting\t0\ty\r\n"
+              "2024-06-05\t\xc3\x89"
+              "cole meeting\t0\ty\r\n"
               "2024-06-19T11:30\tcoffee\t2\tz\tx\r\n"
               "2024-06-12\tRun again\t7\tx\ty\r\n"
               "2023-12-31\told year\t1\r\n");
@@ -64,10 +65,8 @@ const Rows kFullList = {
 };
 
 const Rows kViewX = {
-    {"[18]06/01Sat", "-", "run park", "5"},
-    {"[9]06/10Mon", "9", "dentist", "30"},
-    {"[7]06/12Wed", "2", "Run again", "7"},
-    {"[30m]11:30", "7", "coffee", "2"},
+    {"[18]06/01Sat", "-", "run park", "5"}, {"[9]06/10Mon", "9", "dentist", "30"},
+    {"[7]06/12Wed", "2", "Run again", "7"}, {"[30m]11:30", "7", "coffee", "2"},
     {"[-6]06/25Tue", "6", "-Next-", "11"},
 };
 
@@ -94,20 +93,20 @@ TEST_F(WalkthroughTest, FilterReverseAndOut) {
   BuildView(s, run, false);
   EXPECT_EQ(ShowViewHeaders(s), "11");
   EXPECT_EQ(Cells(s), (Rows{
-                         {"[18]06/01Sat", "-", "run park", "5"},
-                         {"[7]06/12Wed", "11", "Run again", "7"},
-                         {"[-4]06/23Sun", "11", "-Next-", "6"},
-                     }));
+                          {"[18]06/01Sat", "-", "run park", "5"},
+                          {"[7]06/12Wed", "11", "Run again", "7"},
+                          {"[-4]06/23Sun", "11", "-Next-", "6"},
+                      }));
 
   ASSERT_TRUE(ReverseCommand(s));
   EXPECT_EQ(ShowViewHeaders(s), "57");
   EXPECT_EQ(Cells(s), (Rows{
-                         {"[171]2023", "0", "old year", "1"},
-                         {"[14]06/05Wed", "157", "École meeting", "0"},
-                         {"[9]06/10Mon", "5", "dentist", "30"},
-                         {"[30m]11:30", "9", "coffee", "2"},
-                         {"[-57]08/15Thu", "57", "-Next-", "11"},
-                     }));
+                          {"[171]2023", "0", "old year", "1"},
+                          {"[14]06/05Wed", "157", "École meeting", "0"},
+                          {"[9]06/10Mon", "5", "dentist", "30"},
+                          {"[30m]11:30", "9", "coffee", "2"},
+                          {"[-57]08/15Thu", "57", "-Next-", "11"},
+                      }));
 
   const ViewChange out = TakeRowOut(s, 1);
   EXPECT_EQ(out.row, 1);
@@ -115,11 +114,11 @@ TEST_F(WalkthroughTest, FilterReverseAndOut) {
   EXPECT_EQ(out.headerCode, kHeaderFiltered);
   EXPECT_EQ(ShowViewHeaders(s), "85");
   EXPECT_EQ(Cells(s), (Rows{
-                         {"[171]2023", "0", "old year", "1"},
-                         {"[9]06/10Mon", "162", "dentist", "30"},
-                         {"[30m]11:30", "9", "coffee", "2"},
-                         {"[-85]09/12Thu", "85", "-Next-", "11"},
-                     }));
+                          {"[171]2023", "0", "old year", "1"},
+                          {"[9]06/10Mon", "162", "dentist", "30"},
+                          {"[30m]11:30", "9", "coffee", "2"},
+                          {"[-85]09/12Thu", "85", "-Next-", "11"},
+                      }));
   EXPECT_EQ(s.EntryList.size(), 6u);  // Out leaves the log alone
 }
 
@@ -163,11 +162,11 @@ TEST_F(WalkthroughTest, TheNextListAndBack) {
   EXPECT_EQ(next.view.row, 1);
   EXPECT_EQ(next.view.headerCode, kHeaderNext);
   EXPECT_EQ(Cells(s), (Rows{
-                         {"[4]06/15Sat", "3", "y:3", "37"},
-                         {"[0]06/19Wed", "-", "-Today-", "0"},
-                         {"[-6]06/25Tue", "6", "x:4", "44"},
-                         {"[-9]06/28Fri", "9", "z:2", "32"},
-                     }));
+                          {"[4]06/15Sat", "3", "y:3", "37"},
+                          {"[0]06/19Wed", "-", "-Today-", "0"},
+                          {"[-6]06/25Tue", "6", "x:4", "44"},
+                          {"[-9]06/28Fri", "9", "z:2", "32"},
+                      }));
 
   // A tag's row opens its entries with the end row selected.
   const ActionOutcome tagRows = ActionKeyOnRow(s, 0);

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "fuzzsupport.h"
 #include "core/calendar.h"
 #include "core/logfile.h"
+#include "fuzzsupport.h"
 #include "support/sscanfdate.h"
 
 using namespace brivo;
@@ -24,7 +24,6 @@ bool HasLongNumber(const std::string& s) {
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -41,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (time == kNoTime)
       std::snprintf(written, sizeof written, "%d-%02d-%02d", s.year, s.month, s.day);
     else
-      std::snprintf(written, sizeof written, "%d-%02d-%02dT%02d:%02d", s.year, s.month, s.day, time / 60, time % 60);
+      std::snprintf(written, sizeof written, "%d-%02d-%02dT%02d:%02d", s.year, s.month, s.day, time / 60,
+                    time % 60);
     int date2 = 0, time2 = 0, day2 = 0;
     fuzz::Check(ParseDateText(written, date2, time2, day2) && date2 == date && time2 == time && day2 == day,
                 "the written form reads back as the same date and time");

@@ -18,7 +18,8 @@ namespace brivo::fuzz {
 // A folder of this process's own, made once and removed at exit.
 inline const std::string& Scratch() {
   static const std::string folder = [] {
-    std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/brivo-fuzz-XXXXXX");
+    std::string pattern =
+        (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/brivo-fuzz-XXXXXX");
     if (!::mkdtemp(pattern.data())) std::abort();
     static std::string removeAtExit = pattern;
     std::atexit([] { std::system(("rm -rf '" + removeAtExit + "'").c_str()); });
@@ -29,7 +30,8 @@ inline const std::string& Scratch() {
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) std::abort();
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    std::abort();
 }
 
 inline std::string ReadBytes(const std::string& path) {
@@ -46,8 +48,8 @@ inline std::string ReadBytes(const std::string& path) {
 inline std::vector<std::string> Entries(const Session& s, bool intervals) {
   std::vector<std::string> out;
   for (const Entry& e : s.EntryList) {
-    std::string line = std::to_string(e.date) + "|" + std::to_string(e.time) + "|" + std::to_string(e.day) + "|" +
-                       e.subject + "|" + std::to_string(e.number);
+    std::string line = std::to_string(e.date) + "|" + std::to_string(e.time) + "|" + std::to_string(e.day) +
+                       "|" + e.subject + "|" + std::to_string(e.number);
     if (intervals) line += "|" + std::to_string(e.tagInterval);
     for (const int t : e.tags) line += "|" + s.TagNames.at(static_cast<std::size_t>(t));
     out.push_back(line);

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzzsupport.h"
 #include "core/logfile.h"
+#include "fuzzsupport.h"
 
 using namespace brivo;
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzzsupport.h"
 #include "core/calendar.h"
-#include "core/logfile.h"
 #include "core/import.h"
+#include "core/logfile.h"
+#include "fuzzsupport.h"
 
 using namespace brivo;
 
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Entry& e = s.EntryList[0];
   const SplitDate d = SplitDateKey(e.date);
-  fuzz::Check(!IsBadDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date), "the entry has a valid date");
+  fuzz::Check(!IsBadDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date),
+              "the entry has a valid date");
   fuzz::Check(e.mark == kMarkSelect, "the pasted entry is the one to select");
   fuzz::Check(e.subject.find_first_of("\t\r\n") == std::string::npos, "the subject keeps the line structure");
 

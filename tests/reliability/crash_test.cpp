@@ -7,10 +7,10 @@
 #include <random>
 #include <thread>
 
+#include "core/logfile.h"
 #include "core/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
-#include "core/logfile.h"
 #include "support/fakes.h"
 
 namespace brivo {
@@ -103,9 +103,10 @@ TEST_F(CrashTest, KillNineDuringSavesLeavesOneWholeVersion) {
   ASSERT_TRUE(SaveLogFile(s, target.string(), false));
   EXPECT_EQ(Others(folder), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(target), versions[0]);
-  std::printf("%d kills: %d left version 0, %d version 1, %d during a save (a temporary file left); "
-              "%d saves completed; kills 0 to %lld us after the start\n",
-              kills, found[0], found[1], midSave, saves, static_cast<long long>(span.count()));
+  std::printf(
+      "%d kills: %d left version 0, %d version 1, %d during a save (a temporary file left); "
+      "%d saves completed; kills 0 to %lld us after the start\n",
+      kills, found[0], found[1], midSave, saves, static_cast<long long>(span.count()));
   // Kills that never hit a save would prove nothing.
   EXPECT_GT(midSave, kills / 20);
   EXPECT_GT(found[1], 0);

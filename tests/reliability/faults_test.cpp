@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/logfile.h"
 #include "core/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
-#include "core/logfile.h"
 #include "support/fakes.h"
 #include "support/immutable.h"
 
@@ -95,7 +95,7 @@ struct CallFault {
   const char* inject;  // strace's -e inject=... ("" for none)
   const char* env;     // extra environment of the helper ("" for none)
   int error;
-  bool replaced;       // the call fails after the rename: the file is already the new one
+  bool replaced;  // the call fails after the rename: the file is already the new one
 };
 
 void PrintTo(const CallFault& c, std::ostream* os) { *os << c.name; }
@@ -266,7 +266,6 @@ TEST_F(DiskTest, ReadOnlyFileSystemIsNotWritten) {
 
 // ---- immutable files and folders (root passes every mode check, not these) -------------
 
-
 struct ImmutableCase {
   const char* name;
   bool folderItself;
@@ -286,7 +285,8 @@ class ImmutableTest : public FaultTest, public ::testing::WithParamInterface<Imm
 TEST_P(ImmutableTest, IsNotReplaced) {
   const std::string old = Prepare(0);
   const fs::path locked = GetParam().folderItself ? folder : target;
-  if (!SetImmutable(locked, true)) GTEST_SKIP() << "cannot make a file immutable here: " << std::strerror(errno);
+  if (!SetImmutable(locked, true))
+    GTEST_SKIP() << "cannot make a file immutable here: " << std::strerror(errno);
   FillLog(s, 1);
   const std::vector<std::string> told = Told(SaveLogFile(s, target.string(), false));
   ASSERT_EQ(told.size(), 1u);
@@ -313,8 +313,8 @@ TEST_F(FaultTest, OnlyDeadTemporaryFilesOfTheLogAreRemoved) {
   WriteFile(folder / ".log.txt.0123456789AB.tmp", "not a name a save gives");
   Prepare(1);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{".log.txt.00000000000f.tmp", ".log.txt.0123456789AB.tmp",
-                                                     ".log.txt.aaaaaaaaaaaa.tmp", ".other.txt.0123456789ab.tmp",
-                                                     "log.txt"}));
+                                                     ".log.txt.aaaaaaaaaaaa.tmp",
+                                                     ".other.txt.0123456789ab.tmp", "log.txt"}));
 }
 
 // ---- links ------------------------------------------------------------------------------

@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 
-#include "core/session.h"
-#include "reliability/twologs.h"
 #include "core/logfile.h"
 #include "core/safefile_hooks.h"
+#include "core/session.h"
+#include "reliability/twologs.h"
 #include "support/fakes.h"
 
 namespace brivo {
@@ -128,9 +128,10 @@ std::vector<std::string> Losses(const std::vector<Call>& calls, const std::strin
     for (const std::optional<std::string>& content : disk.Possible(target)) {
       if (states) ++*states;
       if (content == now || (!done && content == old)) continue;
-      losses.push_back(std::string(done ? "after the save reported success" : "power lost after call ") +
-                       (done ? "" : std::to_string(n) + (n ? std::string(" (") + StepName(calls[n - 1].step) + ")" : "")) +
-                       ": the log " + (content ? "holds " + std::to_string(content->size()) + " bytes" : "is gone"));
+      losses.push_back(
+          std::string(done ? "after the save reported success" : "power lost after call ") +
+          (done ? "" : std::to_string(n) + (n ? std::string(" (") + StepName(calls[n - 1].step) + ")" : "")) +
+          ": the log " + (content ? "holds " + std::to_string(content->size()) + " bytes" : "is gone"));
       break;
     }
   }
@@ -194,7 +195,8 @@ TEST_P(PowerLossTest, EveryMomentOfTheSaveLeavesTheOldOrTheNewFile) {
   EXPECT_EQ(calls.back().step, SafeFileStep::SyncFolder);
   std::size_t states = 0;
   EXPECT_EQ(Losses(calls, target, old, now, &states), std::vector<std::string>{});
-  std::printf("%zu file calls, %zu disk states after a power loss, none lost the log\n", calls.size(), states);
+  std::printf("%zu file calls, %zu disk states after a power loss, none lost the log\n", calls.size(),
+              states);
 }
 
 // The model itself: the same save without the flush of the file before the rename, or
@@ -203,7 +205,8 @@ TEST_P(PowerLossTest, ModelCatchesAMissingFlush) {
   const std::vector<std::string> noFileFlush = Losses(Without(calls, SafeFileStep::Sync), target, old, now);
   ASSERT_FALSE(noFileFlush.empty());
   EXPECT_NE(noFileFlush.front().find("(rename)"), std::string::npos) << noFileFlush.front();
-  const std::vector<std::string> noFolderFlush = Losses(Without(calls, SafeFileStep::SyncFolder), target, old, now);
+  const std::vector<std::string> noFolderFlush =
+      Losses(Without(calls, SafeFileStep::SyncFolder), target, old, now);
   ASSERT_EQ(noFolderFlush.size(), 1u);
   EXPECT_NE(noFolderFlush.front().find("after the save reported success"), std::string::npos);
 }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <fcntl.h>
-#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <string>
 #include <vector>

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
-#include "core/result.h"
 #include "core/logfile.h"
+#include "core/result.h"
+#include "core/session.h"
 #include "twologs.h"
 
 namespace {

@@ -105,8 +105,7 @@ std::filesystem::path CoreTest::TempDir() {
   if (tempDir_.empty()) {
     std::random_device rd;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("brivo-") + (info ? info->name() : "test") + "-" +
-                       std::to_string(rd());
+    std::string name = std::string("brivo-") + (info ? info->name() : "test") + "-" + std::to_string(rd());
     for (char& c : name)
       if (c == '/') c = '_';
     tempDir_ = std::filesystem::temp_directory_path() / name;

@@ -11,9 +11,9 @@
 namespace brivo::testing {
 
 inline bool SscanfDate(const char* text, int& date, int& time, int& day) {
-  static const std::pair<const char*, int> kForms[] = {
-      {"%d/%d/%d %d:%d", 5}, {"%d-%d-%d %d:%d", 5}, {"%d-%d-%dT%d:%d", 5},
-      {"%d/%d/%d", 3},       {"%d-%d-%d", 3},       {"%d.%d.%d", 3}};
+  static const std::pair<const char*, int> kForms[] = {{"%d/%d/%d %d:%d", 5}, {"%d-%d-%d %d:%d", 5},
+                                                       {"%d-%d-%dT%d:%d", 5}, {"%d/%d/%d", 3},
+                                                       {"%d-%d-%d", 3},       {"%d.%d.%d", 3}};
   int y = 2001, m = 1, d = 1, h = -1, mi = -1;
   time = kNoTime;
   bool taken = false;

@@ -21,11 +21,11 @@
 
 #include <algorithm>
 
-#include "core/calendar.h"
-#include "core/session.h"
 #include "app/qt/dialogrunner.h"
-#include "core/services.h"
 #include "app/strings.h"
+#include "core/calendar.h"
+#include "core/services.h"
+#include "core/session.h"
 
 namespace brivo {
 
@@ -67,13 +67,10 @@ class SmallMarkStyle : public QProxyStyle {
       case PM_IndicatorWidth:
       case PM_IndicatorHeight:
       case PM_ExclusiveIndicatorWidth:
-      case PM_ExclusiveIndicatorHeight:
-        return 13;
+      case PM_ExclusiveIndicatorHeight: return 13;
       case PM_CheckBoxLabelSpacing:
-      case PM_RadioButtonLabelSpacing:
-        return 3;
-      default:
-        return QProxyStyle::pixelMetric(metric, option, widget);
+      case PM_RadioButtonLabelSpacing: return 3;
+      default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
 };
@@ -208,8 +205,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
   const QString text = QString::fromUtf8(c.text);
   const int id = c.id;
   switch (c.kind) {
-    case ControlKind::Label:
-      return new QLabel(text, client_);
+    case ControlKind::Label: return new QLabel(text, client_);
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(text, client_);
       if (c.style & kDigitsOnly)
@@ -276,8 +272,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       picker->setTime(QTime(now.hour, now.minute));
       return picker;
     }
-    case ControlKind::Spin:
-      return nullptr;
+    case ControlKind::Spin: return nullptr;
   }
   return nullptr;
 }
@@ -329,11 +324,8 @@ bool DialogFrame::OkOrCancel(int id, const std::function<void()>& takeAnswer) {
       EndDialog(id);
       return true;
     case kIdCancel:
-    case kCmdDialogCancel:
-      EndDialog(id);
-      return true;
-    default:
-      return false;
+    case kCmdDialogCancel: EndDialog(id); return true;
+    default: return false;
   }
 }
 
@@ -397,10 +389,14 @@ QString ItemText(const QWidget* dialog, int id) {
 
 void SetItemText(const QWidget* dialog, int id, const QString& text) {
   QWidget* w = DialogItem(dialog, id);
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
-  else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(text);
-  else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(LeadingNumber(ToUtf8(text)));
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->setText(text);
+  else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+    e->setPlainText(text);
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    c->setEditText(text);
+  else if (auto* s = qobject_cast<QSpinBox*>(w))
+    s->setValue(LeadingNumber(ToUtf8(text)));
 }
 
 bool IsChecked(const QWidget* dialog, int id) {

@@ -125,12 +125,8 @@ EntryDraft ReadDraft(const Editor& e) {
 void EditorCommand(Editor& e, int id) {
   DialogFrame& d = e.d;
   switch (id) {
-    case kEditHasTime:
-      EnableItem(&d, kEditTime, IsChecked(&d, kEditHasTime));
-      break;
-    case kEditIns:
-      InsertTag(e);
-      break;
+    case kEditHasTime: EnableItem(&d, kEditTime, IsChecked(&d, kEditHasTime)); break;
+    case kEditIns: InsertTag(e); break;
     case kEditDel: {
       QListWidget* list = TagList(e);
       const int s = ListSelection(list);
@@ -140,12 +136,8 @@ void EditorCommand(Editor& e, int id) {
       }
       break;
     }
-    case kEditUp:
-      MoveTag(e, -1);
-      break;
-    case kEditDn:
-      MoveTag(e, 1);
-      break;
+    case kEditUp: MoveTag(e, -1); break;
+    case kEditDn: MoveTag(e, 1); break;
     default:
       d.OkOrCancel(id, [&] {
         if (!e.readOnly) e.stored = ReadDraft(e);
@@ -159,7 +151,8 @@ void EditorDateChange(Editor& e, int id) {
   if (e.readOnly && id == kEditDate) SetPickerDate(&e.d, kEditDate, e.keptDate);
 }
 
-std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown, bool readOnly) {
+std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown,
+                                    bool readOnly) {
   DialogFrame d(owner, kTemplateEntry);
   Editor e{d, s, shown, readOnly, 0, std::nullopt};
   d.onInit = [&e] { EditorInit(e); };
@@ -171,7 +164,9 @@ std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const Entr
 
 }  // namespace
 
-std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s) { return RunEditor(owner, s, nullptr, false); }
+std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s) {
+  return RunEditor(owner, s, nullptr, false);
+}
 
 std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry) {
   const EntryDraft shown = DraftOf(s, entry);

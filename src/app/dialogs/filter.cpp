@@ -51,11 +51,13 @@ bool ReadCriteria(const DialogFrame& d, const Session& s, FilterCriteria& c) {
     c.numberTests |= kNumberAtMost;
     c.maxNumber = LeadingNumber(ToUtf8(ItemText(&d, kFilterMax)));
   }
-  if ((c.numberTests & kNumberAtLeast) && (c.numberTests & kNumberAtMost) && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
+  if ((c.numberTests & kNumberAtLeast) && (c.numberTests & kNumberAtMost) && c.minNumber > c.maxNumber)
+    std::swap(c.minNumber, c.maxNumber);
 
   const QString text = ItemText(&d, kFilterText);
   const bool subject = IsChecked(&d, kFilterSubj);
-  if (text.isEmpty() && subject && c.fromDay == kNoDay && c.toDay == kNoDay && c.numberTests == 0) return false;
+  if (text.isEmpty() && subject && c.fromDay == kNoDay && c.toDay == kNoDay && c.numberTests == 0)
+    return false;
 
   if (subject) {
     c.tag = kMatchSubject;
@@ -83,21 +85,11 @@ std::optional<FilterRequest> ReadRequest(const DialogFrame& d, const Session& s)
 
 void FilterCommand(DialogFrame& d, const Session& s, std::optional<FilterRequest>& request, int id) {
   switch (id) {
-    case kFilterUseFrom:
-      UseDate(d, kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo);
-      break;
-    case kFilterUseTo:
-      UseDate(d, kFilterUseTo, kFilterTo, kFilterUseFrom, kFilterFrom);
-      break;
-    case kFilterUseMin:
-      EnableItem(&d, kFilterMin, IsChecked(&d, kFilterUseMin));
-      break;
-    case kFilterUseMax:
-      EnableItem(&d, kFilterMax, IsChecked(&d, kFilterUseMax));
-      break;
-    default:
-      d.OkOrCancel(id, [&] { request = ReadRequest(d, s); });
-      break;
+    case kFilterUseFrom: UseDate(d, kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo); break;
+    case kFilterUseTo: UseDate(d, kFilterUseTo, kFilterTo, kFilterUseFrom, kFilterFrom); break;
+    case kFilterUseMin: EnableItem(&d, kFilterMin, IsChecked(&d, kFilterUseMin)); break;
+    case kFilterUseMax: EnableItem(&d, kFilterMax, IsChecked(&d, kFilterUseMax)); break;
+    default: d.OkOrCancel(id, [&] { request = ReadRequest(d, s); }); break;
   }
 }
 

@@ -76,9 +76,7 @@ Options ReadOptions(const DialogFrame& d, const Options& shown) {
 
 void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>& chosen, int id) {
   switch (id) {
-    case kOptNoLimit:
-      EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit));
-      break;
+    case kOptNoLimit: EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit)); break;
     case kOptDelReg:
       if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
           MsgResult::Ok)
@@ -86,9 +84,7 @@ void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>
       DeleteSettings();
       d.EndDialog(id);
       break;
-    default:
-      d.OkOrCancel(id, [&] { chosen = ReadOptions(d, shown); });
-      break;
+    default: d.OkOrCancel(id, [&] { chosen = ReadOptions(d, shown); }); break;
   }
 }
 

@@ -57,7 +57,9 @@ std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entr
 
 }  // namespace
 
-std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s) { return RunTagList(owner, s, nullptr); }
+std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s) {
+  return RunTagList(owner, s, nullptr);
+}
 
 std::optional<TagChoice> TagListDialog(QWidget* owner, const Session& s, const Entry& entry) {
   return RunTagList(owner, s, &entry);

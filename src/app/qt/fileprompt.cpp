@@ -10,8 +10,7 @@
 
 namespace brivo {
 
-const char16_t kOpenFilters[] =
-    u"text file (*.txt)\0*.txt\0TSV file (*.tsv)\0*.tsv\0all file (*.*)\0*.*\0";
+const char16_t kOpenFilters[] = u"text file (*.txt)\0*.txt\0TSV file (*.tsv)\0*.tsv\0all file (*.*)\0*.*\0";
 const char16_t kSaveFilters[] = u"Text File (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
 
 namespace {
@@ -67,8 +66,7 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 // The outside library's export, called with the record; nullopt when the library is not
 // in the program's folder or lacks the export. The library is freed before returning.
 std::optional<int> CallOutsideLibrary(FileNameRecord& record, bool save) {
-  if (!services.programFolder || !services.loadLibrary || !services.librarySymbol ||
-      !services.freeLibrary)
+  if (!services.programFolder || !services.loadLibrary || !services.librarySymbol || !services.freeLibrary)
     return std::nullopt;
   std::string folder = services.programFolder();
   // Only a full path: a bare or relative name would let the loader search the working

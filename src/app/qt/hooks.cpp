@@ -39,8 +39,8 @@ MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
   return box.clickedButton() == box.button(QMessageBox::Ok) ? MsgResult::Ok : MsgResult::Cancel;
 }
 
-MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
-                      MsgIcon icon, int defaultButton) {
+MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                      int defaultButton) {
   return ShowMessage(MessageRequest{text, caption, buttons, icon, defaultButton});
 }
 

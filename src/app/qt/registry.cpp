@@ -75,8 +75,7 @@ bool ReadTyped(QIODevice& device, QSettings::SettingsMap& map) {
   const auto lines = QStringView(all).split(u'\n');
   for (QStringView line : lines) {
     if (line.endsWith(u'\r')) line.chop(1);
-    if (line.trimmed().isEmpty() || line.startsWith(u';') || line.startsWith(u'#') ||
-        line.startsWith(u'['))
+    if (line.trimmed().isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
       continue;
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;

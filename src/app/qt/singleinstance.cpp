@@ -78,7 +78,10 @@ bool ClaimInstance(SingleInstance& instance) {
         if (got.startsWith(kRaise) && *activate) (*activate)();
         socket->disconnectFromServer();
       });
-      QTimer::singleShot(1000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+      QTimer::singleShot(1000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+      });
     }
   });
   return true;
