@@ -1,4 +1,4 @@
-// Putting one tag on, or taking it off, every entry of the view shown.
+// Putting one tag on an entry, or taking it off, at the tag insertion's positions.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,6 @@
 #include "core/session.h"
 
 namespace brivo {
-
-struct Change;
 
 // Tag positions of the tag insertion dialog.
 inline constexpr int kTagRemove = 0;
@@ -22,13 +20,5 @@ inline constexpr int kTagLast = 4;
 void PlaceTag(Entry& entry, int tag, int position);
 // Where PlaceTag puts the tag (position not 0) among `others` other tags.
 std::size_t PlaceOfTag(int position, std::size_t others);
-
-// Applies PlaceTag to every entry of the view (all entries in kViewAll) as one
-// MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
-// registered when new (never for removal; a TAB or line break in it becomes a space).
-// Returns the tag's index, or 0 when nothing was done (an empty view, removal of tag 0, a
-// tag outside TagNames, a view row outside EntryList); the record applied goes to `applied`
-// when given.
-int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied = nullptr);
 
 }  // namespace brivo

@@ -222,4 +222,12 @@ ViewChange RefreshAfterTagIns(Session& s, int focusedRow) {
   return change;
 }
 
+int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied) {
+  std::optional<Change> change = MakeTagChange(s, tag, position, name);
+  if (!change || !ApplyChange(s, *change)) return 0;
+  const int placed = change->tag.tag;
+  if (applied) *applied = std::move(*change);
+  return placed;
+}
+
 }  // namespace brivo

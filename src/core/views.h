@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 
@@ -80,6 +81,14 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 // select (the marked entry's, else the end row), all headers, and the save's result: a
 // failed save keeps the entries, and the next change saves again.
 ViewChange RefreshAfterEntryChange(Session& s);
+
+// Applies PlaceTag to every entry of the view (all entries in kViewAll) as one
+// MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
+// registered when new (never for removal; a TAB or line break in it becomes a space).
+// Returns the tag's index, or 0 when nothing was done (an empty view, removal of tag 0, a
+// tag outside TagNames, a view row outside EntryList); the record applied goes to `applied`
+// when given.
+int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied = nullptr);
 
 // After ApplyTagToView changed tags (it answered a tag): saves CurrentFile.
 // In a view of selected entries the rows stay (kViewTagEdited, kEditedViewTag, kHeaderFiltered,

@@ -10,6 +10,7 @@
 #include "app/mainlist.h"
 #include "core/matching.h"
 #include "core/tagplacing.h"
+#include "core/views.h"
 
 namespace brivo::testing {
 namespace {

@@ -1,4 +1,5 @@
 #include "core/tagplacing.h"
+#include "core/views.h"
 
 #include <gtest/gtest.h>
 
