@@ -11,6 +11,7 @@
 #include "app/dialogs/taglist.h"
 #include "core/entries.h"
 #include "core/settings.h"
+#include "support/expectentry.h"
 
 namespace brivo::testing {
 namespace {
@@ -184,14 +185,7 @@ TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
   const Entry& copy = s.EntryList[1];
   EXPECT_EQ(source.mark, before.mark);
   EXPECT_EQ(source.tagInterval, 12);
-  for (const Entry* e : {&source, &copy}) {
-    EXPECT_EQ(e->date, before.date);
-    EXPECT_EQ(e->time, before.time);
-    EXPECT_EQ(e->day, before.day);
-    EXPECT_EQ(e->subject, before.subject);
-    EXPECT_EQ(e->number, before.number);
-    EXPECT_EQ(e->tags, before.tags);
-  }
+  for (const Entry* e : {&source, &copy}) testing::ExpectSameLine(*e, before);
   EXPECT_EQ(copy.mark, kMarkSelect);
   EXPECT_EQ(copy.tagInterval, 0);
   EXPECT_EQ(copy.viewInterval, 0);

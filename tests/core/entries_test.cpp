@@ -8,6 +8,7 @@
 
 #include "core/calendar.h"
 #include "core/session.h"
+#include "support/expectentry.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 
@@ -134,14 +135,7 @@ TEST_F(EntriesTest, DuplicateOfAnEntryEqualsItExceptMarkAndIntervals) {
   ASSERT_EQ(s.EntryList.size(), 2u);
   const Entry& kept = s.EntryList[0];
   const Entry& copy = s.EntryList[1];
-  for (const Entry* e : {&kept, &copy}) {
-    EXPECT_EQ(e->date, source.date);
-    EXPECT_EQ(e->day, source.day);
-    EXPECT_EQ(e->time, source.time);
-    EXPECT_EQ(e->subject, source.subject);
-    EXPECT_EQ(e->number, source.number);
-    EXPECT_EQ(e->tags, source.tags);
-  }
+  for (const Entry* e : {&kept, &copy}) testing::ExpectSameLine(*e, source);
   EXPECT_EQ(kept.tagInterval, 12);
   EXPECT_EQ(kept.mark, kMarkNone);
   EXPECT_EQ(copy.mark, kMarkSelect);
