@@ -17,8 +17,11 @@ class NextListTest : public testing::CoreTest {
   // Day numbers below are offsets from `base`, so that today is 120.
   int Day(int offset) const { return base + offset; }
   void Add(int offset, std::vector<int> tags, int number = 0) {
-    Entry e = testing::MakeEntry(DateKeyOfDayNumber(Day(offset)), "", number, std::move(tags));
-    e.day = Day(offset);  // as given: `base` is read before SetUp, so few of these days have a date key
+    Entry e = testing::MakeEntry(20010101, "", number, std::move(tags));  // any valid key
+    // The day as given: `base` is read before SetUp, so few of these days have a date key
+    // that DayNumberOfKey could read back.
+    e.day = Day(offset);
+    e.date = DateKeyOfDayNumber(e.day);
     s.AppendEntry(std::move(e));
   }
   int Build(int selectTag = 0) { return BuildNextList(s, Day(120), selectTag); }
