@@ -21,5 +21,6 @@ target_compile_definitions(brivo_ui_tests PRIVATE BRIVO_SOURCE_DIR="${CMAKE_CURR
 # The single-instance tests start the real program.
 add_dependencies(brivo_ui_tests brivo)
 brivo_warnings(brivo_ui_tests)
+brivo_test_headers(brivo_ui_tests <QtWidgets> <QtTest>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
