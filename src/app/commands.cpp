@@ -31,8 +31,6 @@ namespace brivo {
 
 namespace {
 
-bool InNextView() { return shell.session->ViewMode >= kViewNext; }
-
 // The focused row's entry, or -1.
 int FocusedEntry() { return shell.session->EntryOfRow(FocusedRow()); }
 
@@ -47,7 +45,7 @@ void CmdView() {
   Session& s = *shell.session;
   const int row = FocusedRow();
   if (row < 0) return;
-  if (s.ViewMode >= kViewNext) {
+  if (InNextView()) {
     const std::optional<RowSummary> summary = NextRowSummary(s, row);
     if (!summary) return;
     ViewEntryDialog(shell.window, s, *summary);

@@ -38,6 +38,8 @@ void ShowRows(int row) {
   view->setFocus();
 }
 
+bool InNextView() { return shell.session->ViewMode >= kViewNext; }
+
 void ShowMarkedEntry() { ShowRows(MarkedEntryRow(*shell.session)); }
 
 void ResetView() {

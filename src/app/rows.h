@@ -11,6 +11,8 @@ int FocusedRow();
 // Takes the current RowCount, then selects, focuses and centres row (nothing is selected
 // for a row outside the list) and puts the keyboard focus on the list.
 void ShowRows(int row);
+// True iff the list shows the Next view, where entry commands do nothing.
+bool InNextView();
 // Selects the first marked entry of the view (clearing its mark), else the end row.
 void ShowMarkedEntry();
 // Back to all entries, with their headers.

@@ -16,7 +16,6 @@ namespace brivo {
 
 namespace {
 
-bool InNextView() { return shell.session->ViewMode >= kViewNext; }
 bool NoTags() { return shell.session->TagMap.size() <= 1; }  // only the reserved "no tag" name
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/entries.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 #include "core/changes.h"
