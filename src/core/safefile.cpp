@@ -76,6 +76,16 @@ bool ResolveLinks(SafeFile& f, const std::string& path) {
 
 }  // namespace safefile_internal
 
+bool ResolveLogPath(const std::string& path, std::string& target, int& error) {
+  SafeFile f;
+  if (!safefile_internal::ResolveLinks(f, path)) {
+    error = f.error;
+    return false;
+  }
+  target = f.target;
+  return true;
+}
+
 SafeFile::~SafeFile() { DiscardSafeFile(*this); }
 
 }  // namespace brivo

@@ -25,6 +25,11 @@ struct SafeFile {
   ~SafeFile();
 };
 
+// The file that path names once its symbolic links are followed (it need not exist yet):
+// what a save replaces and a load reads. Fails with error set when a link may not be
+// followed or the chain of links does not end.
+bool ResolveLogPath(const std::string& path, std::string& target, int& error);
+
 // Starts replacing path. A symbolic link is followed and its final target replaced. Fails
 // with EACCES (ERROR_ACCESS_DENIED) when the existing file, or the folder, may not be
 // written; also when running as root and the file or folder has no write permission bit

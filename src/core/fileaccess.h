@@ -1,0 +1,72 @@
+// What the log layer needs of files besides replacing them (core/safefile.h): which
+// version of a file is on disk, reading only regular files, and the writers' lock.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace brivo {
+
+// One version of a file: any save by anyone, by rename or in place, gives another.
+struct FileIdentity {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // the file index on Windows
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  std::uint64_t sample = 0;     // a hash of the first and last 64 KiB: catches a same-second rewrite
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path now; exists false when there is none. error (when
+// given) is 0, or the errno of a file that is there but cannot be examined.
+FileIdentity IdentityOf(const std::string& path, int* error = nullptr);
+
+// A log opened for reading.
+struct LogInput {
+  enum class Outcome { Opened, Missing, NotRegular, Failed };
+  Outcome outcome = Outcome::Failed;
+  int error = 0;            // Failed: the errno
+  std::FILE* file = nullptr;  // Opened: positioned at the start, closed by the destructor
+  FileIdentity identity;      // Opened: of the file as opened
+
+  LogInput() = default;
+  LogInput(const LogInput&) = delete;
+  LogInput& operator=(const LogInput&) = delete;
+  ~LogInput();
+};
+
+// Opens path (links followed as a save follows them) without blocking on a pipe or a
+// device, and keeps it only when it is a regular file.
+void OpenLogInput(LogInput& in, const std::string& path);
+
+// How long a writer waits for another one to finish before it gives up.
+inline constexpr int kLogLockWaitMs = 10000;
+
+// An exclusive advisory lock on the lock file beside a log, held until destroyed. Every
+// read-modify-write of a log holds it, so two writers never interleave.
+struct LogLock {
+  std::string path;  // the lock file
+  int error = 0;     // of the last failure
+  bool busy = false;  // the last failure was another writer holding it past the wait
+#ifdef _WIN32
+  void* handle = nullptr;
+#else
+  int fd = -1;
+#endif
+
+  LogLock() = default;
+  LogLock(const LogLock&) = delete;
+  LogLock& operator=(const LogLock&) = delete;
+  ~LogLock();
+  bool held() const;
+};
+
+// Takes the lock of the log at logPath (".<name>.lock" beside the file its links name),
+// waiting up to waitMs for another writer. Returns false with error (and busy) set.
+bool LockLog(LogLock& lock, const std::string& logPath, int waitMs = kLogLockWaitMs);
+void UnlockLog(LogLock& lock);
+
+}  // namespace brivo
