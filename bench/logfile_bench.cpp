@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "benchdata.h"
+#include "core/changes.h"
 #include "core/logfile.h"
 #include "core/matching.h"
 #include "core/nextlist.h"
@@ -80,7 +81,7 @@ void Refresh(benchmark::State& state) {
     added.mark = 1;
     s.AppendEntry(added);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(RefreshAfterEntryChange(s).row);
+    benchmark::DoNotOptimize(RefreshAfterEntryChange(s, Change{}).row);
   }
   std::filesystem::remove(s.CurrentFile);
 }

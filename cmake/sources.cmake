@@ -7,11 +7,13 @@ set(BRIVO_CORE_SOURCES
   src/core/celltext.cpp
   src/core/changes.cpp
   src/core/entries.cpp
+  src/core/fileaccess.cpp
   src/core/filecommands.cpp
   src/core/headertext.cpp
   src/core/import.cpp
   src/core/logdate.cpp
   src/core/logreader.cpp
+  src/core/livefile.cpp
   src/core/logwriter.cpp
   src/core/matching.cpp
   src/core/nextlist.cpp
@@ -28,8 +30,8 @@ set(BRIVO_CORE_SOURCES
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/safefile_posix.cpp)
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/safefile_windows.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/fileaccess_posix.cpp src/core/safefile_posix.cpp)
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/fileaccess_windows.cpp src/core/safefile_windows.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES

@@ -18,9 +18,11 @@
 #include "app/shell.h"
 #include "app/strings.h"
 #include "app/viewcommands.h"
+#include "core/changes.h"
 #include "core/entries.h"
 #include "core/filecommands.h"
 #include "core/import.h"
+#include "core/livefile.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -34,9 +36,9 @@ namespace {
 // The focused row's entry, or -1.
 int FocusedEntry() { return shell.session->EntryOfRow(FocusedRow()); }
 
-void AfterEntryDialog(bool changed) {
-  if (changed)
-    EntryChangeRefresh();
+void AfterEntryDialog(const std::optional<Change>& applied) {
+  if (applied)
+    EntryChangeRefresh(*applied);
   else
     FocusList();
 }
@@ -68,21 +70,22 @@ void CmdEditOrDupli(bool replace) {
   const int entry = FocusedEntry();
   if (entry < 0) return;
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s, s.EntryList[entry]);
+  std::optional<Change> applied;
   if (draft) {
-    if (replace)
-      ReplaceEntry(s, entry, *draft);
-    else
-      DuplicateEntry(s, *draft);
+    Change change;
+    if (replace ? ReplaceEntry(s, entry, *draft, &change) : DuplicateEntry(s, *draft, &change) >= 0)
+      applied = std::move(change);
   }
-  AfterEntryDialog(draft.has_value());
+  AfterEntryDialog(applied);
 }
 
 void CmdAdd() {
   Session& s = *shell.session;
   if (InNextView()) return;
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s);
-  if (draft) AddEntry(s, *draft);
-  AfterEntryDialog(draft.has_value());
+  std::optional<Change> applied;
+  if (Change change; draft && AddEntry(s, *draft, &change) >= 0) applied = std::move(change);
+  AfterEntryDialog(applied);
 }
 
 void CmdDel() {
@@ -93,7 +96,7 @@ void CmdDel() {
     FocusList();
     return;
   }
-  ApplyViewChange(DeleteFocusedRow(s, row));
+  ShowEntryChange(DeleteFocusedRow(s, row));
 }
 
 void CmdPaste() {
@@ -101,8 +104,9 @@ void CmdPaste() {
   if (InNextView()) return;
   const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
   // A clipboard that holds no line to import says nothing.
-  if (text && ImportLine(s, *text))
-    EntryChangeRefresh();
+  Change applied;
+  if (text && ImportLine(s, *text, &applied))
+    EntryChangeRefresh(applied);
   else
     FocusList();
 }
@@ -112,11 +116,12 @@ void CmdTagIns() {
   if (InNextView()) return;
   const int focused = FocusedRow();
   const std::optional<TagInsRequest> request = TagInsDialog(shell.window, s);
-  if (!request || ApplyTagToView(s, request->tag, request->position, request->name) == 0) {
+  Change applied;
+  if (!request || ApplyTagToView(s, request->tag, request->position, request->name, &applied) == 0) {
     FocusList();
     return;
   }
-  ApplyViewChange(RefreshAfterTagIns(s, focused));
+  ShowEntryChange(RefreshAfterTagIns(s, focused, applied));
 }
 
 // The list shows the file just switched to: all entries, the end row selected.
@@ -124,6 +129,8 @@ void ShowSwitchedFile() {
   Session& s = *shell.session;
   ResetView();
   ShowRows(static_cast<int>(s.EntryList.size()));
+  ShowResult(LoadNotices(s));
+  if (shell.window) shell.window->WatchLog();
 }
 
 // Shows what a failed step said and puts the focus back on the list; false for that case.
@@ -196,7 +203,36 @@ void CmdWidthFix() {
 
 }  // namespace
 
-void EntryChangeRefresh() { ApplyViewChange(RefreshAfterEntryChange(*shell.session)); }
+void SaveLogElsewhere() {
+  Session& s = *shell.session;
+  const std::string path = AskSavePath(shell.window, std::string());
+  if (path.empty()) {
+    FocusList();
+    return;
+  }
+  if (!Succeeded(SaveAsCommand(s, path)) || !Succeeded(SwitchToSavedFile(s, path))) return;
+  ShowSwitchedFile();
+}
+
+void EntryChangeRefresh(const Change& applied) {
+  ShowEntryChange(RefreshAfterEntryChange(*shell.session, applied));
+}
+
+void ShowEntryChange(ViewChange change) {
+  Session& s = *shell.session;
+  // A log that was not read is not written over: the user picks a file for it instead.
+  const bool offerSaveAs = change.saved.Has(Problem::Kind::NotWritable);
+  Result told;
+  for (Problem& p : change.saved.problems)
+    if (p.kind != Problem::Kind::NotWritable) told.problems.push_back(std::move(p));
+  change.saved = std::move(told);
+  ApplyViewChange(change);
+  if (change.merged && shell.window)
+    shell.window->ShowStatus(
+        QStringLiteral("The log was changed by another program; the change was made on its new version."));
+  if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
+    SaveLogElsewhere();
+}
 
 void OnCommand(int id) {
   switch (id) {

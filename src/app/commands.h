@@ -1,14 +1,27 @@
 // Every command of the menus, the bar, the context menu and the desktop keys.
 #pragma once
 
+#include "core/views.h"
+
 namespace brivo {
+
+struct Change;
 
 // Runs command id (kCmdView..kCmdNext); ids the table does not hold do nothing.
 void OnCommand(int id);
 
-// After entries were added, edited, duplicated, pasted or deleted from the full list:
-// back to all entries, sorted, saved, tag intervals recomputed, the marked entry selected.
-void EntryChangeRefresh();
+// After entries were added, edited, duplicated, pasted or deleted from the full list
+// (`applied`, the change's record): back to all entries, sorted, saved, tag intervals
+// recomputed, the marked entry selected.
+void EntryChangeRefresh(const Change& applied);
+
+// Shows what a change of entries came to (ApplyViewChange), says when it was made on a
+// file another program had changed, and offers Save As when the log may not be written.
+void ShowEntryChange(ViewChange change);
+
+// Save As for a log that cannot be saved where it is: the chosen file is written and becomes
+// the log in use.
+void SaveLogElsewhere();
 
 // The context menu at globalPos (right-click, press-and-hold, or the action key held).
 void OnContextMenu(int globalX, int globalY);

@@ -1,13 +1,19 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -22,6 +28,7 @@
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/strings.h"
+#include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
@@ -107,14 +114,110 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
     SortByDate(s);
     ResetView();
     ShowRows(static_cast<int>(s.EntryList.size()));
+    ShowResult(LoadNotices(s));
+  } else if (loaded.Has(Problem::Kind::Missing)) {
+    // A new user's first start says nothing; a log named in the settings that is gone
+    // (an unplugged drive) is named, and stays the log in use.
+    if (s.CurrentFile != defaultLogFile_) ShowResult(loaded);
+    StartNewFile(s, s.CurrentFile);
+    ShowRows(0);
   } else {
+    // Never written over: what it holds was not read.
     ShowResult(loaded);
-    s.CurrentFile = defaultLogFile_;
+    KeepUnreadFile(s, s.CurrentFile);
     ShowRows(0);
   }
   StartupSaveSettings(s);
   shell.WidthFix = 0;
   CreateShortcuts();
+  CreateWatcher();
+}
+
+void MainWindow::CreateWatcher() {
+  watcher_ = new QFileSystemWatcher(this);
+  reloadTimer_ = new QTimer(this);
+  reloadTimer_->setSingleShot(true);
+  reloadTimer_->setInterval(200);  // a save is several events: take them as one
+  connect(reloadTimer_, &QTimer::timeout, this, [this] { ReloadChangedLog(); });
+  auto later = [this] { reloadTimer_->start(); };
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, later);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, later);
+  WatchLog();
+}
+
+void MainWindow::WatchLog() {
+  if (!watcher_) return;
+  const QString file = QString::fromStdString(session_.CurrentFile);
+  if (file.isEmpty()) return;
+  // A save by rename leaves the old file's watch behind; the folder sees the new one come.
+  const QString folder = QFileInfo(file).absolutePath();
+  const QStringList watched = watcher_->files() + watcher_->directories();
+  for (const QString& path : watched)
+    if (path != file && path != folder) watcher_->removePath(path);
+  if (!watcher_->files().contains(file) && QFileInfo::exists(file)) watcher_->addPath(file);
+  if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) watcher_->addPath(folder);
+}
+
+void MainWindow::ReloadChangedLog() {
+  WatchLog();
+  // A dialog open on an entry holds it: the reload waits until it is closed.
+  if (QApplication::activeModalWidget()) {
+    reloadTimer_->start(1000);
+    return;
+  }
+  Session& s = session_;
+  const int focused = s.EntryOfRow(FocusedRow());
+  const std::string focusedLine =
+      focused >= 0 ? SavedLine(s, s.EntryList[static_cast<std::size_t>(focused)]) : "";
+  Reloaded reload = ReloadIfChanged(s);
+  if (!reload.reloaded) {
+    if (!reload.result.ok()) {
+      const std::vector<MessageRequest> boxes = MessageBoxes(reload.result);
+      if (!boxes.empty()) ShowStatus(QString::fromStdString(boxes.front().text));
+    }
+    return;
+  }
+  // The focused entry stays focused where the new version still holds it.
+  for (Entry& e : s.EntryList)
+    if (!focusedLine.empty() && SavedLine(s, e) == focusedLine) {
+      e.mark = kMarkSelect;
+      break;
+    }
+  ResetView();
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  s.RecomputeTagIntervals = false;
+  ShowMarkedEntry();
+  ShowResult(reload.result);
+  ShowStatus(QStringLiteral("The log was changed by another program and has been reloaded."));
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+  if (!status_) return;
+  status_->setText(text);
+  status_->setToolTip(text);
+  statusTimer_->start();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  Session& s = session_;
+  if (!s.file.unsaved.empty() && s.file.writable) {
+    const SavedChange retry = SaveUnsaved(s);
+    if (retry.merged) {
+      ResetView();
+      SortByDate(s);
+      ComputeTagIntervals(s);
+      ShowRows(static_cast<int>(s.EntryList.size()));
+    }
+  }
+  if (!s.file.unsaved.empty() &&
+      ShowMessage("The last change could not be saved to '" + s.CurrentFile + "'. Quit anyway?", "Warning",
+                  MsgButtons::YesNo, MsgIcon::Warning, 1) != MsgResult::Ok) {
+    event->ignore();
+    FocusList();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 MainWindow::~MainWindow() {
@@ -150,6 +253,19 @@ void MainWindow::CreateMenuBar() {
     }
     bar->addWidget(button);
   }
+  // Brief news that needs no answer, such as a reload, at the bar's free end.
+  status_ = new QLabel(bar);
+  status_->setObjectName(QStringLiteral("statusText"));
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status_->setContentsMargins(8, 0, 4, 0);
+  bar->addWidget(status_);
+  statusTimer_ = new QTimer(this);
+  statusTimer_->setSingleShot(true);
+  statusTimer_->setInterval(8000);
+  connect(statusTimer_, &QTimer::timeout, status_, [this] {
+    status_->clear();
+    status_->setToolTip(QString());
+  });
 }
 
 void MainWindow::CreateShortcuts() {

@@ -7,6 +7,10 @@
 
 #include <string>
 
+class QFileSystemWatcher;
+class QLabel;
+class QTimer;
+
 namespace brivo {
 
 struct Session;
@@ -31,16 +35,29 @@ class MainWindow : public QMainWindow {
   void RebuildFont();
   // Brings the window to the front (a later start of the program asked for it).
   void Raise();
+  // Shows text in the bar for a few seconds: news that needs no answer.
+  void ShowStatus(const QString& text);
+  // Watches the log in use (after Open, Save As or a save by rename) for other writers.
+  void WatchLog();
+  // Reloads the log when another program changed it: all entries, the focused one kept.
+  void ReloadChangedLog();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Exit tries a failed save again and asks before a change is lost.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateMenuBar();
   void CreateShortcuts();
+  void CreateWatcher();
   Session& session_;
   std::string defaultLogFile_;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer* reloadTimer_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTimer* statusTimer_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };
 

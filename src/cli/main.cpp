@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,8 +22,11 @@
 #include "cli/desktop.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
+#include "core/changes.h"
+#include "core/fileaccess.h"
 #include "core/headertext.h"
 #include "core/import.h"
+#include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/matching.h"
 #include "core/nextlist.h"
@@ -187,17 +191,69 @@ int RunFilter(Session& s, const CliOptions& o) {
 }
 
 int RunAdd(Session& s, const CliOptions& o) {
-  if (const Result imported = ImportLine(s, o.line); !imported) {
+  Change applied;
+  if (const Result imported = ImportLine(s, o.line, &applied); !imported) {
     Report(imported);
     return kBadInput;
   }
   // What every change of entries ends with: back to all entries, sorted, saved.
-  const ViewChange change = RefreshAfterEntryChange(s);
-  if (!change.saved) {
+  const ViewChange change = RefreshAfterEntryChange(s, applied);
+  if (!change.saved.ok() && !change.saved.Has(Problem::Kind::NotFound)) {
     Report(change.saved);
     return Fail("the log was not saved");
   }
-  return PrintOrFail(s, o, AllHeaderTexts(s), {change.row});
+  Report(change.saved);
+  // The entry is in the file by now: a broken pipe is worth a word, not a failure.
+  if (!Print(s, o, AllHeaderTexts(s), {change.row}))
+    std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
+  return kDone;
+}
+
+// Reads the log for a command; add first takes the writers' lock, which it holds until its
+// save is done, and starts a log that does not exist yet. False when the command cannot go on.
+bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
+  const std::string& path = s.CurrentFile;
+  const bool add = o.command == Command::Add;
+  if (add) {
+    if (defaultFile) {
+      // A new user's first add: the Documents folder may not be there yet.
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    }
+    s.file.lock = std::make_shared<LogLock>();
+    if (!LockLog(*s.file.lock, path)) {
+      Report(s.file.lock->busy ? Result::Busy(path) : Result::CantCreate(path, s.file.lock->error));
+      return false;
+    }
+  }
+  std::shared_ptr<LogLock> lock = s.file.lock;
+  Result loaded = LoadLogFile(s, path);
+  if (loaded.Has(Problem::Kind::Missing)) {
+    if (add) {
+      StartNewFile(s, path);  // the save creates the file
+      s.file.lock = lock;
+      return true;
+    }
+    loaded = Result::CantOpen(path);
+  }
+  if (!loaded) {
+    Report(loaded);
+    return false;
+  }
+  s.file.lock = lock;
+  if (s.file.notALog) {
+    if (!add) {
+      Report(LoadNotices(s));
+      return true;
+    }
+    std::fprintf(stderr,
+                 "brivo-cli: '%s' does not look like a Brivo log: %d of %d lines have no date; nothing was "
+                 "written\n",
+                 path.c_str(), s.file.undatedLines, s.file.lines);
+    return false;
+  }
+  Report(LoadNotices(s));
+  return true;
 }
 
 int Run(int argc, char** argv) {
@@ -232,16 +288,10 @@ int Run(int argc, char** argv) {
     }
   }
   if (o.file) s.CurrentFile = *o.file;
+  const bool defaultFile = !o.file && s.CurrentFile == defaultLogFile;
 
   s.RefreshToday();
-  std::error_code ec;
-  const bool missing = !std::filesystem::exists(std::filesystem::path(s.CurrentFile), ec) && !ec;
-  if (o.command == Command::Add && missing) {
-    s.ClearLog();  // a new log: the save creates the file
-  } else if (const Result loaded = LoadLogFile(s, s.CurrentFile); !loaded) {
-    Report(loaded);
-    return kBadInput;
-  }
+  if (!LoadForCommand(s, o, defaultFile)) return kBadInput;
   SortByDate(s);
   ResetViewState(s);
 

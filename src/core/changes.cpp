@@ -442,4 +442,24 @@ std::vector<int> TouchedEntries(const TagChange& change) {
   return out;
 }
 
+std::vector<TouchedEntry> TouchedBefore(const Session& after, const TagChange& change) {
+  std::vector<TouchedEntry> touched;
+  StepReader step(change);
+  while (step.Next()) {
+    if (step.index() >= static_cast<int>(after.EntryList.size())) return {};
+    TouchedEntry t{step.index(), after.EntryList[At(step.index())].tags};
+    if (step.listed()) {
+      t.before = *step.listed();
+    } else {
+      t.before.erase(std::remove(t.before.begin(), t.before.end(), change.tag), t.before.end());
+      if (step.was() != kTagWasAbsent) {
+        if (step.was() - 1 > static_cast<int>(t.before.size())) return {};
+        t.before.insert(t.before.begin() + (step.was() - 1), change.tag);
+      }
+    }
+    touched.push_back(std::move(t));
+  }
+  return touched;
+}
+
 }  // namespace brivo

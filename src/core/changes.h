@@ -113,4 +113,13 @@ bool ApplyBeforeRefresh(Session& s, const Change& change);
 // The indexes of the entries a tag change touches, ascending.
 std::vector<int> TouchedEntries(const TagChange& change);
 
+// An entry a tag change touched and the tags it held before.
+struct TouchedEntry {
+  int index = 0;
+  TagList before;
+};
+// Every entry the change touched, ascending, read off the session right after the change
+// was applied; empty when the session does not hold what the record says.
+std::vector<TouchedEntry> TouchedBefore(const Session& after, const TagChange& change);
+
 }  // namespace brivo

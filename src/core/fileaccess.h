@@ -28,7 +28,7 @@ FileIdentity IdentityOf(const std::string& path, int* error = nullptr);
 struct LogInput {
   enum class Outcome { Opened, Missing, NotRegular, Failed };
   Outcome outcome = Outcome::Failed;
-  int error = 0;            // Failed: the errno
+  int error = 0;              // Failed: the errno
   std::FILE* file = nullptr;  // Opened: positioned at the start, closed by the destructor
   FileIdentity identity;      // Opened: of the file as opened
 
@@ -48,8 +48,8 @@ inline constexpr int kLogLockWaitMs = 10000;
 // An exclusive advisory lock on the lock file beside a log, held until destroyed. Every
 // read-modify-write of a log holds it, so two writers never interleave.
 struct LogLock {
-  std::string path;  // the lock file
-  int error = 0;     // of the last failure
+  std::string path;   // the lock file
+  int error = 0;      // of the last failure
   bool busy = false;  // the last failure was another writer holding it past the wait
 #ifdef _WIN32
   void* handle = nullptr;

@@ -1,5 +1,7 @@
 #include "core/filecommands.h"
 
+#include "core/fileaccess.h"
+#include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
@@ -10,7 +12,17 @@ namespace brivo {
 Result OpenCommand(Session& s, const std::string& path) { return LoadLogFile(s, path); }
 
 Result SaveAsCommand(Session& s, const std::string& path) {
-  if (s.ViewMode >= kViewNext) return Result::FileSaveError();
+  if (s.ViewMode >= kViewNext || s.EntryList.empty() || (s.ViewMode != kViewAll && s.ViewIndex.empty()))
+    return Result::FileSaveError();
+  // Replacing a file is a write like any other: one writer at a time, the old version kept.
+  LogLock lock;
+  if (!LockLog(lock, path)) {
+    Result locked = lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error);
+    return locked.Then(Result::FileSaveError());
+  }
+  if (IdentityOf(path).exists) {
+    if (Result kept = KeepBackup(path); !kept) return kept.Then(Result::FileSaveError());
+  }
   Result saved = SaveLogFile(s, path, true);
   // The file's own error comes first, then the command's warning.
   if (saved.Has(Problem::Kind::CantCreate)) saved.Then(Result::FileSaveError());

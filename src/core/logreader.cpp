@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/calendar.h"
+#include "core/fileaccess.h"
 #include "core/logdate.h"
 #include "core/logformat.h"
 #include "core/session.h"
@@ -21,6 +22,13 @@ namespace brivo {
 namespace lf = logformat;
 
 namespace {
+
+// True iff text is the plain integer the writer gives back for number: a sign and digits.
+bool IsPlainNumber(std::string_view text, int number) {
+  const NumberRead read = ReadNumber(text);
+  return read.end == text.size() && text.front() != ' ' && (text.front() < '\t' || text.front() > '\r') &&
+         read.value == number;
+}
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
@@ -116,6 +124,8 @@ struct LogReader {
   std::vector<int> lastDayOfTag;       // tag index -> day of its latest line; 0 none yet
   std::vector<std::size_t> lineOfTag;  // tag index -> last line that attached it, 1-based
   std::vector<int> lineTags;           // the tags of the line being read
+  int lossy = 0;                       // lines read with a fallback date or a number cut to fit
+  int noDate = 0;                      // lines whose first field has no date form at all
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -143,15 +153,20 @@ struct LogReader {
     Entry& e = entries.emplace_back();
     bool tagged = false;
     int field = 1;
+    const int lossyBefore = lossy;
     for (;;) {
       const char* sep =
           static_cast<const char*>(std::memchr(p, lf::kSeparator, static_cast<std::size_t>(end - p)));
       const char* stop = sep ? sep : end;
       const std::string_view text(p, static_cast<std::size_t>(stop - p));
       if (field == 1) {
-        if (!ParseDateField(text, e.date, e.time, e.day) && e.day == 0) {
-          e.date = lf::kFallbackDate;  // no accepted form at all: as an out-of-range date
-          e.day = DayNumberOfKey(e.date);
+        if (!ParseDateField(text, e.date, e.time, e.day)) {
+          ++lossy;
+          if (e.day == 0) {
+            ++noDate;
+            e.date = lf::kFallbackDate;  // no accepted form at all: as an out-of-range date
+            e.day = DayNumberOfKey(e.date);
+          }
         }
         field = 2;
       } else if (field == 2) {
@@ -160,7 +175,11 @@ struct LogReader {
         if (!text.empty()) e.subject = std::string(text);
         field = 3;
       } else if (field == 3) {
-        if (!text.empty()) e.number = LeadingNumber(text);
+        if (!text.empty()) {
+          e.number = LeadingNumber(text);
+          // Counted once per line: a bad date already made it lossy.
+          if (!IsPlainNumber(text, e.number) && lossy == lossyBefore) ++lossy;
+        }
         field = 4;
       } else if (!text.empty()) {
         const int index = TagIndex(text);
@@ -205,6 +224,11 @@ struct LogReader {
     s.EntryList = std::move(entries);
     s.TagNames = std::move(names);
     s.TagMap = std::move(map);
+    s.file.lines = static_cast<int>(s.EntryList.size());
+    s.file.lossyLines = lossy;
+    s.file.undatedLines = noDate;
+    // Most lines without a date of any form: a text of some other kind, not a log.
+    s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
   }
 };
 
@@ -257,26 +281,6 @@ bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::filesystem::path PathOf(const std::string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-#else
-  return std::filesystem::path(path);
-#endif
-}
-
-std::FILE* OpenForReading(const std::string& path) {
-#ifdef _WIN32
-  return _wfopen(PathOf(path).c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
-}
-
 }  // namespace
 
 void LoadLogBytes(Session& s, std::string_view bytes) {
@@ -287,16 +291,48 @@ void LoadLogBytes(Session& s, std::string_view bytes) {
 }
 
 Result LoadLogFile(Session& s, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
+  LogInput in;
+  OpenLogInput(in, path);
+  switch (in.outcome) {
+    case LogInput::Outcome::Opened: break;
+    case LogInput::Outcome::Missing: return Result::Missing(path);
+    case LogInput::Outcome::NotRegular: return Result::NotRegular(path);
+    case LogInput::Outcome::Failed: return Result::CantOpen(path);
+  }
   LogReader reader;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(PathOf(path), ec);
-  // A folder opens on some systems but cannot be read: that is a file that cannot be opened.
-  if (!file || !ReadLog(file.get(), ec ? 0 : size, reader)) return Result::CantOpen(path);
-  file.reset();
+  if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path);
   s.CurrentFile = path;
+  s.file = LogFileState{};
+  s.file.identity = in.identity;
   reader.MoveInto(s);
+  s.file.writable = !s.file.notALog;
   return {};
+}
+
+Entry ReadLogLine(Session& s, std::string_view line) {
+  Entry e;
+  std::size_t field = 0;
+  while (!line.empty() || field == 0) {
+    const std::size_t sep = line.find(lf::kSeparator);
+    const std::string_view text = line.substr(0, sep);
+    if (field == 0) {
+      if (!ParseDateField(text, e.date, e.time, e.day) && e.day == 0) {
+        e.date = lf::kFallbackDate;
+        e.day = DayNumberOfKey(e.date);
+      }
+    } else if (field == 1) {
+      e.subject = std::string(text);
+    } else if (field == 2) {
+      e.number = LeadingNumber(text);
+    } else if (!text.empty()) {
+      const int tag = s.FindOrAddTag(text);
+      if (std::find(e.tags.begin(), e.tags.end(), tag) == e.tags.end()) e.tags.push_back(tag);
+    }
+    ++field;
+    if (sep == std::string_view::npos) break;
+    line.remove_prefix(sep + 1);
+  }
+  return e;
 }
 
 }  // namespace brivo

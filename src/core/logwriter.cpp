@@ -59,6 +59,13 @@ std::string LogBytes(const Session& s) {
   return bytes;
 }
 
+std::string SavedLine(const Session& s, const Entry& e) {
+  std::string line(MaxLineSize(e, s.TagNames), '\0');
+  line.resize(static_cast<std::size_t>(PutLine(line.data(), e, s.TagNames) - line.data()) -
+              lf::kLineEnd.size());
+  return line;
+}
+
 Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   std::vector<Entry>& entries = s.EntryList;
   if (viewOnly && entries.empty()) return Result::FileSaveError();

@@ -28,12 +28,21 @@ struct Problem {
     CantCreate,     // "Can't create <path> .(<error>)", caption "error"
     FileSaveError,  // "File Save Error.", caption "Warning", warning icon
     LineRefused,    // an import line, and why
+    Missing,        // "Can't open '<path>': there is no such file."
+    NotRegular,     // a pipe, device, socket or folder where a log should be
+    NotALog,        // most lines have no date: opened, never written (count of total lines)
+    LossyLines,     // count of total lines read with a fallback date or a cut number
+    Busy,           // another writer held the log's lock past the wait
+    NotWritable,    // the log was not read (or is no log), so a change is not saved over it
+    NotFound,       // count changes found no entry of theirs in the file changed on disk
   };
   Kind kind = Kind::CantOpen;
   std::string path;                  // CantOpen, CantCreate
   int error = 0;                     // CantCreate: the system's error number
   Refusal refusal = Refusal::Empty;  // LineRefused
   std::string dateText;              // LineRefused for BadDate: the date as given
+  int count = 0;                     // NotALog, LossyLines, NotFound
+  int total = 0;                     // NotALog, LossyLines: the file's lines
 };
 
 struct Result {
@@ -49,6 +58,13 @@ struct Result {
   static Result CantCreate(std::string path, int error);
   static Result FileSaveError();
   static Result LineRefused(Refusal why, std::string dateText = {});
+  static Result Missing(std::string path);
+  static Result NotRegular(std::string path);
+  static Result NotALog(std::string path, int count, int total);
+  static Result LossyLines(std::string path, int count, int total);
+  static Result Busy(std::string path);
+  static Result NotWritable(std::string path);
+  static Result NotFound(std::string path, int count);
 };
 
 // The message boxes the window shows for r, in order, each with the program's text,

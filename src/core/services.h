@@ -24,7 +24,7 @@ struct SystemTime {
   std::uint16_t milliseconds = 0;
 };
 
-enum class MsgButtons { Ok, OkCancel };
+enum class MsgButtons { Ok, OkCancel, YesNo };  // YesNo answers Yes as Ok, No as Cancel
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok, Cancel };
 

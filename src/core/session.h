@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/fileaccess.h"
 #include "core/options.h"
 #include "core/services.h"
 #include "core/taglist.h"
@@ -60,6 +62,26 @@ inline constexpr int kNoViewTag = 0;        // no tag: all entries, or the tag i
 inline constexpr int kEditedViewTag = -1;   // a view whose entries' tags were changed
 inline constexpr int kFilterViewTag = -10;  // a filtered or reversed view
 
+// One change of the file's lines: the saved line `find` leaves it and `put` comes in (an
+// empty text: none; the log has no empty lines). What another copy of the file can take.
+struct LineEdit {
+  std::string find;
+  std::string put;
+};
+
+// What a session knows of the file it writes, CurrentFile.
+struct LogFileState {
+  FileIdentity identity;          // the version loaded or last saved; exists false: none yet
+  bool writable = true;           // false: not read (a failed load) or not a log; a change needs Save As
+  bool notALog = false;           // most of its lines have no date: opened, never written
+  bool backedUp = false;          // <log>.bak kept this session
+  int lines = 0;                  // non-empty lines of the last load
+  int lossyLines = 0;             // of them, read with a fallback date or a cut number
+  int undatedLines = 0;           // of them, with no date of any form
+  std::vector<LineEdit> unsaved;  // changes the file does not have yet: a save failed
+  std::shared_ptr<LogLock> lock;  // held across a whole command (brivo-cli add), else none
+};
+
 struct Session {
   std::vector<Entry> EntryList;
   std::vector<std::string> TagNames;
@@ -85,6 +107,7 @@ struct Session {
 
   Options options;
   std::string CurrentFile;  // path of the log in use, UTF-8
+  LogFileState file;
 
   Session();  // empty, with the reserved name at tag index 0
 

@@ -7,6 +7,7 @@
 
 #include "core/changes.h"
 #include "core/headertext.h"
+#include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
@@ -132,15 +133,38 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
   return change;
 }
 
+namespace {
+
+// After a save that made its change on a file another program had changed: the view no
+// longer fits that file, so the list returns to all entries, the change's entry selected.
+ViewChange AfterMerge(Session& s, Result saved) {
+  ViewChange change;
+  ResetViewState(s);
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  s.RecomputeTagIntervals = false;
+  change.row = MarkedEntryRow(s);
+  change.headers = Headers::All;
+  change.saved = std::move(saved);
+  change.merged = true;
+  return change;
+}
+
+}  // namespace
+
 ViewChange DeleteFocusedRow(Session& s, int focusedRow, Change* applied) {
   if (s.ViewMode >= kViewNext) return {};
   const bool fromAll = s.ViewMode == kViewAll;
-  ViewChange change = RemoveViewRow(s, focusedRow, true, applied);
+  Change deleted;
+  ViewChange change = RemoveViewRow(s, focusedRow, true, &deleted);
+  if (applied) *applied = deleted;
   if (change.row < 0) return change;
-  if (fromAll) return RefreshAfterEntryChange(s);
+  if (fromAll) return RefreshAfterEntryChange(s, deleted);
   // The view stays; tag intervals wait for the return to all entries.
-  change.saved = SaveLogFile(s, s.CurrentFile, false);
+  SavedChange saved = SaveChange(s, deleted);
   s.RecomputeTagIntervals = true;
+  if (saved.merged) return AfterMerge(s, std::move(saved.result));
+  change.saved = std::move(saved.result);
   return change;
 }
 
@@ -188,21 +212,26 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
   return outcome;
 }
 
-ViewChange RefreshAfterEntryChange(Session& s) {
+ViewChange RefreshAfterEntryChange(Session& s, const Change& applied) {
   ViewChange change;
   s.RefreshToday();
   ResetViewState(s);
   SortByDate(s);
-  change.saved = SaveLogFile(s, s.CurrentFile, false);
+  SavedChange saved = SaveChange(s, applied);
+  change.saved = std::move(saved.result);
+  change.merged = saved.merged;
+  if (saved.merged) SortByDate(s);  // the other writer's order
   ComputeTagIntervals(s);
   change.row = MarkedEntryRow(s);
   change.headers = Headers::All;
   return change;
 }
 
-ViewChange RefreshAfterTagIns(Session& s, int focusedRow) {
+ViewChange RefreshAfterTagIns(Session& s, int focusedRow, const Change& applied) {
   ViewChange change;
-  change.saved = SaveLogFile(s, s.CurrentFile, false);
+  SavedChange saved = SaveChange(s, applied);
+  if (saved.merged) return AfterMerge(s, std::move(saved.result));
+  change.saved = std::move(saved.result);
   if (IsSelectionView(s)) {
     s.ViewTag = kEditedViewTag;
     s.ViewMode = kViewTagEdited;

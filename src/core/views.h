@@ -24,8 +24,9 @@ enum class Headers {
 struct ViewChange {
   int row = -1;
   Headers headers = Headers::Keep;
-  int headerCode = 0;  // the ShowViewHeaders code when headers is View (kHeaderNext: the Next view)
-  Result saved;        // the save of a change of entries; success when nothing was saved
+  int headerCode = 0;   // the ShowViewHeaders code when headers is View (kHeaderNext: the Next view)
+  Result saved;         // the save of a change of entries; success when nothing was saved
+  bool merged = false;  // the file had changed on disk: the log is its new version with the change
 };
 
 // Back to all entries: kViewAll, kNoViewTag, TagCursor 0, ViewIndex empty. The headers
@@ -59,7 +60,7 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
 
 // The Del command once the user agreed: RemoveViewRow, then in the all-entries view
 // RefreshAfterEntryChange (the end row is selected), in a view: save the log, set
-// RecomputeTagIntervals and keep the view.
+// RecomputeTagIntervals and keep the view (all entries after a merge with a changed file).
 ViewChange DeleteFocusedRow(Session& s, int focusedRow, Change* applied = nullptr);
 // The Out command: RemoveViewRow without erasing, only in views of selected entries.
 ViewChange TakeRowOut(Session& s, int focusedRow);
@@ -76,11 +77,12 @@ struct ColumnSortOutcome {
 };
 ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 
-// After entries were added, edited, duplicated, pasted or deleted: RefreshToday, back to
-// all entries, SortByDate, save CurrentFile, ComputeTagIntervals. Answers the row to
-// select (the marked entry's, else the end row), all headers, and the save's result: a
-// failed save keeps the entries, and the next change saves again.
-ViewChange RefreshAfterEntryChange(Session& s);
+// After entries were added, edited, duplicated, pasted or deleted (`applied`, the change's
+// record): RefreshToday, back to all entries, SortByDate, save CurrentFile (SaveChange:
+// onto the file's new version when another program changed it), ComputeTagIntervals.
+// Answers the row to select (the marked entry's, else the end row), all headers, and the
+// save's result: a failed save keeps the entries, and the next change saves again.
+ViewChange RefreshAfterEntryChange(Session& s, const Change& applied);
 
 // Applies PlaceTag to every entry of the view (all entries in kViewAll) as one
 // MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
@@ -90,10 +92,11 @@ ViewChange RefreshAfterEntryChange(Session& s);
 // when given.
 int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied = nullptr);
 
-// After ApplyTagToView changed tags (it answered a tag): saves CurrentFile.
+// After ApplyTagToView changed tags (it answered a tag, and `applied`): saves CurrentFile
+// (SaveChange); when that made the change on a file changed on disk, all entries again.
 // In a view of selected entries the rows stay (kViewTagEdited, kEditedViewTag, kHeaderFiltered,
 // row -1: only focus the list); in the all-entries view the focused entry (or the last one)
 // is selected again after re-sorting and recomputing the tag intervals.
-ViewChange RefreshAfterTagIns(Session& s, int focusedRow);
+ViewChange RefreshAfterTagIns(Session& s, int focusedRow, const Change& applied);
 
 }  // namespace brivo

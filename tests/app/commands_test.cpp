@@ -150,7 +150,7 @@ TEST_F(CommandTest, OpenCancelledOrUnreadableChangesNothing) {
   const auto missing = TempDir() / "missing.txt";
   AnswerFilePrompts(missing);
   Command(kCmdOpen);
-  ExpectAsked(messages, {ErrorBox("Can't open '" + missing.string() + "'")});
+  ExpectAsked(messages, {ErrorBox("Can't open '" + missing.string() + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, file);
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, file);
@@ -212,8 +212,8 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
     return MsgResult::Ok;
   };
   Command(kCmdSaveAs);
-  ExpectAsked(messages,
-              {QuestionBox("Load Saved File to Home. OK?"), ErrorBox("Can't open '" + out.string() + "'")});
+  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?"),
+                         ErrorBox("Can't open '" + out.string() + "': there is no such file.")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, home);
 }

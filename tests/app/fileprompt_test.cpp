@@ -260,7 +260,7 @@ TEST_F(FileDialogLibraryTest, OpenCommandThroughTheLibrary) {
   StartWith({"2024-03-07\tA\t1\tX", "2024-03-08\tB\t2\tY"});
   UseFolder(libs / "full");
   Command(kCmdOpen);  // the library's path does not exist
-  ExpectAsked(messages, {ErrorBox("Can't open '/from/library/open.txt'")});
+  ExpectAsked(messages, {ErrorBox("Can't open '/from/library/open.txt': there is no such file.")});
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
 

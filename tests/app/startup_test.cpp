@@ -74,16 +74,19 @@ TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
   EXPECT_EQ(key.values["WidthNum"].number, 72u);
 }
 
+// A log named in the settings that is gone (an unplugged drive) is named and stays the
+// log in use: nothing else is written in its place.
 TEST_F(StartupTest, MissingLogShowsOneMessageAndOnlyTheEndRow) {
   const std::string gone = (TempDir() / "gone.txt").string();
   FillKey(gone);
   Start();
-  ExpectAsked(messages, {ErrorBox("Can't open '" + gone + "'")});
+  ExpectAsked(messages, {ErrorBox("Can't open '" + gone + "': there is no such file.")});
   EXPECT_EQ(Model().rowCount(), 1);
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Cell(0, 3), "-Next-");
-  EXPECT_EQ(key.values["OpenFile"].text, LogPath().string());
-  EXPECT_EQ(s.CurrentFile, LogPath().string());
+  EXPECT_EQ(key.values["OpenFile"].text, gone);
+  EXPECT_EQ(s.CurrentFile, gone);
+  EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
 TEST_F(StartupTest, ColumnsAndBottomBar) {

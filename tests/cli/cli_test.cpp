@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,8 +403,11 @@ TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(r.out, "Date\tIval\tSubj:7\tNum\n[1]06/18Tue\t6\tCoffee\t2\n");
   EXPECT_EQ(ReadFile(log),
             kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
-  // Replaced whole, in place: no temporary file left beside it, its permissions kept.
-  EXPECT_EQ(std::distance(fs::directory_iterator(Work()), fs::directory_iterator{}), 1);
+  // Replaced whole, in place: no temporary file left beside it, its permissions kept; the
+  // old version kept as the backup, and the writers' lock file.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(Work())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

@@ -248,7 +248,7 @@ TEST_P(CommandTest, RevertingTheRecordACommandAppliedGivesBackTheStart) {
 
 // Entry changes are followed by RefreshAfterEntryChange: the new or edited entry is where
 // its date sort leaves it, so the record still fits the sorted log.
-bool Refreshed(Session& s) { return RefreshAfterEntryChange(s).saved.ok(); }
+bool Refreshed(Session& s, const Change& done) { return RefreshAfterEntryChange(s, done).saved.ok(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTest,
@@ -258,32 +258,32 @@ INSTANTIATE_TEST_SUITE_P(
                       return brivo::AddEntry(s,
                                              EditorDraft(20240111, "new", {"B", "New", "A", "n\tx", "New"}),
                                              &done) == 2 &&
-                             Refreshed(s);
+                             Refreshed(s, done);
                     },
                     ChangeKind::Add, false},
         CommandCase{"AddKeepsAFlagSetBefore", [](Session& s) { s.RecomputeTagIntervals = true; },
                     [](Session& s, Change& done) {
                       return brivo::AddEntry(s, EditorDraft(20240120, "last", {}), &done) == 5 &&
-                             Refreshed(s);
+                             Refreshed(s, done);
                     },
                     ChangeKind::Add, true},
         CommandCase{"DupliOfATimedEntry", nullptr,
                     [](Session& s, Change& done) {
-                      return DuplicateEntry(s, DraftOf(s, s.EntryList[1]), &done) == 2 && Refreshed(s);
+                      return DuplicateEntry(s, DraftOf(s, s.EntryList[1]), &done) == 2 && Refreshed(s, done);
                     },
                     ChangeKind::Duplicate, false},
-        CommandCase{
-            "EditMovesTheEntryAndNamesANewTag", nullptr,
-            [](Session& s, Change& done) {
-              return ReplaceEntry(s, 0, EditorDraft(20240113, "a later", {"Z", "A"}), &done) && Refreshed(s);
-            },
-            ChangeKind::Edit, false},
+        CommandCase{"EditMovesTheEntryAndNamesANewTag", nullptr,
+                    [](Session& s, Change& done) {
+                      return ReplaceEntry(s, 0, EditorDraft(20240113, "a later", {"Z", "A"}), &done) &&
+                             Refreshed(s, done);
+                    },
+                    ChangeKind::Edit, false},
         CommandCase{"ImportWithNewTags", nullptr,
                     [](Session& s, Change& done) {
                       return ImportLine(s, "2024-01-12\tpasted\t4\tNew\tA\tNew\tOther\r\n2024-01-13\tx\t0",
                                         &done)
                                  .ok() &&
-                             Refreshed(s);
+                             Refreshed(s, done);
                     },
                     ChangeKind::Import, false},
         CommandCase{"DeleteInAllEntries", nullptr,
@@ -309,13 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](Session& s, Change& done) {
                       return ApplyTagToView(s, 0, kTagFirst, "X", &done) == 5 &&
-                             RefreshAfterTagIns(s, 0).saved.ok();
+                             RefreshAfterTagIns(s, 0, done).saved.ok();
                     },
                     ChangeKind::Tag, true},
         CommandCase{"TagRemovalOverAllEntries", nullptr,
                     [](Session& s, Change& done) {
                       return ApplyTagToView(s, 2, kTagRemove, "", &done) == 2 &&
-                             RefreshAfterTagIns(s, 1).saved.ok();
+                             RefreshAfterTagIns(s, 1, done).saved.ok();
                     },
                     ChangeKind::Tag, false}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
@@ -359,7 +359,7 @@ TEST_F(ChangeFixture, ChangesRevertedInReverseOrderGiveBackTheStart) {
   auto run = [&](std::optional<Change> change) {
     ASSERT_TRUE(change);
     ASSERT_TRUE(ApplyChange(s, *change));
-    RefreshAfterEntryChange(s);
+    RefreshAfterEntryChange(s, *change);
     done.push_back(std::move(*change));
     states.push_back(Now(s));
   };
@@ -375,7 +375,7 @@ TEST_F(ChangeFixture, ChangesRevertedInReverseOrderGiveBackTheStart) {
     SCOPED_TRACE(done.size());
     states.pop_back();
     ASSERT_TRUE(RevertChange(s, done.back()));
-    RefreshAfterEntryChange(s);
+    RefreshAfterEntryChange(s, Change{});
     done.pop_back();
     ExpectSame(Now(s), states.back());
   }

@@ -53,8 +53,9 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   s.CurrentFile = "/data/current.txt";
   const std::string missing = (TempDir() / "missing.txt").string();
   const Result r = OpenCommand(s, missing);
-  ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::CantOpen});
-  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + missing + "'")});
+  ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
+  testing::ExpectAsked(MessageBoxes(r),
+                       {testing::ErrorBox("Can't open '" + missing + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(messages.shown.empty());
@@ -120,8 +121,9 @@ TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   LoadSample();
   const std::string vanished = (TempDir() / "vanished.txt").string();
   const Result r = SwitchToSavedFile(s, vanished);
-  ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::CantOpen});
-  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + vanished + "'")});
+  ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
+  testing::ExpectAsked(MessageBoxes(r),
+                       {testing::ErrorBox("Can't open '" + vanished + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());

@@ -214,10 +214,14 @@ TEST_F(LogFileTest, FileLoadSetsTheCurrentFile) {
 TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
   testing::AddEntry(s, 20200101, "kept", 1, {"Old"});
   s.CurrentFile = "current.txt";
-  for (const std::string& path : {Path("missing.txt").string(), TempDir().string()}) {
+  const std::string missing = Path("missing.txt").string();
+  const std::string folder = TempDir().string();
+  for (const auto& [path, text] :
+       {std::pair{missing, "Can't open '" + missing + "': there is no such file."},
+        std::pair{folder, "Can't open '" + folder + "': it is not a regular file."}}) {
     SCOPED_TRACE(path);
     const Result r = LoadLogFile(s, path);
-    testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't open '" + path + "'")});
+    testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox(text)});
     EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }

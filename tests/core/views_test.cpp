@@ -5,7 +5,9 @@
 #include <numeric>
 #include <vector>
 
+#include "core/changes.h"
 #include "core/headertext.h"
+#include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -242,7 +244,7 @@ TEST_F(ViewEditsTest, DeleteCommandInAViewKeepsItAndSaves) {
 TEST_F(ViewEditsTest, DeletingTheLastEntrySavesAnEmptyLog) {
   UseLogFile();
   WriteFile(s.CurrentFile, "2024-01-10\tx\t0\r\n");
-  AddDays(s, {100});
+  ASSERT_TRUE(LoadLogFile(s, s.CurrentFile));
   EXPECT_EQ(DeleteFocusedRow(s, 0).row, 0);
   EXPECT_EQ(ReadFile(s.CurrentFile), "");
 }
@@ -272,8 +274,8 @@ TEST_F(ViewEditsTest, FailedSavesComeBackWithTheChange) {
   EXPECT_TRUE(cantCreate(inView.saved));
   EXPECT_EQ(inView.row, 0);
   EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_TRUE(cantCreate(RefreshAfterTagIns(s, 0).saved));
-  const ViewChange all = RefreshAfterEntryChange(s);
+  EXPECT_TRUE(cantCreate(RefreshAfterTagIns(s, 0, Change{}).saved));
+  const ViewChange all = RefreshAfterEntryChange(s, Change{});
   EXPECT_TRUE(cantCreate(all.saved));
   EXPECT_EQ(all.row, 2);
   EXPECT_EQ(s.EntryList.size(), 2u);
@@ -336,7 +338,7 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   ShowView({0});
   SetNow(testing::MakeTime(2024, 7, 1));
   now = testing::MakeTime(2024, 7, 2);  // the refresh reads the clock itself
-  const ViewChange change = RefreshAfterEntryChange(s);
+  const ViewChange change = RefreshAfterEntryChange(s, Change{});
   EXPECT_EQ(change.row, 1);
   EXPECT_EQ(change.headers, Headers::All);
   EXPECT_TRUE(change.saved);
@@ -349,7 +351,7 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   EXPECT_EQ(s.EntryList[2].tagInterval, 3);
   EXPECT_EQ(LogLines(), 3);
   // Nothing marked: the end row.
-  EXPECT_EQ(RefreshAfterEntryChange(s).row, 3);
+  EXPECT_EQ(RefreshAfterEntryChange(s, Change{}).row, 3);
 }
 
 TEST_F(ViewEditsTest, TagInsInAViewKeepsTheRows) {
@@ -358,7 +360,7 @@ TEST_F(ViewEditsTest, TagInsInAViewKeepsTheRows) {
   ShowView({0, 2}, kViewActionTag);
   s.TagCursor = 1;
   s.ViewTag = 1;
-  const ViewChange change = RefreshAfterTagIns(s, 0);
+  const ViewChange change = RefreshAfterTagIns(s, 0, Change{});
   EXPECT_EQ(change.row, -1);
   EXPECT_EQ(change.headers, Headers::View);
   EXPECT_EQ(change.headerCode, kHeaderFiltered);
@@ -381,7 +383,7 @@ TEST_F(ViewEditsTest, TagInsInTheFullListReselectsTheEntry) {
   };
   for (const Case& c : {Case{2, "c"}, Case{-1, "b"}, Case{3, "b"}}) {
     SCOPED_TRACE(c.focused);
-    const ViewChange change = RefreshAfterTagIns(s, c.focused);
+    const ViewChange change = RefreshAfterTagIns(s, c.focused, Change{});
     EXPECT_EQ(change.headers, Headers::All);
     ASSERT_GE(change.row, 0);
     EXPECT_EQ(s.EntryList[static_cast<std::size_t>(change.row)].subject, c.selected);
@@ -391,7 +393,7 @@ TEST_F(ViewEditsTest, TagInsInTheFullListReselectsTheEntry) {
   EXPECT_EQ(s.EntryList[1].tagInterval, 5);
 
   s = Session{};
-  EXPECT_EQ(RefreshAfterTagIns(s, -1).row, 0);  // no entries: the end row
+  EXPECT_EQ(RefreshAfterTagIns(s, -1, Change{}).row, 0);  // no entries: the end row
 }
 
 }  // namespace

@@ -21,10 +21,11 @@ void SetUpMessageBox(QMessageBox& box, const MessageRequest& request) {
     case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
   }
-  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  const bool yesNo = request.buttons == MsgButtons::YesNo;
+  QPushButton* ok = box.addButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
   QPushButton* cancel = nullptr;
-  if (request.buttons == MsgButtons::OkCancel) {
-    cancel = box.addButton(QMessageBox::Cancel);
+  if (request.buttons != MsgButtons::Ok) {
+    cancel = box.addButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
     box.setEscapeButton(cancel);
   } else {
     box.setEscapeButton(ok);
@@ -36,7 +37,10 @@ MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
   QMessageBox box(owner);
   SetUpMessageBox(box, request);
   box.exec();
-  return box.clickedButton() == box.button(QMessageBox::Ok) ? MsgResult::Ok : MsgResult::Cancel;
+  const QAbstractButton* clicked = box.clickedButton();
+  return clicked && (clicked == box.button(QMessageBox::Ok) || clicked == box.button(QMessageBox::Yes))
+             ? MsgResult::Ok
+             : MsgResult::Cancel;
 }
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
