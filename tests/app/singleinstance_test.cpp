@@ -1,16 +1,26 @@
 // One Brivo per user, with real processes: a second start exits 0 and leaves the first
 // running; a killed instance's socket does not block the next start; a client that sends
-// garbage or nothing does not hang the first.
+// garbage or nothing does not hang the first. The meeting folder is one only the user can
+// enter.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+#include <QWidget>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
+#include <optional>
 
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
@@ -19,9 +29,36 @@
 namespace brivo::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const fs::path& value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name)) saved_ = qgetenv(name);
+    qputenv(name, QByteArray::fromStdString(value.string()));
+  }
+  ~ScopedEnv() {
+    if (saved_)
+      qputenv(name_, *saved_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<QByteArray> saved_;
+};
+
+std::string OwnName() { return "brivo-" + std::to_string(::getuid()); }
+
 class SingleInstanceTest : public ProgramProcessTest {
  protected:
-  QString Socket() const { return Runtime() + "/BrivoWndClass"; }
+  void SetUp() override {
+    ProgramProcessTest::SetUp();
+    folder_ = Runtime();
+  }
+  QString Socket() const { return folder_ + "/BrivoWndClass"; }
   // Waits until the first instance listens (it creates its socket at start).
   bool Listening() {
     QElapsedTimer t;
@@ -39,6 +76,19 @@ class SingleInstanceTest : public ProgramProcessTest {
     QProcess& p = Launch();
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
+  // Waits, at most 15 s, until p has said text on stderr.
+  static bool SaysOnStderr(QProcess& p, const char* text) {
+    QByteArray said;
+    QElapsedTimer t;
+    t.start();
+    while (!said.contains(text) && t.elapsed() < 15000 && p.state() == QProcess::Running) {
+      p.waitForReadyRead(100);
+      said += p.readAllStandardError();
+    }
+    return said.contains(text);
+  }
+
+  QString folder_;  // where the program is to meet
 };
 
 TEST_F(SingleInstanceTest, SecondStartExitsAndTheFirstRuns) {
@@ -98,6 +148,132 @@ TEST_F(SingleInstanceTest, TheMessageRaisesTheFirstWindow) {
     qputenv("XDG_RUNTIME_DIR", saved);
   else
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The ways a folder can fail to be the user's own.
+enum class Unsafe { WideMode, Link, OtherOwner };
+// Where such folders are planted: the runtime folder; it and the temp folder's
+// brivo-<uid>; and also the cache folder's brivo-<uid>.
+enum class Planted { Runtime, RuntimeAndTemp, Everywhere };
+
+struct FolderCase {
+  Unsafe unsafe;
+  Planted planted;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << "unsafe " << static_cast<int>(c.unsafe) << ", planted " << static_cast<int>(c.planted);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FolderCase>& info) {
+  const char* unsafe[] = {"WideMode", "Link", "OtherOwner"};
+  const char* planted[] = {"Runtime", "RuntimeAndTemp", "Everywhere"};
+  return std::string(planted[static_cast<int>(info.param.planted)]) + "_" +
+         unsafe[static_cast<int>(info.param.unsafe)];
+}
+
+class InstanceFolderTest : public SingleInstanceTest, public ::testing::WithParamInterface<FolderCase> {
+ protected:
+  // Makes path a folder that fails the test in the case's way.
+  void Plant(const fs::path& path) {
+    switch (GetParam().unsafe) {
+      case Unsafe::WideMode:
+        fs::create_directories(path);
+        fs::permissions(path,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::replace);
+        break;
+      case Unsafe::Link: {
+        const fs::path target = path.string() + "-target";
+        fs::create_directories(target);
+        fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(path.parent_path());
+        fs::create_directory_symlink(target, path);
+        break;
+      }
+      case Unsafe::OtherOwner:
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        break;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    planted_.emplace_back(path, st);
+  }
+  // True iff path is a real folder of this user with mode 0700.
+  static bool Private(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+  }
+  void ExpectPlantedUnchanged() {
+    for (const auto& [path, before] : planted_) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+      EXPECT_EQ(st.st_mode, before.st_mode) << path;
+      EXPECT_EQ(st.st_uid, before.st_uid) << path;
+    }
+  }
+
+  std::vector<std::pair<fs::path, struct stat>> planted_;
+};
+
+TEST_P(InstanceFolderTest, UnsafeFoldersAreRefusedForAPrivateOne) {
+  if (GetParam().unsafe == Unsafe::OtherOwner && ::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a folder to another user";
+  const fs::path runtime = root_ / "planted-run";
+  const fs::path cache = root_ / "home" / ".cache";
+  ScopedEnv r("XDG_RUNTIME_DIR", runtime);
+  ScopedEnv t("TMPDIR", root_ / "tmp");
+  ScopedEnv c("XDG_CACHE_HOME", cache);
+  Plant(runtime);
+  if (GetParam().planted != Planted::Runtime) Plant(root_ / "tmp" / OwnName());
+  if (GetParam().planted == Planted::Everywhere) Plant(cache / OwnName());
+
+  const QString folder = InstanceFolder();
+  switch (GetParam().planted) {
+    case Planted::Runtime: EXPECT_EQ(folder.toStdString(), (root_ / "tmp" / OwnName()).string()); break;
+    case Planted::RuntimeAndTemp: EXPECT_EQ(folder.toStdString(), (cache / OwnName()).string()); break;
+    case Planted::Everywhere: EXPECT_TRUE(folder.isEmpty()) << folder.toStdString(); break;
+  }
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(Private(folder));
+  }
+  ExpectPlantedUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, InstanceFolderTest,
+                         ::testing::Values(FolderCase{Unsafe::WideMode, Planted::Runtime},
+                                           FolderCase{Unsafe::Link, Planted::Runtime},
+                                           FolderCase{Unsafe::OtherOwner, Planted::Runtime},
+                                           FolderCase{Unsafe::WideMode, Planted::RuntimeAndTemp},
+                                           FolderCase{Unsafe::Link, Planted::RuntimeAndTemp},
+                                           FolderCase{Unsafe::OtherOwner, Planted::RuntimeAndTemp},
+                                           FolderCase{Unsafe::WideMode, Planted::Everywhere},
+                                           FolderCase{Unsafe::Link, Planted::Everywhere},
+                                           FolderCase{Unsafe::OtherOwner, Planted::Everywhere}),
+                         CaseName);
+
+// With the runtime folder too open and the temp name taken by a link, two starts still
+// meet in the cache folder.
+TEST_F(SingleInstanceTest, TwoStartsMeetInTheFallbackFolder) {
+  fs::permissions(Runtime().toStdString(),
+                  fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all,
+                  fs::perm_options::replace);
+  const fs::path target = root_ / "elsewhere";
+  fs::create_directories(target);
+  fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(target, root_ / "tmp" / OwnName());
+  folder_ = QString::fromStdString((root_ / "home" / ".cache" / OwnName()).string());
+
+  QProcess& first = Launch();
+  ASSERT_TRUE(Listening());
+  EXPECT_TRUE(SecondStartExits());
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_FALSE(QFileInfo::exists(Runtime() + "/BrivoWndClass"));
+  EXPECT_TRUE(fs::is_empty(target));
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 
 namespace brivo {
 
-// The folder that holds the socket and its lock: $XDG_RUNTIME_DIR when it is the user's own
-// (mode 0700), else such a folder under the temp folder. Empty when no safe folder exists.
+// The folder that holds the socket and its lock, the first of these that is a real folder
+// (no link) owned by the user with mode 0700: $XDG_RUNTIME_DIR, <temp>/brivo-<uid>,
+// <cache>/brivo-<uid> (the last two created when missing). Empty when none is.
 QString InstanceFolder();
 
 struct SingleInstance {
