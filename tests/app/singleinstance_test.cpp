@@ -1,7 +1,7 @@
 // One Brivo per user, with real processes: a second start exits 0 and leaves the first
 // running; a killed instance's socket does not block the next start; a client that sends
-// garbage or nothing does not hang the first. The meeting folder is one only the user can
-// enter.
+// garbage or nothing does not hang the first; a first that does not answer does not keep
+// a later start from running. The meeting folder is one only the user can enter.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,27 +127,67 @@ TEST_F(SingleInstanceTest, GarbageOrSilentClientsDoNotHangTheFirst) {
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
-TEST_F(SingleInstanceTest, TheMessageRaisesTheFirstWindow) {
-  const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", Runtime().toUtf8());
+// A first instance that is stopped still holds the lock and its socket still accepts; the
+// later start gets no answer, says so and opens its own window.
+TEST_F(SingleInstanceTest, StoppedFirstInstanceDoesNotSilenceTheNextStart) {
+  QProcess& first = Launch();
+  ASSERT_TRUE(Listening());
+  ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+  channels_ = QProcess::SeparateChannels;
+  QProcess& next = Launch();
+  EXPECT_TRUE(SaysOnStderr(next, kInstanceNoAnswer));
+  EXPECT_FALSE(next.waitForFinished(500));
+  EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, TheMessageRaisesTheFirstWindowBeforeItIsAnswered) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", Runtime().toStdString());
+  SingleInstance first;
+  int raised = 0;
+  first.onActivate = [&raised] { ++raised; };
+  ASSERT_TRUE(ClaimInstance(first));
+  SingleInstance second;
+  EXPECT_FALSE(ClaimInstance(second));
+  // The answer needs this thread's event loop, so the request is sent from another.
+  auto answered = std::async(std::launch::async, [] { return NotifyRunningInstance(5000); });
+  QElapsedTimer t;
+  t.start();
+  while (answered.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && t.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(answered.get());
+  EXPECT_EQ(raised, 1);
+}
+
+// The lock is held, but nobody listens (the socket is gone), or the listener never reads
+// (its event loop is stuck): no answer.
+TEST_F(SingleInstanceTest, ALockHolderThatDoesNotAnswerIsReported) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", Runtime().toStdString());
   {
-    SingleInstance first;
-    int raised = 0;
-    first.onActivate = [&raised] { ++raised; };
-    ASSERT_TRUE(ClaimInstance(first));
+    QLockFile lock(Socket() + ".lock");
+    ASSERT_TRUE(lock.tryLock(0));
     SingleInstance second;
     EXPECT_FALSE(ClaimInstance(second));
-    EXPECT_TRUE(NotifyRunningInstance());
-    QElapsedTimer t;
-    t.start();
-    while (raised == 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(NotifyRunningInstance(500));
   }
-  if (had)
-    qputenv("XDG_RUNTIME_DIR", saved);
-  else
-    qunsetenv("XDG_RUNTIME_DIR");
+  SingleInstance stuck;
+  int raised = 0;
+  stuck.onActivate = [&raised] { ++raised; };
+  ASSERT_TRUE(ClaimInstance(stuck));
+  EXPECT_FALSE(NotifyRunningInstance(500));  // no events are processed here meanwhile
+  EXPECT_EQ(raised, 0);
+}
+
+TEST_F(SingleInstanceTest, NoAnswerIsShownOverTheWindow) {
+  QWidget window;
+  window.show();
+  ReportNoAnswer(&window);
+  auto* box = window.findChild<QMessageBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->text().toStdString(), kInstanceNoAnswer);
+  EXPECT_EQ(box->windowModality(), Qt::WindowModal);  // the window's own start goes on
+  box->close();
 }
 
 // The ways a folder can fail to be the user's own.
