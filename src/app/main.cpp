@@ -17,9 +17,11 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("brivo"));
 
   brivo::SingleInstance instance;
+  bool unanswered = false;
   if (!brivo::ClaimInstance(instance)) {
-    brivo::NotifyRunningInstance();
-    return 0;
+    if (brivo::NotifyRunningInstance()) return 0;
+    // The first may have just ended; otherwise it hangs, and this start runs unguarded.
+    unanswered = !brivo::ClaimInstance(instance);
   }
 
   brivo::InstallQtHooks();
@@ -33,5 +35,6 @@ int main(int argc, char** argv) {
   instance.onActivate = [&window] { window.Raise(); };
   window.show();
   window.Raise();
+  if (unanswered) brivo::ReportNoAnswer(&window);
   return app.exec();
 }

@@ -1,5 +1,6 @@
 // A fixture that starts the real brivo executable as processes, each in a folder of its
-// own: runtime folder (0700), settings folder and home with a one-line log, offscreen.
+// own: runtime folder (0700), temp folder, settings folder and home with a one-line log,
+// offscreen.
 #pragma once
 
 #include <QProcess>
@@ -17,7 +18,7 @@ namespace brivo::testing {
 class ProgramProcessTest : public CoreTest {
  protected:
   void SetUp() override;
-  void TearDown() override;  // kills what still runs
+  void TearDown() override;  // continues what was stopped and kills what still runs
 
   // Starts brivo with env_, run through prefix (a program and its arguments) when given.
   QProcess& Launch(const QStringList& prefix = {});
@@ -27,6 +28,7 @@ class ProgramProcessTest : public CoreTest {
   QString binary_;
   std::filesystem::path root_;
   QProcessEnvironment env_;
+  QProcess::ProcessChannelMode channels_ = QProcess::ForwardedErrorChannel;  // for the next Launch
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 

@@ -1,12 +1,17 @@
 #include "app/qt/singleinstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -19,6 +24,8 @@ namespace {
 
 constexpr char kName[] = "BrivoWndClass";
 constexpr char kRaise[] = "raise\n";
+constexpr char kRaised[] = "raised\n";
+constexpr qsizetype kMaxRequest = 64;
 
 QString SocketName() {
 #ifdef Q_OS_WIN
@@ -34,9 +41,21 @@ QString SocketName() {
 bool IsPrivateFolder(const QString& path) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+}
+
+// Creates folder with mode 0700 when it is missing; answers it iff it is then private. A
+// folder that exists is never changed: it may be someone else's.
+QString PrivateFolder(const QString& folder) {
+  ::mkdir(QFile::encodeName(folder).constData(), 0700);
+  return IsPrivateFolder(folder) ? folder : QString();
 }
 #endif
+
+// What is left of deadline, in milliseconds, at most cap.
+int Remaining(const QDeadlineTimer& deadline, int cap) {
+  return static_cast<int>(std::min<qint64>(deadline.remainingTime(), cap));
+}
 
 }  // namespace
 
@@ -47,9 +66,12 @@ QString InstanceFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   // A runtime folder that others may enter or write is no place to meet (nor the user's).
   if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
-  const QString folder = QDir::tempPath() + QStringLiteral("/brivo-%1").arg(::getuid());
-  ::mkdir(QFile::encodeName(folder).constData(), 0700);
-  return IsPrivateFolder(folder) ? folder : QString();
+  const QString own = QStringLiteral("/brivo-%1").arg(::getuid());
+  if (QString temp = PrivateFolder(QDir::tempPath() + own); !temp.isEmpty()) return temp;
+  // Another user may have taken the temp name first; the cache folder is the user's alone.
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (cache.isEmpty() || !QDir().mkpath(cache)) return {};
+  return PrivateFolder(cache + own);
 #endif
 }
 
@@ -66,17 +88,25 @@ bool ClaimInstance(SingleInstance& instance) {
   QLocalServer::removeServer(name);
   instance.server = std::make_unique<QLocalServer>();
   instance.server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!instance.server->listen(name)) return true;  // still the first; later starts just fail to reach us
+  // Should listening fail, later starts get no answer and run on their own.
+  if (!instance.server->listen(name)) return true;
   QLocalServer* server = instance.server.get();
   auto* activate = &instance.onActivate;
   QObject::connect(server, &QLocalServer::newConnection, server, [server, activate] {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
       // Never wait on a client: read what arrives, and drop it after a moment at most.
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, activate] {
-        const QByteArray got = socket->read(64);
-        if (got.startsWith(kRaise) && *activate) (*activate)();
-        socket->disconnectFromServer();
+      auto got = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, activate, got] {
+        if (got->size() >= kMaxRequest) return;  // answered already
+        *got += socket->read(kMaxRequest - got->size());
+        if (!got->contains('\n') && got->size() < kMaxRequest) return;
+        if (got->startsWith(kRaise)) {
+          if (*activate) (*activate)();
+          socket->write(kRaised);
+        }
+        got->resize(kMaxRequest);
+        socket->disconnectFromServer();  // after what was written has gone
       });
       QTimer::singleShot(1000, socket, [socket] {
         socket->abort();
@@ -90,21 +120,31 @@ bool ClaimInstance(SingleInstance& instance) {
 bool NotifyRunningInstance(int timeoutMs) {
   const QString name = SocketName();
   if (name.isEmpty()) return false;
-  QElapsedTimer clock;
-  clock.start();
+  const QDeadlineTimer deadline(timeoutMs);
   // The first instance may still be starting: try again until the time is up.
-  while (true) {
+  while (!deadline.hasExpired()) {
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (socket.waitForConnected(200)) {
+    if (socket.waitForConnected(Remaining(deadline, 200))) {
       socket.write(kRaise);
-      const bool sent = socket.waitForBytesWritten(500);
-      socket.disconnectFromServer();
-      return sent;
+      socket.flush();
+      QByteArray answer;
+      while (!answer.contains('\n') && answer.size() < kMaxRequest &&
+             socket.waitForReadyRead(Remaining(deadline, timeoutMs)))
+        answer += socket.read(kMaxRequest);
+      return answer.startsWith(kRaised);
     }
-    if (clock.elapsed() > timeoutMs) return false;
-    QThread::msleep(100);
+    QThread::msleep(static_cast<unsigned long>(std::max(0, Remaining(deadline, 100))));
   }
+  return false;
+}
+
+void ReportNoAnswer(QWidget* window) {
+  std::fprintf(stderr, "%s\n", kInstanceNoAnswer);
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brivo"),
+                              QString::fromUtf8(kInstanceNoAnswer), QMessageBox::Ok, window);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 }  // namespace brivo

@@ -1,5 +1,5 @@
 // One running Brivo per user: the first start listens on a per-user local socket guarded by
-// a lock file; a later start asks it to come to the front and exits.
+// a lock file; a later start asks it to come to the front and exits once it has answered.
 #pragma once
 
 #include <QLocalServer>
@@ -9,10 +9,16 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace brivo {
 
-// The folder that holds the socket and its lock: $XDG_RUNTIME_DIR when it is the user's own
-// (mode 0700), else such a folder under the temp folder. Empty when no safe folder exists.
+// Shown (and printed on stderr) by a start whose running instance did not answer.
+inline constexpr char kInstanceNoAnswer[] = "Another Brivo window does not answer; this one runs on its own.";
+
+// The folder that holds the socket and its lock, the first of these that is a real folder
+// (no link) owned by the user with mode 0700: $XDG_RUNTIME_DIR, <temp>/brivo-<uid>,
+// <cache>/brivo-<uid> (the last two created when missing). Empty when none is.
 QString InstanceFolder();
 
 struct SingleInstance {
@@ -22,10 +28,16 @@ struct SingleInstance {
 };
 
 // Returns true iff this process is the first instance; it then listens for later starts
-// (a stale socket or lock of a killed instance is taken over).
+// (a stale socket or lock of a killed instance is taken over) and answers each request
+// after onActivate has run.
 bool ClaimInstance(SingleInstance& instance);
 
-// Asks the running instance to come to the front; true iff the message was delivered.
-bool NotifyRunningInstance(int timeoutMs = 2000);
+// Asks the running instance to come to the front; true iff it answered that it did within
+// timeoutMs in all (a stopped or hung instance does not).
+bool NotifyRunningInstance(int timeoutMs = 2500);
+
+// Says on stderr and in a window-modal box over window that the running instance did not
+// answer.
+void ReportNoAnswer(QWidget* window);
 
 }  // namespace brivo
