@@ -146,6 +146,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp
   tests/app/sample_test.cpp
+  tests/app/saveas_test.cpp
   tests/app/settingsprobe.h
   tests/app/settingsreader_test.cpp
   tests/app/singleinstance_test.cpp

@@ -23,6 +23,7 @@
 #include "core/filecommands.h"
 #include "core/import.h"
 #include "core/livefile.h"
+#include "core/logwriter.h"
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -153,11 +154,23 @@ void CmdOpen() {
   ShowSwitchedFile();
 }
 
+// A view written over the open log removes the entries outside it from the file: say so
+// first. Any other file that is there is replaced only once the user agreed.
+bool ConfirmSaveAsTarget(const Session& s, const SavePath& target) {
+  const std::size_t saved = ViewOnlyLineCount(s);
+  const std::size_t removed = s.EntryList.size() - saved;
+  if (saved == 0 || removed == 0 || !SameFile(target.path, s.CurrentFile)) return ConfirmReplace(target);
+  const std::string text =
+      LoadString(kStrReplaceLogWithView, {std::to_string(saved), std::to_string(removed)});
+  return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
+}
+
 void CmdSaveAs() {
   Session& s = *shell.session;
   if (InNextView()) return;
-  const std::string path = AskSavePath(shell.window, s.CurrentFile);
-  if (path.empty()) {
+  const SavePath target = AskSavePath(shell.window, s.CurrentFile);
+  const std::string& path = target.path;
+  if (path.empty() || !ConfirmSaveAsTarget(s, target)) {
     FocusList();
     return;
   }
@@ -205,8 +218,15 @@ void CmdWidthFix() {
 
 void SaveLogElsewhere() {
   Session& s = *shell.session;
-  const std::string path = AskSavePath(shell.window, std::string());
-  if (path.empty()) {
+  const SavePath target = AskSavePath(shell.window, std::string());
+  const std::string& path = target.path;
+  if (path.empty() || !ConfirmReplace(target)) {
+    FocusList();
+    return;
+  }
+  // The file that was not read is the one thing this must not write.
+  if (SameFile(path, s.CurrentFile)) {
+    ShowResult(Result::NotWritable(path));
     FocusList();
     return;
   }

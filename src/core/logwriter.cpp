@@ -1,5 +1,6 @@
 #include "core/logwriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -47,6 +48,19 @@ char* PutLine(char* p, const Entry& e, const std::vector<std::string>& names) {
   return p + lf::kLineEnd.size();
 }
 
+// Per entry, whether the view-only save leaves it out; empty when it writes every entry.
+std::vector<char> LeftOut(const Session& s) {
+  std::vector<char> out;
+  if (s.ViewMode == kViewAll) return out;
+  out.assign(s.EntryList.size(), 1);
+  for (const int i : s.ViewIndex)
+    if (i >= 0 && i < static_cast<int>(out.size())) out[i] = 0;
+  // Any entry already marked goes with the view's rows, as the marks have always selected.
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (s.EntryList[i].mark != kMarkNone) out[i] = 0;
+  return out;
+}
+
 }  // namespace
 
 std::string LogBytes(const Session& s) {
@@ -69,13 +83,8 @@ std::string SavedLine(const Session& s, const Entry& e) {
 Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   std::vector<Entry>& entries = s.EntryList;
   if (viewOnly && entries.empty()) return Result::FileSaveError();
-  std::vector<char> inView;
-  if (viewOnly && s.ViewMode != kViewAll) {
-    if (s.ViewIndex.empty()) return Result::FileSaveError();
-    inView.assign(entries.size(), 0);
-    for (const int i : s.ViewIndex)
-      if (i >= 0 && i < static_cast<int>(entries.size())) inView[i] = 1;
-  }
+  if (viewOnly && s.ViewMode != kViewAll && s.ViewIndex.empty()) return Result::FileSaveError();
+  const std::vector<char> leftOut = viewOnly ? LeftOut(s) : std::vector<char>{};
 
   SafeFile file;
   if (!OpenSafeFile(file, path)) return Result::CantCreate(path, file.error);
@@ -84,8 +93,7 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   bool ok = true;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
-    // The view's rows plus any entry already marked, as the marks have always selected.
-    if (!inView.empty() && !inView[i] && e.mark == kMarkNone) continue;
+    if (!leftOut.empty() && leftOut[i]) continue;
     if (e.mark == kMarkInView) e.mark = kMarkNone;
     if (!ok) continue;
     const std::size_t room = MaxLineSize(e, s.TagNames);
@@ -100,6 +108,12 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   if (ok && used > 0) ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
   if (!ok || !CommitSafeFile(file)) return Result::CantCreate(path, file.error);
   return {};
+}
+
+std::size_t ViewOnlyLineCount(const Session& s) {
+  if (s.ViewMode != kViewAll && s.ViewIndex.empty()) return 0;
+  const std::vector<char> leftOut = LeftOut(s);
+  return s.EntryList.size() - static_cast<std::size_t>(std::count(leftOut.begin(), leftOut.end(), 1));
 }
 
 }  // namespace brivo

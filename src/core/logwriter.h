@@ -1,6 +1,7 @@
 // Writing the log text file: the bytes of a log, and the save that replaces a file with them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/result.h"
@@ -24,5 +25,8 @@ std::string SavedLine(const Session& s, const Entry& e);
 // the file untouched, for an empty log in the view-only variant or an empty view; on a
 // file error the old file stays as it was and it fails with CantCreate and the errno.
 Result SaveLogFile(Session& s, const std::string& path, bool viewOnly);
+
+// The number of lines SaveLogFile(s, path, true) writes; 0 when it writes no file.
+std::size_t ViewOnlyLineCount(const Session& s);
 
 }  // namespace brivo

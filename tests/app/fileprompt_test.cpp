@@ -100,7 +100,7 @@ TEST_F(FilePromptTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
 }
 
 TEST_F(FilePromptTest, SaveAsPromptOffersTheSaveFiltersAndTheGivenPath) {
-  EXPECT_EQ(AskSavePath(&owner, "/data/current.txt"), "");
+  EXPECT_EQ(AskSavePath(&owner, "/data/current.txt").path, "");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].save);
   EXPECT_EQ(calls[0].owner, &owner);
@@ -114,7 +114,7 @@ TEST_F(FilePromptTest, PathsCrossTheWideBufferUnchanged) {
   answer = u"/tmp/日記/\U0001F600 notes.txt";
   EXPECT_EQ(AskOpenPath(&owner), "/tmp/日記/😀 notes.txt");
   answer.reset();
-  EXPECT_EQ(AskSavePath(&owner, "/tmp/Ärger/😀.txt"), "");
+  EXPECT_EQ(AskSavePath(&owner, "/tmp/Ärger/😀.txt").path, "");
   EXPECT_EQ(calls.back().buffer, u"/tmp/Ärger/\U0001F600.txt");
 }
 
@@ -208,7 +208,7 @@ TEST_F(FileDialogLibraryTest, LibraryInTheProgramFolderAnswersBothPrompts) {
   UseFolder(libs / "full");
   EXPECT_EQ(AskOpenPath(&owner), "/from/library/open.txt");
   EXPECT_TRUE(NothingStaysLoaded());
-  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt"), "/data/log.txt.lib");
+  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt").path, "/data/log.txt.lib");
   EXPECT_TRUE(NothingStaysLoaded());
   EXPECT_TRUE(calls.empty());
   const std::string expected = (libs / "full" / "libgsgetfile.so").string();
@@ -220,7 +220,7 @@ TEST_F(FileDialogLibraryTest, LibraryInTheProgramFolderAnswersBothPrompts) {
 TEST_F(FileDialogLibraryTest, MissingExportFallsBackForThatPromptAlone) {
   UseFolder(libs / "openonly");
   EXPECT_EQ(AskOpenPath(&owner), "/from/openonly.txt");
-  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt"), "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt").path, "/from/dialog.txt");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].save);
   EXPECT_EQ(calls[0].buffer, u"/data/log.txt");
@@ -232,7 +232,7 @@ TEST_F(FileDialogLibraryTest, MissingExportFallsBackForThatPromptAlone) {
 TEST_F(FileDialogLibraryTest, WithoutTheLibraryTheProgramsDialogAsks) {
   UseFolder(programDir);  // empty; the decoy sits in the working directory
   EXPECT_EQ(AskOpenPath(&owner), "/from/dialog.txt");
-  EXPECT_EQ(AskSavePath(&owner, ""), "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(&owner, "").path, "/from/dialog.txt");
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(loaded, 0);
   for (const std::string& p : loadAttempts) EXPECT_EQ(p, (programDir / "libgsgetfile.so").string());
@@ -245,7 +245,7 @@ TEST_F(FileDialogLibraryTest, NoFullProgramFolderMeansNoLoading) {
   }
   EXPECT_TRUE(loadAttempts.empty());
   services.programFolder = nullptr;
-  EXPECT_EQ(AskSavePath(&owner, ""), "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(&owner, "").path, "/from/dialog.txt");
   EXPECT_TRUE(loadAttempts.empty());
   EXPECT_TRUE(NothingStaysLoaded());
 }

@@ -50,7 +50,7 @@ class DecoyLibraryTest : public CoreTest {
 
 TEST_F(DecoyLibraryTest, PromptsUseTheProgramsDialogAndNeverLoadTheDecoy) {
   EXPECT_EQ(AskOpenPath(nullptr), "/from/dialog.txt");
-  EXPECT_EQ(AskSavePath(nullptr, "/data/log.txt"), "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(nullptr, "/data/log.txt").path, "/from/dialog.txt");
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(DecoyLoaded());
   // Not by a bare or relative name either, which a search would resolve.

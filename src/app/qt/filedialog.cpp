@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/qt/dialogrunner.h"
+#include "app/qt/fileprompt.h"
 
 namespace brivo {
 
@@ -86,10 +88,20 @@ bool QtFileDialog(FileNameRecord& record, bool save) {
 
   QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  // No must-exist test and no overwrite prompt: the record's flags ask for neither.
+  // No must-exist test. Saving over a file that is there asks first (Qt's own question, No
+  // the default), so the dialog never answers a file the user did not agree to replace.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   const QStringList filters = QtFilterStrings(record.lpstrFilter);
+  // A name typed without an extension gets the chosen filter's, as it did on the platform.
+  const auto useSuffixOf = [&dialog, &filters, &record, save](const QString& filter) {
+    if (!save) return;
+    const qsizetype index = filters.indexOf(filter);
+    const std::u16string ext =
+        index < 0 ? std::u16string()
+                  : DefaultExtension(record.lpstrFilter, static_cast<std::uint32_t>(index + 1));
+    dialog.setDefaultSuffix(QString::fromStdU16String(ext));
+  };
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     const qsizetype index =
@@ -97,6 +109,8 @@ bool QtFileDialog(FileNameRecord& record, bool save) {
             ? static_cast<qsizetype>(record.nFilterIndex) - 1
             : 0;
     dialog.selectNameFilter(filters.at(index));
+    useSuffixOf(filters.at(index));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
   }
   const QString initial = QString::fromUtf16(record.lpstrFile);
   if (!initial.isEmpty()) {

@@ -15,7 +15,9 @@ QStringList QtFilterStrings(const char16_t* filters);
 
 // A modal QFileDialog (through RunDialog) with the record's filters and initial path.
 // Returns true iff the user accepted a path that fits record.lpstrFile; it is left there,
-// NUL-terminated, and nFilterIndex names the filter chosen (1 the first).
+// NUL-terminated, and nFilterIndex names the filter chosen (1 the first). Saving, it asks
+// before it accepts a file that is there, and a name without an extension gets the chosen
+// filter's (DefaultExtension).
 bool QtFileDialog(FileNameRecord& record, bool save);
 
 // Installs fileDialog, loadLibrary/librarySymbol/freeLibrary (QLibrary, by absolute path

@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
+#include "app/qt/hooks.h"
+#include "app/strings.h"
 #include "core/text.h"
 
 namespace brivo {
+
+namespace fs = std::filesystem;
 
 const char16_t kOpenFilters[] = u"text file (*.txt)\0*.txt\0TSV file (*.tsv)\0*.tsv\0all file (*.*)\0*.*\0";
 const char16_t kSaveFilters[] = u"Text File (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
@@ -82,7 +87,21 @@ std::optional<int> CallOutsideLibrary(FileNameRecord& record, bool save) {
   return result;
 }
 
-std::string AskPath(void* owner, bool save, const char16_t* filters, std::string_view initialPath) {
+fs::path PathOf(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+// A name without an extension gets ext, as the program's own dialog does it.
+void AddDefaultExtension(std::u16string& path, const std::u16string& ext) {
+  if (ext.empty()) return;
+  const fs::path p(path);
+  const std::u16string name = p.filename().u16string();
+  if (name.empty() || name.find(u'.') != std::u16string::npos) return;
+  std::error_code error;
+  if (fs::is_directory(p, error)) return;
+  path += u'.';
+  path += ext;
+}
+
+SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_view initialPath) {
   std::array<char16_t, kPathBufferSize> buffer{};
   const std::u16string initial = Utf8ToUtf16(initialPath);
   if (initial.size() < buffer.size()) std::copy(initial.begin(), initial.end(), buffer.begin());
@@ -94,20 +113,60 @@ std::string AskPath(void* owner, bool save, const char16_t* filters, std::string
   record.nMaxFile = kPathBufferSize;
 
   std::optional<int> result = CallOutsideLibrary(record, save);
+  const bool fromLibrary = result.has_value();
   if (!result) result = services.fileDialog ? (services.fileDialog(record, save) ? 1 : 0) : 0;
   if (*result == 0) return {};
   // A path that fills the buffer without its terminator was not delivered whole.
   const auto end = std::find(buffer.begin(), buffer.end(), u'\0');
   if (end == buffer.end()) return {};
-  return Utf16ToUtf8(std::u16string_view(buffer.data(), static_cast<std::size_t>(end - buffer.begin())));
+  std::u16string path(buffer.begin(), end);
+  if (save && fromLibrary) {
+    AddDefaultExtension(path, DefaultExtension(filters, record.nFilterIndex));
+    // As a dialog does not deliver a path longer than its buffer.
+    if (path.size() >= buffer.size()) return {};
+  }
+  return {Utf16ToUtf8(path), !fromLibrary};
 }
 
 }  // namespace
 
-std::string AskOpenPath(void* owner) { return AskPath(owner, false, kOpenFilters, {}); }
+std::string AskOpenPath(void* owner) { return AskPath(owner, false, kOpenFilters, {}).path; }
 
-std::string AskSavePath(void* owner, std::string_view initialPath) {
+SavePath AskSavePath(void* owner, std::string_view initialPath) {
   return AskPath(owner, true, kSaveFilters, initialPath);
+}
+
+std::u16string DefaultExtension(const char16_t* filters, std::uint32_t index) {
+  if (!filters) return {};
+  const char16_t* p = filters;
+  for (std::uint32_t i = 1; *p; ++i) {
+    p += std::u16string_view(p).size() + 1;  // the description
+    const std::u16string_view pattern(p);
+    if (i == std::max(index, 1u)) {
+      if (!pattern.starts_with(u"*.")) return {};
+      const std::u16string_view ext = pattern.substr(2);
+      if (ext.empty() || ext.find_first_of(u"*?.; ") != std::u16string_view::npos) return {};
+      return std::u16string(ext);
+    }
+    if (pattern.empty()) break;
+    p += pattern.size() + 1;
+  }
+  return {};
+}
+
+bool ConfirmReplace(const SavePath& target) {
+  if (target.replaceAsked) return true;
+  std::error_code error;
+  const fs::file_status status = fs::status(PathOf(target.path), error);
+  if (!fs::exists(status) || fs::is_directory(status)) return true;
+  const std::string text = LoadString(kStrReplaceFile, {target.path});
+  return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return fs::equivalent(PathOf(a), PathOf(b), error) && !error;
 }
 
 }  // namespace brivo

@@ -2,6 +2,7 @@
 // program's own file dialog otherwise, both through the hooks in services.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,30 @@ inline constexpr const char* kSaveExport = "gsGetSaveFileName";
 // loaded from the program's folder for this prompt only; without it, or without the export,
 // the program's own dialog asks. Returns the chosen path (UTF-8); empty when cancelled.
 std::string AskOpenPath(void* owner);
-// The same for Save As, with the Save As filters and initialPath in the buffer (left empty
-// when it does not fit).
-std::string AskSavePath(void* owner, std::string_view initialPath);
+
+// The file Save As is to write.
+struct SavePath {
+  std::string path;  // UTF-8; empty when cancelled
+  // The prompt itself asked before it answered a file that is there: the program's own
+  // dialog does, the outside library may not.
+  bool replaceAsked = false;
+};
+// The same as AskOpenPath for Save As, with the Save As filters and initialPath in the
+// buffer (left empty when it does not fit). A name without an extension gets the chosen
+// filter's (DefaultExtension): the program's own dialog adds it, and here it is added to
+// the outside library's answer.
+SavePath AskSavePath(void* owner, std::string_view initialPath);
+
+// The extension, without its dot, that a typed name without one gets when filter number
+// index (1 the first; 0 counts as the first) is chosen: the filter's pattern when that is
+// one "*.ext", empty otherwise ("*.*", several patterns, wildcards in ext).
+std::u16string DefaultExtension(const char16_t* filters, std::uint32_t index);
+
+// When the prompt did not ask already and a file (not a folder) is at target.path, asks
+// whether to replace it, Cancel the default. True when the save may go on.
+bool ConfirmReplace(const SavePath& target);
+
+// True iff a and b are the same path or name one file that exists (links followed).
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace brivo
