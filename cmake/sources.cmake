@@ -105,6 +105,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/filecommands_test.cpp
   tests/core/filterview_test.cpp
   tests/core/import_test.cpp
+  tests/core/livefile_test.cpp
   tests/core/logfile_test.cpp
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp

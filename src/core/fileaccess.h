@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace brivo {
@@ -41,6 +42,10 @@ struct LogInput {
 // Opens path (links followed as a save follows them) without blocking on a pipe or a
 // device, and keeps it only when it is a regular file.
 void OpenLogInput(LogInput& in, const std::string& path);
+
+// Called before a log is read, so tests can make the read fail with an error number (as a
+// failing disk does); returns 0 to read. Empty in the program.
+inline std::function<int(const std::string& path)> logReadFault;
 
 // How long a writer waits for another one to finish before it gives up.
 inline constexpr int kLogLockWaitMs = 10000;

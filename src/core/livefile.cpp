@@ -13,6 +13,7 @@
 #include "core/changes.h"
 #include "core/fileaccess.h"
 #include "core/logfile.h"
+#include "core/ordering.h"
 #include "core/safefile.h"
 
 namespace brivo {
@@ -71,7 +72,7 @@ SavedChange SaveEdits(Session& s, std::vector<LineEdit> edits, bool markPuts) {
 
   LogLock local;
   LogLock& lock = s.file.lock ? *s.file.lock : local;
-  if (!lock.held() && !LockLog(lock, path))
+  if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
     return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
 
   int error = 0;
@@ -91,6 +92,7 @@ SavedChange SaveEdits(Session& s, std::vector<LineEdit> edits, bool markPuts) {
     Keep(pending, std::move(edits));
     edits = std::move(pending);
     TakeLog(s, std::move(fresh));
+    SortByDate(s);  // written in date order, as every save is
     out.merged = true;
     if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
   }
@@ -105,8 +107,9 @@ SavedChange SaveEdits(Session& s, std::vector<LineEdit> edits, bool markPuts) {
 }
 
 std::string TempBesides(const fs::path& target) {
-  static std::mt19937_64 random(std::random_device{}() ^
-                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kHex[] = "0123456789abcdef";
   std::string suffix(12, '0');
   std::uint64_t bits = random();
@@ -180,14 +183,19 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (!erased[i]) list[kept++] = std::move(list[i]);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (erased[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);  // a self-move would empty the subject
+    ++kept;
+  }
   list.resize(kept);
   s.RecomputeTagIntervals = true;
   return skipped;
 }
 
-SavedChange SaveChange(Session& s, const Change& change) { return SaveEdits(s, LineEditsOf(s, change), true); }
+SavedChange SaveChange(Session& s, const Change& change) {
+  return SaveEdits(s, LineEditsOf(s, change), true);
+}
 
 SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false); }
 

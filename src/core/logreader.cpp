@@ -299,6 +299,7 @@ Result LoadLogFile(Session& s, const std::string& path) {
     case LogInput::Outcome::NotRegular: return Result::NotRegular(path);
     case LogInput::Outcome::Failed: return Result::CantOpen(path);
   }
+  if (logReadFault && logReadFault(path) != 0) return Result::CantOpen(path);
   LogReader reader;
   if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path);
   s.CurrentFile = path;

@@ -71,15 +71,16 @@ struct LineEdit {
 
 // What a session knows of the file it writes, CurrentFile.
 struct LogFileState {
-  FileIdentity identity;          // the version loaded or last saved; exists false: none yet
-  bool writable = true;           // false: not read (a failed load) or not a log; a change needs Save As
-  bool notALog = false;           // most of its lines have no date: opened, never written
-  bool backedUp = false;          // <log>.bak kept this session
-  int lines = 0;                  // non-empty lines of the last load
-  int lossyLines = 0;             // of them, read with a fallback date or a cut number
-  int undatedLines = 0;           // of them, with no date of any form
-  std::vector<LineEdit> unsaved;  // changes the file does not have yet: a save failed
-  std::shared_ptr<LogLock> lock;  // held across a whole command (brivo-cli add), else none
+  FileIdentity identity;            // the version loaded or last saved; exists false: none yet
+  bool writable = true;             // false: not read (a failed load) or not a log; a change needs Save As
+  bool notALog = false;             // most of its lines have no date: opened, never written
+  bool backedUp = false;            // <log>.bak kept this session
+  int lines = 0;                    // non-empty lines of the last load
+  int lossyLines = 0;               // of them, read with a fallback date or a cut number
+  int undatedLines = 0;             // of them, with no date of any form
+  std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
+  std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
+  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer
 };
 
 struct Session {

@@ -1,0 +1,304 @@
+#include "core/livefile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/changes.h"
+#include "core/entries.h"
+#include "core/fileaccess.h"
+#include "core/import.h"
+#include "core/logfile.h"
+#include "core/ordering.h"
+#include "core/safefile_hooks.h"
+#include "core/session.h"
+#include "core/tagplacing.h"
+#include "core/views.h"
+#include "support/fakes.h"
+
+namespace brivo {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = Problem::Kind;
+
+const std::string kLog =
+    "2024-03-01\tDentist\t80\tHealth\r\n"
+    "2024-03-05\tSwim\t1\tsport\r\n"
+    "2024-03-09\tRun\t5\tsport\r\n";
+
+class LiveFileTest : public testing::CoreTest {
+ protected:
+  void TearDown() override {
+    logReadFault = nullptr;
+    safeFileFault = nullptr;
+    CoreTest::TearDown();
+  }
+  fs::path Log() { return TempDir() / "log.txt"; }
+  void Load(const std::string& bytes = kLog) {
+    WriteFile(Log(), bytes);
+    ASSERT_TRUE(LoadLogFile(s, Log().string()));
+    SortByDate(s);
+  }
+  // Another program writes a new version the way editors and sync tools do: by rename.
+  void Outside(const std::string& bytes) {
+    WriteFile(TempDir() / "outside.tmp", bytes);
+    fs::rename(TempDir() / "outside.tmp", Log());
+  }
+  std::string Saved() { return ReadFile(Log()); }
+};
+
+EntryDraft Draft(int date, std::string subject, std::vector<std::string> tags = {}) {
+  EntryDraft d;
+  d.date = date;
+  d.subject = std::move(subject);
+  d.number = 7;
+  d.tags = std::move(tags);
+  return d;
+}
+
+// One change made while another program appended a line: the file gets both.
+struct MergeCase {
+  const char* name;
+  std::function<ViewChange(Session&)> change;
+  std::string expected;  // the file after, with the outside line "2024-03-07\tOutside\t2\tsport"
+};
+
+class MergeTest : public LiveFileTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
+  Load();
+  const std::string outsideLine = "2024-03-07\tOutside\t2\tsport\r\n";
+  Outside(kLog + outsideLine);
+  const ViewChange v = GetParam().change(s);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  EXPECT_TRUE(v.merged);
+  EXPECT_EQ(Saved(), GetParam().expected);
+  EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog + outsideLine);  // the version replaced
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, MergeTest,
+    ::testing::Values(
+        MergeCase{"Add",
+                  [](Session& s) {
+                    Change c;
+                    AddEntry(s, Draft(20240303, "Added", {"new"}), &c);
+                    return RefreshAfterEntryChange(s, c);
+                  },
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-03\tAdded\t7\tnew\r\n2024-03-05\tSwim\t1\tsport\r\n"
+                  "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
+        MergeCase{"Edit",
+                  [](Session& s) {
+                    Change c;
+                    ReplaceEntry(s, 1, Draft(20240310, "Swim far", {"sport"}), &c);
+                    return RefreshAfterEntryChange(s, c);
+                  },
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"
+                  "2024-03-10\tSwim far\t7\tsport\r\n"},
+        MergeCase{"Duplicate",
+                  [](Session& s) {
+                    Change c;
+                    DuplicateEntry(s, DraftOf(s, s.EntryList[0]), &c);
+                    return RefreshAfterEntryChange(s, c);
+                  },
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n"
+                  "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
+        MergeCase{"Import",
+                  [](Session& s) {
+                    Change c;
+                    ImportLine(s, "2024-03-11\tPasted\t3\tHealth", &c);
+                    return RefreshAfterEntryChange(s, c);
+                  },
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n2024-03-07\tOutside\t2\tsport\r\n"
+                  "2024-03-09\tRun\t5\tsport\r\n2024-03-11\tPasted\t3\tHealth\r\n"},
+        MergeCase{"DeleteInAView",
+                  [](Session& s) {
+                    s.ViewMode = kViewFilter;
+                    s.ViewIndex = {1, 2};
+                    return DeleteFocusedRow(s, 0);
+                  },
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
+        MergeCase{"TagOverAView",
+                  [](Session& s) {
+                    s.ViewMode = kViewFilter;
+                    s.ViewIndex = {0, 2};
+                    Change c;
+                    ApplyTagToView(s, 0, kTagFirst, "Week", &c);
+                    return RefreshAfterTagIns(s, 0, c);
+                  },
+                  "2024-03-01\tDentist\t80\tWeek\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n"
+                  "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tWeek\tsport\r\n"},
+        MergeCase{"TagRemovedFromAll",
+                  [](Session& s) {
+                    Change c;
+                    ApplyTagToView(s, s.TagMap.at("sport"), kTagRemove, "", &c);
+                    return RefreshAfterTagIns(s, 0, c);
+                  },
+                  // The outside entry was not there when the tag was taken off: it keeps it.
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\r\n2024-03-07\tOutside\t2\tsport\r\n"
+                  "2024-03-09\tRun\t5\r\n"}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+
+TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
+  Load();
+  const std::string without = "2024-03-01\tDentist\t80\tHealth\r\n2024-03-09\tRun\t5\tsport\r\n";
+  Outside(without);  // someone else deleted the swim
+  Change c;
+  ASSERT_TRUE(ReplaceEntry(s, 1, Draft(20240305, "Swim long", {"sport"}), &c));
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  ASSERT_EQ(v.saved.problems.size(), 1u);
+  EXPECT_EQ(v.saved.problems[0].kind, Kind::NotFound);
+  EXPECT_EQ(MessageBoxes(v.saved)[0].text,
+            "1 change could not be made: another program changed or removed the entries in '" + Log().string() +
+                "'.");
+  EXPECT_EQ(Saved(), without);
+  EXPECT_EQ(LogBytes(s), without);
+}
+
+TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
+  Load();
+  Change c;
+  AddEntry(s, Draft(20240320, "One"), &c);
+  ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved);
+  EXPECT_FALSE(v.merged);
+  AddEntry(s, Draft(20240321, "Two"), &c);
+  v = RefreshAfterEntryChange(s, c);
+  EXPECT_FALSE(v.merged);  // its own save is not another program's
+  EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n");
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);  // the session's first save only
+}
+
+TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
+  Load();
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  Change first;
+  AddEntry(s, Draft(20240320, "First"), &first);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
+  EXPECT_EQ(s.file.unsaved.size(), 1u);
+  safeFileFault = nullptr;
+  Outside(kLog + "2024-03-07\tOutside\t2\r\n");
+  Change second;
+  AddEntry(s, Draft(20240321, "Second"), &second);
+  const ViewChange v = RefreshAfterEntryChange(s, second);
+  EXPECT_TRUE(v.saved);
+  EXPECT_TRUE(v.merged);
+  EXPECT_EQ(Saved(), kLog.substr(0, kLog.rfind("2024-03-09")) +
+                         "2024-03-07\tOutside\t2\r\n2024-03-09\tRun\t5\tsport\r\n2024-03-20\tFirst\t7\r\n"
+                         "2024-03-21\tSecond\t7\r\n");
+  EXPECT_TRUE(s.file.unsaved.empty());
+  // Exit's retry has nothing left to do.
+  EXPECT_TRUE(SaveUnsaved(s).result);
+}
+
+TEST_F(LiveFileTest, AnotherWriterHoldingTheLockIsToldAfterTheWait) {
+  Load();
+  LogLock other;
+  ASSERT_TRUE(LockLog(other, Log().string()));
+  s.file.lockWaitMs = 50;
+  Change c;
+  AddEntry(s, Draft(20240320, "Waits"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  ASSERT_TRUE(v.saved.Has(Kind::Busy));
+  EXPECT_EQ(Saved(), kLog);
+  UnlockLog(other);
+  EXPECT_TRUE(SaveUnsaved(s).result);
+  EXPECT_EQ(Saved(), kLog + "2024-03-20\tWaits\t7\r\n");
+}
+
+TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
+  Load(kLog +
+       "07.03.2024\tDotted date\t1\r\n"
+       "2024-02-30\tNo such day\t1\r\n"
+       "2024-03-10\tDecimal\t45.80\r\n"
+       "2024-03-11\tUnit\t5km\r\n"
+       "2024-03-12\tHuge\t99999999999\r\n"
+       "2024-03-13\tPlain\t-12\r\n"
+       "2024-03-14\tNo number\t\r\n");
+  EXPECT_EQ(s.file.lines, 10);
+  EXPECT_EQ(s.file.lossyLines, 5);
+  EXPECT_FALSE(s.file.notALog);
+  EXPECT_TRUE(s.file.writable);
+  const std::vector<MessageRequest> boxes = MessageBoxes(LoadNotices(s));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "5 of 10 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
+            "file keeps the old version in " +
+                Log().string() + ".bak at the next save");
+}
+
+TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
+  const std::string notes = "Shopping list\r\nmilk\r\n2024-03-01\tone dated line\t1\r\neggs, bread\r\n";
+  Load(notes);
+  EXPECT_TRUE(s.file.notALog);
+  EXPECT_FALSE(s.file.writable);
+  EXPECT_EQ(MessageBoxes(LoadNotices(s))[0].text,
+            "'" + Log().string() +
+                "' does not look like a Brivo log: 3 of 4 lines have no date. It is never written; a change asks "
+                "for a file to save to.");
+  Change c;
+  AddEntry(s, Draft(20240320, "x"), &c);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
+  EXPECT_EQ(Saved(), notes);
+  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+}
+
+TEST_F(LiveFileTest, AFileThatCouldNotBeReadIsNeverWritten) {
+  WriteFile(Log(), kLog);
+  logReadFault = [](const std::string&) { return 5; };  // EIO
+  const Result r = LoadLogFile(s, Log().string());
+  ASSERT_TRUE(r.Has(Kind::CantOpen));
+  KeepUnreadFile(s, Log().string());
+  Change c;
+  ImportLine(s, "2024-03-20\tPasted\t1", &c);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
+  EXPECT_EQ(Saved(), kLog);
+  EXPECT_EQ(s.CurrentFile, Log().string());
+  EXPECT_EQ(s.file.unsaved.size(), 1u);  // Exit will ask
+}
+
+TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
+  StartNewFile(s, Log().string());
+  Change c;
+  AddEntry(s, Draft(20240320, "First"), &c);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_EQ(Saved(), "2024-03-20\tFirst\t7\r\n");
+  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));  // there was nothing to keep
+}
+
+TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
+  Load();
+  EXPECT_FALSE(ReloadIfChanged(s).reloaded);  // nothing changed
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  Change c;
+  AddEntry(s, Draft(20240320, "Unsaved"), &c);
+  RefreshAfterEntryChange(s, c);
+  safeFileFault = nullptr;
+  Outside("2024-04-01\tNew\t1\r\n");
+  const Reloaded r = ReloadIfChanged(s);
+  EXPECT_TRUE(r.reloaded);
+  EXPECT_TRUE(r.result);
+  SortByDate(s);
+  EXPECT_EQ(LogBytes(s), "2024-03-20\tUnsaved\t7\r\n2024-04-01\tNew\t1\r\n");
+  EXPECT_EQ(s.file.unsaved.size(), 1u);
+  EXPECT_FALSE(ReloadIfChanged(s).reloaded);
+}
+
+TEST_F(LiveFileTest, SpecialFilesAreRefusedWithoutWaiting) {
+  const fs::path fifo = TempDir() / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Result r = LoadLogFile(s, fifo.string());  // would block forever if opened for reading
+  ASSERT_TRUE(r.Has(Kind::NotRegular));
+  EXPECT_EQ(MessageBoxes(r)[0].text, "Can't open '" + fifo.string() + "': it is not a regular file.");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+}  // namespace
+}  // namespace brivo
