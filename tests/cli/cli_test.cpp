@@ -448,6 +448,15 @@ TEST_F(CliTest, AddTakesOnlyTheFirstLine) {
   EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
 }
 
+// Neither the arguments nor the import cut a long line: the tags after its subject stay.
+TEST_F(CliTest, AddTakesALongLineWhole) {
+  const fs::path log = Work() / "new.txt";
+  const std::string line = "2024-06-01\t" + std::string(5000, 's') + "\t1\tTagA\tTagB";
+  const Result r = Run({"--file", log.string(), kNow, "add", line});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(log), line + "\r\n");
+}
+
 struct RefusedCase {
   const char* name;
   std::string line;
