@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "core/settings.h"
@@ -37,6 +38,20 @@ bool ParseDword(std::string_view s, std::uint32_t& out) {
   return true;
 }
 
+std::string Hex(std::int64_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06llX", static_cast<unsigned long long>(v));
+  return text;
+}
+
+// The values a DWORD setting takes, as the user would write them.
+std::string RangeText(const Setting& setting) {
+  if (setting.type == SettingType::Colour)
+    return "a colour from " + Hex(setting.low) + " to " + Hex(setting.high);
+  if (setting.low == 0 && setting.high == 1) return "0 or 1";
+  return "a number from " + std::to_string(setting.low) + " to " + std::to_string(setting.high);
+}
+
 }  // namespace
 
 std::string OverrideSetting(Session& s, const std::string& name, const std::string& value) {
@@ -50,6 +65,8 @@ std::string OverrideSetting(Session& s, const std::string& name, const std::stri
   }
   std::uint32_t v = 0;
   if (!ParseDword(value, v)) return "--set " + name + " takes a number, not '" + value + "'";
+  if (!InSettingRange(*setting, v))
+    return "--set " + name + " takes " + RangeText(*setting) + ", not '" + value + "'";
   SetStoredNumber(s, *setting, v);
   return {};
 }

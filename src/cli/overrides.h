@@ -9,7 +9,7 @@ namespace brivo::cli {
 
 // Sets the setting stored as `name` to `value`: a number for a DWORD value (decimal, or hex
 // with 0x), text for a string value. Returns an empty string when done, else why not
-// (unknown name, a value not of its type or too long for its field).
+// (unknown name, a value not of its type, too long for its field or outside its range).
 std::string OverrideSetting(Session& s, const std::string& name, const std::string& value);
 
 }  // namespace brivo::cli

@@ -36,31 +36,20 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
   return tokens;
 }
 
-// Why a refused text was refused, told from its whole first line: a reason that only the
-// cut to kPasteMaxChars gives would not match what the user wrote.
-Result Refused(std::string_view text) {
-  const std::vector<std::string_view> tokens = SplitTabs(FirstLine(text));
-  if (tokens.empty()) return Result::LineRefused(Refusal::Empty);
-  int date = 0, time = 0, day = 0;
-  const std::string first(tokens[0]);
-  if (first.size() > static_cast<std::size_t>(kPasteDateMaxBytes) ||
-      !ParseDateText(first.c_str(), date, time, day))
-    return Result::LineRefused(Refusal::BadDate, first);
-  if (tokens.size() < 3) return Result::LineRefused(Refusal::TooFewFields);
-  return Result::LineRefused(Refusal::Cut);
-}
-
 }  // namespace
 
 Result ImportLine(Session& s, std::string_view text, Change* applied) {
   if (s.ViewMode >= kViewNext) return Result::LineRefused(Refusal::NextView);
   text = text.substr(0, text.find('\0'));  // the platform's text ends at its terminator
-  const std::vector<std::string_view> tokens = SplitTabs(FirstLine(FirstChars(text, kPasteMaxChars)));
+  const std::vector<std::string_view> tokens = SplitTabs(FirstLine(text));
+  if (tokens.empty()) return Result::LineRefused(Refusal::Empty);
 
   Entry entry;
-  if (tokens.empty() || tokens[0].size() > static_cast<std::size_t>(kPasteDateMaxBytes) ||
-      !ParseDateText(std::string(tokens[0]).c_str(), entry.date, entry.time, entry.day) || tokens.size() < 3)
-    return Refused(text);
+  const std::string date(tokens[0]);
+  if (date.size() > static_cast<std::size_t>(kPasteDateMaxBytes) ||
+      !ParseDateText(date.c_str(), entry.date, entry.time, entry.day))
+    return Result::LineRefused(Refusal::BadDate, date);
+  if (tokens.size() < 3) return Result::LineRefused(Refusal::TooFewFields);
   entry.subject = std::string(tokens[1]);
   entry.number = LeadingNumber(tokens[2]);
   std::vector<std::string> newTags;

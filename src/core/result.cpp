@@ -13,7 +13,6 @@ std::string RefusalText(const Problem& p) {
     case Refusal::Empty: return "the line is empty";
     case Refusal::BadDate: return "'" + p.dateText + "' is not a valid date";
     case Refusal::TooFewFields: return "a line needs a date, a subject and a number, separated by TABs";
-    case Refusal::Cut:
     case Refusal::NextView: break;
   }
   return "the line was refused";

@@ -17,7 +17,6 @@ enum class Refusal {
   Empty,         // no token at all
   BadDate,       // the first token is not a valid date, or too long to be one
   TooFewFields,  // the subject or the number is missing
-  Cut,           // the whole line would do, but only its first characters count
   NextView,      // the Next view holds no entries to add to
 };
 

@@ -35,7 +35,7 @@ void SetString(std::string_view name, std::string_view v) {
 }
 
 // Reads the values of the groups, in the table's order. Returns true iff every one was
-// present and fits its field.
+// present and fits its field and range.
 bool ReadGroups(Session& s, std::initializer_list<SettingGroup> groups) {
   bool complete = true;
   for (const Setting& v : kSettings) {
@@ -48,7 +48,7 @@ bool ReadGroups(Session& s, std::initializer_list<SettingGroup> groups) {
       }
       StoredText(s, v) = std::move(value.text);
     } else {
-      if (value.kind != RegValue::Kind::Number) {
+      if (value.kind != RegValue::Kind::Number || !InSettingRange(v, value.number)) {
         complete = false;
         continue;
       }
@@ -98,6 +98,12 @@ const std::string& StoredText(const Session& s, const Setting& setting) {
 
 bool FitsSetting(const Setting& setting, std::string_view text) {
   return !setting.limited || CharCount(text) <= kMaxSettingText;
+}
+
+bool InSettingRange(const Setting& setting, std::uint32_t value) {
+  const std::int64_t v = setting.type == SettingType::Colour ? std::int64_t{value}
+                                                             : std::int64_t{static_cast<std::int32_t>(value)};
+  return setting.low <= v && v <= setting.high;
 }
 
 bool LoadWidths(Session& s) {
@@ -153,7 +159,9 @@ void StartupLoadSettings(Session& s, int fontTextHeight, const std::string& defa
   s.options = saved;
   s.options.WDay.clear();
   if (CharCount(kDefaultWDay) % 7 == 0) s.options.WDay = kDefaultWDay;
-  if (fontTextHeight != 0) s.options.lfHeight = fontTextHeight;
+  // A height the next start-up would refuse would reset the whole group again, "OpenFile" too.
+  const Setting* font = FindSetting("lfHeight");
+  if (InSettingRange(*font, static_cast<std::uint32_t>(fontTextHeight))) s.options.lfHeight = fontTextHeight;
 }
 
 void StartupSaveSettings(Session& s) {

@@ -23,8 +23,13 @@ enum class SettingType {
 // together, "OpenFile" written on its own).
 enum class SettingGroup { Widths, Options, OpenFile };
 
+inline constexpr std::int64_t kMaxWidth = INT32_MAX;
+inline constexpr std::int64_t kMaxColour = 0xFFFFFF;  // white; a COLORREF's top byte is not a colour
+
 // One stored value. The field that matches its type is set; a String with no field is the
-// session's CurrentFile. The defaults are the record's initial values.
+// session's CurrentFile. The defaults are the record's initial values. A DWORD outside
+// low..high (as its field reads it: signed, or a COLORREF) is one the options dialog and the
+// program never store, and counts as missing.
 struct Setting {
   std::string_view name;
   SettingType type;
@@ -33,15 +38,19 @@ struct Setting {
   ColorRef Options::*colour = nullptr;
   std::string Options::*text = nullptr;
   bool limited = false;  // a String longer than kMaxSettingText characters counts as missing
+  std::int64_t low = 0;
+  std::int64_t high = 0;
 
+  // A column width in pixels, as the list's header reports it.
   static constexpr Setting Width(std::string_view name, std::int32_t Options::*field) {
-    return {name, SettingType::Number, SettingGroup::Widths, field};
+    return {name, SettingType::Number, SettingGroup::Widths, field, nullptr, nullptr, false, 0, kMaxWidth};
   }
-  static constexpr Setting Number(std::string_view name, std::int32_t Options::*field) {
-    return {name, SettingType::Number, SettingGroup::Options, field};
+  static constexpr Setting Number(std::string_view name, std::int32_t Options::*field, std::int64_t low,
+                                  std::int64_t high) {
+    return {name, SettingType::Number, SettingGroup::Options, field, nullptr, nullptr, false, low, high};
   }
   static constexpr Setting Colour(std::string_view name, ColorRef Options::*field) {
-    return {name, SettingType::Colour, SettingGroup::Options, nullptr, field};
+    return {name, SettingType::Colour, SettingGroup::Options, nullptr, field, nullptr, false, 0, kMaxColour};
   }
   static constexpr Setting Text(std::string_view name, std::string Options::*field, bool limited) {
     return {name, SettingType::String, SettingGroup::Options, nullptr, nullptr, field, limited};
@@ -57,15 +66,15 @@ inline constexpr Setting kSettings[] = {
     Setting::Width("WidthNum", &Options::WidthNum),
     Setting::Width("WidthScrl", &Options::WidthScrl),
     {"OpenFile", SettingType::String, SettingGroup::OpenFile, nullptr, nullptr, nullptr, true},
-    Setting::Number("lfHeight", &Options::lfHeight),
-    Setting::Number("ClearType", &Options::ClearType),
-    Setting::Number("DayCount", &Options::DayCount),
-    Setting::Number("NumCount", &Options::NumCount),
-    Setting::Number("Action", &Options::Action),
-    Setting::Number("ActionTag", &Options::ActionTag),
+    Setting::Number("lfHeight", &Options::lfHeight, 5, 100),
+    Setting::Number("ClearType", &Options::ClearType, 0, 1),
+    Setting::Number("DayCount", &Options::DayCount, 0, 1),
+    Setting::Number("NumCount", &Options::NumCount, 0, 1),
+    Setting::Number("Action", &Options::Action, 0, 1),
+    Setting::Number("ActionTag", &Options::ActionTag, -1, 99),  // -1: no limit
     Setting::Text("WDay", &Options::WDay, false),
-    Setting::Number("EditMinus", &Options::EditMinus),
-    Setting::Number("EditNext", &Options::EditNext),
+    Setting::Number("EditMinus", &Options::EditMinus, 0, 1),
+    Setting::Number("EditNext", &Options::EditNext, 0, 1),
     Setting::Text("NextHeader", &Options::NextHeader, true),
     Setting::Colour("CrListBk", &Options::CrListBk),
     Setting::Colour("CrDataBk0", &Options::CrDataBk0),
@@ -96,9 +105,12 @@ std::string& StoredText(Session& s, const Setting& setting);
 const std::string& StoredText(const Session& s, const Setting& setting);
 // True iff text fits the value's field.
 bool FitsSetting(const Setting& setting, std::string_view text);
+// True iff a DWORD value as the key holds it is inside the value's range.
+bool InSettingRange(const Setting& setting, std::uint32_t value);
 
 // The key's operations, each value by value in the table's order. A value of the wrong type,
-// or a string longer than its field holds, counts as missing and leaves its field as it was;
+// a string longer than its field holds, or a number outside its range, counts as missing and
+// leaves its field as it was;
 // values present are stored even when another is missing. Registry failures are never shown.
 
 // Reads the five widths. Returns true iff all five were present; creates the key when absent.
@@ -120,7 +132,8 @@ bool DeleteSettings();
 // are there; otherwise the unscaled defaults times displayScale are used and written back.
 void StartupLoadWidths(Session& s, int displayScale);
 // The other group likewise: when incomplete, CurrentFile becomes defaultLogFile, WDay the
-// default names, the record its defaults, and lfHeight fontTextHeight unless that is 0.
+// default names, the record its defaults, and lfHeight fontTextHeight when that is inside
+// lfHeight's range (so that the next start-up takes it).
 void StartupLoadSettings(Session& s, int fontTextHeight, const std::string& defaultLogFile);
 // Writes the options and then "OpenFile", as at the end of every start-up.
 void StartupSaveSettings(Session& s);

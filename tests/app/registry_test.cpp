@@ -78,7 +78,7 @@ TEST_F(RegistryTest, ValuesOfNoKnownTypeReadAsAbsentAndSurviveARewrite) {
 
 TEST_F(RegistryTest, SettingsRoundTripThroughTheKey) {
   s.options.CrDataTx0 = 0x123456;
-  s.options.lfHeight = -20;
+  s.options.lfHeight = 20;
   s.options.NextHeader = "#";
   s.options.WDay = "SuMoTuWeThFrSa";
   s.CurrentFile = "/tmp/some log.txt";
@@ -91,7 +91,7 @@ TEST_F(RegistryTest, SettingsRoundTripThroughTheKey) {
   EXPECT_TRUE(LoadWidths(s));
   EXPECT_TRUE(LoadSettings(s));
   EXPECT_EQ(s.options.CrDataTx0, 0x123456u);
-  EXPECT_EQ(s.options.lfHeight, -20);
+  EXPECT_EQ(s.options.lfHeight, 20);
   EXPECT_EQ(s.options.NextHeader, "#");
   EXPECT_EQ(s.options.WDay, "SuMoTuWeThFrSa");
   EXPECT_EQ(s.CurrentFile, "/tmp/some log.txt");

@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"SeveralMegabytesAfterTheFirstLine",
                  [] { return "2024-06-18\tBig\t5\r\n" + Megabytes(4, 'x') + "\n" + Megabytes(2, '\t'); },
                  true, "Big", 0},
-        // Only the first 2047 characters count: the tag ends there.
+        // The whole line counts: the tag is all five megabytes.
         ClipCase{"SeveralMegabytesInOneLine", [] { return "2024-06-18\tLong\t5\t" + Megabytes(5, 't'); },
-                 true, "Long", 2047 - 18},
+                 true, "Long", std::size_t{5} << 20},
         ClipCase{"SeveralMegabytesWithoutALineBreakOrTab", [] { return Megabytes(5, '7'); }, false, "", 0},
         ClipCase{"ControlCharacters",
                  [] { return std::string("2024-06-18\tbell\x07 esc\x1b[31m del\x7f\t5\tt\x01"); }, true,

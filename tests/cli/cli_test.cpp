@@ -291,9 +291,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"ExtraArgument", {"list", "now"}, 2, "unexpected argument 'now'"},
                       StatusCase{"UnknownSetting", {"--set", "Bogus=1", "list"}, 2, "'Bogus'"},
                       StatusCase{"SettingNotANumber", {"--set", "DayCount=yes", "list"}, 2, "number"},
+                      StatusCase{"FontTooLarge",
+                                 {"--set", "lfHeight=101", "list"},
+                                 2,
+                                 "--set lfHeight takes a number from 5 to 100, not '101'"},
+                      StatusCase{"NoLimitIsTheLowest",
+                                 {"--set", "ActionTag=-2", "list"},
+                                 2,
+                                 "--set ActionTag takes a number from -1 to 99"},
+                      StatusCase{
+                          "NegativeWidth", {"--set", "WidthNum=-1", "list"}, 2, "from 0 to 2147483647"},
+                      StatusCase{"FlagOfTwo", {"--set", "EditNext=2", "list"}, 2, "EditNext takes 0 or 1"},
+                      StatusCase{"ColourAboveWhite",
+                                 {"--set", "CrEndTx=0x1000000", "list"},
+                                 2,
+                                 "--set CrEndTx takes a colour from 0x000000 to 0xFFFFFF, not '0x1000000'"},
                       StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
                       StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The ends of each range are taken, "no limit" also as the key holds it.
+TEST_F(CliTest, SetTakesTheEndsOfEachRange) {
+  for (const char* set :
+       {"lfHeight=5", "lfHeight=100", "ActionTag=-1", "ActionTag=0xFFFFFFFF", "ActionTag=99", "WidthDate=0",
+        "WidthDate=2147483647", "CrEndBk=0xFFFFFF", "CrEndBk=0", "Action=0"}) {
+    const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "--set", set, "list"});
+    EXPECT_EQ(r.status, 0) << set << ": " << r.err;
+  }
+}
 
 // An empty log still has its end row; without tags there is no Next view, and nothing due.
 TEST_F(CliTest, EmptyLogAndLogWithoutTags) {
@@ -337,8 +362,8 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // A complete set of options (the group is read only when complete) with DayCount 0.
 std::string CompleteSettings(const fs::path& openFile) {
   std::string s = "OpenFile=\"" + openFile.string() + "\"\nWDay=\"SuMoTuWeThFrSa\"\nNextHeader=\"\"\n";
-  for (const char* name :
-       {"lfHeight", "ClearType", "NumCount", "Action", "ActionTag", "EditMinus", "EditNext"})
+  s += "lfHeight=dword:0000000c\n";
+  for (const char* name : {"ClearType", "NumCount", "Action", "ActionTag", "EditMinus", "EditNext"})
     s += std::string(name) + "=dword:00000001\n";
   s += "DayCount=dword:00000000\n";
   for (const char* name :
@@ -425,6 +450,15 @@ TEST_F(CliTest, AddTakesOnlyTheFirstLine) {
   const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-01\tA\t1\n2024-06-02\tB\t2"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
+}
+
+// Neither the arguments nor the import cut a long line: the tags after its subject stay.
+TEST_F(CliTest, AddTakesALongLineWhole) {
+  const fs::path log = Work() / "new.txt";
+  const std::string line = "2024-06-01\t" + std::string(5000, 's') + "\t1\tTagA\tTagB";
+  const Result r = Run({"--file", log.string(), kNow, "add", line});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(log), line + "\r\n");
 }
 
 struct RefusedCase {

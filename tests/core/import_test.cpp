@@ -76,7 +76,10 @@ TEST_P(PasteTest, FirstLineBecomesOneEntry) {
   EXPECT_EQ(s.TagNames.size(), 1 + c.tags.size());
 }
 
-const std::string kLongTag = Repeat("x", 2047 - 15);  // what is left after "2024-03-07\tS\t5\t"
+// 5000 characters whose tag "TagA" straddles character 2047: a line read only that far
+// would have cut it to "Ta" and lost the tags after it.
+const std::string kTagsFarOut =
+    "2024-03-07\tS\t5\t" + Repeat("x", 2029) + "\tTagA\tTagB\t" + Repeat("y", 2945);
 
 // The cases as a table: formatted, most would take a line for each field.
 // clang-format off
@@ -131,16 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
         Nothing("OnlyLineBreaks", "\r\n\n\r", Refusal::BadDate, "\r\n\n\r"),
         Nothing("OnlyTabs", "\t\t\t", Refusal::Empty),
         Nothing("TextEndsAtNul", std::string("2024-03-07\tA\0\t1", 15), Refusal::TooFewFields),
-        // The cut comes before the split: the number never arrives, though the line has one.
-        Nothing("LongSubjectLosesTheNumber", "2024-03-07\t" + Repeat("a", 3000) + "\t5", Refusal::Cut),
-        // The reason is the whole line's: its date is whole beyond the cut.
-        Nothing("DateBeyondTheCut", Repeat("\t", 2040) + "2024-03-07\tA\t1", Refusal::Cut),
-        PasteCase{"LongLineIsCutAfter2047Characters", "2024-03-07\tS\t5\t" + Repeat("x", 3000),
-                  true, 20240307, kNoTime, "S", 5, {kLongTag}},
-        PasteCase{"CutCountsCharactersNotBytes", "2024-03-07\tS\t5\t" + Repeat("日", 3000), true,
-                  20240307, kNoTime, "S", 5, {Repeat("日", 2047 - 15)}},
+        PasteCase{"LongSubjectKeepsTheNumber", "2024-03-07\t" + Repeat("a", 3000) + "\t5", true,
+                  20240307, kNoTime, Repeat("a", 3000), 5, {}},
+        PasteCase{"DateAfterThousandsOfTabs", Repeat("\t", 2040) + "2024-03-07\tA\t1", true, 20240307,
+                  kNoTime, "A", 1, {}},
+        PasteCase{"TagsFarIntoALongLine", kTagsFarOut, true, 20240307, kNoTime, "S", 5,
+                  {Repeat("x", 2029), "TagA", "TagB", Repeat("y", 2945)}},
+        PasteCase{"WideCharactersTakenWhole", "2024-03-07\tS\t5\t" + Repeat("日", 3000) + "\tT", true,
+                  20240307, kNoTime, "S", 5, {Repeat("日", 3000), "T"}},
         PasteCase{"SeveralMegabytes", "2024-03-07\tS\t5\t" + Repeat("x", 6 * 1024 * 1024), true,
-                  20240307, kNoTime, "S", 5, {kLongTag}},
+                  20240307, kNoTime, "S", 5, {Repeat("x", 6 * 1024 * 1024)}},
         PasteCase{"SeveralMegabytesOfLines",
                   "2024-03-07\tS\t5\tT\r\n" + Repeat("2024-03-08\tB\t2\r\n", 300000), true,
                   20240307, kNoTime, "S", 5, {"T"}}),

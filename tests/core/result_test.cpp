@@ -61,8 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Result::LineRefused(Refusal::TooFewFields),
                  {},
                  "brivo-cli: line refused: a line needs a date, a subject and a number, separated by TABs\n"},
-        ToldCase{
-            "Cut", Result::LineRefused(Refusal::Cut), {}, "brivo-cli: line refused: the line was refused\n"}),
+        ToldCase{"NextView",
+                 Result::LineRefused(Refusal::NextView),
+                 {},
+                 "brivo-cli: line refused: the line was refused\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

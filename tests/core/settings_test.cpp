@@ -59,7 +59,7 @@ class SettingsTest : public testing::CoreTest {
 
   Options Custom() {
     Options o;
-    o.lfHeight = -14;
+    o.lfHeight = 100;
     o.ClearType = 0;
     o.DayCount = 0;
     o.NumCount = 0;
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, CompleteKeyIsTakenAsStored) {
   Options expected = Custom();
   expected.WDay = "SoMoDiMiDoFrSa";
   EXPECT_EQ(s.options, expected);
-  EXPECT_EQ(s.options.lfHeight, -14);  // a negative height is used unchanged
+  EXPECT_EQ(s.options.lfHeight, 100);
   EXPECT_EQ(s.options.ActionTag, -1);
   EXPECT_EQ(s.CurrentFile, "/data/other.txt");
   EXPECT_EQ(s.options.WDay, "SoMoDiMiDoFrSa");
@@ -196,53 +196,79 @@ TEST_F(SettingsTest, ChangedColourAndOddWDayAreInEffectAfterStartUp) {
 }
 
 TEST_F(SettingsTest, NumbersRoundTripAsUnsigned32Bit) {
-  s.options.lfHeight = -2147483647 - 1;
   s.options.ActionTag = -1;
-  s.options.CrListBk = 0xFFFFFFFFu;
+  s.options.CrListBk = 0xFFFFFFu;
+  s.options.WidthSubj = 2147483647;
   ASSERT_TRUE(SaveSettings(s));
-  EXPECT_EQ(key.values["lfHeight"].number, 0x80000000u);
+  ASSERT_TRUE(SaveWidths(s));
   EXPECT_EQ(key.values["ActionTag"].number, 0xFFFFFFFFu);
   s.options = Options{};
   key.SetString("OpenFile", "x");
   EXPECT_TRUE(LoadSettings(s));
-  EXPECT_EQ(s.options.lfHeight, -2147483647 - 1);
+  EXPECT_TRUE(LoadWidths(s));
   EXPECT_EQ(s.options.ActionTag, -1);
-  EXPECT_EQ(s.options.CrListBk, 0xFFFFFFFFu);
+  EXPECT_EQ(s.options.CrListBk, 0xFFFFFFu);
+  EXPECT_EQ(s.options.WidthSubj, 2147483647);
+}
+
+// A value its range allows other than its default: its top, or its bottom when that is the
+// default.
+std::uint32_t OtherThanDefault(const Setting& v) {
+  const std::int64_t other =
+      StoredNumber(Session{}, v) == static_cast<std::uint32_t>(v.high) ? v.low : v.high;
+  return static_cast<std::uint32_t>(other);
 }
 
 // Two rows of the table on one field, or a row of the wrong type, would lose a value
-// between runs: each value gets one of its own and must come back from the key.
+// between runs: a value changed alone must come back alone, from its own field.
 TEST_F(SettingsTest, EveryStoredValueComesBackFromItsOwnField) {
-  Session written;
-  std::uint32_t n = 1000;
-  for (const Setting& v : kSettings) {
-    if (v.type == SettingType::String)
-      StoredText(written, v) = std::string(v.name) + " ü";
+  const Session defaults;
+  for (const Setting& changed : kSettings) {
+    key = testing::MemoryKey{};
+    Session written;
+    if (changed.type == SettingType::String)
+      StoredText(written, changed) = std::string(changed.name) + " ü";
     else
-      SetStoredNumber(written, v, n++);
-  }
-  ASSERT_TRUE(SaveWidths(written));
-  ASSERT_TRUE(SaveSettings(written));
-  ASSERT_TRUE(SaveOpenFile(written));
-  EXPECT_TRUE(LoadWidths(s));
-  EXPECT_TRUE(LoadSettings(s));
+      SetStoredNumber(written, changed, OtherThanDefault(changed));
+    ASSERT_TRUE(SaveWidths(written));
+    ASSERT_TRUE(SaveSettings(written));
+    ASSERT_TRUE(SaveOpenFile(written));
+    Session loaded;
+    EXPECT_TRUE(LoadWidths(loaded)) << changed.name;
+    EXPECT_TRUE(LoadSettings(loaded)) << changed.name;
+    EXPECT_EQ(loaded.options, written.options) << changed.name;
+    EXPECT_EQ(loaded.CurrentFile, written.CurrentFile) << changed.name;
 
-  n = 1000;
-  for (const Setting& v : kSettings) {
-    const RegValue& stored = key.values[std::string(v.name)];
-    if (v.type == SettingType::String) {
-      EXPECT_EQ(stored.kind, RegValue::Kind::String) << v.name;
-      EXPECT_EQ(stored.text, std::string(v.name) + " ü") << v.name;
-      EXPECT_EQ(StoredText(s, v), std::string(v.name) + " ü") << v.name;
-    } else {
-      EXPECT_EQ(stored.kind, RegValue::Kind::Number) << v.name;
-      EXPECT_EQ(stored.number, n) << v.name;
-      EXPECT_EQ(StoredNumber(s, v), n) << v.name;
-      ++n;
+    for (const Setting& v : kSettings) {
+      const RegValue& stored = key.values[std::string(v.name)];
+      const bool same = &v != &changed;
+      if (v.type == SettingType::String) {
+        EXPECT_EQ(stored.kind, RegValue::Kind::String) << v.name;
+        EXPECT_EQ(stored.text == StoredText(defaults, v), same) << changed.name << " wrote " << v.name;
+      } else {
+        EXPECT_EQ(stored.kind, RegValue::Kind::Number) << v.name;
+        EXPECT_EQ(stored.number == StoredNumber(defaults, v), same) << changed.name << " wrote " << v.name;
+      }
     }
   }
-  EXPECT_EQ(s.options, written.options);
-  EXPECT_EQ(s.CurrentFile, written.CurrentFile);
+}
+
+// Inclusive ends, each read as its field reads it: ActionTag's -1 is 0xFFFFFFFF in the key,
+// a colour's 0xFFFFFF is white.
+TEST_F(SettingsTest, EndsOfEveryRangeAreTaken) {
+  for (const bool top : {false, true}) {
+    Session written;
+    for (const Setting& v : kSettings)
+      if (v.type != SettingType::String)
+        SetStoredNumber(written, v, static_cast<std::uint32_t>(top ? v.high : v.low));
+    ASSERT_TRUE(SaveWidths(written));
+    ASSERT_TRUE(SaveSettings(written));
+    ASSERT_TRUE(SaveOpenFile(written));
+    s = Session{};
+    EXPECT_TRUE(LoadWidths(s)) << top;
+    EXPECT_TRUE(LoadSettings(s)) << top;
+    EXPECT_EQ(s.options, written.options);
+  }
 }
 
 // Values the record has no room for count as missing, whatever else is in the key.
@@ -273,43 +299,83 @@ TEST_P(SettingsBadValueTest, CountsAsMissingAndTheGroupFallsBack) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
   key.values[GetParam().name] = GetParam().value;
   StartUp(1, 0);
-  const bool isWidth = std::string(GetParam().name).rfind("Width", 0) == 0;
-  if (isWidth) {
-    EXPECT_EQ(s.options.WidthDate, 64);
-    EXPECT_EQ(s.options.lfHeight, -14);
+  const Setting& bad = *FindSetting(GetParam().name);
+  Options expected = Custom();  // the other group as stored
+  expected.WDay = "SoMoDiMiDoFrSa";
+  std::string openFile = "/data/other.txt";
+  if (bad.group == SettingGroup::Widths) {
+    const Options defaults;
+    expected.WidthDate = defaults.WidthDate;
+    expected.WidthIval = defaults.WidthIval;
+    expected.WidthSubj = defaults.WidthSubj;
+    expected.WidthNum = defaults.WidthNum;
+    expected.WidthScrl = defaults.WidthScrl;
   } else {
-    EXPECT_EQ(s.options.lfHeight, 12);
-    EXPECT_EQ(s.options.WidthDate, 70);
-    EXPECT_EQ(s.options.NextHeader, "");
-    EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
-    EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
+    const Options stored = expected;
+    expected = Options{};
+    expected.WidthDate = stored.WidthDate;
+    expected.WidthIval = stored.WidthIval;
+    expected.WidthSubj = stored.WidthSubj;
+    expected.WidthNum = stored.WidthNum;
+    expected.WidthScrl = stored.WidthScrl;
+    openFile = defaultLogFile;
   }
+  EXPECT_EQ(s.options, expected);
+  EXPECT_EQ(s.CurrentFile, openFile);
   // The defaults went back to the key in the right types.
-  EXPECT_EQ(key.values[GetParam().name].kind, std::string(GetParam().name) == "OpenFile" ||
-                                                      std::string(GetParam().name) == "WDay" ||
-                                                      std::string(GetParam().name) == "NextHeader"
-                                                  ? RegValue::Kind::String
-                                                  : RegValue::Kind::Number);
+  const RegValue& written = key.values[GetParam().name];
+  if (bad.type == SettingType::String) {
+    EXPECT_EQ(written.kind, RegValue::Kind::String);
+  } else {
+    EXPECT_EQ(written.kind, RegValue::Kind::Number);
+    EXPECT_EQ(written.number, StoredNumber(s, bad));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SettingsBadValueTest,
-    ::testing::Values(BadValue{"CrDataBk3", Str("red"), "StringForColour"},
-                      BadValue{"WidthNum", Str("40"), "StringForWidth"},
-                      BadValue{"lfHeight", Str("12"), "StringForNumber"},
-                      BadValue{"OpenFile", Num(5), "NumberForPath"},
-                      BadValue{"WDay", Num(7), "NumberForWDay"},
-                      BadValue{"NextHeader", Num(1), "NumberForNextHeader"},
-                      BadValue{"NextHeader", Str(std::string(260, 'n')), "NextHeaderTooLong"},
-                      BadValue{"OpenFile", Str("/" + std::string(259, 'p')), "PathTooLong"},
-                      // 259 three-byte characters fit; one more does not.
-                      BadValue{"OpenFile", Str([] {
-                                 std::string s;
-                                 for (int i = 0; i < 260; ++i) s += "\xe6\x97\xa5";
-                                 return s;
-                               }()),
-                               "WidePathTooLong"}),
+    ::testing::Values(
+        BadValue{"CrDataBk3", Str("red"), "StringForColour"},
+        BadValue{"WidthNum", Str("40"), "StringForWidth"}, BadValue{"lfHeight", Str("12"), "StringForNumber"},
+        BadValue{"OpenFile", Num(5), "NumberForPath"}, BadValue{"WDay", Num(7), "NumberForWDay"},
+        BadValue{"NextHeader", Num(1), "NumberForNextHeader"},
+        BadValue{"NextHeader", Str(std::string(260, 'n')), "NextHeaderTooLong"},
+        BadValue{"OpenFile", Str("/" + std::string(259, 'p')), "PathTooLong"},
+        // 259 three-byte characters fit; one more does not.
+        BadValue{"OpenFile", Str([] {
+                   std::string s;
+                   for (int i = 0; i < 260; ++i) s += "\xe6\x97\xa5";
+                   return s;
+                 }()),
+                 "WidePathTooLong"},
+        // Numbers neither the options dialog nor the list's header give.
+        BadValue{"WidthSubj", Num(0xFFFFFFFFu), "NegativeWidth"},
+        BadValue{"WidthScrl", Num(0x80000000u), "MostNegativeWidth"},
+        BadValue{"lfHeight", Num(4), "FontBelowTheSpin"}, BadValue{"lfHeight", Num(101), "FontAboveTheSpin"},
+        BadValue{"lfHeight", Num(0), "FontZero"}, BadValue{"lfHeight", Num(0xFFFFFFF4u), "FontNegative"},
+        BadValue{"ClearType", Num(2), "FlagOfTwo"}, BadValue{"NumCount", Num(0xFFFFFFFFu), "FlagNegative"},
+        BadValue{"ActionTag", Num(100), "ActionTagAboveTheSpin"},
+        BadValue{"ActionTag", Num(0xFFFFFFFEu), "ActionTagBelowNoLimit"},
+        BadValue{"CrEndTx", Num(0x01000000u), "ColourAboveWhite"},
+        BadValue{"CrListBk", Num(0xFFFFFFFFu), "ColourAllBits"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The list font's own height is taken only when the next start-up would take it back; a
+// height it refused would reset the whole group, "OpenFile" too, at every start.
+TEST_F(SettingsTest, FontHeightOutsideItsRangeIsNotTakenAtStartUp) {
+  StartUp(1, 101);
+  EXPECT_EQ(s.options.lfHeight, 12);
+  s.CurrentFile = "/data/opened.txt";
+  ASSERT_TRUE(SaveOpenFile(s));
+  s = Session{};
+  EXPECT_TRUE(LoadSettings(s));
+  EXPECT_EQ(s.CurrentFile, "/data/opened.txt");
+
+  key = testing::MemoryKey{};
+  s = Session{};
+  StartUp(1, 5);
+  EXPECT_EQ(s.options.lfHeight, 5);
+}
 
 TEST_F(SettingsTest, StringsAtTheirLimitAreTaken) {
   std::string path;
@@ -328,7 +394,7 @@ TEST_F(SettingsTest, HugeWDayIsTakenWhole) {
   FillKey(Custom(), "/data/other.txt", names);
   StartUp();
   EXPECT_EQ(s.options.WDay, names);
-  EXPECT_EQ(s.options.lfHeight, -14);
+  EXPECT_EQ(s.options.lfHeight, 100);
 }
 
 TEST_F(SettingsTest, SavesWriteInTheirOrder) {
