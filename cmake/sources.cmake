@@ -31,6 +31,8 @@ set(BRIVO_CORE_SOURCES
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
 set(BRIVO_CORE_POSIX_SOURCES src/core/fileaccess_posix.cpp src/core/safefile_posix.cpp)
+# What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL.
+set(BRIVO_CORE_POSIX_LIBRARIES acl)
 set(BRIVO_CORE_WINDOWS_SOURCES src/core/fileaccess_windows.cpp src/core/safefile_windows.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
@@ -123,6 +125,8 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/views_test.cpp
   tests/core/walkthrough_test.cpp
   tests/support/fakes.cpp)
+# Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
+set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp)
 
 # Tests of the window, on real widgets offscreen.
 set(BRIVO_UI_TEST_SOURCES

@@ -57,7 +57,10 @@ bool IsTempName(const std::string& name, const std::string& prefix) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Follows symbolic links to the file they finally name (which need not exist yet).
+// Follows symbolic links to the file they finally name (which need not exist yet). The
+// links are read here rather than followed by the system, so the system's rule for links in
+// shared folders is checked here too: otherwise another user's link in /tmp could point a
+// save at any file of ours.
 bool ResolveLinks(SafeFile& f, const std::string& path) {
   fs::path p = PathOf(path);
   for (int hop = 0; hop < 40; ++hop) {
@@ -67,6 +70,7 @@ bool ResolveLinks(SafeFile& f, const std::string& path) {
       f.target = Utf8(p);
       return true;
     }
+    if (const int refused = LinkRefused(p)) return Fail(f, refused);
     fs::path next = fs::read_symlink(p, ec);
     if (ec) return Fail(f, ec.value());
     p = next.is_absolute() ? next : p.parent_path() / next;

@@ -16,7 +16,8 @@ struct SafeFile {
 #ifdef _WIN32
   void* handle = nullptr;
 #else
-  int fd = -1;
+  int fd = -1;      // the temporary file, open and locked until after the rename
+  int folder = -1;  // the target's folder, opened once: every later step works inside it
 #endif
 
   SafeFile() = default;
@@ -26,26 +27,40 @@ struct SafeFile {
 };
 
 // The file that path names once its symbolic links are followed (it need not exist yet):
-// what a save replaces and a load reads. Fails with error set when a link may not be
-// followed or the chain of links does not end.
+// what a save replaces and a load reads. Fails with error set when the chain of links does
+// not end (ELOOP), a link cannot be read, or a link may not be followed: one inside a folder
+// that is sticky and writable by all is followed only when the link belongs to the effective
+// user or to the folder's owner (EACCES otherwise; as the kernel's protected_symlinks).
+// No such rule on Windows.
 bool ResolveLogPath(const std::string& path, std::string& target, int& error);
 
-// Starts replacing path. A symbolic link is followed and its final target replaced. Fails
-// with EACCES (ERROR_ACCESS_DENIED) when the existing file, or the folder, may not be
-// written; also when running as root and the file or folder has no write permission bit
-// at all. Returns false with error set, leaving no temporary file, on any failure.
+// Starts replacing path: resolves it as ResolveLogPath does, opens the target's folder
+// once and creates a temporary file in it. Returns false with error set, leaving no
+// temporary file, on any failure; besides the errors of the calls themselves:
+// - EACCES (ERROR_ACCESS_DENIED): a link may not be followed, or the existing file or the
+//   folder may not be written; also when running as root and the file or folder has no
+//   write permission bit at all;
+// - EISDIR (ERROR_DIRECTORY): the target is a folder;
+// - EINVAL (ERROR_INVALID_PARAMETER): the target exists but is not a regular file (a named
+//   pipe, a device, a socket). Such a file is never opened, so nothing blocks on it.
 bool OpenSafeFile(SafeFile& f, const std::string& path);
 
 // Appends bytes to the temporary file, retrying short and interrupted writes. Returns
 // false with error set on failure; the replacement must then be discarded.
 bool WriteSafeFile(SafeFile& f, std::string_view bytes);
 
-// Flushes the temporary file, gives it the old file's permissions (mode and, where allowed,
-// owner; a new file gets the default mode), renames it over the target and flushes the
-// folder. Returns true iff every step succeeded. When a step before the rename fails the
-// temporary file is removed and the target is untouched; when only the final flush of the
-// folder fails the target already holds the new contents. After the rename, temporary files
-// of the same target left by saves that died (no live process holds them) are removed.
+// Gives the temporary file the old file's access, flushes it, renames it over the target,
+// closes it and flushes the folder. The access kept: the owner where allowed, every
+// extended attribute the process can read, the ACL, and the mode; a new file gets the
+// default mode. Returns true iff every step succeeded; a replacement that already failed (a
+// write) is discarded, never committed.
+// When a step before the rename fails (an attribute or the ACL of the old file cannot be
+// copied, the old file cannot be opened for reading or is no longer a regular file, ...)
+// the temporary file is removed and the target is untouched; when only closing the file or
+// flushing the folder fails, the target already holds the new contents.
+// The temporary file stays open and locked until after the rename (on Windows: was written
+// within the last minute), so no other save takes it for a dead one; after the rename,
+// temporary files of the same target left by saves that died are removed.
 bool CommitSafeFile(SafeFile& f);
 
 // Removes the temporary file; the target stays as it was.

@@ -9,8 +9,12 @@
 
 namespace brivo {
 
-// The steps of one replacement, as the fault hook sees them.
-enum class SafeFileStep { Create, Write, Sync, Permissions, Close, Rename, SyncFolder };
+// The steps of one replacement in the order they happen, as the fault hook sees them
+// (Windows closes the file before the rename: ReplaceFileW cannot take an open one).
+// Permissions gives the temporary file the old file's owner, attributes, ACL and mode;
+// Attributes, inside it, is the copy of one extended attribute or of the ACL, reached only
+// where the new file's differs from the old file's (POSIX only).
+enum class SafeFileStep { Create, Write, Permissions, Attributes, Sync, Rename, Close, SyncFolder };
 
 struct SafeFileFault {
   int error = 0;  // non-zero: the step fails with this error number
@@ -24,8 +28,10 @@ inline std::function<SafeFileFault(SafeFileStep)> safeFileFault;
 // One file call of a replacement that the system carried out.
 struct SafeFileCall {
   SafeFileStep step;
-  std::string_view path;   // the temporary file; Rename: the target; SyncFolder: the folder
-  std::string_view bytes;  // Write: what the call wrote; Rename: the temporary file's name
+  std::string_view path;   // the temporary file; Rename, and Close on POSIX: the target;
+                           // SyncFolder: the folder
+  std::string_view bytes;  // Write: what the call wrote; Rename: the temporary file's name;
+                           // Attributes: the attribute's name
 };
 
 // Called after every successful file call of every replacement, in order, so tests can

@@ -24,5 +24,8 @@ bool ResolveLinks(SafeFile& f, const std::string& path);
 std::filesystem::path PathOf(const std::string& path);
 std::string Utf8(const std::filesystem::path& p);
 int TooManyLinks();  // the error of a chain of symbolic links that never ends
+// 0 when the symbolic link at link may be followed, else the error: a link in a sticky folder
+// writable by all is followed only when it belongs to the effective user or the folder's owner.
+int LinkRefused(const std::filesystem::path& link);
 
 }  // namespace brivo::safefile_internal

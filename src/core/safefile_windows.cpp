@@ -35,19 +35,38 @@ fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.be
 
 int TooManyLinks() { return ERROR_CANT_RESOLVE_FILENAME; }
 
+// Windows has no sticky folders: every link is followed.
+int LinkRefused(const fs::path&) { return 0; }
+
 }  // namespace safefile_internal
 
 namespace {
 
+// True iff the file was written within the last minute: a live save's, though it may be
+// closed for the moment before ReplaceFileW takes it.
+bool RecentlyWritten(const fs::path& p) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &data)) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  const unsigned long long written = ticks(data.ftLastWriteTime), at = ticks(now);
+  return written >= at || at - written < 60ull * 10000000ull;  // 100 ns ticks
+}
+
 // Removes the temporary files of target left by saves that died: a live save holds its
-// file open without sharing, so deleting that one fails.
+// file open without sharing, so deleting that one fails, and one just closed for its
+// rename was written moments ago.
 void RemoveDeadTemps(const std::string& target) {
   const fs::path t = PathOf(target);
   const std::string prefix = TempPrefix(t);
   std::error_code ec;
   for (fs::directory_iterator it(t.parent_path().empty() ? fs::path(".") : t.parent_path(), ec), end;
        !ec && it != end; it.increment(ec))
-    if (IsTempName(it->path().filename().string(), prefix)) DeleteFileW(it->path().c_str());
+    if (IsTempName(it->path().filename().string(), prefix) && !RecentlyWritten(it->path()))
+      DeleteFileW(it->path().c_str());
 }
 
 }  // namespace
@@ -56,9 +75,13 @@ bool OpenSafeFile(SafeFile& f, const std::string& path) {
   DiscardSafeFile(f);
   f.error = 0;
   if (!ResolveLinks(f, path)) return false;
+  // Only regular files are replaced; a device is never opened.
   const DWORD attributes = GetFileAttributesW(Wide(f.target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    return Fail(f, ERROR_ACCESS_DENIED);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(f, ERROR_DIRECTORY);
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return Fail(f, ERROR_INVALID_PARAMETER);
+    if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(f, ERROR_ACCESS_DENIED);
+  }
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Create); fault.error) return Fail(f, fault.error);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = TempName(PathOf(f.target));
@@ -98,13 +121,14 @@ bool CommitSafeFile(SafeFile& f) {
     DiscardSafeFile(f);
     return false;
   };
+  if (f.error != 0) return fail(f.error);
   if (f.handle == nullptr) return fail(ERROR_INVALID_HANDLE);
   HANDLE h = static_cast<HANDLE>(f.handle);
+  // ReplaceFileW carries the old file's attributes and security over to the new one.
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Sync); fault.error) return fail(fault.error);
   if (!FlushFileBuffers(h)) return fail(static_cast<int>(GetLastError()));
   Trace(SafeFileStep::Sync, f.temp);
-  // ReplaceFileW carries the old file's attributes and security over to the new one.
-  if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Close); fault.error) return fail(fault.error);
   f.handle = nullptr;
   if (!CloseHandle(h)) return fail(static_cast<int>(GetLastError()));
@@ -112,7 +136,10 @@ bool CommitSafeFile(SafeFile& f) {
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
   const std::wstring target = Wide(f.target);
   const std::wstring temp = Wide(f.temp);
-  const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return fail(ERROR_DIRECTORY);
+  if (exists && (attributes & FILE_ATTRIBUTE_DEVICE)) return fail(ERROR_INVALID_PARAMETER);
   const bool moved =
       exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                             nullptr)

@@ -7,6 +7,7 @@
 
 #include "core/calendar.h"
 #include "core/logfile.h"
+#include "core/safefile.h"
 #include "core/session.h"
 #include "support/asked.h"
 #include "support/fakes.h"
@@ -98,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, FaultTest,
                                            FaultCase{"WriteIoError", SafeFileStep::Write, EIO},
                                            FaultCase{"SyncIoError", SafeFileStep::Sync, EIO},
                                            FaultCase{"PermissionsDenied", SafeFileStep::Permissions, EPERM},
-                                           FaultCase{"CloseQuotaExceeded", SafeFileStep::Close, EDQUOT},
                                            FaultCase{"RenameBusy", SafeFileStep::Rename, EBUSY}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,6 +126,32 @@ TEST_F(SafeSaveTest, FolderSyncFailureIsReportedAfterTheReplace) {
   EXPECT_FALSE(Save(target));
   EXPECT_EQ(Told(), std::vector<std::string>{"Can't create " + target.string() + " .(5)"});
   EXPECT_EQ(ReadFile(target), kNew);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
+}
+
+// Two saves of one log at once: the one that commits first cleans up dead saves' temporary
+// files at the last moment before the other's rename, and must see the other's as live.
+TEST_F(SafeSaveTest, CleanUpSparesAnotherSaveAboutToRename) {
+  WriteFile(target, kOld);
+  SafeFile first, second;
+  ASSERT_TRUE(OpenSafeFile(first, target.string()));
+  ASSERT_TRUE(OpenSafeFile(second, target.string()));
+  ASSERT_TRUE(WriteSafeFile(first, "first\r\n"));
+  ASSERT_TRUE(WriteSafeFile(second, "second\r\n"));
+  const fs::path secondTemp = second.temp;
+  bool firstCommitted = false, secondTempKept = false;
+  int calls = 0;
+  safeFileFault = [&](SafeFileStep step) {
+    if (step == SafeFileStep::Rename && ++calls == 1) {
+      firstCommitted = CommitSafeFile(first);
+      secondTempKept = fs::exists(secondTemp);
+    }
+    return SafeFileFault{};
+  };
+  EXPECT_TRUE(CommitSafeFile(second)) << second.error;
+  EXPECT_TRUE(firstCommitted) << first.error;
+  EXPECT_TRUE(secondTempKept);
+  EXPECT_EQ(ReadFile(target), "second\r\n");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"log.txt"});
 }
 

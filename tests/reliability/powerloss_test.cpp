@@ -29,6 +29,7 @@ const char* StepName(SafeFileStep s) {
     case SafeFileStep::Write: return "write";
     case SafeFileStep::Sync: return "flush";
     case SafeFileStep::Permissions: return "mode";
+    case SafeFileStep::Attributes: return "attribute";
     case SafeFileStep::Close: return "close";
     case SafeFileStep::Rename: return "rename";
     case SafeFileStep::SyncFolder: return "folder flush";
@@ -74,6 +75,7 @@ class ModelDisk {
         changes_.clear();
         break;
       case SafeFileStep::Permissions:
+      case SafeFileStep::Attributes:
       case SafeFileStep::Close: break;
     }
   }
