@@ -86,21 +86,23 @@ TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, MergeTest,
     ::testing::Values(
-        MergeCase{"Add",
-                  [](Session& s) {
-                    Change c;
-                    AddEntry(s, Draft(20240303, "Added", {"new"}), &c);
-                    return RefreshAfterEntryChange(s, c);
-                  },
-                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-03\tAdded\t7\tnew\r\n2024-03-05\tSwim\t1\tsport\r\n"
-                  "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
+        MergeCase{
+            "Add",
+            [](Session& s) {
+              Change c;
+              AddEntry(s, Draft(20240303, "Added", {"new"}), &c);
+              return RefreshAfterEntryChange(s, c);
+            },
+            "2024-03-01\tDentist\t80\tHealth\r\n2024-03-03\tAdded\t7\tnew\r\n2024-03-05\tSwim\t1\tsport\r\n"
+            "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
         MergeCase{"Edit",
                   [](Session& s) {
                     Change c;
                     ReplaceEntry(s, 1, Draft(20240310, "Swim far", {"sport"}), &c);
                     return RefreshAfterEntryChange(s, c);
                   },
-                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-07\tOutside\t2\tsport\r\n2024-03-"
+                  "09\tRun\t5\tsport\r\n"
                   "2024-03-10\tSwim far\t7\tsport\r\n"},
         MergeCase{"Duplicate",
                   [](Session& s) {
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DuplicateEntry(s, DraftOf(s, s.EntryList[0]), &c);
                     return RefreshAfterEntryChange(s, c);
                   },
-                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n"
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-01\tDentist\t80\tHealth\r\n2024-03-"
+                  "05\tSwim\t1\tsport\r\n"
                   "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
         MergeCase{"Import",
                   [](Session& s) {
@@ -116,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ImportLine(s, "2024-03-11\tPasted\t3\tHealth", &c);
                     return RefreshAfterEntryChange(s, c);
                   },
-                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n2024-03-07\tOutside\t2\tsport\r\n"
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n2024-03-"
+                  "07\tOutside\t2\tsport\r\n"
                   "2024-03-09\tRun\t5\tsport\r\n2024-03-11\tPasted\t3\tHealth\r\n"},
         MergeCase{"DeleteInAView",
                   [](Session& s) {
@@ -124,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     s.ViewIndex = {1, 2};
                     return DeleteFocusedRow(s, 0);
                   },
-                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tsport\r\n"},
+                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-07\tOutside\t2\tsport\r\n2024-03-"
+                  "09\tRun\t5\tsport\r\n"},
         MergeCase{"TagOverAView",
                   [](Session& s) {
                     s.ViewMode = kViewFilter;
@@ -135,15 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "2024-03-01\tDentist\t80\tWeek\tHealth\r\n2024-03-05\tSwim\t1\tsport\r\n"
                   "2024-03-07\tOutside\t2\tsport\r\n2024-03-09\tRun\t5\tWeek\tsport\r\n"},
-        MergeCase{"TagRemovedFromAll",
-                  [](Session& s) {
-                    Change c;
-                    ApplyTagToView(s, s.TagMap.at("sport"), kTagRemove, "", &c);
-                    return RefreshAfterTagIns(s, 0, c);
-                  },
-                  // The outside entry was not there when the tag was taken off: it keeps it.
-                  "2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\r\n2024-03-07\tOutside\t2\tsport\r\n"
-                  "2024-03-09\tRun\t5\r\n"}),
+        MergeCase{
+            "TagRemovedFromAll",
+            [](Session& s) {
+              Change c;
+              ApplyTagToView(s, s.TagMap.at("sport"), kTagRemove, "", &c);
+              return RefreshAfterTagIns(s, 0, c);
+            },
+            // The outside entry was not there when the tag was taken off: it keeps it.
+            "2024-03-01\tDentist\t80\tHealth\r\n2024-03-05\tSwim\t1\r\n2024-03-07\tOutside\t2\tsport\r\n"
+            "2024-03-09\tRun\t5\r\n"}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
 TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
@@ -156,8 +162,8 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   ASSERT_EQ(v.saved.problems.size(), 1u);
   EXPECT_EQ(v.saved.problems[0].kind, Kind::NotFound);
   EXPECT_EQ(MessageBoxes(v.saved)[0].text,
-            "1 change could not be made: another program changed or removed the entries in '" + Log().string() +
-                "'.");
+            "1 change could not be made: another program changed or removed the entries in '" +
+                Log().string() + "'.");
   EXPECT_EQ(Saved(), without);
   EXPECT_EQ(LogBytes(s), without);
 }
@@ -228,10 +234,11 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   EXPECT_TRUE(s.file.writable);
   const std::vector<MessageRequest> boxes = MessageBoxes(LoadNotices(s));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "5 of 10 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-            "file keeps the old version in " +
-                Log().string() + ".bak at the next save");
+  EXPECT_EQ(
+      boxes[0].text,
+      "5 of 10 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
+      "file keeps the old version in " +
+          Log().string() + ".bak at the next save");
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -239,10 +246,11 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   Load(notes);
   EXPECT_TRUE(s.file.notALog);
   EXPECT_FALSE(s.file.writable);
-  EXPECT_EQ(MessageBoxes(LoadNotices(s))[0].text,
-            "'" + Log().string() +
-                "' does not look like a Brivo log: 3 of 4 lines have no date. It is never written; a change asks "
-                "for a file to save to.");
+  EXPECT_EQ(
+      MessageBoxes(LoadNotices(s))[0].text,
+      "'" + Log().string() +
+          "' does not look like a Brivo log: 3 of 4 lines have no date. It is never written; a change asks "
+          "for a file to save to.");
   Change c;
   AddEntry(s, Draft(20240320, "x"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
