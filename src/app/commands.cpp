@@ -249,7 +249,7 @@ void ShowEntryChange(ViewChange change) {
   ApplyViewChange(change);
   if (change.merged && shell.window)
     shell.window->ShowStatus(
-        QStringLiteral("The log was changed by another program; the change was made on its new version."));
+        QStringLiteral("Saved onto the log another program changed."));
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
     SaveLogElsewhere();
 }

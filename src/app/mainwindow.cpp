@@ -189,7 +189,7 @@ void MainWindow::ReloadChangedLog() {
   s.RecomputeTagIntervals = false;
   ShowMarkedEntry();
   ShowResult(reload.result);
-  ShowStatus(QStringLiteral("The log was changed by another program and has been reloaded."));
+  ShowStatus(QStringLiteral("Reloaded: another program changed the log."));
 }
 
 void MainWindow::ShowStatus(const QString& text) {
@@ -256,7 +256,8 @@ void MainWindow::CreateMenuBar() {
   // Brief news that needs no answer, such as a reload, at the bar's free end.
   status_ = new QLabel(bar);
   status_->setObjectName(QStringLiteral("statusText"));
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  status_->setMinimumWidth(1);  // a long text is cut, never widens the window; the tooltip has it all
   status_->setContentsMargins(8, 0, 4, 0);
   bar->addWidget(status_);
   statusTimer_ = new QTimer(this);
