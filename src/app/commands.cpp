@@ -248,8 +248,7 @@ void ShowEntryChange(ViewChange change) {
   change.saved = std::move(told);
   ApplyViewChange(change);
   if (change.merged && shell.window)
-    shell.window->ShowStatus(
-        QStringLiteral("Saved onto the log another program changed."));
+    shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed."));
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
     SaveLogElsewhere();
 }
