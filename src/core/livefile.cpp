@@ -60,10 +60,19 @@ Result LoadFresh(const Session& s, Session& fresh) {
   return LoadLogFile(fresh, s.CurrentFile);
 }
 
-SavedChange SaveEdits(Session& s, std::vector<LineEdit> edits, bool markPuts) {
+// change: the record just applied to s, whose lines are read off s only when needed (a
+// merge, or a save that fails): a tag change over the whole log is a line per entry.
+SavedChange SaveEdits(Session& s, const Change* change, bool markPuts) {
   SavedChange out;
   const std::string& path = s.CurrentFile;
+  std::vector<LineEdit> edits;
+  bool read = false;
+  auto readEdits = [&] {
+    if (!read && change) edits = LineEditsOf(s, *change);
+    read = true;
+  };
   auto keepUnsaved = [&](Result why) {
+    readEdits();
     Keep(s.file.unsaved, std::move(edits));
     out.result.Then(why);
     return out;
@@ -86,6 +95,7 @@ SavedChange SaveEdits(Session& s, std::vector<LineEdit> edits, bool markPuts) {
       s.file.writable = false;
       return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
     }
+    readEdits();
     std::vector<LineEdit> pending = std::move(s.file.unsaved);
     s.file.unsaved.clear();
     const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
@@ -193,11 +203,9 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
   return skipped;
 }
 
-SavedChange SaveChange(Session& s, const Change& change) {
-  return SaveEdits(s, LineEditsOf(s, change), true);
-}
+SavedChange SaveChange(Session& s, const Change& change) { return SaveEdits(s, &change, true); }
 
-SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false); }
+SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, nullptr, false); }
 
 Result LoadNotices(const Session& s) {
   if (s.file.notALog) return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines);

@@ -24,8 +24,7 @@ namespace lf = logformat;
 namespace {
 
 // True iff text is the plain integer the writer gives back for number: a sign and digits.
-bool IsPlainNumber(std::string_view text, int number) {
-  const NumberRead read = ReadNumber(text);
+bool IsPlainNumber(std::string_view text, const NumberRead& read, int number) {
   return read.end == text.size() && text.front() != ' ' && (text.front() < '\t' || text.front() > '\r') &&
          read.value == number;
 }
@@ -176,9 +175,10 @@ struct LogReader {
         field = 3;
       } else if (field == 3) {
         if (!text.empty()) {
-          e.number = LeadingNumber(text);
+          const NumberRead read = ReadNumber(text);
+          e.number = Saturate(read.value);
           // Counted once per line: a bad date already made it lossy.
-          if (!IsPlainNumber(text, e.number) && lossy == lossyBefore) ++lossy;
+          if (!IsPlainNumber(text, read, e.number) && lossy == lossyBefore) ++lossy;
         }
         field = 4;
       } else if (!text.empty()) {
