@@ -7,19 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 #include "core/fileaccess.h"
+#include "core/fileaccess_platform.h"
 #include "core/safefile.h"
 
 namespace brivo {
 
 namespace {
-
-constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
 
 int OpenNoBlock(const std::string& path, int flags) {
   int fd;
@@ -41,32 +38,6 @@ bool ReadAt(int fd, char* into, std::size_t n, off_t at) {
   return true;
 }
 
-std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 31;
-  }
-  for (; n > 0; --n, ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
-  return h;
-}
-
-// The first and last kSampleBytes of a regular file of the given size.
-std::uint64_t Sample(int fd, std::uint64_t size) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleBytes)));
-  std::uint64_t h = 0xCBF29CE484222325ull ^ size;
-  if (!ReadAt(fd, buffer.data(), buffer.size(), 0)) return 0;
-  h = Mix(h, buffer.data(), buffer.size());
-  if (size > kSampleBytes) {
-    const std::uint64_t tail = std::max<std::uint64_t>(kSampleBytes, size - kSampleBytes);
-    buffer.resize(static_cast<std::size_t>(size - tail));
-    if (!ReadAt(fd, buffer.data(), buffer.size(), static_cast<off_t>(tail))) return 0;
-    h = Mix(h, buffer.data(), buffer.size());
-  }
-  return h;
-}
-
 FileIdentity IdentityOfOpen(int fd, const struct stat& st) {
   FileIdentity id;
   id.exists = true;
@@ -74,7 +45,10 @@ FileIdentity IdentityOfOpen(int fd, const struct stat& st) {
   id.inode = static_cast<std::uint64_t>(st.st_ino);
   id.size = static_cast<std::uint64_t>(st.st_size);
   id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  if (S_ISREG(st.st_mode)) id.sample = Sample(fd, id.size);
+  if (S_ISREG(st.st_mode))
+    id.sample = fileaccess_internal::SampleOf(id.size, [fd](char* into, std::size_t n, std::uint64_t at) {
+      return ReadAt(fd, into, n, static_cast<off_t>(at));
+    });
   return id;
 }
 

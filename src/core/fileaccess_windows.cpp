@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -16,6 +14,7 @@
 #include <windows.h>
 
 #include "core/fileaccess.h"
+#include "core/fileaccess_platform.h"
 #include "core/safefile.h"
 
 namespace brivo {
@@ -23,8 +22,6 @@ namespace brivo {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
 
 std::wstring Wide(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
@@ -47,17 +44,6 @@ bool ReadAt(HANDLE h, char* into, std::size_t n, std::uint64_t at) {
   return true;
 }
 
-std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 31;
-  }
-  for (; n > 0; --n, ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
-  return h;
-}
-
 FileIdentity IdentityOfHandle(HANDLE h) {
   FileIdentity id;
   BY_HANDLE_FILE_INFORMATION info;
@@ -69,17 +55,8 @@ FileIdentity IdentityOfHandle(HANDLE h) {
   const std::uint64_t ticks =
       (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
   id.modifiedNs = static_cast<std::int64_t>(ticks) * 100;
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(id.size, kSampleBytes)));
-  std::uint64_t hash = 0xCBF29CE484222325ull ^ id.size;
-  if (!ReadAt(h, buffer.data(), buffer.size(), 0)) return id;
-  hash = Mix(hash, buffer.data(), buffer.size());
-  if (id.size > kSampleBytes) {
-    const std::uint64_t tail = std::max<std::uint64_t>(kSampleBytes, id.size - kSampleBytes);
-    buffer.resize(static_cast<std::size_t>(id.size - tail));
-    if (!ReadAt(h, buffer.data(), buffer.size(), tail)) return id;
-    hash = Mix(hash, buffer.data(), buffer.size());
-  }
-  id.sample = hash;
+  id.sample = fileaccess_internal::SampleOf(
+      id.size, [h](char* into, std::size_t n, std::uint64_t at) { return ReadAt(h, into, n, at); });
   return id;
 }
 

@@ -1,11 +1,9 @@
 #include "core/livefile.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -114,20 +112,6 @@ SavedChange SaveEdits(Session& s, const Change* change, bool markPuts) {
   s.file.identity = IdentityOf(path);
   s.file.unsaved.clear();
   return out;
-}
-
-std::string TempBesides(const fs::path& target) {
-  static std::mt19937_64 random(
-      std::random_device{}() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  static const char kHex[] = "0123456789abcdef";
-  std::string suffix(12, '0');
-  std::uint64_t bits = random();
-  for (char& c : suffix) {
-    c = kHex[bits & 15];
-    bits >>= 4;
-  }
-  return (target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp")).string();
 }
 
 }  // namespace
@@ -257,7 +241,7 @@ Result KeepBackup(const std::string& path) {
   const std::string backup = bak.string();
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
-  const std::string temp = TempBesides(bak);
+  const std::string temp = TempNameBeside(backup);
   fs::create_hard_link(from, PathOf(temp), ec);
   if (!ec) {
     fs::rename(PathOf(temp), bak, ec);

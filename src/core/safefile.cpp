@@ -90,6 +90,10 @@ bool ResolveLogPath(const std::string& path, std::string& target, int& error) {
   return true;
 }
 
+std::string TempNameBeside(const std::string& target) {
+  return safefile_internal::TempName(safefile_internal::PathOf(target));
+}
+
 SafeFile::~SafeFile() { DiscardSafeFile(*this); }
 
 }  // namespace brivo

@@ -34,6 +34,10 @@ struct SafeFile {
 // No such rule on Windows.
 bool ResolveLogPath(const std::string& path, std::string& target, int& error);
 
+// A fresh hidden name in the folder of target, of the form the clean-up of dead temporary
+// files of target recognises: for a file that is made beside target and then renamed.
+std::string TempNameBeside(const std::string& target);
+
 // Starts replacing path: resolves it as ResolveLogPath does, opens the target's folder
 // once and creates a temporary file in it. Returns false with error set, leaving no
 // temporary file, on any failure; besides the errors of the calls themselves:

@@ -135,9 +135,8 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
 
 namespace {
 
-// After a save that made its change on a file another program had changed: the view no
-// longer fits that file, so the list returns to all entries, the change's entry selected.
-ViewChange AfterMerge(Session& s, Result saved) {
+// All entries again, sorted, intervals recomputed, the marked entry (or the end row) selected.
+ViewChange BackToAllEntries(Session& s, Result saved) {
   ViewChange change;
   ResetViewState(s);
   SortByDate(s);
@@ -146,6 +145,13 @@ ViewChange AfterMerge(Session& s, Result saved) {
   change.row = MarkedEntryRow(s);
   change.headers = Headers::All;
   change.saved = std::move(saved);
+  return change;
+}
+
+// After a save that made its change on a file another program had changed: the view no
+// longer fits that file, so the list returns to all entries, the change's entry selected.
+ViewChange AfterMerge(Session& s, Result saved) {
+  ViewChange change = BackToAllEntries(s, std::move(saved));
   change.merged = true;
   return change;
 }
@@ -242,13 +248,7 @@ ViewChange RefreshAfterTagIns(Session& s, int focusedRow, const Change& applied)
   }
   const int n = EntryCount(s);
   if (n > 0) EntryAt(s, focusedRow >= 0 && focusedRow < n ? focusedRow : n - 1).mark = kMarkSelect;
-  ResetViewState(s);
-  SortByDate(s);
-  ComputeTagIntervals(s);
-  s.RecomputeTagIntervals = false;
-  change.row = MarkedEntryRow(s);
-  change.headers = Headers::All;
-  return change;
+  return BackToAllEntries(s, std::move(change.saved));
 }
 
 int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Change* applied) {
