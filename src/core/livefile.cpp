@@ -105,8 +105,9 @@ SavedChange SaveEdits(Session& s, std::vector<LineEdit> edits, bool markPuts) {
 }
 
 std::string TempBesides(const fs::path& target) {
-  static std::mt19937_64 random(std::random_device{}() ^
-                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kHex[] = "0123456789abcdef";
   std::string suffix(12, '0');
   std::uint64_t bits = random();
@@ -180,14 +181,20 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (!erased[i]) list[kept++] = std::move(list[i]);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (erased[i]) continue;
+    // Never onto itself: a string or vector moved onto itself is left empty.
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
   list.resize(kept);
   s.RecomputeTagIntervals = true;
   return skipped;
 }
 
-SavedChange SaveChange(Session& s, const Change& change) { return SaveEdits(s, LineEditsOf(s, change), true); }
+SavedChange SaveChange(Session& s, const Change& change) {
+  return SaveEdits(s, LineEditsOf(s, change), true);
+}
 
 SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false); }
 
