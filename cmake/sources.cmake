@@ -146,6 +146,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp
+  tests/app/reliability_unread_test.cpp
   tests/app/reliability_writers_test.cpp
   tests/app/sample_test.cpp
   tests/app/saveas_test.cpp
