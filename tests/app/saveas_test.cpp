@@ -34,7 +34,9 @@ std::string ViewWarning(int saved, int removed) {
   return "This replaces the log with the " + std::to_string(saved) + " entries of this view; the other " +
          std::to_string(removed) + " entries are removed from the file.";
 }
-std::string ReplaceQuestion(const fs::path& p) { return p.string() + " already exists.\nDo you want to replace it?"; }
+std::string ReplaceQuestion(const fs::path& p) {
+  return p.string() + " already exists.\nDo you want to replace it?";
+}
 const MessageRequest kLoadSaved = QuestionBox("Load Saved File to Home. OK?");
 
 // An outside library inside the test: its Save As export answers `answer` with filter
