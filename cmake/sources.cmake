@@ -131,6 +131,7 @@ set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp)
 # Tests of the window, on real widgets offscreen.
 set(BRIVO_UI_TEST_SOURCES
   tests/app/actionkey_test.cpp
+  tests/app/cliprocess.h
   tests/app/commands_test.cpp
   tests/app/dialog_commands_test.cpp
   tests/app/dialog_entry_test.cpp
@@ -150,6 +151,8 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp
+  tests/app/reliability_unread_test.cpp
+  tests/app/reliability_writers_test.cpp
   tests/app/sample_test.cpp
   tests/app/saveas_test.cpp
   tests/app/settingsprobe.h

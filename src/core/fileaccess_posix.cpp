@@ -94,6 +94,8 @@ void OpenLogInput(LogInput& in, const std::string& path) {
   if (fd < 0) {
     in.error = errno;
     in.outcome = IsMissing(in.error) ? LogInput::Outcome::Missing : LogInput::Outcome::Failed;
+    // A socket, or a device without its driver, is there but cannot be opened at all.
+    if (in.error == ENXIO) in.outcome = LogInput::Outcome::NotRegular;
     return;
   }
   struct stat st;
