@@ -32,7 +32,7 @@ inline bool ReadInt(const char*& p, const char* end, int& value) {
 
 // sscanf of a format made of %d, blanks and literal bytes; returns the number of values
 // stored (text that ends before the first conversion counts as none).
-int ScanForm(std::string_view format, const char* p, const char* end, int* const out[]) {
+int ScanForm(std::string_view format, const char*& p, const char* end, int* const out[]) {
   int stored = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char f = format[i];
@@ -72,7 +72,7 @@ bool AllDigits(const char* p, std::initializer_list<int> at) {
   return true;
 }
 
-bool ScanWrittenForm(const char* p, const char* end, int* const out[]) {
+bool ScanWrittenForm(const char*& p, const char* end, int* const out[]) {
   // Nearly every field is yyyy-mm-dd or yyyy-mm-ddThh:mm exactly.
   const std::ptrdiff_t n = end - p;
   if ((n == 10 || (n == 16 && p[10] == lf::kTimeMark && p[13] == lf::kTimeSeparator &&
@@ -85,6 +85,7 @@ bool ScanWrittenForm(const char* p, const char* end, int* const out[]) {
       *out[3] = Digits2(p + 11);
       *out[4] = Digits2(p + 14);
     }
+    p = end;
     return true;
   }
   if (!ReadDigits(p, end, *out[0]) || !Skip(p, end, lf::kDateMark) || !ReadDigits(p, end, *out[1]) ||
@@ -117,25 +118,29 @@ bool ParseDateText(const char* text, int& date, int& time, int& day) {
   return ParseDateField(std::string_view(text, std::strlen(text)), date, time, day);
 }
 
-bool ParseDateField(std::string_view field, int& date, int& time, int& day) {
-  const char* p = field.data();
-  const char* end = p + field.size();
+bool ParseDateField(std::string_view field, int& date, int& time, int& day, std::size_t* taken) {
+  const char* const start = field.data();
+  const char* end = start + field.size();
+  const char* p = start;
   int year = 2001, month = 1, dayOfMonth = 1, hour = -1, minute = -1;
   int* const out[] = {&year, &month, &dayOfMonth, &hour, &minute};
   time = kNoTime;
   if (!ScanWrittenForm(p, end, out)) {
     year = 2001, month = 1, dayOfMonth = 1, hour = -1, minute = -1;
-    if (const void* nul = p == end ? nullptr : std::memchr(p, '\0', static_cast<std::size_t>(end - p)))
+    if (const void* nul =
+            start == end ? nullptr : std::memchr(start, '\0', static_cast<std::size_t>(end - start)))
       end = static_cast<const char*>(nul);
-    bool taken = false;
+    bool matched = false;
     for (const lf::DateForm& form : lf::kDateForms) {
+      p = start;
       if (ScanForm(form.format, p, end, out) == form.values) {
-        taken = true;
+        matched = true;
         break;
       }
     }
-    if (!taken) return false;
+    if (!matched) return false;
   }
+  if (taken) *taken = static_cast<std::size_t>(p - start);
   if (IsBadDate(year, month, dayOfMonth)) {
     date = lf::kFallbackDate;
     day = DayNumberOfKey(date);

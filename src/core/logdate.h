@@ -17,7 +17,8 @@ namespace brivo {
 bool ParseDateText(const char* text, int& date, int& time, int& day);
 
 // ParseDateText over the bytes of a field; a NUL in it ends the text as it would a C string.
-bool ParseDateField(std::string_view field, int& date, int& time, int& day);
+// When a form matched, taken gets how many bytes it read: what follows is not kept.
+bool ParseDateField(std::string_view field, int& date, int& time, int& day, std::size_t* taken = nullptr);
 
 // The most bytes PutDateField writes, whatever the numbers.
 inline constexpr std::size_t kDateFieldMaxSize = 64;

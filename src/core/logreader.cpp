@@ -29,6 +29,13 @@ bool IsPlainNumber(std::string_view text, const NumberRead& read, int number) {
          read.value == number;
 }
 
+// True iff text holds only white space from position from on.
+bool BlankFrom(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i)
+    if (text[i] != ' ' && (text[i] < '\t' || text[i] > '\r')) return false;
+  return true;
+}
+
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 // Reads as much as fits, retrying short reads; false on a read error.
@@ -159,13 +166,19 @@ struct LogReader {
       const char* stop = sep ? sep : end;
       const std::string_view text(p, static_cast<std::size_t>(stop - p));
       if (field == 1) {
-        if (!ParseDateField(text, e.date, e.time, e.day)) {
+        std::size_t taken = 0;
+        if (!ParseDateField(text, e.date, e.time, e.day, &taken)) {
           ++lossy;
           if (e.day == 0) {
             ++noDate;
             e.date = lf::kFallbackDate;  // no accepted form at all: as an out-of-range date
             e.day = DayNumberOfKey(e.date);
           }
+        } else if (taken < text.size() && !BlankFrom(text, taken)) {
+          // A date followed by other text, as a CSV line starts: shown at its date, but
+          // the rest would not come back, and the field is no date of a known form.
+          ++lossy;
+          ++noDate;
         }
         field = 2;
       } else if (field == 2) {

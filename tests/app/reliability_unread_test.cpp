@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Read as a log today: each line's date is taken and the rest of it, which has no TAB, is
 // dropped at the save (the old file is only in the .bak).
-TEST_F(CliFileTest, DISABLED_AddKeepsEveryByteOfACsvWhoseLinesStartWithADate) {
+TEST_F(CliFileTest, AddKeepsEveryByteOfACsvWhoseLinesStartWithADate) {
   const fs::path file = folder_ / "data.csv";
   const std::string bytes =
       "date,subject,number\n2024-03-07,Dentist,80\n2024-03-08,Fuel,45\n2024-03-09,Gym,1\n";

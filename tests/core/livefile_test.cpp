@@ -227,16 +227,20 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
        "2024-03-11\tUnit\t5km\r\n"
        "2024-03-12\tHuge\t99999999999\r\n"
        "2024-03-13\tPlain\t-12\r\n"
-       "2024-03-14\tNo number\t\r\n");
-  EXPECT_EQ(s.file.lines, 10);
-  EXPECT_EQ(s.file.lossyLines, 5);
+       "2024-03-14\tNo number\t\r\n"
+       "2024-03-15 noon\tText after the date\t1\r\n"
+       "2024-03-16 \tA blank after it\t1\r\n");
+  EXPECT_EQ(s.file.lines, 12);
+  EXPECT_EQ(s.file.lossyLines, 6);
+  EXPECT_EQ(s.file.undatedLines, 1);
+  EXPECT_EQ(s.EntryList[10].date, 20240315) << "shown at its date all the same";
   EXPECT_FALSE(s.file.notALog);
   EXPECT_TRUE(s.file.writable);
   const std::vector<MessageRequest> boxes = MessageBoxes(LoadNotices(s));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
-      "5 of 10 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
+      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
       "file keeps the old version in " +
           Log().string() + ".bak at the next save");
 }
@@ -256,6 +260,12 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
   EXPECT_EQ(Saved(), notes);
   EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+}
+
+TEST_F(LiveFileTest, ACsvWhoseLinesStartWithADateIsNoLog) {
+  Load("date,subject,number\n2024-03-07,Dentist,80\n2024-03-08,Fuel,45\n");
+  EXPECT_TRUE(s.file.notALog);
+  EXPECT_EQ(s.file.undatedLines, 3);
 }
 
 TEST_F(LiveFileTest, AFileThatCouldNotBeReadIsNeverWritten) {
