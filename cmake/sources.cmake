@@ -13,6 +13,7 @@ set(BRIVO_CORE_SOURCES
   src/core/import.cpp
   src/core/logdate.cpp
   src/core/logreader.cpp
+  src/core/history.cpp
   src/core/livefile.cpp
   src/core/logwriter.cpp
   src/core/matching.cpp
@@ -107,6 +108,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/filecommands_test.cpp
   tests/core/filterview_test.cpp
   tests/core/import_test.cpp
+  tests/core/history_test.cpp
   tests/core/livefile_test.cpp
   tests/core/logfile_test.cpp
   tests/core/matching_test.cpp

@@ -442,6 +442,37 @@ std::vector<int> TouchedEntries(const TagChange& change) {
   return out;
 }
 
+std::optional<TagChange> MovedTagChange(const TagChange& change, const std::vector<int>& at, int tag,
+                                        bool newName) {
+  if (at.size() != static_cast<std::size_t>(change.touched)) return std::nullopt;
+  struct Moved {
+    int index;
+    std::uint8_t was;
+    const TagList* listed;
+  };
+  std::vector<Moved> moved;
+  moved.reserve(at.size());
+  StepReader step(change);
+  for (const int index : at) {
+    if (index < 0 || !step.Next()) return std::nullopt;
+    moved.push_back({index, step.was(), step.listed()});
+  }
+  std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) { return a.index < b.index; });
+  TagChange out;
+  out.tag = tag;
+  out.name = change.name;
+  out.newName = newName;
+  out.position = change.position;
+  int previous = -1;
+  for (const Moved& m : moved) {
+    if (m.index == previous) return std::nullopt;
+    AddStep(out, previous, m.index, m.was);
+    if (m.listed) out.listed.push_back(*m.listed);
+  }
+  out.steps.shrink_to_fit();
+  return out;
+}
+
 std::vector<TouchedEntry> TouchedBefore(const Session& after, const TagChange& change) {
   std::vector<TouchedEntry> touched;
   StepReader step(change);

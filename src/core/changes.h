@@ -113,6 +113,12 @@ bool ApplyBeforeRefresh(Session& s, const Change& change);
 // The indexes of the entries a tag change touches, ascending.
 std::vector<int> TouchedEntries(const TagChange& change);
 
+// The same tag change over entries that have moved: the k-th touched entry is now at
+// index at[k] (distinct; any order), and the tag is `tag` (newName: a name the log does
+// not hold yet). None when at does not hold one index per touched entry.
+std::optional<TagChange> MovedTagChange(const TagChange& change, const std::vector<int>& at, int tag,
+                                        bool newName);
+
 // An entry a tag change touched and the tags it held before.
 struct TouchedEntry {
   int index = 0;

@@ -58,20 +58,24 @@ Result LoadFresh(const Session& s, Session& fresh) {
   return LoadLogFile(fresh, s.CurrentFile);
 }
 
-// change: the record just applied to s, whose lines are read off s only when needed (a
-// merge, or a save that fails): a tag change over the whole log is a line per entry.
-SavedChange SaveEdits(Session& s, const Change* change, bool markPuts) {
+// editsOf: the line edits of what was just done to s, read off s only when needed (a
+// merge, or a save that fails): a tag change over the whole log is a line per entry. A
+// failed save keeps them in s.file.unsaved when keep, and drops them otherwise (the caller
+// takes the change back).
+SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool keep) {
   SavedChange out;
   const std::string& path = s.CurrentFile;
   std::vector<LineEdit> edits;
+  std::vector<LineEdit> pending;
   bool read = false;
   auto readEdits = [&] {
-    if (!read && change) edits = LineEditsOf(s, *change);
+    if (!read && editsOf) edits = editsOf();
     read = true;
   };
   auto keepUnsaved = [&](Result why) {
-    readEdits();
-    Keep(s.file.unsaved, std::move(edits));
+    if (keep) readEdits();
+    Keep(s.file.unsaved, std::move(pending));
+    if (keep) Keep(s.file.unsaved, std::move(edits));
     out.result.Then(why);
     return out;
   };
@@ -94,11 +98,9 @@ SavedChange SaveEdits(Session& s, const Change* change, bool markPuts) {
       return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
     }
     readEdits();
-    std::vector<LineEdit> pending = std::move(s.file.unsaved);
+    pending = std::move(s.file.unsaved);
     s.file.unsaved.clear();
     const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
-    Keep(pending, std::move(edits));
-    edits = std::move(pending);
     TakeLog(s, std::move(fresh));
     SortByDate(s);  // written in date order, as every save is
     out.merged = true;
@@ -111,6 +113,7 @@ SavedChange SaveEdits(Session& s, const Change* change, bool markPuts) {
   if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
   s.file.identity = IdentityOf(path);
   s.file.unsaved.clear();
+  out.written = true;
   return out;
 }
 
@@ -187,9 +190,14 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
   return skipped;
 }
 
-SavedChange SaveChange(Session& s, const Change& change) { return SaveEdits(s, &change, true); }
+SavedChange SaveChange(Session& s, const Change& change) {
+  return SaveEdits(
+      s, [&] { return LineEditsOf(s, change); }, true, true);
+}
 
-SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, nullptr, false); }
+SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false, true); }
+
+SavedChange SaveTakenBack(Session& s, const EditsOf& editsOf) { return SaveEdits(s, editsOf, true, false); }
 
 Result LoadNotices(const Session& s) {
   if (s.file.notALog) return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines);

@@ -3,6 +3,7 @@
 // change is made again on a fresh copy of it, so nothing another writer put there is lost.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change);
 int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts);
 
 struct SavedChange {
-  Result result;        // success, or why the change is not in the file (it stays in memory)
-  bool merged = false;  // the file had changed: s now holds the fresh file with the change made
+  Result result;         // success, or why the change is not in the file (it stays in memory)
+  bool merged = false;   // the file had changed: s now holds the fresh file with the change made
+  bool written = false;  // the file holds the log of s
 };
+
+// The line edits of what was just done to a session, made only when a save needs them.
+using EditsOf = std::function<std::vector<LineEdit>()>;
 
 // Saves a change of entries, just applied to s, to CurrentFile: under the writers' lock;
 // onto a fresh copy when the file changed on disk (the changes of failed saves first);
@@ -36,6 +41,10 @@ struct SavedChange {
 // (or is no log) is not written: NotWritable. When the save fails the change is kept in
 // s.file.unsaved for the next one. The caller's refresh sorts and recomputes after.
 SavedChange SaveChange(Session& s, const Change& change);
+
+// SaveChange for an undo or a redo, whose edits editsOf gives: a save that fails keeps
+// nothing for the next one, as the caller takes the step back in memory.
+SavedChange SaveTakenBack(Session& s, const EditsOf& editsOf);
 
 // Writes the whole log to CurrentFile as SaveChange does, with no change of its own to make
 // again (the changes of failed saves are): the retry of Exit.

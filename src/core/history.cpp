@@ -1,0 +1,304 @@
+#include "core/history.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
+
+#include "core/livefile.h"
+#include "core/logdate.h"
+#include "core/logfile.h"
+#include "core/logformat.h"
+#include "core/ordering.h"
+
+namespace brivo {
+
+namespace {
+
+std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+std::uint64_t Mix(std::uint64_t h, std::string_view bytes) {
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
+  return (h ^ 0xff) * kFnvPrime;  // ends the field: "ab","c" is not "a","bc"
+}
+
+std::uint64_t Mix(std::uint64_t h, int value) {
+  for (int i = 0; i < 4; ++i) h = (h ^ ((static_cast<unsigned>(value) >> (8 * i)) & 0xff)) * kFnvPrime;
+  return h;
+}
+
+// What the entry's saved line holds, by tag name: the same after a reload renumbers tags.
+std::uint64_t EntryHash(const Session& s, const Entry& e) {
+  std::uint64_t h = Mix(Mix(Mix(kFnvBasis, e.date), e.time), e.number);
+  h = Mix(h, e.subject);
+  for (const int tag : e.tags)
+    h = Mix(h, tag > 0 && At(tag) < s.TagNames.size() ? std::string_view(s.TagNames[At(tag)]) : "");
+  return h;
+}
+
+// The first line of a subject, cut to a menu's width.
+std::string Quoted(const std::string& subject) {
+  constexpr std::size_t kMost = 32;
+  std::string text = subject.substr(0, subject.find_first_of("\r\n"));
+  if (text.size() > kMost) {
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // a whole character
+    text = text.substr(0, cut) + "...";
+  }
+  return "'" + text + "'";
+}
+
+const char* KindName(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::Add: return "Add";
+    case ChangeKind::Duplicate: return "Duplicate";
+    case ChangeKind::Import: return "Paste";
+    case ChangeKind::Edit: return "Edit";
+    case ChangeKind::Delete: return "Delete";
+    case ChangeKind::Tag: break;
+  }
+  return "";
+}
+
+std::string TagStepName(const TagChange& c) {
+  const std::string entries = std::to_string(c.touched) + (c.touched == 1 ? " entry" : " entries");
+  if (c.position == kTagRemove) return "untag '" + c.name + "' on " + entries;
+  return "tag '" + c.name + "' on " + entries;
+}
+
+// The index of an entry whose saved line is `line`, or -1. The date and time the line
+// starts with narrow the search before any line is written.
+int FindLine(const Session& s, const std::string& line) {
+  int date = 0, time = 0, day = 0;
+  const std::string_view first = std::string_view(line).substr(0, line.find(logformat::kSeparator));
+  const bool dated = ParseDateField(first, date, time, day);
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    const Entry& e = s.EntryList[i];
+    if (dated && (e.date != date || e.time != time)) continue;
+    if (SavedLine(s, e) == line) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Where an entry coming back goes: after the entry it followed in the saved order, else
+// where a date sort puts it.
+std::size_t PlaceOf(const Session& s, const Entry& e, const std::optional<std::string>& follows) {
+  const auto& list = s.EntryList;
+  if (follows) {
+    if (follows->empty()) return 0;
+    if (const int before = FindLine(s, *follows); before >= 0) return At(before) + 1;
+  }
+  if (!std::is_sorted(list.begin(), list.end(), DateBefore)) return list.size();
+  return static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), e, DateBefore) - list.begin());
+}
+
+// Takes the entry of line `out` (none when empty) out and puts the entry of line `in` (none
+// when empty) in, marked; false, and nothing changed, when `out` is not there.
+bool SwapLines(Session& s, const std::string& out, const std::string& in,
+               const std::optional<std::string>& follows) {
+  int taken = -1;
+  if (!out.empty() && (taken = FindLine(s, out)) < 0) return false;
+  if (taken >= 0) s.EntryList.erase(s.EntryList.begin() + taken);
+  if (!in.empty()) {
+    Entry e = ReadLogLine(s, in);
+    e.mark = kMarkSelect;
+    const std::size_t at = PlaceOf(s, e, follows);
+    s.EntryList.insert(s.EntryList.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+  }
+  s.RecomputeTagIntervals = true;
+  return true;
+}
+
+// The step's tag record made to fit the entries of s as they are now; none when a touched
+// entry is not there. Only a name that is no tag of the log is registered, by the caller.
+std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step) {
+  const std::vector<Entry>& list = s.EntryList;
+  std::vector<int> at = TouchedEntries(step.tag);
+  if (at.size() != step.hashes.size()) return std::nullopt;
+  bool moved = false;
+  for (std::size_t k = 0; k < at.size() && !moved; ++k)
+    moved = At(at[k]) >= list.size() || EntryHash(s, list[At(at[k])]) != step.hashes[k];
+  if (moved) {
+    std::unordered_multimap<std::uint64_t, int> byHash;
+    byHash.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) byHash.emplace(EntryHash(s, list[i]), static_cast<int>(i));
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      const auto found = byHash.find(step.hashes[k]);
+      if (found == byHash.end()) return std::nullopt;
+      at[k] = found->second;
+      byHash.erase(found);  // two touched entries that read alike are two entries
+    }
+  }
+  const auto known = s.TagMap.find(step.tag.name);
+  const bool newName = known == s.TagMap.end() || known->second == 0;
+  const int tag = newName ? static_cast<int>(s.TagNames.size()) : known->second;
+  if (!moved && tag == step.tag.tag && newName == step.tag.newName) return step.tag;
+  return MovedTagChange(step.tag, at, tag, newName);
+}
+
+void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
+  step.tag = std::move(record);
+  step.hashes.clear();
+  step.hashes.reserve(static_cast<std::size_t>(step.tag.touched));
+  for (const int index : TouchedEntries(step.tag)) step.hashes.push_back(EntryHash(s, s.EntryList[At(index)]));
+}
+
+void MarkFirstTouched(Session& s, const TagChange& record) {
+  const std::vector<int> touched = TouchedEntries(record);
+  if (!touched.empty()) s.EntryList[At(touched.front())].mark = kMarkSelect;
+}
+
+bool UndoTag(Session& s, HistoryStep& step) {
+  std::optional<TagChange> record = FittingRecord(s, step);
+  if (!record) return false;
+  // Taking a tag off every entry and a reload since can leave the log without its name.
+  const bool registered = record->newName;
+  if (registered) {
+    s.FindOrAddTag(record->name);
+    record->newName = false;
+  }
+  if (!RevertChange(s, Change{ChangeKind::Tag, {}, *record})) {
+    if (registered) {
+      s.TagMap.erase(record->name);
+      s.TagNames.pop_back();
+    }
+    return false;
+  }
+  TakeRecord(s, step, std::move(*record));
+  MarkFirstTouched(s, step.tag);
+  return true;
+}
+
+bool RedoTag(Session& s, HistoryStep& step) {
+  std::optional<TagChange> record = FittingRecord(s, step);
+  if (!record || !ApplyChange(s, Change{ChangeKind::Tag, {}, *record})) return false;
+  record->newName = false;
+  TakeRecord(s, step, std::move(*record));
+  MarkFirstTouched(s, step.tag);
+  return true;
+}
+
+// The line edits of the step just taken back (undone) or made again, off s as it is now.
+std::vector<LineEdit> EditsOfStep(const Session& s, const HistoryStep& step, bool undone) {
+  if (step.kind != ChangeKind::Tag) {
+    if (undone) return {{step.after, step.before}};
+    return {{step.before, step.after}};
+  }
+  if (!undone) return LineEditsOf(s, Change{ChangeKind::Tag, {}, step.tag});
+  std::vector<LineEdit> edits;
+  edits.reserve(static_cast<std::size_t>(step.tag.touched));
+  for (const int index : TouchedEntries(step.tag)) {
+    const Entry& now = s.EntryList[At(index)];
+    Entry placed = now;
+    PlaceTag(placed, step.tag.tag, step.tag.position);
+    edits.push_back({SavedLine(s, placed), SavedLine(s, now)});
+  }
+  return edits;
+}
+
+// All entries, sorted, the marked entry selected.
+ViewChange AllEntries(Session& s, Result saved, bool merged) {
+  ViewChange v;
+  ResetViewState(s);
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  s.RecomputeTagIntervals = false;
+  v.row = MarkedEntryRow(s);
+  v.headers = Headers::All;
+  v.saved = std::move(saved);
+  v.merged = merged;
+  return v;
+}
+
+void ClearMarks(Session& s) {
+  for (Entry& e : s.EntryList) e.mark = kMarkNone;
+}
+
+StepOutcome TakeStep(Session& s, HistoryStep& step, bool undo) {
+  StepOutcome out;
+  s.RefreshToday();
+  ClearMarks(s);
+  // Sorted first: the step then fits the order it is saved in, and nothing moves before the save.
+  ResetViewState(s);
+  SortByDate(s);
+  if (!(undo ? UndoInMemory(s, step) : RedoInMemory(s, step))) {
+    out.lost = true;
+    out.view = AllEntries(s, Result::NotFound(s.CurrentFile, 1), false);
+    return out;
+  }
+  step.done = !undo;
+  if (step.kind != ChangeKind::Tag) SortByDate(s);  // an entry placed by a line that moved
+  SavedChange saved = SaveTakenBack(s, [&] { return EditsOfStep(s, step, undo); });
+  if (!saved.written) {
+    // The file keeps the change as it was: so does the session.
+    ClearMarks(s);
+    if (undo ? RedoInMemory(s, step) : UndoInMemory(s, step)) step.done = undo;
+    out.view = AllEntries(s, std::move(saved.result), saved.merged);
+    return out;
+  }
+  // A merge that could not find the step's entries in the new file leaves the history behind.
+  out.lost = saved.merged && saved.result.Has(Problem::Kind::NotFound);
+  out.done = true;
+  out.view = AllEntries(s, std::move(saved.result), saved.merged);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> LineBeforeEntry(const Session& s, int index) {
+  const auto& list = s.EntryList;
+  if (index < 0 || At(index) >= list.size() || !std::is_sorted(list.begin(), list.end(), DateBefore))
+    return std::nullopt;
+  if (index == 0) return std::string();
+  return SavedLine(s, list[At(index) - 1]);
+}
+
+HistoryStep StepBefore(const Session& s, ChangeKind kind, int index) {
+  HistoryStep step;
+  step.kind = kind;
+  if (index >= 0 && At(index) < s.EntryList.size()) {
+    const Entry& e = s.EntryList[At(index)];
+    step.before = SavedLine(s, e);
+    step.beforeFollows = LineBeforeEntry(s, index);
+    step.what = std::string(KindName(kind)) + " " + Quoted(e.subject);
+  }
+  return step;
+}
+
+void StepApplied(const Session& s, HistoryStep& step, const Change& applied) {
+  if (applied.kind == ChangeKind::Tag) {
+    step.kind = ChangeKind::Tag;
+    step.tag = applied.tag;
+    step.tag.newName = false;  // registered now; a name found missing later is registered again
+    TakeRecord(s, step, step.tag);
+    step.what = TagStepName(step.tag);
+    return;
+  }
+  const EntryChange& e = applied.entry;
+  if (e.to >= 0) step.after = SavedLine(s, e.after);
+  if (step.what.empty()) step.what = std::string(KindName(applied.kind)) + " " + Quoted(e.after.subject);
+}
+
+void StepRefreshed(const Session& s, HistoryStep& step, int row) {
+  if (step.kind == ChangeKind::Tag || step.after.empty()) return;
+  if (row < 0 || At(row) >= s.EntryList.size() || SavedLine(s, s.EntryList[At(row)]) != step.after) return;
+  step.afterFollows = LineBeforeEntry(s, row);
+}
+
+bool UndoInMemory(Session& s, HistoryStep& step) {
+  if (step.kind == ChangeKind::Tag) return UndoTag(s, step);
+  return SwapLines(s, step.after, step.before, step.beforeFollows);
+}
+
+bool RedoInMemory(Session& s, HistoryStep& step) {
+  if (step.kind == ChangeKind::Tag) return RedoTag(s, step);
+  return SwapLines(s, step.before, step.after, step.afterFollows);
+}
+
+StepOutcome UndoStep(Session& s, HistoryStep& step) { return TakeStep(s, step, true); }
+StepOutcome RedoStep(Session& s, HistoryStep& step) { return TakeStep(s, step, false); }
+
+}  // namespace brivo

@@ -1,0 +1,292 @@
+#include "core/history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/changes.h"
+#include "core/entries.h"
+#include "core/import.h"
+#include "core/livefile.h"
+#include "core/logfile.h"
+#include "core/logreader.h"
+#include "core/logwriter.h"
+#include "core/ordering.h"
+#include "core/safefile_hooks.h"
+#include "core/session.h"
+#include "core/tagplacing.h"
+#include "core/views.h"
+#include "support/fakes.h"
+
+namespace brivo {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = Problem::Kind;
+
+// Two entries share a day, so that an entry put back in the wrong place among them shows.
+const std::string kLog =
+    "2024-03-01\tDentist\t80\tHealth\r\n"
+    "2024-03-05\tSwim\t1\tsport\r\n"
+    "2024-03-05\tGym\t2\tsport\r\n"
+    "2024-03-09\tRun\t5\tsport\tHealth\r\n";
+
+EntryDraft Draft(int date, std::string subject, std::vector<std::string> tags = {}) {
+  EntryDraft d;
+  d.date = date;
+  d.subject = std::move(subject);
+  d.number = 7;
+  d.tags = std::move(tags);
+  return d;
+}
+
+// A change as the window makes it: the step taken before, at and after the change.
+HistoryStep EntryCommand(Session& s, ChangeKind kind, int index, const std::function<bool(Change&)>& apply) {
+  HistoryStep step = StepBefore(s, kind, index);
+  Change c;
+  EXPECT_TRUE(apply(c));
+  StepApplied(s, step, c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  StepRefreshed(s, step, v.row);
+  return step;
+}
+
+HistoryStep DeleteRow(Session& s, int row) {
+  HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
+  Change c;
+  const ViewChange v = DeleteFocusedRow(s, row, &c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  StepApplied(s, step, c);
+  return step;
+}
+
+HistoryStep TagView(Session& s, std::string_view name, int position) {
+  HistoryStep step = StepBefore(s, ChangeKind::Tag, -1);
+  Change c;
+  const int tag = position == kTagRemove ? s.TagMap.at(std::string(name)) : 0;
+  EXPECT_GT(ApplyTagToView(s, tag, position, name, &c), 0);
+  StepApplied(s, step, c);
+  EXPECT_TRUE(RefreshAfterTagIns(s, 0, c).saved);
+  return step;
+}
+
+void FilterView(Session& s, std::vector<int> rows) {
+  s.ViewMode = kViewFilter;
+  s.ViewIndex = std::move(rows);
+}
+
+class HistoryTest : public testing::CoreTest {
+ protected:
+  void TearDown() override {
+    safeFileFault = nullptr;
+    CoreTest::TearDown();
+  }
+  fs::path Log() { return TempDir() / "log.txt"; }
+  void Load(const std::string& bytes = kLog) {
+    WriteFile(Log(), bytes);
+    ASSERT_TRUE(LoadLogFile(s, Log().string()));
+    SortByDate(s);
+  }
+  std::string Saved() { return ReadFile(Log()); }
+  // Undo, then redo: the file as it was before the change, then as it was after it.
+  void ExpectUndoRedo(HistoryStep& step, const std::string& before, const std::string& after) {
+    StepOutcome undone = UndoStep(s, step);
+    EXPECT_TRUE(undone.done) << CliText(undone.view.saved);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(LogBytes(s), before);
+    EXPECT_EQ(s.ViewMode, kViewAll);
+    StepOutcome redone = RedoStep(s, step);
+    EXPECT_TRUE(redone.done) << CliText(redone.view.saved);
+    EXPECT_EQ(Saved(), after);
+    EXPECT_EQ(LogBytes(s), after);
+  }
+};
+
+struct StepCase {
+  const char* name;
+  std::function<void(Session&)> setUp;  // a view or a column sort the change is made in, on kOneADay
+  std::function<HistoryStep(Session&)> change;
+  std::string what;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryStepTest : public HistoryTest, public ::testing::WithParamInterface<StepCase> {};
+
+// A change made in a sorted list writes entries of one day in the column's order (and a
+// tag change the whole file in it): the sorted cases have one entry a day.
+const std::string kOneADay =
+    "2024-03-01\tDentist\t80\tHealth\r\n"
+    "2024-03-05\tSwim\t1\tsport\r\n"
+    "2024-03-06\tGym\t2\tsport\r\n"
+    "2024-03-09\tRun\t5\tsport\tHealth\r\n";
+
+// The log of bytes as every save but a tag change in a sorted list writes it: by date.
+std::string ByDate(const std::string& bytes) {
+  Session other;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    other.EntryList.push_back(ReadLogLine(other, std::string_view(bytes).substr(at, end - at)));
+    at = end + 2;
+  }
+  SortByDate(other);
+  return LogBytes(other);
+}
+
+TEST_P(EveryStepTest, UndoGivesTheFileBeforeAndRedoTheFileAfter) {
+  const std::string before = GetParam().setUp ? kOneADay : kLog;
+  Load(before);
+  if (GetParam().setUp) GetParam().setUp(s);
+  HistoryStep step = GetParam().change(s);
+  EXPECT_EQ(step.what, GetParam().what);
+  const std::string after = ByDate(Saved());
+  ASSERT_NE(after, before);
+  ExpectUndoRedo(step, before, after);
+  ExpectUndoRedo(step, before, after);  // and again: the step keeps fitting
+}
+
+const auto kSortBySubject = [](Session& s) { SortViewByColumn(s, 3, 0); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EveryStepTest,
+    ::testing::Values(
+        StepCase{"Add", nullptr,
+                 [](Session& s) {
+                   return EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
+                     return AddEntry(s, Draft(20240305, "Added", {"new"}), &c) >= 0;
+                   });
+                 },
+                 "Add 'Added'"},
+        StepCase{"EditOfTheFirstOfTwoOnADay", nullptr,
+                 [](Session& s) {
+                   return EntryCommand(s, ChangeKind::Edit, 1, [&](Change& c) {
+                     return ReplaceEntry(s, 1, Draft(20240308, "Swim far", {"sport"}), &c);
+                   });
+                 },
+                 "Edit 'Swim'"},
+        StepCase{"EditInASortedList", kSortBySubject,
+                 [](Session& s) {
+                   const int gym = 1;  // Dentist, Gym, Run, Swim
+                   return EntryCommand(s, ChangeKind::Edit, gym, [&](Change& c) {
+                     return ReplaceEntry(s, gym, Draft(20240302, "Gym early"), &c);
+                   });
+                 },
+                 "Edit 'Gym'"},
+        StepCase{"Duplicate", nullptr,
+                 [](Session& s) {
+                   return EntryCommand(s, ChangeKind::Duplicate, -1, [&](Change& c) {
+                     return DuplicateEntry(s, DraftOf(s, s.EntryList[2]), &c) >= 0;
+                   });
+                 },
+                 "Duplicate 'Gym'"},
+        StepCase{"Paste", nullptr,
+                 [](Session& s) {
+                   return EntryCommand(s, ChangeKind::Import, -1, [&](Change& c) {
+                     return ImportLine(s, "2024-03-04\tPasted\t3\tHealth", &c).ok();
+                   });
+                 },
+                 "Paste 'Pasted'"},
+        StepCase{"DeleteOfTheFirstOfTwoOnADay", nullptr, [](Session& s) { return DeleteRow(s, 1); },
+                 "Delete 'Swim'"},
+        StepCase{"DeleteInAView", [](Session& s) { FilterView(s, {1, 2}); },
+                 [](Session& s) { return DeleteRow(s, 1); }, "Delete 'Gym'"},
+        StepCase{"DeleteInASortedList", kSortBySubject, [](Session& s) { return DeleteRow(s, 3); },
+                 "Delete 'Swim'"},
+        StepCase{"TagOnAView", [](Session& s) { FilterView(s, {1, 2}); },
+                 [](Session& s) { return TagView(s, "Fitness", kTagFirst); }, "tag 'Fitness' on 2 entries"},
+        StepCase{"UntagEveryEntry", nullptr, [](Session& s) { return TagView(s, "Health", kTagRemove); },
+                 "untag 'Health' on 2 entries"},
+        StepCase{"TagInASortedList", kSortBySubject,
+                 [](Session& s) { return TagView(s, "sport", kTagLast); }, "tag 'sport' on 2 entries"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryTest, StepsOfMixedKindsGoBackAndForthInOrder) {
+  Load();
+  std::vector<HistoryStep> steps;
+  std::vector<std::string> files{Saved()};
+  steps.push_back(EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
+    return AddEntry(s, Draft(20240305, "Added", {"sport"}), &c) >= 0;
+  }));
+  files.push_back(Saved());
+  steps.push_back(TagView(s, "sport", kTagRemove));  // the added entry too
+  files.push_back(Saved());
+  steps.push_back(EntryCommand(s, ChangeKind::Edit, 2, [&](Change& c) {
+    return ReplaceEntry(s, 2, Draft(20240302, "Moved"), &c);
+  }));
+  files.push_back(Saved());
+  steps.push_back(DeleteRow(s, 0));
+  files.push_back(Saved());
+
+  for (std::size_t i = steps.size(); i-- > 0;) {
+    ASSERT_TRUE(UndoStep(s, steps[i]).done) << steps[i].what;
+    EXPECT_EQ(Saved(), files[i]) << "after undoing " << steps[i].what;
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    ASSERT_TRUE(RedoStep(s, steps[i]).done) << steps[i].what;
+    EXPECT_EQ(Saved(), files[i + 1]) << "after redoing " << steps[i].what;
+  }
+}
+
+// The entry the undo touched is selected: the one put back, or the end row for one removed.
+TEST_F(HistoryTest, UndoSelectsTheEntryItTouched) {
+  Load();
+  HistoryStep deleted = DeleteRow(s, 2);
+  EXPECT_EQ(UndoStep(s, deleted).view.row, 2);
+  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
+    return AddEntry(s, Draft(20240302, "Added"), &c) >= 0;
+  });
+  EXPECT_EQ(UndoStep(s, added).view.row, 4);  // the end row
+}
+
+TEST_F(HistoryTest, AStepFindsItsEntriesInAFileAnotherProgramChanged) {
+  Load();
+  HistoryStep tagged = TagView(s, "Health", kTagLast);
+  HistoryStep deleted = DeleteRow(s, 0);
+  // Another program puts a line first: every position moves by one.
+  const std::string outside = "2024-02-01\tOutside\t1\tHealth\r\n" + Saved();
+  WriteFile(TempDir() / "o.tmp", outside);
+  fs::rename(TempDir() / "o.tmp", Log());
+  ASSERT_TRUE(ReloadIfChanged(s).reloaded);
+
+  ASSERT_TRUE(UndoStep(s, deleted).done);
+  ASSERT_TRUE(UndoStep(s, tagged).done);
+  EXPECT_EQ(Saved(), "2024-02-01\tOutside\t1\tHealth\r\n" + kLog);
+}
+
+TEST_F(HistoryTest, AStepWhoseEntryIsGoneChangesNothing) {
+  Load();
+  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
+    return AddEntry(s, Draft(20240302, "Added"), &c) >= 0;
+  });
+  WriteFile(TempDir() / "o.tmp", kLog);  // the other program dropped the added line
+  fs::rename(TempDir() / "o.tmp", Log());
+  ASSERT_TRUE(ReloadIfChanged(s).reloaded);
+  const StepOutcome out = UndoStep(s, added);
+  EXPECT_FALSE(out.done);
+  EXPECT_TRUE(out.lost);
+  EXPECT_TRUE(out.view.saved.Has(Kind::NotFound));
+  EXPECT_EQ(Saved(), kLog);
+}
+
+TEST_F(HistoryTest, AFailedSaveLeavesTheSessionAsBeforeTheUndo) {
+  Load();
+  HistoryStep deleted = DeleteRow(s, 1);
+  const std::string after = Saved();
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  const StepOutcome out = UndoStep(s, deleted);
+  safeFileFault = nullptr;
+  EXPECT_FALSE(out.done);
+  EXPECT_FALSE(out.view.saved);
+  EXPECT_EQ(Saved(), after);
+  EXPECT_EQ(LogBytes(s), after);
+  EXPECT_TRUE(s.file.unsaved.empty()) << "an undo that failed is not made by the next save";
+  ASSERT_TRUE(UndoStep(s, deleted).done);  // the step still applies
+  EXPECT_EQ(Saved(), kLog);
+}
+
+}  // namespace
+}  // namespace brivo
