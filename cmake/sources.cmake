@@ -82,6 +82,8 @@ set(BRIVO_UI_SOURCES
   src/app/strings.h
   src/app/templates.cpp
   src/app/templates.h
+  src/app/undo.cpp
+  src/app/undo.h
   src/app/viewcommands.cpp
   src/app/viewcommands.h)
 
@@ -163,5 +165,6 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/startup_test.cpp
   tests/app/uitest.cpp
   tests/app/uitest.h
+  tests/app/undo_test.cpp
   tests/app/viewcommands_test.cpp
   tests/support/fakes.cpp)

@@ -17,10 +17,12 @@
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/strings.h"
+#include "app/undo.h"
 #include "app/viewcommands.h"
 #include "core/changes.h"
 #include "core/entries.h"
 #include "core/filecommands.h"
+#include "core/history.h"
 #include "core/import.h"
 #include "core/livefile.h"
 #include "core/logwriter.h"
@@ -37,9 +39,9 @@ namespace {
 // The focused row's entry, or -1.
 int FocusedEntry() { return shell.session->EntryOfRow(FocusedRow()); }
 
-void AfterEntryDialog(const std::optional<Change>& applied) {
+void AfterEntryDialog(const std::optional<Change>& applied, HistoryStep& step) {
   if (applied)
-    EntryChangeRefresh(*applied);
+    EntryChangeRefresh(*applied, &step);
   else
     FocusList();
 }
@@ -70,6 +72,7 @@ void CmdEditOrDupli(bool replace) {
   if (InNextView()) return;
   const int entry = FocusedEntry();
   if (entry < 0) return;
+  HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s, s.EntryList[entry]);
   std::optional<Change> applied;
   if (draft) {
@@ -77,16 +80,17 @@ void CmdEditOrDupli(bool replace) {
     if (replace ? ReplaceEntry(s, entry, *draft, &change) : DuplicateEntry(s, *draft, &change) >= 0)
       applied = std::move(change);
   }
-  AfterEntryDialog(applied);
+  AfterEntryDialog(applied, step);
 }
 
 void CmdAdd() {
   Session& s = *shell.session;
   if (InNextView()) return;
+  HistoryStep step = StepBefore(s, ChangeKind::Add, -1);
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s);
   std::optional<Change> applied;
   if (Change change; draft && AddEntry(s, *draft, &change) >= 0) applied = std::move(change);
-  AfterEntryDialog(applied);
+  AfterEntryDialog(applied, step);
 }
 
 void CmdDel() {
@@ -97,7 +101,11 @@ void CmdDel() {
     FocusList();
     return;
   }
-  ShowEntryChange(DeleteFocusedRow(s, row));
+  HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
+  Change applied;
+  ViewChange change = DeleteFocusedRow(s, row, &applied);
+  if (applied.kind == ChangeKind::Delete && applied.entry.from >= 0) RecordStep(std::move(step));
+  ShowEntryChange(std::move(change));
 }
 
 void CmdPaste() {
@@ -106,8 +114,9 @@ void CmdPaste() {
   const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
   // A clipboard that holds no line to import says nothing.
   Change applied;
+  HistoryStep step = StepBefore(s, ChangeKind::Import, -1);
   if (text && ImportLine(s, *text, &applied))
-    EntryChangeRefresh(applied);
+    EntryChangeRefresh(applied, &step);
   else
     FocusList();
 }
@@ -122,12 +131,17 @@ void CmdTagIns() {
     FocusList();
     return;
   }
-  ShowEntryChange(RefreshAfterTagIns(s, focused, applied));
+  HistoryStep step = StepBefore(s, ChangeKind::Tag, -1);
+  StepApplied(s, step, applied);
+  ViewChange change = RefreshAfterTagIns(s, focused, applied);
+  RecordStep(std::move(step));
+  ShowEntryChange(std::move(change));
 }
 
 // The list shows the file just switched to: all entries, the end row selected.
 void ShowSwitchedFile() {
   Session& s = *shell.session;
+  ClearHistory();
   ResetView();
   ShowRows(static_cast<int>(s.EntryList.size()));
   ShowResult(LoadNotices(s));
@@ -234,8 +248,15 @@ void SaveLogElsewhere() {
   ShowSwitchedFile();
 }
 
-void EntryChangeRefresh(const Change& applied) {
-  ShowEntryChange(RefreshAfterEntryChange(*shell.session, applied));
+void EntryChangeRefresh(const Change& applied, HistoryStep* step) {
+  Session& s = *shell.session;
+  if (step) StepApplied(s, *step, applied);
+  ViewChange change = RefreshAfterEntryChange(s, applied);
+  if (step) {
+    StepRefreshed(s, *step, change.row);
+    RecordStep(std::move(*step));
+  }
+  ShowEntryChange(std::move(change));
 }
 
 void ShowEntryChange(ViewChange change) {

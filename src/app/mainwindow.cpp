@@ -28,6 +28,7 @@
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/strings.h"
+#include "app/undo.h"
 #include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
@@ -189,7 +190,15 @@ void MainWindow::ReloadChangedLog() {
   s.RecomputeTagIntervals = false;
   ShowMarkedEntry();
   ShowResult(reload.result);
-  ShowStatus(QStringLiteral("Reloaded: another program changed the log."));
+  const int dropped = RefitHistory();
+  if (dropped == 0)
+    ShowStatus(QStringLiteral("Reloaded: another program changed the log."));
+  else
+    ShowStatus(
+        dropped == 1
+            ? QStringLiteral("Reloaded: another program changed the log; 1 undo step no longer applies.")
+            : QStringLiteral("Reloaded: another program changed the log; %1 undo steps no longer apply.")
+                  .arg(dropped));
 }
 
 void MainWindow::ShowStatus(const QString& text) {
@@ -239,6 +248,15 @@ void MainWindow::CreateMenuBar() {
   addToolBar(Qt::BottomToolBarArea, bar);
   shell.menuBar = bar;
   shell.fileMenu = BuildMenu("File", Menu101()[1].sub, this);
+  // Undo and Redo lead the Edit menu (the list's context menu) and the File menu.
+  CreateUndoActions(this);
+  for (QMenu* menu : {shell.editMenu, shell.fileMenu}) {
+    if (!menu) continue;
+    QAction* first = menu->actions().value(0);
+    menu->insertAction(first, UndoAction());
+    menu->insertAction(first, RedoAction());
+    menu->insertSeparator(first);
+  }
   for (const MenuBarButton& b : MenuBar101()) {
     auto* button = new QToolButton(bar);
     button->setText(QString::fromStdString(LoadString(b.stringId)));

@@ -143,7 +143,8 @@ void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
   step.tag = std::move(record);
   step.hashes.clear();
   step.hashes.reserve(static_cast<std::size_t>(step.tag.touched));
-  for (const int index : TouchedEntries(step.tag)) step.hashes.push_back(EntryHash(s, s.EntryList[At(index)]));
+  for (const int index : TouchedEntries(step.tag))
+    step.hashes.push_back(EntryHash(s, s.EntryList[At(index)]));
 }
 
 void MarkFirstTouched(Session& s, const TagChange& record) {
@@ -296,6 +297,20 @@ bool UndoInMemory(Session& s, HistoryStep& step) {
 bool RedoInMemory(Session& s, HistoryStep& step) {
   if (step.kind == ChangeKind::Tag) return RedoTag(s, step);
   return SwapLines(s, step.before, step.after, step.afterFollows);
+}
+
+std::size_t StepsThatApply(const Session& s, std::vector<HistoryStep> steps, bool undo) {
+  Session scratch;
+  scratch.EntryList = s.EntryList;
+  scratch.TagNames = s.TagNames;
+  scratch.TagMap = s.TagMap;
+  std::size_t fit = 0;
+  if (undo) {
+    for (auto step = steps.rbegin(); step != steps.rend() && UndoInMemory(scratch, *step); ++step) ++fit;
+  } else {
+    for (auto step = steps.begin(); step != steps.end() && RedoInMemory(scratch, *step); ++step) ++fit;
+  }
+  return fit;
 }
 
 StepOutcome UndoStep(Session& s, HistoryStep& step) { return TakeStep(s, step, true); }

@@ -53,6 +53,10 @@ void StepRefreshed(const Session& s, HistoryStep& step, int row);
 bool UndoInMemory(Session& s, HistoryStep& step);
 bool RedoInMemory(Session& s, HistoryStep& step);
 
+// How many of steps still find their entries in s, one after the other: taken back from
+// the last (undo) or made again from the first. s itself is left alone.
+std::size_t StepsThatApply(const Session& s, std::vector<HistoryStep> steps, bool undo);
+
 struct StepOutcome {
   bool done = false;  // the file holds the log with the step taken back (or made again)
   bool lost = false;  // the step's entries are gone: it and the steps behind it no longer apply

@@ -140,10 +140,11 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
   ExpectAsked(messages, {QuestionBox("Delete the data.")});
-  // The Edit menu holds its six commands in order.
+  // The Edit menu holds Undo and Redo, then its six commands in order.
   std::vector<std::string> items;
   for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Dupli", "Edit", "Add", "Del", "Out", "Tag"}));
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Out", "Tag"}));
   // No context menu in the Next view.
   Command(kCmdNext);
   QApplication::sendEvent(List().viewport(), &e);

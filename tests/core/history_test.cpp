@@ -192,16 +192,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "Paste 'Pasted'"},
         StepCase{"DeleteOfTheFirstOfTwoOnADay", nullptr, [](Session& s) { return DeleteRow(s, 1); },
                  "Delete 'Swim'"},
-        StepCase{"DeleteInAView", [](Session& s) { FilterView(s, {1, 2}); },
+        StepCase{"DeleteInAView",
+                 [](Session& s) {
+                   FilterView(s, {1, 2});
+                 },
                  [](Session& s) { return DeleteRow(s, 1); }, "Delete 'Gym'"},
         StepCase{"DeleteInASortedList", kSortBySubject, [](Session& s) { return DeleteRow(s, 3); },
                  "Delete 'Swim'"},
-        StepCase{"TagOnAView", [](Session& s) { FilterView(s, {1, 2}); },
+        StepCase{"TagOnAView",
+                 [](Session& s) {
+                   FilterView(s, {1, 2});
+                 },
                  [](Session& s) { return TagView(s, "Fitness", kTagFirst); }, "tag 'Fitness' on 2 entries"},
         StepCase{"UntagEveryEntry", nullptr, [](Session& s) { return TagView(s, "Health", kTagRemove); },
                  "untag 'Health' on 2 entries"},
-        StepCase{"TagInASortedList", kSortBySubject,
-                 [](Session& s) { return TagView(s, "sport", kTagLast); }, "tag 'sport' on 2 entries"}),
+        StepCase{"TagInASortedList", kSortBySubject, [](Session& s) { return TagView(s, "sport", kTagLast); },
+                 "tag 'sport' on 2 entries"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryTest, StepsOfMixedKindsGoBackAndForthInOrder) {
@@ -214,9 +220,8 @@ TEST_F(HistoryTest, StepsOfMixedKindsGoBackAndForthInOrder) {
   files.push_back(Saved());
   steps.push_back(TagView(s, "sport", kTagRemove));  // the added entry too
   files.push_back(Saved());
-  steps.push_back(EntryCommand(s, ChangeKind::Edit, 2, [&](Change& c) {
-    return ReplaceEntry(s, 2, Draft(20240302, "Moved"), &c);
-  }));
+  steps.push_back(EntryCommand(s, ChangeKind::Edit, 2,
+                               [&](Change& c) { return ReplaceEntry(s, 2, Draft(20240302, "Moved"), &c); }));
   files.push_back(Saved());
   steps.push_back(DeleteRow(s, 0));
   files.push_back(Saved());
@@ -236,9 +241,8 @@ TEST_F(HistoryTest, UndoSelectsTheEntryItTouched) {
   Load();
   HistoryStep deleted = DeleteRow(s, 2);
   EXPECT_EQ(UndoStep(s, deleted).view.row, 2);
-  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
-    return AddEntry(s, Draft(20240302, "Added"), &c) >= 0;
-  });
+  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1,
+                                   [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
   EXPECT_EQ(UndoStep(s, added).view.row, 4);  // the end row
 }
 
@@ -259,9 +263,8 @@ TEST_F(HistoryTest, AStepFindsItsEntriesInAFileAnotherProgramChanged) {
 
 TEST_F(HistoryTest, AStepWhoseEntryIsGoneChangesNothing) {
   Load();
-  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
-    return AddEntry(s, Draft(20240302, "Added"), &c) >= 0;
-  });
+  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1,
+                                   [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
   WriteFile(TempDir() / "o.tmp", kLog);  // the other program dropped the added line
   fs::rename(TempDir() / "o.tmp", Log());
   ASSERT_TRUE(ReloadIfChanged(s).reloaded);
@@ -286,6 +289,36 @@ TEST_F(HistoryTest, AFailedSaveLeavesTheSessionAsBeforeTheUndo) {
   EXPECT_TRUE(s.file.unsaved.empty()) << "an undo that failed is not made by the next save";
   ASSERT_TRUE(UndoStep(s, deleted).done);  // the step still applies
   EXPECT_EQ(Saved(), kLog);
+}
+
+}  // namespace
+}  // namespace brivo
+
+namespace brivo {
+namespace {
+
+// After a reload the history keeps what can still be taken back one step after the other:
+// an edit of an added entry needs the add's entry as the edit left it.
+TEST_F(HistoryTest, AReloadKeepsTheStepsThatStillApply) {
+  Load();
+  std::vector<HistoryStep> steps;
+  steps.push_back(EntryCommand(s, ChangeKind::Add, -1,
+                               [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; }));
+  steps.push_back(EntryCommand(s, ChangeKind::Edit, 1, [&](Change& c) {
+    return ReplaceEntry(s, 1, Draft(20240303, "Added later"), &c);
+  }));
+  steps.push_back(DeleteRow(s, 0));
+  EXPECT_EQ(StepsThatApply(s, steps, true), 3u);
+  const std::string file = Saved();
+
+  // Another program edits the entry of the first two steps: only the last still applies.
+  std::string outside = file;
+  outside.replace(outside.find("Added later"), 11, "Other words");
+  WriteFile(TempDir() / "o.tmp", outside);
+  fs::rename(TempDir() / "o.tmp", Log());
+  ASSERT_TRUE(ReloadIfChanged(s).reloaded);
+  EXPECT_EQ(StepsThatApply(s, steps, true), 1u);
+  EXPECT_EQ(LogBytes(s), outside) << "the check leaves the log alone";
 }
 
 }  // namespace
