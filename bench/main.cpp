@@ -1,5 +1,7 @@
 // Runs the benchmarks; or, so that a figure is of a fresh process as at start-up:
 //   --peak-memory FILE  loads FILE and prints the peak resident memory in bytes (VmHWM);
+//   --history-memory FILE  loads FILE, makes 100 single-entry changes with their undo
+//                       steps, and prints the heap bytes that took and the log's own
 //   --time-load FILE    loads, sorts and computes the intervals once and prints the CPU
 //                       seconds that took.
 #include <benchmark/benchmark.h>
@@ -10,12 +12,23 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include <malloc.h>
+
+#include "core/entries.h"
+#include "core/history.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/session.h"
 
 namespace {
+
+// Every byte malloc handed out, in its arenas and in blocks of their own.
+std::size_t Heap() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 long long PeakResidentBytes() {
   std::ifstream status("/proc/self/status");
@@ -32,6 +45,28 @@ int main(int argc, char** argv) {
     brivo::Session s;
     if (!brivo::LoadLogFile(s, argv[2])) return 1;
     std::cout << PeakResidentBytes() << '\n';
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--history-memory") == 0) {
+    const std::size_t empty = Heap();
+    brivo::Session s;
+    if (!brivo::LoadLogFile(s, argv[2])) return 1;
+    brivo::SortByDate(s);
+    const std::size_t loaded = Heap();
+    std::vector<brivo::HistoryStep> steps;
+    for (int i = 0; i < 100; ++i) {
+      // Made in memory only: the steps are the point, not 100 saves of the file.
+      brivo::HistoryStep step = brivo::StepBefore(s, brivo::ChangeKind::Add, -1);
+      brivo::EntryDraft d;
+      d.date = 20240101;
+      d.subject = "added entry " + std::to_string(i);
+      d.tags = {"history"};
+      brivo::Change c;
+      brivo::AddEntry(s, d, &c);
+      brivo::StepApplied(s, step, c);
+      steps.push_back(std::move(step));
+    }
+    std::cout << Heap() - loaded << ' ' << loaded - empty << '\n';
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--time-load") == 0) {

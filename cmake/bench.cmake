@@ -1,7 +1,7 @@
 # brivo_bench: Google Benchmark figures of the core, from every bench/*.cpp. The data
 # files come from bench/makedata; bench/compare builds this in Release and reads it.
 find_package(benchmark REQUIRED)
-set(BENCH_SOURCES bench/changes_bench.cpp bench/logfile_bench.cpp bench/main.cpp)
+set(BENCH_SOURCES bench/changes_bench.cpp bench/history_bench.cpp bench/logfile_bench.cpp bench/main.cpp)
 add_executable(brivo_bench ${BENCH_SOURCES})
 target_link_libraries(brivo_bench PRIVATE brivo_core benchmark::benchmark)
 target_compile_definitions(brivo_bench PRIVATE

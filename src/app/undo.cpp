@@ -25,7 +25,8 @@ bool replaying = false;  // the stack moves its index only: the core did the wor
 // Qt's stack calls undo and redo as it moves; while replaying they do nothing.
 class StepCommand : public QUndoCommand {
  public:
-  explicit StepCommand(HistoryStep step) : QUndoCommand(QString::fromStdString(step.what)), step_(std::move(step)) {}
+  explicit StepCommand(HistoryStep step)
+      : QUndoCommand(QString::fromStdString(step.what)), step_(std::move(step)) {}
   void undo() override { Take(true); }
   void redo() override { Take(false); }
   const HistoryStep& step() const { return step_; }
@@ -99,7 +100,8 @@ void CreateUndoActions(QWidget* window) {
   undoAction->setShortcuts(QKeySequence::Undo);
   redoAction = new QAction(QStringLiteral("Redo"), window);
   redoAction->setObjectName(QStringLiteral("redoAction"));
-  redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  redoAction->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   for (QAction* a : {undoAction, redoAction}) {
     a->setShortcutContext(Qt::WindowShortcut);
     window->addAction(a);

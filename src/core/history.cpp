@@ -17,27 +17,34 @@ namespace {
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
-std::uint64_t Mix(std::uint64_t h, std::string_view bytes) {
-  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
-  return (h ^ 0xff) * kFnvPrime;  // ends the field: "ab","c" is not "a","bc"
+std::uint64_t Combine(std::uint64_t h, std::uint64_t value) {
+  h ^= value + 0x9e3779b97f4a7c15ull + (h << 12) + (h >> 4);
+  return h * 0xff51afd7ed558ccdull;
 }
 
-std::uint64_t Mix(std::uint64_t h, int value) {
-  for (int i = 0; i < 4; ++i) h = (h ^ ((static_cast<unsigned>(value) >> (8 * i)) & 0xff)) * kFnvPrime;
-  return h;
-}
+// What an entry's saved line holds but the step's own tag, by tag name: the same after a
+// reload renumbers tags, and on both sides of the step.
+class EntryHasher {
+ public:
+  EntryHasher(const Session& s, std::string_view stepTag) {
+    names_.reserve(s.TagNames.size());
+    for (const std::string& name : s.TagNames)
+      names_.push_back(name == stepTag ? 0 : std::hash<std::string_view>{}(name));
+  }
+  std::uint64_t operator()(const Entry& e) const {
+    std::uint64_t h = Combine(Combine(static_cast<std::uint32_t>(e.date), static_cast<std::uint32_t>(e.time)),
+                              static_cast<std::uint32_t>(e.number));
+    h = Combine(h, std::hash<std::string_view>{}(e.subject));
+    for (const int tag : e.tags) {
+      const std::uint64_t name = tag > 0 && At(tag) < names_.size() ? names_[At(tag)] : 1;
+      if (name != 0) h = Combine(h, name);
+    }
+    return h;
+  }
 
-// What the entry's saved line holds, by tag name: the same after a reload renumbers tags.
-std::uint64_t EntryHash(const Session& s, const Entry& e) {
-  std::uint64_t h = Mix(Mix(Mix(kFnvBasis, e.date), e.time), e.number);
-  h = Mix(h, e.subject);
-  for (const int tag : e.tags)
-    h = Mix(h, tag > 0 && At(tag) < s.TagNames.size() ? std::string_view(s.TagNames[At(tag)]) : "");
-  return h;
-}
+ private:
+  std::vector<std::uint64_t> names_;  // 0 for the step's tag
+};
 
 // The first line of a subject, cut to a menu's width.
 std::string Quoted(const std::string& subject) {
@@ -114,17 +121,19 @@ bool SwapLines(Session& s, const std::string& out, const std::string& in,
 
 // The step's tag record made to fit the entries of s as they are now; none when a touched
 // entry is not there. Only a name that is no tag of the log is registered, by the caller.
-std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step) {
+// moved: the touched entries are no longer where the record had them.
+std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step, bool& moved) {
   const std::vector<Entry>& list = s.EntryList;
   std::vector<int> at = TouchedEntries(step.tag);
   if (at.size() != step.hashes.size()) return std::nullopt;
-  bool moved = false;
+  const EntryHasher hash(s, step.tag.name);
+  moved = false;
   for (std::size_t k = 0; k < at.size() && !moved; ++k)
-    moved = At(at[k]) >= list.size() || EntryHash(s, list[At(at[k])]) != step.hashes[k];
+    moved = At(at[k]) >= list.size() || hash(list[At(at[k])]) != step.hashes[k];
   if (moved) {
     std::unordered_multimap<std::uint64_t, int> byHash;
     byHash.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) byHash.emplace(EntryHash(s, list[i]), static_cast<int>(i));
+    for (std::size_t i = 0; i < list.size(); ++i) byHash.emplace(hash(list[i]), static_cast<int>(i));
     for (std::size_t k = 0; k < at.size(); ++k) {
       const auto found = byHash.find(step.hashes[k]);
       if (found == byHash.end()) return std::nullopt;
@@ -143,8 +152,17 @@ void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
   step.tag = std::move(record);
   step.hashes.clear();
   step.hashes.reserve(static_cast<std::size_t>(step.tag.touched));
-  for (const int index : TouchedEntries(step.tag))
-    step.hashes.push_back(EntryHash(s, s.EntryList[At(index)]));
+  const EntryHasher hash(s, step.tag.name);
+  for (const int index : TouchedEntries(step.tag)) step.hashes.push_back(hash(s.EntryList[At(index)]));
+}
+
+// The hashes leave the step's tag out, so they hold on both sides: only a record that
+// moved needs them anew.
+void Keep(const Session& s, HistoryStep& step, TagChange record, bool moved) {
+  if (moved)
+    TakeRecord(s, step, std::move(record));
+  else
+    step.tag = std::move(record);
 }
 
 void MarkFirstTouched(Session& s, const TagChange& record) {
@@ -153,7 +171,8 @@ void MarkFirstTouched(Session& s, const TagChange& record) {
 }
 
 bool UndoTag(Session& s, HistoryStep& step) {
-  std::optional<TagChange> record = FittingRecord(s, step);
+  bool moved = false;
+  std::optional<TagChange> record = FittingRecord(s, step, moved);
   if (!record) return false;
   // Taking a tag off every entry and a reload since can leave the log without its name.
   const bool registered = record->newName;
@@ -168,16 +187,17 @@ bool UndoTag(Session& s, HistoryStep& step) {
     }
     return false;
   }
-  TakeRecord(s, step, std::move(*record));
+  Keep(s, step, std::move(*record), moved);
   MarkFirstTouched(s, step.tag);
   return true;
 }
 
 bool RedoTag(Session& s, HistoryStep& step) {
-  std::optional<TagChange> record = FittingRecord(s, step);
+  bool moved = false;
+  std::optional<TagChange> record = FittingRecord(s, step, moved);
   if (!record || !ApplyChange(s, Change{ChangeKind::Tag, {}, *record})) return false;
   record->newName = false;
-  TakeRecord(s, step, std::move(*record));
+  Keep(s, step, std::move(*record), moved);
   MarkFirstTouched(s, step.tag);
   return true;
 }

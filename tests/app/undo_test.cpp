@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/rows.h"
-#include "app/listmodel.h"
 #include "app/shell.h"
 #include "app/uitest.h"
 #include "app/undo.h"
