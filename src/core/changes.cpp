@@ -442,6 +442,13 @@ std::vector<int> TouchedEntries(const TagChange& change) {
   return out;
 }
 
+bool VisitTouched(const TagChange& change, const std::function<bool(int)>& visit) {
+  StepReader step(change);
+  while (step.Next())
+    if (!visit(step.index())) return false;
+  return step.Complete();
+}
+
 std::optional<TagChange> MovedTagChange(const TagChange& change, const std::vector<int>& at, int tag,
                                         bool newName) {
   if (at.size() != static_cast<std::size_t>(change.touched)) return std::nullopt;

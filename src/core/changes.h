@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +113,9 @@ bool ApplyBeforeRefresh(Session& s, const Change& change);
 
 // The indexes of the entries a tag change touches, ascending.
 std::vector<int> TouchedEntries(const TagChange& change);
+// visit(index) for each of them, ascending, without a list of them; stops at the first
+// false. False then, or when the record is broken.
+bool VisitTouched(const TagChange& change, const std::function<bool(int)>& visit);
 
 // The same tag change over entries that have moved: the k-th touched entry is now at
 // index at[k] (distinct; any order), and the tag is `tag` (newName: a name the log does

@@ -124,20 +124,22 @@ bool SwapLines(Session& s, const std::string& out, const std::string& in,
 // moved: the touched entries are no longer where the record had them.
 std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step, bool& moved) {
   const std::vector<Entry>& list = s.EntryList;
-  std::vector<int> at = TouchedEntries(step.tag);
-  if (at.size() != step.hashes.size()) return std::nullopt;
+  if (step.hashes.size() != static_cast<std::size_t>(step.tag.touched)) return std::nullopt;
   const EntryHasher hash(s, step.tag.name);
-  moved = false;
-  for (std::size_t k = 0; k < at.size() && !moved; ++k)
-    moved = At(at[k]) >= list.size() || hash(list[At(at[k])]) != step.hashes[k];
+  std::size_t k = 0;
+  moved = !VisitTouched(step.tag, [&](int index) {
+    return At(index) < list.size() && hash(list[At(index)]) == step.hashes[k++];
+  });
+  std::vector<int> at;
   if (moved) {
     std::unordered_multimap<std::uint64_t, int> byHash;
     byHash.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) byHash.emplace(hash(list[i]), static_cast<int>(i));
-    for (std::size_t k = 0; k < at.size(); ++k) {
-      const auto found = byHash.find(step.hashes[k]);
+    at.reserve(step.hashes.size());
+    for (const std::uint64_t h : step.hashes) {
+      const auto found = byHash.find(h);
       if (found == byHash.end()) return std::nullopt;
-      at[k] = found->second;
+      at.push_back(found->second);
       byHash.erase(found);  // two touched entries that read alike are two entries
     }
   }
@@ -145,6 +147,7 @@ std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step
   const bool newName = known == s.TagMap.end() || known->second == 0;
   const int tag = newName ? static_cast<int>(s.TagNames.size()) : known->second;
   if (!moved && tag == step.tag.tag && newName == step.tag.newName) return step.tag;
+  if (!moved) at = TouchedEntries(step.tag);
   return MovedTagChange(step.tag, at, tag, newName);
 }
 
@@ -153,7 +156,10 @@ void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
   step.hashes.clear();
   step.hashes.reserve(static_cast<std::size_t>(step.tag.touched));
   const EntryHasher hash(s, step.tag.name);
-  for (const int index : TouchedEntries(step.tag)) step.hashes.push_back(hash(s.EntryList[At(index)]));
+  VisitTouched(step.tag, [&](int index) {
+    step.hashes.push_back(hash(s.EntryList[At(index)]));
+    return true;
+  });
 }
 
 // The hashes leave the step's tag out, so they hold on both sides: only a record that
@@ -166,8 +172,10 @@ void Keep(const Session& s, HistoryStep& step, TagChange record, bool moved) {
 }
 
 void MarkFirstTouched(Session& s, const TagChange& record) {
-  const std::vector<int> touched = TouchedEntries(record);
-  if (!touched.empty()) s.EntryList[At(touched.front())].mark = kMarkSelect;
+  VisitTouched(record, [&](int index) {
+    s.EntryList[At(index)].mark = kMarkSelect;
+    return false;
+  });
 }
 
 bool UndoTag(Session& s, HistoryStep& step) {
@@ -220,11 +228,11 @@ std::vector<LineEdit> EditsOfStep(const Session& s, const HistoryStep& step, boo
   return edits;
 }
 
-// All entries, sorted, the marked entry selected.
-ViewChange AllEntries(Session& s, Result saved, bool merged) {
+// All entries, sorted when sort (else the caller sorted them), the marked entry selected.
+ViewChange AllEntries(Session& s, Result saved, bool merged, bool sort) {
   ViewChange v;
   ResetViewState(s);
-  SortByDate(s);
+  if (sort) SortByDate(s);
   ComputeTagIntervals(s);
   s.RecomputeTagIntervals = false;
   v.row = MarkedEntryRow(s);
@@ -247,7 +255,7 @@ StepOutcome TakeStep(Session& s, HistoryStep& step, bool undo) {
   SortByDate(s);
   if (!(undo ? UndoInMemory(s, step) : RedoInMemory(s, step))) {
     out.lost = true;
-    out.view = AllEntries(s, Result::NotFound(s.CurrentFile, 1), false);
+    out.view = AllEntries(s, Result::NotFound(s.CurrentFile, 1), false, false);
     return out;
   }
   step.done = !undo;
@@ -257,13 +265,13 @@ StepOutcome TakeStep(Session& s, HistoryStep& step, bool undo) {
     // The file keeps the change as it was: so does the session.
     ClearMarks(s);
     if (undo ? RedoInMemory(s, step) : UndoInMemory(s, step)) step.done = undo;
-    out.view = AllEntries(s, std::move(saved.result), saved.merged);
+    out.view = AllEntries(s, std::move(saved.result), saved.merged, true);
     return out;
   }
   // A merge that could not find the step's entries in the new file leaves the history behind.
   out.lost = saved.merged && saved.result.Has(Problem::Kind::NotFound);
   out.done = true;
-  out.view = AllEntries(s, std::move(saved.result), saved.merged);
+  out.view = AllEntries(s, std::move(saved.result), saved.merged, saved.merged);
   return out;
 }
 
