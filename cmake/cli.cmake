@@ -18,11 +18,13 @@ target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
 install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The window's tests check the reader against what the window's own store writes.
-target_link_libraries(brivo_ui_tests PRIVATE brivo_cli_desktop)
-# and run brivo-cli beside the window, writing the same log.
-target_compile_definitions(brivo_ui_tests PRIVATE BRIVO_CLI="$<TARGET_FILE:brivo-cli>")
-add_dependencies(brivo_ui_tests brivo-cli)
+if(BRIVO_BUILD_UI)
+  # The window's tests check the reader against what the window's own store writes.
+  target_link_libraries(brivo_ui_tests PRIVATE brivo_cli_desktop)
+  # and run brivo-cli beside the window, writing the same log.
+  target_compile_definitions(brivo_ui_tests PRIVATE BRIVO_CLI="$<TARGET_FILE:brivo-cli>")
+  add_dependencies(brivo_ui_tests brivo-cli)
+endif()
 
 # The tests run the real executable on the fixture logs in tests/cli/data.
 # The runner forks the program and gives it a pseudo-terminal: Linux only.

@@ -131,6 +131,8 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
 set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp)
+# Tests of the core's Windows file calls, run under wine.
+set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 
 # Tests of the window, on real widgets offscreen.
 set(BRIVO_UI_TEST_SOURCES

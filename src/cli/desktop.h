@@ -15,6 +15,10 @@ void InstallSettingsReader();
 // may be empty.
 std::string DocumentsFolder();
 
+// The program's arguments as UTF-8: on Windows from the wide command line (argv holds them
+// in the ANSI code page, which cannot spell every file name), elsewhere as they came.
+std::vector<std::string> Arguments(int argc, char** argv);
+
 #ifndef _WIN32
 // The files of the window's settings key, in the order a value is looked for: the user's
 // own (whose presence is the key's), the user's organisation file, then the system ones.

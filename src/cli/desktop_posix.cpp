@@ -274,6 +274,8 @@ void InstallSettingsReader() {
   services.regDeleteKey = [] { return false; };
 }
 
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 std::string DocumentsFolder() {
   const std::string home = HomePath();
   const std::u16string text = StreamText(ReadBytes(ConfigHome() + "/user-dirs.dirs", false));

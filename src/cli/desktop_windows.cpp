@@ -1,9 +1,8 @@
 // On Windows the window's settings key (Qt's settings store for "ovanta", "Brivo") is the
 // registry key HKEY_CURRENT_USER\Software\ovanta\Brivo, with the fallback keys Qt reads
 // behind it.
-// TODO: not built or run by the tests yet (they run on Linux only). Of Qt's value
-// forms only the ones the window writes are read as it reads them: REG_DWORD numbers and
-// REG_SZ strings, with its "@@" escape of a leading '@'.
+// Of Qt's value forms only the ones the window writes are read as it reads them: REG_DWORD
+// numbers and REG_SZ strings, with its "@@" escape of a leading '@'.
 #include "cli/desktop.h"
 
 #include <shlobj.h>
@@ -103,6 +102,16 @@ void InstallSettingsReader() {
   services.regSetString = [](std::string_view, std::string_view) {};
   services.regClose = [open] { open->Close(); };
   services.regDeleteKey = [] { return false; };
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return {argv, argv + argc};
+  std::vector<std::string> args;
+  for (int i = 0; i < n; ++i) args.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return args;
 }
 
 std::string DocumentsFolder() {

@@ -310,7 +310,11 @@ int Run(int argc, char** argv) {
 }  // namespace brivo::cli
 
 int main(int argc, char** argv) {
-  const int status = brivo::cli::Run(argc, argv);
+  std::vector<std::string> args = brivo::cli::Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const int status = brivo::cli::Run(static_cast<int>(args.size()), pointers.data());
   // Everything is saved and printed by now; freeing a large log entry by entry would only
   // delay the exit.
   std::fflush(stdout);

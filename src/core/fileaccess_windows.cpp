@@ -16,6 +16,7 @@
 #include "core/fileaccess.h"
 #include "core/fileaccess_platform.h"
 #include "core/safefile.h"
+#include "core/safefile_platform.h"
 
 namespace brivo {
 
@@ -23,9 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring Wide(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
+std::wstring Wide(const std::string& utf8) { return safefile_internal::PathOf(utf8).wstring(); }
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -54,16 +53,18 @@ FileIdentity IdentityOfHandle(HANDLE h) {
   id.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   const std::uint64_t ticks =
       (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
-  id.modifiedNs = static_cast<std::int64_t>(ticks) * 100;
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;  // FILETIME counts from 1601
+  id.modifiedNs = (static_cast<std::int64_t>(ticks) - kTicksTo1970) * 100;
   id.sample = fileaccess_internal::SampleOf(
       id.size, [h](char* into, std::size_t n, std::uint64_t at) { return ReadAt(h, into, n, at); });
   return id;
 }
 
 HANDLE OpenToRead(const std::string& target) {
+  // Backup semantics: a folder opens too, and is then refused as no regular file.
   return CreateFileW(Wide(target).c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -112,6 +113,13 @@ void OpenLogInput(LogInput& in, const std::string& path) {
     return;
   }
   in.identity = IdentityOfHandle(h);
+  // A read at an offset moves a synchronous handle's position too: back to the start.
+  if (!SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+    in.error = static_cast<int>(GetLastError());
+    CloseHandle(h);
+    in.outcome = LogInput::Outcome::Failed;
+    return;
+  }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     CloseHandle(h);
@@ -135,9 +143,8 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
   lock.busy = false;
   std::string target;
   if (!ResolveLogPath(logPath, target, lock.error)) return false;
-  const fs::path t = fs::path(std::u8string(target.begin(), target.end()));
-  const std::u8string name = (t.parent_path() / (u8"." + t.filename().u8string() + u8".lock")).u8string();
-  lock.path.assign(name.begin(), name.end());
+  const fs::path t = safefile_internal::PathOf(target);
+  lock.path = safefile_internal::Utf8(t.parent_path() / (u8"." + t.filename().u8string() + u8".lock"));
   HANDLE h = CreateFileW(Wide(lock.path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_HIDDEN, nullptr);

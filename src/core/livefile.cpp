@@ -13,22 +13,17 @@
 #include "core/logfile.h"
 #include "core/ordering.h"
 #include "core/safefile.h"
+#include "core/safefile_platform.h"
 
 namespace brivo {
 
 namespace fs = std::filesystem;
+using safefile_internal::PathOf;
+using safefile_internal::Utf8;
 
 namespace {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
-
-fs::path PathOf(const std::string& path) {
-#ifdef _WIN32
-  return fs::path(std::u8string(path.begin(), path.end()));
-#else
-  return fs::path(path);
-#endif
-}
 
 void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -246,7 +241,7 @@ Result KeepBackup(const std::string& path) {
   const fs::path from = PathOf(target);
   fs::path bak = from;
   bak += ".bak";
-  const std::string backup = bak.string();
+  const std::string backup = Utf8(bak);
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
   const std::string temp = TempNameBeside(backup);

@@ -28,8 +28,14 @@ bool Fail(SafeFile& f, int error) {
   return false;
 }
 
+// At most 200 bytes of the name, cut between two characters: Windows takes a file name only
+// as well-formed UTF-16.
 std::string TempPrefix(const fs::path& target) {
-  return "." + target.filename().string().substr(0, 200) + ".";
+  const std::string name = target.filename().string();
+  std::size_t n = std::min<std::size_t>(name.size(), 200);
+  if (n < name.size())
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return "." + name.substr(0, n) + ".";
 }
 
 // A hidden name beside the target, short enough for any file system's name limit.
@@ -44,7 +50,7 @@ std::string TempName(const fs::path& target) {
     c = kHex[bits & 15];
     bits >>= 4;
   }
-  return (target.parent_path() / (TempPrefix(target) + suffix + ".tmp")).string();
+  return Utf8(target.parent_path() / (TempPrefix(target) + suffix + ".tmp"));
 }
 
 // True iff name is one that TempName gives for a target whose names start with prefix.
@@ -73,7 +79,8 @@ bool ResolveLinks(SafeFile& f, const std::string& path) {
     if (const int refused = LinkRefused(p)) return Fail(f, refused);
     fs::path next = fs::read_symlink(p, ec);
     if (ec) return Fail(f, ec.value());
-    p = next.is_absolute() ? next : p.parent_path() / next;
+    // Through the program's form again: a long path's ".." is taken back only there.
+    p = PathOf(Utf8(next.is_absolute() ? next : p.parent_path() / next));
   }
   return Fail(f, TooManyLinks());
 }

@@ -1,5 +1,6 @@
-// Private to the file replacement: what its platform-free part (safefile.cpp) and its
-// platform half (safefile_posix.cpp or safefile_windows.cpp) give each other.
+// Private to the file layer: what the replacement's platform-free part (safefile.cpp) and its
+// platform half (safefile_posix.cpp or safefile_windows.cpp) give each other, and the
+// paths of the rest of the layer.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,9 @@ std::string TempName(const std::filesystem::path& target);
 bool IsTempName(const std::string& name, const std::string& prefix);
 bool ResolveLinks(SafeFile& f, const std::string& path);
 
-// Per platform. Paths are UTF-8 on Windows and bytes as they come elsewhere.
+// Per platform. Paths are UTF-8 on Windows and bytes as they come elsewhere. PathOf gives
+// the form the system's calls take (on Windows a long path as \\?\C:\...), Utf8 the
+// program's form back.
 std::filesystem::path PathOf(const std::string& path);
 std::string Utf8(const std::filesystem::path& p);
 int TooManyLinks();  // the error of a chain of symbolic links that never ends

@@ -18,20 +18,46 @@ using namespace safefile_internal;
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\", kLongUncPrefix = L"\\\\?\\UNC\\";
+
+std::wstring Wide(const std::string& utf8) { return PathOf(utf8).wstring(); }
 
 }  // namespace
 
 namespace safefile_internal {
 
+// Without its \\?\ prefix: the path as the user wrote it, or made absolute when it was long.
 std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
+  std::wstring w = p.wstring();
+  if (w.starts_with(kLongUncPrefix))
+    w.replace(0, kLongUncPrefix.size(), L"\\\\");
+  else if (w.starts_with(kLongPrefix))
+    w.erase(0, kLongPrefix.size());
+  const std::u8string s = fs::path(w).u8string();
   return std::string(s.begin(), s.end());
 }
 
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+// The system calls take a path past MAX_PATH only in the \\?\ form, which they take as it
+// stands: absolute, with backslashes, no "." or "..". Shorter paths stay as they are.
+fs::path PathOf(const std::string& utf8) {
+  fs::path p(std::u8string(utf8.begin(), utf8.end()));
+  const std::wstring& w = p.native();
+  if (w.starts_with(kLongPrefix)) return p;
+  // CreateDirectoryW's limit, the lowest: room for an 8.3 name below the folder.
+  constexpr std::size_t kShort = MAX_PATH - 12;
+  if (w.size() < kShort && p.is_absolute()) return p;
+  std::wstring full(std::max<std::size_t>(w.size() + 1, MAX_PATH), L'\0');
+  DWORD n = GetFullPathNameW(w.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = GetFullPathNameW(w.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (n == 0 || n >= full.size()) return p;
+  full.resize(n);
+  if (full.size() < kShort) return p;
+  if (full.starts_with(L"\\\\")) return fs::path(std::wstring(kLongUncPrefix) + full.substr(2));
+  return fs::path(std::wstring(kLongPrefix) + full);
+}
 
 int TooManyLinks() { return ERROR_CANT_RESOLVE_FILENAME; }
 
@@ -58,16 +84,42 @@ bool RecentlyWritten(const fs::path& p) {
 
 // Removes the temporary files of target left by saves that died: a live save holds its
 // file open without sharing, so deleting that one fails, and one just closed for its
-// rename was written moments ago.
+// rename was written moments ago. FindFirstFileW rather than a directory_iterator, whose
+// runtime takes no folder past MAX_PATH.
 void RemoveDeadTemps(const std::string& target) {
   const fs::path t = PathOf(target);
   const std::string prefix = TempPrefix(t);
-  std::error_code ec;
-  for (fs::directory_iterator it(t.parent_path().empty() ? fs::path(".") : t.parent_path(), ec), end;
-       !ec && it != end; it.increment(ec))
-    if (IsTempName(it->path().filename().string(), prefix) && !RecentlyWritten(it->path()))
-      DeleteFileW(it->path().c_str());
+  const fs::path folder = t.parent_path().empty() ? fs::path(L".") : t.parent_path();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder / L".*.tmp").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const fs::path name = found.cFileName;
+    if (IsTempName(Utf8(name), prefix) && !RecentlyWritten(folder / name))
+      DeleteFileW((folder / name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
+
+// 0 when path names a regular file or nothing, else the error of a save or load of it. It
+// is opened without access, which no device waits for.
+int NotRegular(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return ERROR_DIRECTORY;
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type == FILE_TYPE_DISK ? 0 : ERROR_INVALID_PARAMETER;
+}
+
+// The attributes ReplaceFileW carries over to the new file, set on it beforehand as well:
+// not every implementation of the call keeps them (wine's does not).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 }  // namespace
 
@@ -76,12 +128,11 @@ bool OpenSafeFile(SafeFile& f, const std::string& path) {
   f.error = 0;
   if (!ResolveLinks(f, path)) return false;
   // Only regular files are replaced; a device is never opened.
-  const DWORD attributes = GetFileAttributesW(Wide(f.target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(f, ERROR_DIRECTORY);
-    if (attributes & FILE_ATTRIBUTE_DEVICE) return Fail(f, ERROR_INVALID_PARAMETER);
-    if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(f, ERROR_ACCESS_DENIED);
-  }
+  const std::wstring target = Wide(f.target);
+  if (const int error = NotRegular(target)) return Fail(f, error);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return Fail(f, ERROR_ACCESS_DENIED);
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Create); fault.error) return Fail(f, fault.error);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = TempName(PathOf(f.target));
@@ -136,10 +187,12 @@ bool CommitSafeFile(SafeFile& f) {
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
   const std::wstring target = Wide(f.target);
   const std::wstring temp = Wide(f.temp);
+  if (const int error = NotRegular(target)) return fail(error);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return fail(ERROR_DIRECTORY);
-  if (exists && (attributes & FILE_ATTRIBUTE_DEVICE)) return fail(ERROR_INVALID_PARAMETER);
+  if (exists && (attributes & kKeptAttributes) != 0 &&
+      !SetFileAttributesW(temp.c_str(), attributes & kKeptAttributes))
+    return fail(static_cast<int>(GetLastError()));
   const bool moved =
       exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                             nullptr)

@@ -1,7 +1,6 @@
 #include "core/livefile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -308,15 +307,5 @@ TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);
 }
-
-TEST_F(LiveFileTest, SpecialFilesAreRefusedWithoutWaiting) {
-  const fs::path fifo = TempDir() / "pipe.txt";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const Result r = LoadLogFile(s, fifo.string());  // would block forever if opened for reading
-  ASSERT_TRUE(r.Has(Kind::NotRegular));
-  EXPECT_EQ(MessageBoxes(r)[0].text, "Can't open '" + fifo.string() + "': it is not a regular file.");
-  EXPECT_TRUE(fs::is_fifo(fifo));
-}
-
 }  // namespace
 }  // namespace brivo

@@ -69,6 +69,12 @@ class PosixSaveTest : public testing::CoreTest {
   static std::vector<std::string> Created(const fs::path& shown, int error) {
     return {"Can't create " + shown.string() + " .(" + std::to_string(error) + ")"};
   }
+  // The save failed with error: old contents kept, no temporary file, one message.
+  void ExpectNotReplaced(int error) {
+    EXPECT_EQ(Told(), Created(target, error));
+    EXPECT_EQ(ReadFile(target), kOld);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"log.txt"});
+  }
   static std::vector<std::string> Names(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -80,6 +86,89 @@ class PosixSaveTest : public testing::CoreTest {
   fs::path target;
   Result saved;
 };
+
+// ---- the mode and links ------------------------------------------------------------------
+// Root passes every access check, so a file or folder without write bits counts as
+// read-only for root too; for anyone else the mode decides as usual.
+TEST_F(PosixSaveTest, ReadOnlyFileIsNotReplaced) {
+  WriteFile(target, kOld);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(Save(target));
+  ExpectNotReplaced(EACCES);
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+TEST_F(PosixSaveTest, ReadOnlyFolderIsNotWritten) {
+  WriteFile(target, kOld);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(Save(target));
+  fs::permissions(folder, fs::perms::owner_all);
+  ExpectNotReplaced(EACCES);
+}
+
+TEST_F(PosixSaveTest, ModeIsKept) {
+  WriteFile(target, kOld);
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, mode);
+  ASSERT_TRUE(Save(target));
+  EXPECT_EQ(ReadFile(target), kNew);
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(PosixSaveTest, NewFileGetsTheDefaultMode) {
+  const mode_t mask = ::umask(022);
+  const bool saved = Save(target);
+  ::umask(mask);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(ReadFile(target), kNew);
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(PosixSaveTest, SymbolicLinkKeepsPointingAtItsReplacedTarget) {
+  const fs::path real = TempDir() / "real";
+  fs::create_directories(real);
+  WriteFile(real / "log.txt", kOld);
+  fs::permissions(real / "log.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path link = folder / "link.txt";
+  fs::create_symlink("../real/log.txt", link);  // relative, as users make them
+  ASSERT_TRUE(Save(link));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "../real/log.txt");
+  EXPECT_EQ(ReadFile(real / "log.txt"), kNew);
+  EXPECT_EQ(fs::status(real / "log.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(real)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"log.txt"});
+
+  // A link whose target does not exist yet creates it.
+  fs::create_symlink("fresh.txt", folder / "dangling.txt");
+  ASSERT_TRUE(Save(folder / "dangling.txt"));
+  EXPECT_TRUE(fs::is_symlink(folder / "dangling.txt"));
+  EXPECT_EQ(ReadFile(folder / "fresh.txt"), kNew);
+}
+
+// Windows has no interrupted write.
+TEST_F(PosixSaveTest, ShortAndInterruptedWritesStillWriteEverything) {
+  WriteFile(target, kOld);
+  std::string subject(100000, 'x');
+  s.EntryList[0].subject = subject;
+  int calls = 0;
+  safeFileFault = [&calls](SafeFileStep s) {
+    SafeFileFault f;
+    if (s == SafeFileStep::Write && ++calls % 3 == 1) f.error = EINTR;
+    if (s == SafeFileStep::Write) f.writeLimit = 4093;
+    return f;
+  };
+  ASSERT_TRUE(Save(target));
+  EXPECT_GT(calls, 30);
+  EXPECT_EQ(ReadFile(target), "2024-03-07\t" + subject + "\t2\r\n");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"log.txt"});
+  EXPECT_TRUE(Told().empty());
+}
 
 // ---- links in shared folders --------------------------------------------------------------
 
@@ -226,6 +315,16 @@ INSTANTIATE_TEST_SUITE_P(Nodes, NotRegularTest,
                                            NodeCase{"CharDevice", Node::CharDevice, false, EINVAL},
                                            NodeCase{"BlockDevice", Node::BlockDevice, false, EINVAL}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A load refuses a pipe too, before opening it for reading would block.
+TEST_F(PosixSaveTest, PipeIsRefusedOnLoadWithoutWaiting) {
+  const fs::path fifo = folder / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Result r = LoadLogFile(s, fifo.string());
+  ASSERT_TRUE(r.Has(Problem::Kind::NotRegular));
+  EXPECT_EQ(MessageBoxes(r)[0].text, "Can't open '" + fifo.string() + "': it is not a regular file.");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
 
 // A target swapped for a pipe between the start of the save and its commit is not replaced.
 TEST_F(PosixSaveTest, TargetSwappedForAPipeDuringTheSaveIsNotReplaced) {
