@@ -25,6 +25,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/session.cpp
   src/core/tagplacing.cpp
+  src/core/tagstats.cpp
   src/core/text.cpp
   src/core/textcase.cpp
   src/core/views.cpp)
@@ -120,6 +121,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp
   tests/core/tagplacing_test.cpp
+  tests/core/tagstats_test.cpp
   tests/core/text_test.cpp
   tests/core/textcase_test.cpp
   tests/core/views_test.cpp
