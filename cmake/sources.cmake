@@ -88,9 +88,11 @@ set(BRIVO_UI_SOURCES
 # The terminal tool.
 set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
+  src/cli/chart.cpp
   src/cli/main.cpp
   src/cli/output.cpp
-  src/cli/overrides.cpp)
+  src/cli/overrides.cpp
+  src/cli/stats.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
 # folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).

@@ -149,8 +149,8 @@ std::string NextRowWindowText(const Session& s, int row) {
   return DueWindowText(StatsOfTag(s, tag), s.Today);
 }
 
-std::vector<SeriesPoint> ReduceToColumns(const std::vector<double>& x, const std::vector<double>& y, double from,
-                                         double to, int columns) {
+std::vector<SeriesPoint> ReduceToColumns(const std::vector<double>& x, const std::vector<double>& y,
+                                         double from, double to, int columns) {
   std::vector<SeriesPoint> out;
   const std::size_t n = std::min(x.size(), y.size());
   if (n == 0) return out;

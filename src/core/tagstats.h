@@ -71,7 +71,7 @@ struct SeriesPoint {
 // from and to: in each column the first, lowest, highest and last point, in x order, plus
 // the nearest point outside each end so that the line reaches the edge. Every point is kept
 // when there are no more than that.
-std::vector<SeriesPoint> ReduceToColumns(const std::vector<double>& x, const std::vector<double>& y, double from,
-                                         double to, int columns);
+std::vector<SeriesPoint> ReduceToColumns(const std::vector<double>& x, const std::vector<double>& y,
+                                         double from, double to, int columns);
 
 }  // namespace brivo

@@ -39,8 +39,7 @@ TEST_P(IntervalSpread, MeanMedianAndQuartiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, IntervalSpread,
-    ::testing::Values(SpreadCase{"None", {}, 0, 0, false, 0, 0},
-                      SpreadCase{"One", {30}, 30, 30, false, 0, 0},
+    ::testing::Values(SpreadCase{"None", {}, 0, 0, false, 0, 0}, SpreadCase{"One", {30}, 30, 30, false, 0, 0},
                       // Three intervals have a median but no spread yet; the order given does not matter.
                       SpreadCase{"OddTooFew", {30, 10, 20}, 20, 20, false, 0, 0},
                       // Ranks 0.75 and 2.25 of 10 20 30 40.
@@ -48,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpreadCase{"OddFive", {5, 1, 4, 2, 3}, 3, 3, true, 2, 4},
                       SpreadCase{"Equal", {28, 28, 28, 28, 28, 28}, 28, 28, true, 28, 28},
                       // One long gap moves the mean, not the median or the quartiles much.
-                      SpreadCase{"Outlier", {26, 27, 28, 29, 33, 200}, 57.1666666666666714, 28.5, true, 27.25,
-                                 32}),
+                      SpreadCase{
+                          "Outlier", {26, 27, 28, 29, 33, 200}, 57.1666666666666714, 28.5, true, 27.25, 32}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TagStatsTest : public testing::CoreTest {
@@ -57,8 +56,8 @@ class TagStatsTest : public testing::CoreTest {
   // Entries of tag "haircut" (second place when `second`) on these days after day0.
   void Haircuts(const std::vector<int>& offsets, bool second = false) {
     for (const int o : offsets) {
-      const std::vector<std::string> tags = second ? std::vector<std::string>{"shop", "haircut"}
-                                                   : std::vector<std::string>{"haircut"};
+      const std::vector<std::string> tags =
+          second ? std::vector<std::string>{"shop", "haircut"} : std::vector<std::string>{"haircut"};
       testing::AddEntry(s, DateKeyOfDayNumber(day0 + o), "cut", 25, tags);
     }
   }
