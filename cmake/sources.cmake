@@ -55,6 +55,8 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/tagins.h
   src/app/dialogs/taglist.cpp
   src/app/dialogs/taglist.h
+  src/app/historywindow.cpp
+  src/app/historywindow.h
   src/app/listmodel.cpp
   src/app/listmodel.h
   src/app/mainlist.cpp
@@ -146,6 +148,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/dialog_screens_test.cpp
   tests/app/dialog_tags_test.cpp
   tests/app/fileprompt_test.cpp
+  tests/app/history_test.cpp
   tests/app/list_test.cpp
   tests/app/main.cpp
   tests/app/platform_test.cpp

@@ -21,6 +21,7 @@
 
 #include "app/columns.h"
 #include "app/commands.h"
+#include "app/historywindow.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
@@ -188,6 +189,7 @@ void MainWindow::ReloadChangedLog() {
   ComputeTagIntervals(s);
   s.RecomputeTagIntervals = false;
   ShowMarkedEntry();
+  RefreshHistoryWindow();
   ShowResult(reload.result);
   ShowStatus(QStringLiteral("Reloaded: another program changed the log."));
 }
@@ -285,6 +287,7 @@ void MainWindow::CreateShortcuts() {
       {kCmdSaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kCmdHome, {QKeySequence(Qt::ALT | Qt::Key_Home)}},
       {kCmdExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+      {kCmdChart, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
   };
   for (const Key& k : keys) {
     auto* action = new QAction(this);

@@ -13,7 +13,7 @@ namespace brivo::cli {
 
 namespace {
 
-constexpr int kRows = 8;        // the bars' height in lines
+constexpr int kRows = 8;  // the bars' height in lines
 constexpr int kDefaultWidth = 80;
 // U+2581..U+2588: one to eight eighths of a cell.
 constexpr const char* kBlocks[9] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};

@@ -149,6 +149,19 @@ std::string NextRowWindowText(const Session& s, int row) {
   return DueWindowText(StatsOfTag(s, tag), s.Today);
 }
 
+int ChartTag(const Session& s, int focusedRow) {
+  if (s.ViewMode >= kViewNext) {
+    if (focusedRow < 0 || static_cast<std::size_t>(focusedRow) >= s.NextList.size()) return 0;
+    return s.NextList[static_cast<std::size_t>(focusedRow)].tag;
+  }
+  if (s.ViewMode > kViewAll && s.ViewTag > 0) return s.ViewTag;
+  const int entry = s.EntryOfRow(focusedRow);
+  if (entry < 0) return 0;
+  for (const int t : s.EntryList[static_cast<std::size_t>(entry)].tags)
+    if (t > 0) return t;
+  return 0;
+}
+
 std::vector<SeriesPoint> ReduceToColumns(const std::vector<double>& x, const std::vector<double>& y,
                                          double from, double to, int columns) {
   std::vector<SeriesPoint> out;

@@ -60,6 +60,10 @@ std::string DueWindowText(const TagStats& stats, int today);
 // DueWindowText of the tag of Next row `row`; empty for the today row or a row past the list.
 std::string NextRowWindowText(const Session& s, int row);
 
+// The tag whose history the list's focused row leads to: a Next row's tag, the tag of a tag
+// view, or an entry's first tag; 0 for none (the today row, an untagged entry, no row).
+int ChartTag(const Session& s, int focusedRow);
+
 // A point of a series drawn over days.
 struct SeriesPoint {
   double x = 0;

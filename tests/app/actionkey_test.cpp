@@ -140,10 +140,10 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
   ExpectAsked(messages, {QuestionBox("Delete the data.")});
-  // The Edit menu holds its six commands in order.
+  // The Edit menu holds its commands in order.
   std::vector<std::string> items;
   for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Dupli", "Edit", "Add", "Del", "Out", "Tag"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"Dupli", "Edit", "Add", "Del", "Out", "Tag", "Chart"}));
   // No context menu in the Next view.
   Command(kCmdNext);
   QApplication::sendEvent(List().viewport(), &e);

@@ -555,7 +555,7 @@ TEST_F(CliTest, TableIsTheDefaultFormat) {
   EXPECT_EQ(r.out, "        Date  Ival  Tag:1  Total\n[14]06/05Wed  -     spa:1      0\n");
 }
 
-// Six haircuts: five intervals 26 28 27 29 33, so quartiles 27 and 29 from the last one.
+// Six haircuts: five intervals 26 27 28 29 33, so quartiles 27 and 29 from the last one.
 TEST_F(CliTest, StatsTableGivesTheWindowOfATagWithFourIntervalsOrMore) {
   const Result r = Run({"--file", (kData / "history.txt").string(), kNow, "stats"});
   EXPECT_EQ(r.status, 0) << r.err;
