@@ -5,7 +5,6 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -113,7 +112,8 @@ QValueAxis* NewValueAxis(QChart* chart, const QString& title, double low, double
   return axis;
 }
 
-void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y, bool inLegend = true) {
+void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
+            bool inLegend = true) {
   chart->addSeries(series);
   series->attachAxis(x);
   series->attachAxis(y);
@@ -183,20 +183,15 @@ void HistoryWindow::Refresh() {
   const double keepFrom = from_, keepTo = to_;
   const auto it = s.TagMap.find(tag_);
   const int tag = it == s.TagMap.end() ? 0 : it->second;
-  entries_ = tag > 0 ? EntriesOfTag(s, tag) : std::vector<int>{};
-  stats_ = StatsOfEntries(s, tag, entries_);
-  days_.clear(), intervalDays_.clear(), intervals_.clear(), numbers_.clear();
-  days_.reserve(entries_.size());
-  numbers_.reserve(entries_.size());
-  for (const int i : entries_) {
-    const Entry& e = s.EntryList[static_cast<std::size_t>(i)];
-    if (!days_.empty()) {
-      intervalDays_.push_back(e.day);
-      intervals_.push_back(e.day - days_.back());
-    }
-    days_.push_back(e.day);
-    numbers_.push_back(e.number);
-  }
+  history_ = HistoryOfTag(s, tag);
+  stats_ = StatsOfHistory(s, tag, history_);
+  const std::size_t n = history_.days.size();
+  days_.assign(history_.days.begin(), history_.days.end());
+  numbers_.assign(history_.numbers.begin(), history_.numbers.end());
+  intervalDays_.assign(days_.begin() + (n > 0 ? 1 : 0), days_.end());
+  intervals_.clear();
+  intervals_.reserve(intervalDays_.size());
+  for (std::size_t k = 1; k < n; ++k) intervals_.push_back(days_[k] - days_[k - 1]);
   setWindowTitle(QString::fromStdString(tag_) + QStringLiteral(" - History"));
   Build();
   if (zoomed)
@@ -216,11 +211,12 @@ void HistoryWindow::Build() {
   } else if (st.count == 1) {
     summary = name + QStringLiteral(": 1 entry, on ") + DayText(st.firstDay);
   } else {
-    summary = QStringLiteral("%1: %2 entries from %3 to %4 · every %5 days on average, median %6 · next due %7")
-                  .arg(name)
-                  .arg(st.count)
-                  .arg(DayText(st.firstDay), DayText(st.lastDay), Decimal(st.intervals.mean),
-                       Decimal(st.intervals.median), DayText(st.predictedDay));
+    summary =
+        QStringLiteral("%1: %2 entries from %3 to %4 · every %5 days on average, median %6 · next due %7")
+            .arg(name)
+            .arg(st.count)
+            .arg(DayText(st.firstDay), DayText(st.lastDay), Decimal(st.intervals.mean),
+                 Decimal(st.intervals.median), DayText(st.predictedDay));
     const std::string window = DueWindowText(st, session_.Today);
     if (!window.empty()) summary += QStringLiteral(" · ") + QString::fromStdString(window);
   }
@@ -228,8 +224,8 @@ void HistoryWindow::Build() {
 
   // Everything from the first entry to the end of the due window, with a margin.
   double first = st.count ? st.firstDay : session_.Today - 30;
-  double last = std::max({static_cast<double>(st.count ? st.lastDay : session_.Today), double(st.predictedDay),
-                          double(st.windowLastDay)});
+  double last = std::max({static_cast<double>(st.count ? st.lastDay : session_.Today),
+                          double(st.predictedDay), double(st.windowLastDay)});
   const double margin = std::max(1.0, (last - first) * 0.03);
   fullFrom_ = first - margin;
   fullTo_ = last + margin;
@@ -253,7 +249,8 @@ void HistoryWindow::Build() {
     auto* band = new QAreaSeries(upper, lower);
     upper->setParent(band), lower->setParent(band);
     band->setObjectName(QStringLiteral("window"));
-    band->setName(QStringLiteral("usually due %1 to %2").arg(DayText(st.windowFirstDay), DayText(st.windowLastDay)));
+    band->setName(
+        QStringLiteral("usually due %1 to %2").arg(DayText(st.windowFirstDay), DayText(st.windowLastDay)));
     band->setColor(QColor(255, 160, 40, 120));
     band->setBorderColor(QColor(230, 130, 20));
     Attach(intervals, band, x, y);
@@ -295,7 +292,8 @@ void HistoryWindow::Build() {
     months.back().second += numbers_[k];
   }
   double monthLow = 0, monthHigh = 1;
-  for (const auto& m : months) monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
+  for (const auto& m : months)
+    monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
   QValueAxis* ny = NewValueAxis(numbers, QStringLiteral("number"), low, high * 1.1, Qt::AlignLeft);
   QValueAxis* my = NewValueAxis(numbers, QStringLiteral("month"), monthLow, monthHigh * 1.1, Qt::AlignRight);
   QList<QPointF> steps;
@@ -399,6 +397,10 @@ void HistoryWindow::Redraw() {
   };
   draw(intervalSeries_, intervalDays_, intervals_);
   draw(numberSeries_, days_, numbers_);
+  // A dense line drawn smooth costs more than it shows.
+  const bool smooth = intervalSeries_->count() + numberSeries_->count() < 4 * columns;
+  intervalView_->setRenderHint(QPainter::Antialiasing, smooth);
+  numberView_->setRenderHint(QPainter::Antialiasing, smooth);
   intervalMark_->clear();
   numberMark_->clear();
 }
@@ -435,16 +437,19 @@ QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
   QScatterSeries* mark = view == intervalView_ ? intervalMark_ : numberMark_;
   if (mark) mark->clear();
   if (k < 0) return {};
-  const Entry& e = session_.EntryList[static_cast<std::size_t>(entries_[static_cast<std::size_t>(k)])];
+  const Entry& e =
+      session_.EntryList[static_cast<std::size_t>(history_.entries[static_cast<std::size_t>(k)])];
   const bool onIntervals = view == intervalView_;
   if (mark)
-    mark->append(MsOfDay(days_[static_cast<std::size_t>(k)]),
-                 onIntervals ? intervals_[static_cast<std::size_t>(k) - 1] : numbers_[static_cast<std::size_t>(k)]);
+    mark->append(
+        MsOfDay(days_[static_cast<std::size_t>(k)]),
+        onIntervals ? intervals_[static_cast<std::size_t>(k) - 1] : numbers_[static_cast<std::size_t>(k)]);
   QString when = DayText(e.day);
   if (e.time < kMinutesPerDay) when += QString::asprintf(" %02d:%02d", e.time / 60, e.time % 60);
   QString subject = QString::fromStdString(e.subject).simplified();
   if (subject.size() > 80) subject = subject.left(79) + QChar(0x2026);
-  QString text = when + QStringLiteral("  ") + subject + QStringLiteral("\nnumber ") + QString::number(e.number);
+  QString text =
+      when + QStringLiteral("  ") + subject + QStringLiteral("\nnumber ") + QString::number(e.number);
   if (k > 0) {
     const int gap = static_cast<int>(intervals_[static_cast<std::size_t>(k) - 1]);
     text += QStringLiteral(" · %1 day%2 after the one before").arg(gap).arg(gap == 1 ? "" : "s");
@@ -487,7 +492,8 @@ void CmdChart() {
   Session& s = *shell.session;
   const int tag = ChartTag(s, FocusedRow());
   if (tag <= 0 || static_cast<std::size_t>(tag) >= s.TagNames.size()) {
-    if (shell.window) shell.window->ShowStatus(QStringLiteral("Chart: pick a Next row or an entry with a tag."));
+    if (shell.window)
+      shell.window->ShowStatus(QStringLiteral("Chart: pick a Next row or an entry with a tag."));
     return;
   }
   const bool fresh = !historyWindow;

@@ -54,7 +54,7 @@ class HistoryWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Build();  // the charts from the data
+  void Build();   // the charts from the data
   void Redraw();  // the reduced series for the days shown
   void AxisMoved(QChart* chart);
   int NearestEntry(QChartView* view, QPoint pos) const;
@@ -62,8 +62,8 @@ class HistoryWindow : public QWidget {
   const Session& session_;
   std::string tag_;
   TagStats stats_;
-  std::vector<int> entries_;  // of the tag, in date order
-  std::vector<double> days_;  // of those entries
+  TagHistory history_;  // of the tag, in date order
+  std::vector<double> days_;
   std::vector<double> intervalDays_, intervals_;  // from the second entry on
   std::vector<double> numbers_;
   double fullFrom_ = 0, fullTo_ = 1;

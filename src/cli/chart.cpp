@@ -33,11 +33,7 @@ std::string OneDecimal(double v) {
 }
 
 // The days of the entries of tag, in date order.
-std::vector<int> DaysOf(const Session& s, int tag) {
-  std::vector<int> days;
-  for (const int i : EntriesOfTag(s, tag)) days.push_back(s.EntryList[static_cast<std::size_t>(i)].day);
-  return days;
-}
+std::vector<int> DaysOf(const Session& s, int tag) { return HistoryOfTag(s, tag).days; }
 
 // What the numbers say, a line each: the entries, the intervals, the window.
 std::string Summary(const Session& s, const TagStats& t) {

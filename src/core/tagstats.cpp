@@ -25,13 +25,20 @@ double Quantile(const std::vector<int>& sorted, double p) {
 
 bool Carries(const Entry& e, int tag) { return std::find(e.tags.begin(), e.tags.end(), tag) != e.tags.end(); }
 
-// Puts entry indexes in date order; they are in EntryList order, which usually is that.
-void SortByEntryDate(const Session& s, std::vector<int>& entries) {
-  const auto before = [&](int a, int b) {
-    return DateBefore(s.EntryList[static_cast<std::size_t>(a)], s.EntryList[static_cast<std::size_t>(b)]);
-  };
-  if (!std::is_sorted(entries.begin(), entries.end(), before))
-    std::stable_sort(entries.begin(), entries.end(), before);
+// The history of entries (indexes in EntryList order), put in date order.
+TagHistory HistoryOfEntries(const Session& s, std::vector<int> entries) {
+  TagHistory h;
+  const auto at = [&](int i) -> const Entry& { return s.EntryList[static_cast<std::size_t>(i)]; };
+  h.days.reserve(entries.size());
+  h.numbers.reserve(entries.size());
+  for (const int i : entries) h.days.push_back(at(i).day), h.numbers.push_back(at(i).number);
+  if (!std::is_sorted(h.days.begin(), h.days.end())) {
+    std::stable_sort(entries.begin(), entries.end(), [&](int a, int b) { return DateBefore(at(a), at(b)); });
+    for (std::size_t k = 0; k < entries.size(); ++k)
+      h.days[k] = at(entries[k]).day, h.numbers[k] = at(entries[k]).number;
+  }
+  h.entries = std::move(entries);
+  return h;
 }
 
 std::string DateText(int day, int year) {
@@ -65,34 +72,38 @@ IntervalSummary SummarizeIntervals(std::vector<int> intervals) {
   return out;
 }
 
-std::vector<int> EntriesOfTag(const Session& s, int tag) {
-  std::vector<int> entries;
-  if (tag <= 0) return entries;
-  for (std::size_t i = 0; i < s.EntryList.size(); ++i)
-    if (Carries(s.EntryList[i], tag)) entries.push_back(static_cast<int>(i));
-  SortByEntryDate(s, entries);
-  return entries;
+TagHistory HistoryOfTag(const Session& s, int tag) {
+  // One walk over the log gathers what the statistics read, so that they need not visit
+  // the entries again; the date order check needs only the days.
+  TagHistory h;
+  if (tag <= 0) return h;
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    const Entry& e = s.EntryList[i];
+    if (!Carries(e, tag)) continue;
+    h.entries.push_back(static_cast<int>(i));
+    h.days.push_back(e.day);
+    h.numbers.push_back(e.number);
+  }
+  if (!std::is_sorted(h.days.begin(), h.days.end())) h = HistoryOfEntries(s, std::move(h.entries));
+  return h;
 }
 
-TagStats StatsOfEntries(const Session& s, int tag, const std::vector<int>& entries) {
+TagStats StatsOfHistory(const Session& s, int tag, const TagHistory& h) {
   TagStats out;
   out.tag = tag;
-  out.count = static_cast<int>(entries.size());
-  if (entries.empty()) return out;
+  out.count = static_cast<int>(h.days.size());
+  if (h.days.empty()) return out;
   std::vector<int> intervals;
-  intervals.reserve(entries.size());
-  int previous = 0;
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const Entry& e = s.EntryList[static_cast<std::size_t>(entries[k])];
-    if (k > 0) intervals.push_back(e.day - previous);
-    previous = e.day;
-    out.numberSum += e.number;
+  intervals.reserve(h.days.size());
+  for (std::size_t k = 1; k < h.days.size(); ++k) intervals.push_back(h.days[k] - h.days[k - 1]);
+  for (const int number : h.numbers) {
+    out.numberSum += number;
     // The mean of a tag view: with NumCount, entries without a number do not count.
-    if (!(s.options.NumCount != 0 && e.number == 0)) out.numberCount += 1;
+    if (!(s.options.NumCount != 0 && number == 0)) out.numberCount += 1;
   }
   if (out.numberCount > 0) out.numberMean = static_cast<double>(out.numberSum) / out.numberCount;
-  out.firstDay = s.EntryList[static_cast<std::size_t>(entries.front())].day;
-  out.lastDay = previous;
+  out.firstDay = h.days.front();
+  out.lastDay = h.days.back();
   out.intervals = SummarizeIntervals(std::move(intervals));
   if (out.count >= 2) out.predictedDay = out.lastDay + (out.lastDay - out.firstDay) / (out.count - 1);
   if (out.intervals.hasSpread) {
@@ -102,7 +113,7 @@ TagStats StatsOfEntries(const Session& s, int tag, const std::vector<int>& entri
   return out;
 }
 
-TagStats StatsOfTag(const Session& s, int tag) { return StatsOfEntries(s, tag, EntriesOfTag(s, tag)); }
+TagStats StatsOfTag(const Session& s, int tag) { return StatsOfHistory(s, tag, HistoryOfTag(s, tag)); }
 
 std::vector<TagStats> StatsOfAllTags(const Session& s) {
   std::vector<std::vector<int>> entriesOf(s.TagNames.size());
@@ -119,8 +130,7 @@ std::vector<TagStats> StatsOfAllTags(const Session& s) {
     if (tag <= 0 || static_cast<std::size_t>(tag) >= entriesOf.size()) continue;
     std::vector<int>& entries = entriesOf[static_cast<std::size_t>(tag)];
     if (entries.empty()) continue;
-    SortByEntryDate(s, entries);
-    out.push_back(StatsOfEntries(s, tag, entries));
+    out.push_back(StatsOfHistory(s, tag, HistoryOfEntries(s, std::move(entries))));
   }
   return out;
 }

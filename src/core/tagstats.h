@@ -27,9 +27,15 @@ struct IntervalSummary {
 // spreadsheet's QUARTILE.INC). All zero for no interval.
 IntervalSummary SummarizeIntervals(std::vector<int> intervals);
 
-// The indexes of the entries that carry tag at any place, in date order (also when
-// EntryList is sorted by another column). The entries a tag view of the tag holds.
-std::vector<int> EntriesOfTag(const Session& s, int tag);
+// The entries that carry one tag at any place (the entries a tag view of it holds), in
+// date order also when EntryList is sorted by another column: their indexes, days and
+// numbers side by side.
+struct TagHistory {
+  std::vector<int> entries;
+  std::vector<int> days;
+  std::vector<int> numbers;
+};
+TagHistory HistoryOfTag(const Session& s, int tag);
 
 struct TagStats {
   int tag = 0;
@@ -48,8 +54,8 @@ struct TagStats {
   double numberMean = 0;
 };
 
-// The statistics of tag over the given entries of it (EntriesOfTag).
-TagStats StatsOfEntries(const Session& s, int tag, const std::vector<int>& entries);
+// The statistics of tag over its history (HistoryOfTag).
+TagStats StatsOfHistory(const Session& s, int tag, const TagHistory& history);
 TagStats StatsOfTag(const Session& s, int tag);
 // One record for every tag at least one entry carries, by tag name (byte order).
 std::vector<TagStats> StatsOfAllTags(const Session& s);

@@ -28,9 +28,9 @@ namespace {
 
 // Six haircuts, five intervals 26 27 28 29 33 (quartiles 27 and 29); sport twice.
 const std::vector<std::string> kLog = {
-    "2024-01-01\tcut\t25\thaircut",      "2024-01-27\tcut\t25\thaircut\tshop", "2024-02-23\tcut\t27\thaircut",
-    "2024-03-22\tcut\t0\thaircut",       "2024-04-20\tcut\t27\thaircut",       "2024-05-23\tcut\t28\thaircut",
-    "2024-06-05\tSwim\t0\tsport",        "2024-06-10\tGroceries\t42",          "2024-06-12\tRun\t3\tsport",
+    "2024-01-01\tcut\t25\thaircut", "2024-01-27\tcut\t25\thaircut\tshop", "2024-02-23\tcut\t27\thaircut",
+    "2024-03-22\tcut\t0\thaircut",  "2024-04-20\tcut\t27\thaircut",       "2024-05-23\tcut\t28\thaircut",
+    "2024-06-05\tSwim\t0\tsport",   "2024-06-10\tGroceries\t42",          "2024-06-12\tRun\t3\tsport",
 };
 
 class HistoryTest : public UiTest {
@@ -82,9 +82,10 @@ TEST_F(HistoryTest, OpensOnTheFocusedEntrysFirstTagWithEverySeries) {
   EXPECT_EQ(Points(w, "median"), 2);
   EXPECT_EQ(Points(w, "next"), 2);
   EXPECT_EQ(Points(w, "window"), 2);
-  EXPECT_EQ(w->SummaryText().toStdString(),
-            "haircut: 6 entries from 2024/01/01 to 2024/05/23 · every 28.6 days on average, median 28 · next due "
-            "2024/06/20 · usually every 27 to 29 days: due 06/19 to 06/21");
+  EXPECT_EQ(
+      w->SummaryText().toStdString(),
+      "haircut: 6 entries from 2024/01/01 to 2024/05/23 · every 28.6 days on average, median 28 · next due "
+      "2024/06/20 · usually every 27 to 29 days: due 06/19 to 06/21");
   // The window fits the screen.
   const QRect screen = Window().screen()->availableGeometry();
   EXPECT_LE(w->width(), screen.width());
@@ -200,9 +201,9 @@ TEST_F(HistoryTest, ManyEntriesAreDrawnReduced) {
   std::vector<std::string> lines;
   for (int i = 0; i < 20000; ++i) {
     const int key = DateKeyOfDayNumber(DayNumberOfKey(19900101) + i / 2);
-    lines.push_back(std::to_string(key / 10000) + "-" + std::to_string(key / 100 % 100 + 100).substr(1) + "-" +
-                    std::to_string(key % 100 + 100).substr(1) + "\tx\t" + std::to_string(i == 7777 ? 9999 : i % 10) +
-                    "\tmany");
+    lines.push_back(std::to_string(key / 10000) + "-" + std::to_string(key / 100 % 100 + 100).substr(1) +
+                    "-" + std::to_string(key % 100 + 100).substr(1) + "\tx\t" +
+                    std::to_string(i == 7777 ? 9999 : i % 10) + "\tmany");
   }
   StartWith(lines);
   Focus(0);

@@ -111,10 +111,11 @@ TEST_F(TagStatsTest, CountsTheTagAtAnyPlaceInDateOrderWhateverTheListOrder) {
   EXPECT_EQ(st.firstDay, day0);
   EXPECT_EQ(st.lastDay, day0 + 30);
   EXPECT_DOUBLE_EQ(st.intervals.median, 15);
-  const std::vector<int> entries = EntriesOfTag(s, Tag("haircut"));
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(s.EntryList[entries[0]].day, day0);
-  EXPECT_EQ(s.EntryList[entries[2]].day, day0 + 30);
+  const TagHistory h = HistoryOfTag(s, Tag("haircut"));
+  ASSERT_EQ(h.entries.size(), 3u);
+  EXPECT_EQ(h.days, (std::vector<int>{day0, day0 + 10, day0 + 30}));
+  EXPECT_EQ(s.EntryList[h.entries[0]].day, day0);
+  EXPECT_EQ(s.EntryList[h.entries[2]].day, day0 + 30);
 }
 
 TEST_F(TagStatsTest, NumberMeanLeavesOutZerosAsTheTagViewDoes) {
