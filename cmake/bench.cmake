@@ -16,3 +16,10 @@ if(TARGET brivo_ui)
   target_link_libraries(brivo_ui_bench PRIVATE brivo_ui)
   brivo_warnings(brivo_ui_bench)
 endif()
+
+# brivo_chart_bench: the history window opened on a tag of 100,000 entries, offscreen.
+if(TARGET brivo_ui)
+  add_executable(brivo_chart_bench bench/ui/chartbench.cpp)
+  target_link_libraries(brivo_chart_bench PRIVATE brivo_ui)
+  brivo_warnings(brivo_chart_bench)
+endif()

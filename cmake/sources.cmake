@@ -26,6 +26,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/session.cpp
   src/core/tagplacing.cpp
+  src/core/tagstats.cpp
   src/core/text.cpp
   src/core/textcase.cpp
   src/core/views.cpp)
@@ -55,6 +56,8 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/tagins.h
   src/app/dialogs/taglist.cpp
   src/app/dialogs/taglist.h
+  src/app/historywindow.cpp
+  src/app/historywindow.h
   src/app/listmodel.cpp
   src/app/listmodel.h
   src/app/mainlist.cpp
@@ -90,9 +93,11 @@ set(BRIVO_UI_SOURCES
 # The terminal tool.
 set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
+  src/cli/chart.cpp
   src/cli/main.cpp
   src/cli/output.cpp
-  src/cli/overrides.cpp)
+  src/cli/overrides.cpp
+  src/cli/stats.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
 # folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).
@@ -124,6 +129,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp
   tests/core/tagplacing_test.cpp
+  tests/core/tagstats_test.cpp
   tests/core/text_test.cpp
   tests/core/textcase_test.cpp
   tests/core/views_test.cpp
@@ -148,6 +154,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/dialog_screens_test.cpp
   tests/app/dialog_tags_test.cpp
   tests/app/fileprompt_test.cpp
+  tests/app/history_test.cpp
   tests/app/list_test.cpp
   tests/app/main.cpp
   tests/app/platform_test.cpp

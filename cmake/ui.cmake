@@ -1,10 +1,10 @@
 # The Qt layer: brivo_ui (library), brivo (executable) and their tests.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts)
 include(GNUInstallDirs)
 set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
-target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network)
+target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
 brivo_warnings(brivo_ui)
 
 add_executable(brivo src/app/main.cpp)

@@ -9,6 +9,7 @@
 
 #include "app/columns.h"
 #include "app/dialogs/dialogs.h"
+#include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/qt/dialogrunner.h"
@@ -145,6 +146,7 @@ void ShowSwitchedFile() {
   ResetView();
   ShowRows(static_cast<int>(s.EntryList.size()));
   ShowResult(LoadNotices(s));
+  RefreshHistoryWindow();
   if (shell.window) shell.window->WatchLog();
 }
 
@@ -268,6 +270,7 @@ void ShowEntryChange(ViewChange change) {
     if (p.kind != Problem::Kind::NotWritable) told.problems.push_back(std::move(p));
   change.saved = std::move(told);
   ApplyViewChange(change);
+  RefreshHistoryWindow();
   if (change.merged && shell.window)
     shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed."));
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
@@ -298,6 +301,7 @@ void OnCommand(int id) {
     case kCmdReverse: CmdReverse(); break;
     case kCmdPaste: CmdPaste(); break;
     case kCmdNext: CmdNext(); break;
+    case kCmdChart: CmdChart(); break;
     default: break;  // kCmdFile, kCmdVersion and ids outside the table
   }
 }

@@ -6,6 +6,7 @@
 #include "core/celltext.h"
 #include "core/rowcolours.h"
 #include "core/session.h"
+#include "core/tagstats.h"
 
 namespace brivo {
 
@@ -39,6 +40,14 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
                                  (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::ForegroundRole: return QBrush(ColorOf(ColoursOf(row).text));
     case Qt::BackgroundRole: return QBrush(ColorOf(ColoursOf(row).background));
+    case Qt::ToolTipRole:
+      // A Next row tells when its tag usually comes; asked again while the pointer rests.
+      if (session_.ViewMode < kViewNext) return {};
+      if (row != tipRow_) {
+        tip_ = QString::fromStdString(NextRowWindowText(session_, row));
+        tipRow_ = row;
+      }
+      return tip_.isEmpty() ? QVariant() : QVariant(tip_);
     default: return {};
   }
 }
@@ -64,6 +73,7 @@ const RowColour& ListModel::ColoursOf(int row) const {
 
 void ListModel::SyncRowCount() {
   colourRow_ = -1;
+  tipRow_ = -1;
   const int want = session_.RowCount();
   if (want > rows_) {
     beginInsertRows({}, rows_, want - 1);

@@ -44,6 +44,8 @@ class ListModel : public QAbstractTableModel {
   mutable int colourRow_ = -1;
   mutable int colourToday_ = 0;
   mutable RowColour colours_{};
+  mutable int tipRow_ = -1;  // the Next row whose tooltip tip_ holds
+  mutable QString tip_;
   int rows_ = 0;
   std::array<QString, kColumnCount> headers_;
 };

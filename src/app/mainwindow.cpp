@@ -21,6 +21,7 @@
 
 #include "app/columns.h"
 #include "app/commands.h"
+#include "app/historywindow.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
@@ -189,6 +190,7 @@ void MainWindow::ReloadChangedLog() {
   ComputeTagIntervals(s);
   s.RecomputeTagIntervals = false;
   ShowMarkedEntry();
+  RefreshHistoryWindow();
   ShowResult(reload.result);
   const int dropped = RefitHistory();
   if (dropped == 0)
@@ -303,6 +305,7 @@ void MainWindow::CreateShortcuts() {
       {kCmdSaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kCmdHome, {QKeySequence(Qt::ALT | Qt::Key_Home)}},
       {kCmdExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+      {kCmdChart, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
   };
   for (const Key& k : keys) {
     auto* action = new QAction(this);

@@ -7,8 +7,8 @@ namespace brivo {
 namespace {
 
 constexpr MenuItem kEditMenu[] = {
-    {"Dupli", kCmdDupli, {}}, {"Edit", kCmdEdit, {}}, {"Add", kCmdAdd, {}},
-    {"Del", kCmdDel, {}},     {"Out", kCmdOut, {}},   {"Tag", kCmdTag, {}},
+    {"Dupli", kCmdDupli, {}}, {"Edit", kCmdEdit, {}}, {"Add", kCmdAdd, {}},     {"Del", kCmdDel, {}},
+    {"Out", kCmdOut, {}},     {"Tag", kCmdTag, {}},   {"Chart", kCmdChart, {}},
 };
 
 constexpr MenuItem kExtMenu[] = {
@@ -23,8 +23,9 @@ constexpr MenuItem kExtMenu[] = {
 
 constexpr MenuItem kFileMenu[] = {
     {"TagList", kCmdTagList, {}}, {"TagIns", kCmdTagIns, {}}, {"Filter", kCmdFilter, {}},
-    {"Next", kCmdNext, {}},       {"Home", kCmdHome, {}},     {"Edit", 0, kEditMenu},
-    {"Ext", 0, kExtMenu},         {"Open", kCmdOpen, {}},     {"Exit", kCmdExit, {}},
+    {"Next", kCmdNext, {}},       {"Chart", kCmdChart, {}},   {"Home", kCmdHome, {}},
+    {"Edit", 0, kEditMenu},       {"Ext", 0, kExtMenu},       {"Open", kCmdOpen, {}},
+    {"Exit", kCmdExit, {}},
 };
 
 constexpr MenuItem kMenu101[] = {

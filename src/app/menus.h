@@ -29,6 +29,7 @@ enum Command : int {
   kCmdVersion = 40035,
   kCmdPaste = 40036,
   kCmdNext = 40037,
+  kCmdChart = 40050,  // the desktop's own: the history window
 };
 
 inline constexpr int kMenuBar = 101;
@@ -53,7 +54,7 @@ std::span<const MenuBarButton> MenuBar101();
 // Menu 101: item 0 "View", item 1 the popup "File".
 std::span<const MenuItem> Menu101();
 // Positions inside "File".
-inline constexpr int kFileEditPopup = 5;
-inline constexpr int kFileExtPopup = 6;
+inline constexpr int kFileEditPopup = 6;
+inline constexpr int kFileExtPopup = 7;
 
 }  // namespace brivo

@@ -27,6 +27,10 @@ const char kUsage[] =
     "                       letter case ignored unless --match-case)\n"
     "  add LINE             add one entry from a TAB-separated line (date, subject,\n"
     "                       number, tags...) and save the log\n"
+    "  stats [TAG]          per tag (or for TAG): entries, first and last date, mean,\n"
+    "                       median and quartiles of the intervals, the next date and the\n"
+    "                       window it usually falls in, total and mean of the numbers\n"
+    "  chart TAG            the intervals of TAG as bars, as wide as the terminal\n"
     "\n"
     "options:\n"
     "  --file PATH          the log file (default: the one the program last used)\n"
@@ -193,8 +197,9 @@ bool CommandOption(Reader& r, std::string_view arg, CliOptions& o) {
 
 bool CommandOf(std::string_view word, Command& c) {
   static const std::pair<const char*, Command> kCommands[] = {
-      {"list", Command::List}, {"next", Command::Next},     {"due", Command::Due},
-      {"tag", Command::Tag},   {"filter", Command::Filter}, {"add", Command::Add},
+      {"list", Command::List},   {"next", Command::Next},     {"due", Command::Due},
+      {"tag", Command::Tag},     {"filter", Command::Filter}, {"add", Command::Add},
+      {"stats", Command::Stats}, {"chart", Command::Chart},
   };
   for (const auto& [name, command] : kCommands)
     if (word == name) {
@@ -290,6 +295,13 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   }
 
   if (!haveCommand) return fail("no command given");
+  if (o.command == Command::Stats || o.command == Command::Chart) {
+    if (words.empty() && o.command == Command::Chart) return fail("chart needs a TAG");
+    if (words.size() > 1) return fail("unexpected argument '" + words[1] + "'");
+    if (!words.empty()) o.tagName = words[0];
+    out.ok = true;
+    return out;
+  }
   const std::size_t wanted = (o.command == Command::Tag || o.command == Command::Add) ? 1 : 0;
   if (words.size() < wanted) return fail(o.command == Command::Tag ? "tag needs a NAME" : "add needs a LINE");
   if (words.size() > wanted) return fail("unexpected argument '" + words[wanted] + "'");

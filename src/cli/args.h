@@ -11,7 +11,7 @@
 
 namespace brivo::cli {
 
-enum class Command { List, Next, Due, Tag, Filter, Add, Help, Version };
+enum class Command { List, Next, Due, Tag, Filter, Add, Stats, Chart, Help, Version };
 enum class Format { Table, Tsv };
 enum class ColorMode { Auto, Always, Never };
 
@@ -39,7 +39,7 @@ struct CliOptions {
   ColorMode color = ColorMode::Auto;
   Command command = Command::List;
   int dueWithin = 0;
-  std::string tagName;  // tag NAME
+  std::string tagName;  // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
   std::string line;  // add LINE
 };

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/chart.h"
 #include "cli/desktop.h"
 #include "cli/output.h"
 #include "cli/overrides.h"
+#include "cli/stats.h"
 #include "core/changes.h"
 #include "core/fileaccess.h"
 #include "core/headertext.h"
@@ -295,6 +297,7 @@ int Run(int argc, char** argv) {
   SortByDate(s);
   ResetViewState(s);
 
+  int columns = 0;
   switch (o.command) {
     case Command::List: return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
     case Command::Next: return RunNext(s, o, false);
@@ -302,6 +305,8 @@ int Run(int argc, char** argv) {
     case Command::Tag: return RunTag(s, o);
     case Command::Filter: return RunFilter(s, o);
     case Command::Add: return RunAdd(s, o);
+    case Command::Stats: return RunStats(s, o, stdout);
+    case Command::Chart: return RunChart(s, o, stdout, ColourTerminal(columns) ? columns : 0);
     default: return kUsage;
   }
 }

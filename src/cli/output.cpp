@@ -104,6 +104,8 @@ std::string Line(const Cells& cells, const std::array<int, 4>& widths, bool keep
 
 }  // namespace
 
+std::string PrintableText(std::string_view text) { return Printable(text); }
+
 int DisplayWidth(std::string_view text) {
   int width = 0;
   for (std::size_t i = 0; i < text.size();) {

@@ -26,6 +26,9 @@ bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
 bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows,
                 const TableStyle& style);
 
+// The text with control characters shown as '?', so that it cannot move a terminal's cursor.
+std::string PrintableText(std::string_view text);
+
 // Columns a terminal gives the UTF-8 text: one per code point, two for East Asian wide and
 // full-width characters, none for combining marks; a byte that is not UTF-8 counts one.
 int DisplayWidth(std::string_view text);

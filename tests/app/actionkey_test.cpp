@@ -144,7 +144,7 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   std::vector<std::string> items;
   for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
   EXPECT_EQ(items,
-            (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Out", "Tag"}));
+            (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Out", "Tag", "Chart"}));
   // No context menu in the Next view.
   Command(kCmdNext);
   QApplication::sendEvent(List().viewport(), &e);

@@ -59,8 +59,8 @@ TEST(ResourcesTest, StringsAndMenu101) {
               (sub.grayed ? "g" : "") + " ";
   }
   EXPECT_EQ(file,
-            "TagList:40030 TagIns:40027 Filter:40024 Next:40037 Home:40026 Edit "
-            "  Dupli:40019   Edit:40017   Add:40018   Del:40020   Out:40021   Tag:40031 Ext "
+            "TagList:40030 TagIns:40027 Filter:40024 Next:40037 Chart:40050 Home:40026 Edit "
+            "  Dupli:40019   Edit:40017   Add:40018   Del:40020   Out:40021   Tag:40031   Chart:40050 Ext "
             "  Option:40025   WidthFix:40033v   WidthSave:40029   Reverse:40034   Paste:40036 "
             "  SaveAs:40032   ver.0.10a:40035g Open:40009 Exit:40006 ");
   const auto bar = MenuBar101();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -240,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "[7]06/12Wed\t2\tRun\t3\n"
                 "[30m]11:30\t7\tRun\t5\n"
                 "[-4]06/23Sun\t4\t-Next-\t16\n"},
+        // Tags by name; spa's one number is 0, which NumCount leaves out of the mean.
+        TsvCase{"Stats",
+                {"stats"},
+                "Tag\tCount\tFirst\tLast\tMean\tMedian\tQ1\tQ3\tNext\tDueFrom\tDueTo\tTotal\tNumMean\n"
+                "Health\t2\t2023-11-20\t2024-05-20\t182.0\t182.0\t-\t-\t2024-11-18\t-\t-\t200\t100.0\n"
+                "spa\t1\t2024-06-05\t2024-06-05\t-\t-\t-\t-\t-\t-\t-\t0\t-\n"
+                "sport\t3\t2024-06-05\t2024-06-19\t7.0\t7.0\t-\t-\t2024-06-26\t-\t-\t8\t4.0\n"},
+        TsvCase{"StatsOfOneTag",
+                {"stats", "sport"},
+                "Tag\tCount\tFirst\tLast\tMean\tMedian\tQ1\tQ3\tNext\tDueFrom\tDueTo\tTotal\tNumMean\n"
+                "sport\t3\t2024-06-05\t2024-06-19\t7.0\t7.0\t-\t-\t2024-06-26\t-\t-\t8\t4.0\n"},
+        TsvCase{"ChartData", {"chart", "sport"}, "Date\tInterval\n2024-06-12\t7\n2024-06-19\t7\n"},
         TsvCase{"FilterNonzeroNegatesNothingElse",
                 {"filter", "--nonzero", "--not", "--after", "2024-06-01"},
                 "Date\t4\t[-Filter-]:3\t50\n"
@@ -306,6 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"--set", "CrEndTx=0x1000000", "list"},
                                  2,
                                  "--set CrEndTx takes a colour from 0x000000 to 0xFFFFFF, not '0x1000000'"},
+                      StatusCase{"ChartWithoutTag", {"chart"}, 2, "TAG"},
+                      StatusCase{"StatsOfTwoTags", {"stats", "sport", "spa"}, 2, "unexpected argument 'spa'"},
+                      StatusCase{"StatsOfUnknownTag", {"stats", "Sport"}, 1, "no tag is named 'Sport'"},
+                      StatusCase{"ChartOfUnknownTag", {"chart", "golf"}, 1, "no tag is named 'golf'"},
                       StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
                       StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -536,6 +553,54 @@ TEST_F(CliTest, TableMeasuresIllFormedUnitsByTheirBits) {
 TEST_F(CliTest, TableIsTheDefaultFormat) {
   const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "due"});
   EXPECT_EQ(r.out, "        Date  Ival  Tag:1  Total\n[14]06/05Wed  -     spa:1      0\n");
+}
+
+// Six haircuts: five intervals 26 27 28 29 33, so quartiles 27 and 29 from the last one.
+TEST_F(CliTest, StatsTableGivesTheWindowOfATagWithFourIntervalsOrMore) {
+  const Result r = Run({"--file", (kData / "history.txt").string(), kNow, "stats"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "Tag      Count       First        Last  Mean  Median    Q1    Q3        Next     DueFrom       DueTo  "
+      "Total  NumMean\n"
+      "haircut      6  2024-01-01  2024-05-23  28.6    28.0  27.0  29.0  2024-06-20  2024-06-19  2024-06-21  "
+      "  "
+      "132     26.4\n"
+      "shop         1  2024-01-27  2024-01-27     -       -     -     -           -           -           -  "
+      "   "
+      "25     25.0\n");
+}
+
+// The picture: three lines of numbers, eight of bars, the dates; no line wider than the
+// terminal, and the bars fill it.
+TEST_F(CliTest, ChartIsAsWideAsTheTerminal) {
+  const Result r = Run({"--file", (kData / "history.txt").string(), kNow, "chart", "haircut"}, true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 12u) << r.out;
+  EXPECT_EQ(lines[0], "haircut: 6 entries from 2024-01-01 to 2024-05-23");
+  EXPECT_EQ(lines[1], "every 28.6 days on average, median 28.0; next 2024-06-20");
+  EXPECT_EQ(lines[2], "usually every 27 to 29 days: due 2024-06-19 to 2024-06-21");
+  // The top row: only the last bar, the 33-day gap, reaches it.
+  EXPECT_EQ(lines[3].substr(0, 6), "33\u2524 ");
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 3), "\u2588");
+  auto width = [](const std::string& s) {  // code points
+    return std::count_if(s.begin(), s.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  long widest = 0;
+  for (const std::string& line : lines) {
+    EXPECT_LE(width(line), 200) << line;
+    widest = std::max(widest, static_cast<long>(width(line)));
+  }
+  EXPECT_GE(widest, 190);
+  EXPECT_EQ(lines[11].find("2024-01-27"), 3u);
+  EXPECT_EQ(lines[11].substr(lines[11].size() - 10), "2024-05-23");
 }
 
 const std::string kTodayRow = "\x1b[38;2;255;0;0m\x1b[48;2;255;195;196m";    // CrTodayTx on CrDataBk3

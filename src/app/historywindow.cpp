@@ -1,0 +1,536 @@
+#include "app/historywindow.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPointer>
+#include <QScatterSeries>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "app/mainwindow.h"
+#include "app/rows.h"
+#include "app/shell.h"
+#include "core/calendar.h"
+#include "core/session.h"
+
+namespace brivo {
+
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+constexpr int kHoverRadius = 10;  // pixels from an entry that still show it
+const int kEpochDay = DayNumberOfKey(19700101);
+
+// A day's place on a date axis: its local noon, so that every time zone labels the date.
+double LocalNoonOffset() {
+  static const double offset = 43200000.0 - QDateTime::currentDateTime().offsetFromUtc() * 1000.0;
+  return offset;
+}
+double MsOfDay(double day) { return (day - kEpochDay) * kMsPerDay + LocalNoonOffset(); }
+double DayOfMs(double ms) { return (ms - LocalNoonOffset()) / kMsPerDay + kEpochDay; }
+
+QString DayText(int day) {
+  const SplitDate d = SplitDateKey(DateKeyOfDayNumber(day));
+  return QString::asprintf("%04d/%02d/%02d", d.year, d.month, d.day);
+}
+
+QString Decimal(double v) { return QString::number(v, 'f', std::abs(v - std::round(v)) < 0.05 ? 0 : 1); }
+
+// A chart view that reports the pointer and resets on a double-click; drags zoom the days.
+class ChartView : public QChartView {
+ public:
+  explicit ChartView(QWidget* parent) : QChartView(parent) {
+    setRubberBand(QChartView::HorizontalRubberBand);
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);  // the window takes the keys
+  }
+  std::function<void(QPoint pos, QPoint globalPos)> onHover;
+  std::function<void()> onLeave;
+  std::function<void()> onReset;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    QChartView::mouseMoveEvent(event);
+    if (onHover) onHover(event->position().toPoint(), event->globalPosition().toPoint());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onReset) onReset();
+    event->accept();
+  }
+  void leaveEvent(QEvent* event) override {
+    QChartView::leaveEvent(event);
+    if (onLeave) onLeave();
+  }
+};
+
+QPen DashedPen(QColor colour, Qt::PenStyle style = Qt::DashLine) {
+  QPen pen(colour);
+  pen.setWidthF(1.5);
+  pen.setStyle(style);
+  return pen;
+}
+
+QChart* NewChart(const QString& title) {
+  auto* chart = new QChart;
+  chart->setTitle(title);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  chart->setBackgroundRoundness(0);
+  return chart;
+}
+
+QDateTimeAxis* NewDateAxis(QChart* chart) {
+  auto* axis = new QDateTimeAxis;
+  chart->addAxis(axis, Qt::AlignBottom);
+  return axis;
+}
+
+QValueAxis* NewValueAxis(QChart* chart, const QString& title, double low, double high, Qt::Alignment where) {
+  auto* axis = new QValueAxis;
+  axis->setTitleText(title);
+  axis->setRange(std::min(low, 0.0), std::max(high, low + 1));
+  axis->applyNiceNumbers();
+  axis->setLabelFormat(QStringLiteral("%d"));
+  chart->addAxis(axis, where);
+  return axis;
+}
+
+void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
+            bool inLegend = true) {
+  chart->addSeries(series);
+  series->attachAxis(x);
+  series->attachAxis(y);
+  if (!inLegend)
+    for (QLegendMarker* m : chart->legend()->markers(series)) m->setVisible(false);
+}
+
+QLineSeries* NewLine(const QString& name, const QString& objectName, const QList<QPointF>& points) {
+  auto* series = new QLineSeries;
+  series->setName(name);
+  series->setObjectName(objectName);
+  series->replace(points);
+  return series;
+}
+
+QScatterSeries* NewMark() {
+  auto* mark = new QScatterSeries;
+  mark->setObjectName(QStringLiteral("hover"));
+  mark->setMarkerSize(10);
+  mark->setColor(QColor(0xd0, 0x30, 0x30));
+  mark->setBorderColor(Qt::white);
+  return mark;
+}
+
+QPointer<HistoryWindow> historyWindow;
+bool refreshPending = false;
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(const Session& s, QWidget* parent) : QWidget(parent, Qt::Window), session_(s) {
+  setObjectName(QStringLiteral("historyWindow"));
+  setFocusPolicy(Qt::StrongFocus);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  summary_ = new QLabel(this);
+  summary_->setWordWrap(true);
+  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(summary_);
+  auto makeView = [this](QChartView*& view) {
+    auto* v = new ChartView(this);
+    v->onHover = [this, v](QPoint pos, QPoint global) {
+      const QString text = HoverText(v, pos);
+      if (text.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(global, text, v);
+    };
+    v->onLeave = [] { QToolTip::hideText(); };
+    v->onReset = [this] { ResetZoom(); };
+    view = v;
+  };
+  makeView(intervalView_);
+  makeView(numberView_);
+  layout->addWidget(intervalView_, 3);
+  layout->addWidget(numberView_, 2);
+}
+
+void HistoryWindow::ShowTag(const std::string& name) {
+  tag_ = name;
+  from_ = to_ = 0;  // a new tag starts unzoomed
+  Refresh();
+}
+
+void HistoryWindow::Refresh() {
+  const Session& s = session_;
+  const bool zoomed = to_ > from_ && (from_ > fullFrom_ || to_ < fullTo_);
+  const double keepFrom = from_, keepTo = to_;
+  const auto it = s.TagMap.find(tag_);
+  const int tag = it == s.TagMap.end() ? 0 : it->second;
+  history_ = HistoryOfTag(s, tag);
+  stats_ = StatsOfHistory(s, tag, history_);
+  const std::size_t n = history_.days.size();
+  days_.assign(history_.days.begin(), history_.days.end());
+  numbers_.assign(history_.numbers.begin(), history_.numbers.end());
+  intervalDays_.assign(days_.begin() + (n > 0 ? 1 : 0), days_.end());
+  intervals_.clear();
+  intervals_.reserve(intervalDays_.size());
+  for (std::size_t k = 1; k < n; ++k) intervals_.push_back(days_[k] - days_[k - 1]);
+  setWindowTitle(QString::fromStdString(tag_) + QStringLiteral(" - History"));
+  Build();
+  if (zoomed)
+    ShowDays(std::max(keepFrom, fullFrom_), std::min(keepTo, fullTo_));
+  else
+    ResetZoom();
+}
+
+QString HistoryWindow::SummaryText() const { return summary_->text(); }
+
+void HistoryWindow::Build() {
+  const TagStats& st = stats_;
+  const QString name = QString::fromStdString(tag_);
+  QString summary;
+  if (st.count == 0) {
+    summary = name + QStringLiteral(": no entries");
+  } else if (st.count == 1) {
+    summary = name + QStringLiteral(": 1 entry, on ") + DayText(st.firstDay);
+  } else {
+    summary =
+        QStringLiteral("%1: %2 entries from %3 to %4 · every %5 days on average, median %6 · next due %7")
+            .arg(name)
+            .arg(st.count)
+            .arg(DayText(st.firstDay), DayText(st.lastDay), Decimal(st.intervals.mean),
+                 Decimal(st.intervals.median), DayText(st.predictedDay));
+    const std::string window = DueWindowText(st, session_.Today);
+    if (!window.empty()) summary += QStringLiteral(" · ") + QString::fromStdString(window);
+  }
+  summary_->setText(summary);
+
+  // Everything from the first entry to the end of the due window, with a margin.
+  double first = st.count ? st.firstDay : session_.Today - 30;
+  double last = std::max({static_cast<double>(st.count ? st.lastDay : session_.Today),
+                          double(st.predictedDay), double(st.windowLastDay)});
+  const double margin = std::max(1.0, (last - first) * 0.03);
+  fullFrom_ = first - margin;
+  fullTo_ = last + margin;
+
+  // The intervals, with the average, the median, the next date and the usual window.
+  QChart* intervals = NewChart(QStringLiteral("Days since the entry before"));
+  QDateTimeAxis* x = NewDateAxis(intervals);
+  double top = 1;
+  for (const double v : intervals_) top = std::max(top, v);
+  if (st.intervals.hasSpread) top = std::max(top, st.intervals.thirdQuartile);
+  QValueAxis* y = NewValueAxis(intervals, QStringLiteral("days"), 0, top * 1.1, Qt::AlignLeft);
+  const double yTop = y->max();
+  if (st.intervals.hasSpread) {
+    // At least a day wide, so that a window of one day still shows.
+    const double lo = st.windowFirstDay - (st.windowFirstDay == st.windowLastDay ? 0.5 : 0);
+    const double hi = st.windowLastDay + (st.windowFirstDay == st.windowLastDay ? 0.5 : 0);
+    auto* upper = new QLineSeries;
+    auto* lower = new QLineSeries;
+    upper->append({QPointF(MsOfDay(lo), yTop), QPointF(MsOfDay(hi), yTop)});
+    lower->append({QPointF(MsOfDay(lo), 0), QPointF(MsOfDay(hi), 0)});
+    auto* band = new QAreaSeries(upper, lower);
+    upper->setParent(band), lower->setParent(band);
+    band->setObjectName(QStringLiteral("window"));
+    band->setName(
+        QStringLiteral("usually due %1 to %2").arg(DayText(st.windowFirstDay), DayText(st.windowLastDay)));
+    band->setColor(QColor(255, 160, 40, 120));
+    band->setBorderColor(QColor(230, 130, 20));
+    Attach(intervals, band, x, y);
+  }
+  intervalSeries_ = NewLine(QStringLiteral("interval"), QStringLiteral("intervals"), {});
+  intervalSeries_->setPen(QPen(QColor(0x20, 0x60, 0xb0), 1.5));
+  Attach(intervals, intervalSeries_, x, y);
+  if (st.intervals.count > 0) {
+    const QPointF from(MsOfDay(fullFrom_), 0), to(MsOfDay(fullTo_), 0);
+    auto level = [&](double v) { return QList<QPointF>{QPointF(from.x(), v), QPointF(to.x(), v)}; };
+    QLineSeries* mean = NewLine(QStringLiteral("average %1 days").arg(Decimal(st.intervals.mean)),
+                                QStringLiteral("average"), level(st.intervals.mean));
+    mean->setPen(DashedPen(QColor(0x30, 0x90, 0x30)));
+    Attach(intervals, mean, x, y);
+    QLineSeries* median = NewLine(QStringLiteral("median %1 days").arg(Decimal(st.intervals.median)),
+                                  QStringLiteral("median"), level(st.intervals.median));
+    median->setPen(DashedPen(QColor(0x80, 0x40, 0xa0), Qt::DotLine));
+    Attach(intervals, median, x, y);
+    QLineSeries* next =
+        NewLine(QStringLiteral("next due %1").arg(DayText(st.predictedDay)), QStringLiteral("next"),
+                {QPointF(MsOfDay(st.predictedDay), 0), QPointF(MsOfDay(st.predictedDay), yTop)});
+    next->setPen(DashedPen(QColor(0xd0, 0x30, 0x30)));
+    Attach(intervals, next, x, y);
+  }
+  intervalMark_ = NewMark();
+  Attach(intervals, intervalMark_, x, y, false);
+
+  // The numbers of the entries, and their monthly totals as bars.
+  QChart* numbers = NewChart(QStringLiteral("Numbers"));
+  QDateTimeAxis* nx = NewDateAxis(numbers);
+  double low = 0, high = 1;
+  for (const double v : numbers_) low = std::min(low, v), high = std::max(high, v);
+  // Months as (first day, total), in date order.
+  std::vector<std::pair<int, double>> months;
+  for (std::size_t k = 0; k < days_.size(); ++k) {
+    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(static_cast<int>(days_[k])));
+    const int start = DayNumberOfKey(MakeDateKey(d.year, d.month, 1));
+    if (months.empty() || months.back().first != start) months.emplace_back(start, 0);
+    months.back().second += numbers_[k];
+  }
+  double monthLow = 0, monthHigh = 1;
+  for (const auto& m : months)
+    monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
+  QValueAxis* ny = NewValueAxis(numbers, QStringLiteral("number"), low, high * 1.1, Qt::AlignLeft);
+  QValueAxis* my = NewValueAxis(numbers, QStringLiteral("month"), monthLow, monthHigh * 1.1, Qt::AlignRight);
+  QList<QPointF> steps;
+  steps.reserve(static_cast<qsizetype>(months.size()) * 4);
+  for (const auto& [start, total] : months) {
+    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(start));
+    const int length = MonthLength[(d.month - 1) + 12 * (IsLeapYear(d.year) ? 1 : 0)];
+    // A little gap on each side keeps neighbouring months apart.
+    const double a = MsOfDay(start + 0.1 * length - 0.5), b = MsOfDay(start + 0.9 * length - 0.5);
+    steps.append({QPointF(a, 0), QPointF(a, total), QPointF(b, total), QPointF(b, 0)});
+  }
+  auto* monthUpper = NewLine(QString(), QStringLiteral("monthly"), steps);
+  auto* bars = new QAreaSeries(monthUpper);
+  monthUpper->setParent(bars);
+  bars->setName(QStringLiteral("monthly total (right)"));
+  bars->setObjectName(QStringLiteral("monthlyBars"));
+  bars->setColor(QColor(0x90, 0xb0, 0xd8, 150));
+  bars->setBorderColor(QColor(0x60, 0x80, 0xb0));
+  Attach(numbers, bars, nx, my);
+  numberSeries_ = NewLine(QStringLiteral("number of each entry"), QStringLiteral("numbers"), {});
+  numberSeries_->setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+  Attach(numbers, numberSeries_, nx, ny);
+  numberMark_ = NewMark();
+  Attach(numbers, numberMark_, nx, ny, false);
+
+  for (QDateTimeAxis* axis : {x, nx}) {
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(fullFrom_))),
+                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(fullTo_))));
+  }
+  QChart* oldIntervals = intervalView_->chart();
+  QChart* oldNumbers = numberView_->chart();
+  moving_ = true;
+  intervalView_->setChart(intervals);
+  numberView_->setChart(numbers);
+  moving_ = false;
+  delete oldIntervals;
+  delete oldNumbers;
+  intervalChart_ = intervals;
+  numberChart_ = numbers;
+  connect(x, &QDateTimeAxis::rangeChanged, this, [this, intervals] { AxisMoved(intervals); });
+  connect(nx, &QDateTimeAxis::rangeChanged, this, [this, numbers] { AxisMoved(numbers); });
+}
+
+QXYSeries* HistoryWindow::Series(const QString& name) const {
+  for (QChart* chart : {intervalChart_, numberChart_}) {
+    if (!chart) continue;
+    for (QAbstractSeries* series : chart->series()) {
+      if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+        if (area->objectName() == name) return area->upperSeries();
+        if (area->upperSeries()->objectName() == name) return area->upperSeries();
+      } else if (series->objectName() == name) {
+        return qobject_cast<QXYSeries*>(series);
+      }
+    }
+  }
+  return nullptr;
+}
+
+void HistoryWindow::AxisMoved(QChart* chart) {
+  if (moving_) return;
+  const auto* axis = static_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+  if (!axis) return;
+  ShowDays(DayOfMs(static_cast<double>(axis->min().toMSecsSinceEpoch())),
+           DayOfMs(static_cast<double>(axis->max().toMSecsSinceEpoch())));
+}
+
+void HistoryWindow::ShowDays(double from, double to) {
+  if (to - from < 2) {  // no closer than two days
+    const double middle = (from + to) / 2;
+    from = middle - 1, to = middle + 1;
+  }
+  from_ = from, to_ = to;
+  const double span = to - from;
+  const QString format = span > 1500  ? QStringLiteral("yyyy")
+                         : span > 120 ? QStringLiteral("yyyy/MM")
+                                      : QStringLiteral("yyyy/MM/dd");
+  moving_ = true;
+  for (QChart* chart : {intervalChart_, numberChart_}) {
+    auto* axis = static_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+    axis->setFormat(format);
+    axis->setTickCount(std::clamp(intervalView_->width() / 110, 3, 12));
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(from))),
+                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(to))));
+  }
+  moving_ = false;
+  Redraw();
+}
+
+void HistoryWindow::ResetZoom() { ShowDays(fullFrom_, fullTo_); }
+
+void HistoryWindow::Redraw() {
+  // About one point per pixel column and series, however many entries the tag has.
+  const int columns = std::max(100, static_cast<int>(intervalChart_->plotArea().width()));
+  auto draw = [&](QLineSeries* series, const std::vector<double>& xs, const std::vector<double>& ys) {
+    const std::vector<SeriesPoint> reduced = ReduceToColumns(xs, ys, from_, to_, columns);
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(reduced.size()));
+    for (const SeriesPoint& p : reduced) points.append(QPointF(MsOfDay(p.x), p.y));
+    series->replace(points);
+    series->setPointsVisible(static_cast<int>(reduced.size()) * 8 < columns);
+  };
+  draw(intervalSeries_, intervalDays_, intervals_);
+  draw(numberSeries_, days_, numbers_);
+  // A dense line drawn smooth costs more than it shows.
+  const bool smooth = intervalSeries_->count() + numberSeries_->count() < 4 * columns;
+  intervalView_->setRenderHint(QPainter::Antialiasing, smooth);
+  numberView_->setRenderHint(QPainter::Antialiasing, smooth);
+  intervalMark_->clear();
+  numberMark_->clear();
+}
+
+int HistoryWindow::NearestEntry(QChartView* view, QPoint pos) const {
+  QChart* chart = view->chart();
+  const bool onIntervals = view == intervalView_;
+  QXYSeries* series = onIntervals ? static_cast<QXYSeries*>(intervalSeries_) : numberSeries_;
+  if (!series || days_.empty()) return -1;
+  const QPointF at = chart->mapFromScene(view->mapToScene(pos));
+  const QRectF area = chart->plotArea();
+  if (!area.adjusted(-kHoverRadius, -kHoverRadius, kHoverRadius, kHoverRadius).contains(at)) return -1;
+  const double day = DayOfMs(chart->mapToValue(at, series).x());
+  const double reach = kHoverRadius * (to_ - from_) / std::max(1.0, area.width());
+  const auto begin = std::lower_bound(days_.begin(), days_.end(), day - reach);
+  const auto end = std::upper_bound(begin, days_.end(), day + reach);
+  int best = -1;
+  double bestDistance = kHoverRadius * kHoverRadius;
+  // A dense stretch can hold thousands in reach: look at a bounded number of them.
+  const std::ptrdiff_t step = std::max<std::ptrdiff_t>(1, (end - begin) / 4000);
+  for (auto it = begin; it < end; it += step) {
+    const auto k = static_cast<std::size_t>(it - days_.begin());
+    if (onIntervals && k == 0) continue;
+    const double y = onIntervals ? intervals_[k - 1] : numbers_[k];
+    const QPointF p = chart->mapToPosition(QPointF(MsOfDay(days_[k]), y), series);
+    const double d = (p.x() - at.x()) * (p.x() - at.x()) + (p.y() - at.y()) * (p.y() - at.y());
+    if (d <= bestDistance) bestDistance = d, best = static_cast<int>(k);
+  }
+  return best;
+}
+
+QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
+  const int k = NearestEntry(view, pos);
+  QScatterSeries* mark = view == intervalView_ ? intervalMark_ : numberMark_;
+  if (mark) mark->clear();
+  if (k < 0) return {};
+  const Entry& e =
+      session_.EntryList[static_cast<std::size_t>(history_.entries[static_cast<std::size_t>(k)])];
+  const bool onIntervals = view == intervalView_;
+  if (mark)
+    mark->append(
+        MsOfDay(days_[static_cast<std::size_t>(k)]),
+        onIntervals ? intervals_[static_cast<std::size_t>(k) - 1] : numbers_[static_cast<std::size_t>(k)]);
+  QString when = DayText(e.day);
+  if (e.time < kMinutesPerDay) when += QString::asprintf(" %02d:%02d", e.time / 60, e.time % 60);
+  QString subject = QString::fromStdString(e.subject).simplified();
+  if (subject.size() > 80) subject = subject.left(79) + QChar(0x2026);
+  QString text =
+      when + QStringLiteral("  ") + subject + QStringLiteral("\nnumber ") + QString::number(e.number);
+  if (k > 0) {
+    const int gap = static_cast<int>(intervals_[static_cast<std::size_t>(k) - 1]);
+    text += QStringLiteral(" · %1 day%2 after the one before").arg(gap).arg(gap == 1 ? "" : "s");
+  }
+  return text;
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+  const double span = to_ - from_, middle = (from_ + to_) / 2;
+  const double fullSpan = fullTo_ - fullFrom_;
+  auto show = [&](double from, double to) {
+    // Never past the ends of the history.
+    const double width = std::min(to - from, fullSpan);
+    from = std::clamp(from, fullFrom_, fullTo_ - width);
+    ShowDays(from, from + width);
+  };
+  if (event->matches(QKeySequence::Close) || event->key() == Qt::Key_Escape) {
+    close();
+  } else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+    show(middle - span / 4, middle + span / 4);
+  } else if (event->key() == Qt::Key_Minus) {
+    show(middle - span, middle + span);
+  } else if (event->key() == Qt::Key_Left) {
+    show(from_ - span / 4, to_ - span / 4);
+  } else if (event->key() == Qt::Key_Right) {
+    show(from_ + span / 4, to_ + span / 4);
+  } else if (event->key() == Qt::Key_Home || event->key() == Qt::Key_0) {
+    ResetZoom();
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+void HistoryWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (intervalChart_) QTimer::singleShot(0, this, [this] { ShowDays(from_, to_); });
+}
+
+void CmdChart() {
+  Session& s = *shell.session;
+  const int tag = ChartTag(s, FocusedRow());
+  if (tag <= 0 || static_cast<std::size_t>(tag) >= s.TagNames.size()) {
+    if (shell.window)
+      shell.window->ShowStatus(QStringLiteral("Chart: pick a Next row or an entry with a tag."));
+    return;
+  }
+  const bool fresh = !historyWindow;
+  if (fresh) historyWindow = new HistoryWindow(s, shell.window);
+  HistoryWindow* w = historyWindow;
+  w->ShowTag(s.TagNames[static_cast<std::size_t>(tag)]);
+  if (fresh) {
+    // Beside the main window where the screen has room, and never larger than the screen.
+    const QScreen* screen = shell.window ? shell.window->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size(std::min(860, room.width() - 40), std::min(600, room.height() - 60));
+    w->resize(size);
+    QPoint at = room.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (shell.window) {
+      const QRect main = shell.window->frameGeometry();
+      if (main.right() + 8 + size.width() <= room.right())
+        at = QPoint(main.right() + 8, main.top());
+      else if (main.left() - 8 - size.width() >= room.left())
+        at = QPoint(main.left() - 8 - size.width(), main.top());
+    }
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    w->move(at);
+  }
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+void RefreshHistoryWindow() {
+  if (!historyWindow || historyWindow->isHidden() || refreshPending) return;
+  refreshPending = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    refreshPending = false;
+    if (historyWindow) historyWindow->Refresh();
+  });
+}
+
+HistoryWindow* OpenHistoryWindow() { return historyWindow; }
+
+}  // namespace brivo

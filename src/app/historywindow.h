@@ -1,0 +1,93 @@
+// The history window: one tag's intervals and numbers over time, drawn with Qt Charts,
+// beside the list (not modal). It follows changes of the log.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "core/tagstats.h"
+
+class QChart;
+class QChartView;
+class QLabel;
+class QLineSeries;
+class QXYSeries;
+class QScatterSeries;
+
+namespace brivo {
+
+struct Session;
+
+class HistoryWindow : public QWidget {
+  Q_OBJECT
+ public:
+  HistoryWindow(const Session& s, QWidget* parent = nullptr);
+
+  // Shows the history of the tag named `name`.
+  void ShowTag(const std::string& name);
+  // Reads the log again for the same tag (by name: a reload may renumber the tags). A zoom
+  // stays where it was.
+  void Refresh();
+  const std::string& TagName() const { return tag_; }
+
+  QChartView* IntervalView() const { return intervalView_; }
+  QChartView* NumberView() const { return numberView_; }
+  // A series of either chart by its object name: "intervals", "numbers", "monthly",
+  // "average", "median", "next", "window"; nullptr when there is none.
+  QXYSeries* Series(const QString& name) const;
+  QString SummaryText() const;
+
+  // What hovering at pos (in view's coordinates) shows: the nearest entry within a few
+  // pixels, or nothing.
+  QString HoverText(QChartView* view, QPoint pos) const;
+  // The days the charts show; zooming sets them, ResetZoom shows everything.
+  void ShowDays(double from, double to);
+  void ResetZoom();
+  double FromDay() const { return from_; }
+  double ToDay() const { return to_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Build();   // the charts from the data
+  void Redraw();  // the reduced series for the days shown
+  void AxisMoved(QChart* chart);
+  int NearestEntry(QChartView* view, QPoint pos) const;
+
+  const Session& session_;
+  std::string tag_;
+  TagStats stats_;
+  TagHistory history_;  // of the tag, in date order
+  std::vector<double> days_;
+  std::vector<double> intervalDays_, intervals_;  // from the second entry on
+  std::vector<double> numbers_;
+  double fullFrom_ = 0, fullTo_ = 1;
+  double from_ = 0, to_ = 1;
+  bool moving_ = false;  // an axis is being set: its signal is ours
+
+  QLabel* summary_ = nullptr;
+  QChartView* intervalView_ = nullptr;
+  QChartView* numberView_ = nullptr;
+  QChart* intervalChart_ = nullptr;
+  QChart* numberChart_ = nullptr;
+  QLineSeries* intervalSeries_ = nullptr;
+  QLineSeries* numberSeries_ = nullptr;
+  QScatterSeries* intervalMark_ = nullptr;  // the entry hovered
+  QScatterSeries* numberMark_ = nullptr;
+};
+
+// The Chart command: the history of the focused Next row's tag, of the tag view's tag, or of
+// the focused entry's first tag, in the one history window (opened, or raised).
+void CmdChart();
+// After a change of the log: the open history window reads it again (once the list has
+// been shown).
+void RefreshHistoryWindow();
+// The history window, or nullptr when none is open.
+HistoryWindow* OpenHistoryWindow();
+
+}  // namespace brivo

@@ -1,0 +1,117 @@
+#include "cli/stats.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "cli/output.h"
+#include "core/calendar.h"
+#include "core/session.h"
+#include "core/tagstats.h"
+
+namespace brivo::cli {
+
+namespace {
+
+constexpr const char* kNone = "-";
+
+std::string DayText(int day) {
+  const SplitDate d = SplitDateKey(DateKeyOfDayNumber(day));
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+// One decimal, whatever the locale.
+std::string Decimal(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+  return std::string(buf, r.ptr);
+}
+
+std::vector<std::string> RowOf(const Session& s, const TagStats& t) {
+  const bool intervals = t.intervals.count > 0;
+  const bool spread = t.intervals.hasSpread;
+  return {
+      s.TagNames[static_cast<std::size_t>(t.tag)],
+      std::to_string(t.count),
+      t.count > 0 ? DayText(t.firstDay) : kNone,
+      t.count > 0 ? DayText(t.lastDay) : kNone,
+      intervals ? Decimal(t.intervals.mean) : kNone,
+      intervals ? Decimal(t.intervals.median) : kNone,
+      spread ? Decimal(t.intervals.firstQuartile) : kNone,
+      spread ? Decimal(t.intervals.thirdQuartile) : kNone,
+      intervals ? DayText(t.predictedDay) : kNone,
+      spread ? DayText(t.windowFirstDay) : kNone,
+      spread ? DayText(t.windowLastDay) : kNone,
+      std::to_string(t.numberSum),
+      t.numberCount > 0 ? Decimal(t.numberMean) : kNone,
+  };
+}
+
+}  // namespace
+
+bool StatsRows(const Session& s, const std::string& tag, CellRows& rows) {
+  std::vector<TagStats> stats;
+  if (tag.empty()) {
+    stats = StatsOfAllTags(s);
+  } else {
+    const auto it = s.TagMap.find(tag);
+    if (it == s.TagMap.end() || it->second <= 0) return false;
+    stats.push_back(StatsOfTag(s, it->second));
+  }
+  rows.clear();
+  rows.push_back({"Tag", "Count", "First", "Last", "Mean", "Median", "Q1", "Q3", "Next", "DueFrom", "DueTo",
+                  "Total", "NumMean"});
+  for (const TagStats& t : stats) rows.push_back(RowOf(s, t));
+  return true;
+}
+
+bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format) {
+  std::string text;
+  if (format == Format::Tsv) {
+    for (const auto& row : rows) {
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c > 0) text += '\t';
+        text += row[c];
+      }
+      text += '\n';
+    }
+  } else {
+    CellRows shown = rows;
+    std::vector<int> widths;
+    for (auto& row : shown)
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        row[c] = PrintableText(row[c]);
+        if (widths.size() <= c) widths.resize(c + 1, 0);
+        widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+      }
+    for (const auto& row : shown) {
+      std::string line;
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const auto pad = static_cast<std::size_t>(std::max(0, widths[c] - DisplayWidth(row[c])));
+        if (c > 0) line += "  ";
+        if (c > 0) line.append(pad, ' ');
+        line += row[c];
+        if (c == 0) line.append(pad, ' ');
+      }
+      line.erase(line.find_last_not_of(' ') + 1);
+      text += line + '\n';
+    }
+  }
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+int RunStats(const Session& s, const CliOptions& o, std::FILE* out) {
+  CellRows rows;
+  if (!StatsRows(s, o.tagName, rows)) {
+    std::fprintf(stderr, "brivo-cli: no tag is named '%s'\n", o.tagName.c_str());
+    return 1;
+  }
+  if (!WriteCellRows(out, rows, o.format)) {
+    std::fputs("brivo-cli: cannot write the output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace brivo::cli

@@ -1,0 +1,235 @@
+// The history window: opened by Chart from an entry, a tag view and a Next row; its
+// series, the hover, the zoom, and how it follows a change of the log. With
+// BRIVO_SCREENSHOTS set to a folder, it is also saved there as history-window.png:
+//   BRIVO_SCREENSHOTS=$PWD/docs build/brivo_ui_tests --gtest_filter='History*Screen*'
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QXYSeries>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/historywindow.h"
+#include "app/listmodel.h"
+#include "app/mainlist.h"
+#include "app/mainwindow.h"
+#include "app/menus.h"
+#include "app/uitest.h"
+#include "core/calendar.h"
+#include "core/nextlist.h"
+#include "core/session.h"
+
+namespace brivo::testing {
+namespace {
+
+// Six haircuts, five intervals 26 27 28 29 33 (quartiles 27 and 29); sport twice.
+const std::vector<std::string> kLog = {
+    "2024-01-01\tcut\t25\thaircut", "2024-01-27\tcut\t25\thaircut\tshop", "2024-02-23\tcut\t27\thaircut",
+    "2024-03-22\tcut\t0\thaircut",  "2024-04-20\tcut\t27\thaircut",       "2024-05-23\tcut\t28\thaircut",
+    "2024-06-05\tSwim\t0\tsport",   "2024-06-10\tGroceries\t42",          "2024-06-12\tRun\t3\tsport",
+};
+
+class HistoryTest : public UiTest {
+ protected:
+  HistoryWindow* Chart() {
+    Command(kCmdChart);
+    QApplication::processEvents();
+    return OpenHistoryWindow();
+  }
+  static int Points(HistoryWindow* w, const char* series) {
+    const QXYSeries* found = w->Series(QString::fromUtf8(series));
+    return found ? static_cast<int>(found->count()) : -1;
+  }
+  std::string Status() {
+    return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
+  }
+  // Where entry day `day` with value y lies in view, in the view's coordinates.
+  static QPoint At(QChartView* view, const char* series, int day, double y) {
+    QChart* chart = view->chart();
+    const double ms = (day - DayNumberOfKey(19700101)) * 86400000.0;
+    // The series are drawn at local noon; find the x the window gave this day.
+    const QXYSeries* s = nullptr;
+    for (QAbstractSeries* a : chart->series())
+      if (a->objectName() == series) s = qobject_cast<QXYSeries*>(a);
+    double x = ms;
+    for (const QPointF& p : s->points())
+      if (std::abs(p.x() - ms) < 86400000.0 && std::abs(p.y() - y) < 1e-9) x = p.x();
+    const QPointF inChart = chart->mapToPosition(QPointF(x, y), const_cast<QXYSeries*>(s));
+    return view->mapFromScene(chart->mapToScene(inChart));
+  }
+};
+
+TEST_F(HistoryTest, OpensOnTheFocusedEntrysFirstTagWithEverySeries) {
+  StartWith(kLog);
+  Focus(7);  // Groceries: no tag, no chart
+  EXPECT_EQ(Chart(), nullptr);
+  EXPECT_NE(Status().find("Chart"), std::string::npos);
+
+  Focus(1);  // 01-27: haircut, then shop
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->isModal());
+  EXPECT_EQ(w->TagName(), "haircut");
+  EXPECT_EQ(Points(w, "intervals"), 5);
+  EXPECT_EQ(Points(w, "numbers"), 6);
+  EXPECT_EQ(Points(w, "monthly"), 5 * 4);  // five months, a bar each
+  EXPECT_EQ(Points(w, "average"), 2);
+  EXPECT_EQ(Points(w, "median"), 2);
+  EXPECT_EQ(Points(w, "next"), 2);
+  EXPECT_EQ(Points(w, "window"), 2);
+  EXPECT_EQ(
+      w->SummaryText().toStdString(),
+      "haircut: 6 entries from 2024/01/01 to 2024/05/23 · every 28.6 days on average, median 28 · next due "
+      "2024/06/20 · usually every 27 to 29 days: due 06/19 to 06/21");
+  // The window fits the screen.
+  const QRect screen = Window().screen()->availableGeometry();
+  EXPECT_LE(w->width(), screen.width());
+  EXPECT_LE(w->height(), screen.height());
+  // The list keeps working beside it.
+  EXPECT_EQ(s.ViewMode, kViewAll);
+}
+
+TEST_F(HistoryTest, OpensOnATagViewsTagAndByItsShortcut) {
+  StartWith(kLog);
+  Focus(6);  // Swim: sport
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(List().viewport(), &press);
+  QApplication::sendEvent(List().viewport(), &release);
+  ASSERT_EQ(Header(3), "[sport]:2");
+  Focus(2);  // the end row: still the view's tag
+  QApplication::setActiveWindow(&Window());
+  QTest::keyClick(&List(), Qt::Key_H, Qt::ControlModifier);
+  QApplication::processEvents();
+  HistoryWindow* w = OpenHistoryWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->TagName(), "sport");
+  EXPECT_EQ(Points(w, "intervals"), 1);
+  EXPECT_EQ(Points(w, "numbers"), 2);
+  EXPECT_EQ(Points(w, "window"), -1);  // one interval: no spread
+}
+
+TEST_F(HistoryTest, OpensOnANextRowWhoseTooltipGivesTheWindow) {
+  StartWith(kLog);
+  Command(kCmdNext);
+  const int haircut = FindNextRow(s, s.TagMap.at("haircut"));
+  const int today = FindNextRow(s, 0);
+  auto tip = [&](int row) { return Model().data(Model().index(row, kColSubj), Qt::ToolTipRole); };
+  EXPECT_EQ(tip(haircut).toString().toStdString(), "usually every 27 to 29 days: due 06/19 to 06/21");
+  EXPECT_FALSE(tip(today).isValid());
+  EXPECT_FALSE(tip(FindNextRow(s, s.TagMap.at("sport"))).isValid());  // too few intervals
+
+  Focus(today);
+  EXPECT_EQ(Chart(), nullptr);
+  Focus(haircut);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->TagName(), "haircut");
+  EXPECT_EQ(Points(w, "intervals"), 5);
+  // A second Chart reuses the window for another tag.
+  Focus(FindNextRow(s, s.TagMap.at("shop")));
+  EXPECT_EQ(Chart(), w);
+  EXPECT_EQ(w->TagName(), "shop");
+  EXPECT_EQ(Points(w, "intervals"), 0);
+  EXPECT_EQ(Points(w, "numbers"), 1);
+}
+
+TEST_F(HistoryTest, FollowsAnAddedEntryAndAReload) {
+  StartWith(kLog);
+  Focus(0);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  services.clipboardText = []() -> std::optional<std::string> { return "2024-06-18\tcut\t30\thaircut"; };
+  Command(kCmdPaste);
+  QApplication::processEvents();
+  EXPECT_EQ(Points(w, "intervals"), 6);
+  EXPECT_EQ(Points(w, "numbers"), 7);
+  EXPECT_NE(w->SummaryText().indexOf(QStringLiteral("7 entries")), -1);
+
+  // Another program's version of the file, with the haircuts gone but one.
+  WriteLog({"2024-06-01\tcut\t25\thaircut", "2024-06-02\tSwim\t0\tsport"});
+  Window().ReloadChangedLog();
+  QApplication::processEvents();
+  EXPECT_EQ(w->TagName(), "haircut");
+  EXPECT_EQ(Points(w, "intervals"), 0);
+  EXPECT_EQ(Points(w, "numbers"), 1);
+}
+
+TEST_F(HistoryTest, HoverShowsTheEntryDragZoomsDoubleClickResets) {
+  StartWith(kLog);
+  Focus(5);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  w->resize(800, 600);
+  QApplication::processEvents();
+  QChartView* view = w->IntervalView();
+  const int last = DayNumberOfKey(20240523);
+  const QString text = w->HoverText(view, At(view, "intervals", last, 33));
+  EXPECT_EQ(text.toStdString(), "2024/05/23  cut\nnumber 28 · 33 days after the one before");
+  EXPECT_EQ(w->HoverText(w->NumberView(), At(w->NumberView(), "numbers", DayNumberOfKey(20240322), 0))
+                .toStdString(),
+            "2024/03/22  cut\nnumber 0 · 28 days after the one before");
+  // Far from every point: nothing.
+  EXPECT_TRUE(w->HoverText(view, QPoint(2, 2)).isEmpty());
+
+  const double fullFrom = w->FromDay(), fullTo = w->ToDay();
+  const QPoint a = At(view, "intervals", DayNumberOfKey(20240223), 27);
+  const QPoint b = At(view, "intervals", DayNumberOfKey(20240420), 29);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, a);
+  QTest::mouseMove(view->viewport(), b);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, b);
+  QApplication::processEvents();
+  EXPECT_GT(w->FromDay(), fullFrom + 30);
+  EXPECT_LT(w->ToDay(), fullTo - 20);
+  // Both charts show the same days.
+  EXPECT_EQ(w->NumberView()->chart()->axes(Qt::Horizontal).value(0)->property("min"),
+            view->chart()->axes(Qt::Horizontal).value(0)->property("min"));
+
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, a);
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(w->FromDay(), fullFrom);
+  EXPECT_DOUBLE_EQ(w->ToDay(), fullTo);
+}
+
+// A tag of many entries is drawn as about a point per pixel column, its extremes kept.
+TEST_F(HistoryTest, ManyEntriesAreDrawnReduced) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20000; ++i) {
+    const int key = DateKeyOfDayNumber(DayNumberOfKey(19900101) + i / 2);
+    lines.push_back(std::to_string(key / 10000) + "-" + std::to_string(key / 100 % 100 + 100).substr(1) +
+                    "-" + std::to_string(key % 100 + 100).substr(1) + "\tx\t" +
+                    std::to_string(i == 7777 ? 9999 : i % 10) + "\tmany");
+  }
+  StartWith(lines);
+  Focus(0);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  EXPECT_LT(Points(w, "numbers"), 4 * 2000);
+  double high = 0;
+  for (const QPointF& p : w->Series(QStringLiteral("numbers"))->points()) high = std::max(high, p.y());
+  EXPECT_EQ(high, 9999);
+}
+
+TEST_F(HistoryTest, Screenshot) {
+  const char* dir = std::getenv("BRIVO_SCREENSHOTS");
+  if (!dir || !*dir) GTEST_SKIP() << "BRIVO_SCREENSHOTS is not set";
+  std::filesystem::copy_file(std::filesystem::path(BRIVO_SOURCE_DIR) / "examples" / "history.txt", LogPath());
+  Start();
+  int row = 0;
+  while (s.EntryList[static_cast<std::size_t>(row)].subject.rfind("Haircut", 0) != 0) ++row;
+  Focus(row);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  w->resize(860, 600);
+  QApplication::processEvents();
+  const QPixmap shot = w->grab();
+  EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/history-window.png"), "PNG"));
+}
+
+}  // namespace
+}  // namespace brivo::testing
