@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/historywindow.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
-#include "app/commands.h"
 #include "app/qt/hooks.h"
 #include "core/session.h"
 

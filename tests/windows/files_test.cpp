@@ -92,14 +92,15 @@ class WindowsFilesTest : public testing::CoreTest {
   std::vector<std::string> Names() const { return NamesIn(folder.wstring()); }
   // The save failed with error: the old contents kept, no temporary file, one message.
   void ExpectNotReplaced(int error) {
-    EXPECT_EQ(Told(), std::vector<std::string>{"Can't create " + Utf8(target) + " .(" +
-                                               std::to_string(error) + ")"});
+    EXPECT_EQ(Told(),
+              std::vector<std::string>{"Can't create " + Utf8(target) + " .(" + std::to_string(error) + ")"});
     EXPECT_EQ(ReadFile(target), kOld);
     EXPECT_EQ(Names(), std::vector<std::string>{"log.txt"});
   }
   // Another process holding target open, sharing it as share says ("rwd", any of them).
   std::unique_ptr<ChildProcess> HoldOpen(const std::string& share) {
-    auto child = std::make_unique<ChildProcess>(BRIVO_HOLDFILE, std::vector<std::string>{"open", Utf8(target), share});
+    auto child =
+        std::make_unique<ChildProcess>(BRIVO_HOLDFILE, std::vector<std::string>{"open", Utf8(target), share});
     EXPECT_TRUE(child->started());
     EXPECT_EQ(child->ReadLine(), "held");
     return child;
@@ -144,11 +145,11 @@ TEST_F(WindowsFilesTest, AttributesAndAccessAreKept) {
     PSECURITY_DESCRIPTOR sd = nullptr;
     PACL dacl = nullptr;
     std::wstring text;
-    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &sd) == ERROR_SUCCESS) {
+    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) == ERROR_SUCCESS) {
       LPWSTR s = nullptr;
-      if (ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &s,
-                                                               nullptr)) {
+      if (ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                               &s, nullptr)) {
         text = s;
         LocalFree(s);
       }
@@ -284,7 +285,8 @@ TEST_P(PathTest, LoadSaveAndBackupWork) {
 INSTANTIATE_TEST_SUITE_P(Paths, PathTest,
                          ::testing::Values(PathCase{"NonAscii", u8"Übersicht-日本-😀", 1},
                                            PathCase{"Long", std::u8string(60, u8'a'), 6},
-                                           PathCase{"LongAndNonAscii", u8"Übersicht-日本-😀-ĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳ", 9}),
+                                           PathCase{"LongAndNonAscii",
+                                                    u8"Übersicht-日本-😀-ĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳĳ", 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A long name of characters of three bytes is cut for the temporary name between two of

@@ -46,8 +46,12 @@ int main() {
   if (mode != L"open" || argc != 4) return 2;
   DWORD share = 0;
   for (const wchar_t* c = argv[3]; *c; ++c)
-    share |= *c == L'r' ? FILE_SHARE_READ : *c == L'w' ? FILE_SHARE_WRITE : *c == L'd' ? FILE_SHARE_DELETE : 0;
-  HANDLE h = CreateFileW(argv[2], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    share |= *c == L'r'   ? FILE_SHARE_READ
+             : *c == L'w' ? FILE_SHARE_WRITE
+             : *c == L'd' ? FILE_SHARE_DELETE
+                          : 0;
+  HANDLE h =
+      CreateFileW(argv[2], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 1;
   const int status = HoldUntilEndOfInput();
   CloseHandle(h);
