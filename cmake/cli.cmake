@@ -58,4 +58,22 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   file(MAKE_DIRECTORY ${CLI_TEST_CONFIG})
   gtest_discover_tests(brivo_cli_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CLI_TEST_CONFIG}")
+
+  # JSON, CSV and the calendar read back with Python's standard library.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME CliFormats COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/formats_test.py)
+  set_tests_properties(CliFormats PROPERTIES ENVIRONMENT
+    "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_CLI_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/data;BRIVO_SAMPLE=${CMAKE_CURRENT_SOURCE_DIR}/examples/sample.txt;BRIVO_ICS=$<BOOL:${BRIVO_ICS}>")
+
+  # and with libical itself.
+  if(BRIVO_ICS)
+    add_executable(brivo_cli_ics_tests tests/cli/ics_test.cpp)
+    target_link_libraries(brivo_cli_ics_tests PRIVATE GTest::gtest GTest::gtest_main PkgConfig::LIBICAL)
+    target_compile_definitions(brivo_cli_ics_tests PRIVATE
+      BRIVO_CLI="$<TARGET_FILE:brivo-cli>"
+      BRIVO_CLI_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/data")
+    add_dependencies(brivo_cli_ics_tests brivo-cli)
+    brivo_warnings(brivo_cli_ics_tests)
+    gtest_discover_tests(brivo_cli_ics_tests DISCOVERY_TIMEOUT 60)
+  endif()
 endif()
