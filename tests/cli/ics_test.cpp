@@ -21,8 +21,9 @@ struct Event {
 
 // Runs brivo-cli's ics on a fixture log with the test's fixed clock and no settings.
 std::string IcsOf(const std::string& fixture) {
-  const std::string command = "HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent TZ=UTC '" + std::string(BRIVO_CLI) +
-                              "' --file '" + BRIVO_CLI_DATA + "/" + fixture + "' --now 2024-06-19T12:00 ics";
+  const std::string command = "HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent TZ=UTC '" +
+                              std::string(BRIVO_CLI) + "' --file '" + BRIVO_CLI_DATA + "/" + fixture +
+                              "' --now 2024-06-19T12:00 ics";
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
   std::string out;
   char buf[4096];
@@ -34,7 +35,7 @@ std::string IcsOf(const std::string& fixture) {
 std::map<std::string, Event> Events(const std::string& text) {
   std::map<std::string, Event> events;
   std::unique_ptr<icalcomponent, void (*)(icalcomponent*)> calendar(icalparser_parse_string(text.c_str()),
-                                                                       icalcomponent_free);
+                                                                    icalcomponent_free);
   EXPECT_NE(calendar, nullptr);
   if (!calendar) return events;
   EXPECT_EQ(icalcomponent_isa(calendar.get()), ICAL_VCALENDAR_COMPONENT);
@@ -58,7 +59,8 @@ TEST(IcsTest, OneAllDayEventPerTagWithAPrediction) {
   // spa, used once, predicts nothing.
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events.at("sport").day, "20240626");
-  EXPECT_EQ(events.at("sport").description, "every 7 days on average; 3 entries, the last on 2024-06-19; total 8");
+  EXPECT_EQ(events.at("sport").description,
+            "every 7 days on average; 3 entries, the last on 2024-06-19; total 8");
   EXPECT_EQ(events.at("Health").day, "20241118");
   EXPECT_NE(events.at("sport").uid, events.at("Health").uid);
 }
@@ -66,7 +68,8 @@ TEST(IcsTest, OneAllDayEventPerTagWithAPrediction) {
 TEST(IcsTest, TextsReadBackAsInTheLog) {
   const auto events = Events(IcsOf("quoting.txt"));
   ASSERT_EQ(events.size(), 3u);
-  for (const char* tag : {"tea, hot;cup", "back\\slash", "\xC3\xBCml"}) EXPECT_EQ(events.count(tag), 1u) << tag;
+  for (const char* tag : {"tea, hot;cup", "back\\slash", "\xC3\xBCml"})
+    EXPECT_EQ(events.count(tag), 1u) << tag;
   EXPECT_EQ(events.at("back\\slash").day, "20240622");
 }
 
