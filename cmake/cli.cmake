@@ -65,7 +65,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set_tests_properties(CliFormats PROPERTIES ENVIRONMENT
     "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_CLI_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/data;BRIVO_SAMPLE=${CMAKE_CURRENT_SOURCE_DIR}/examples/sample.txt;BRIVO_ICS=$<BOOL:${BRIVO_ICS}>")
 
-  # and with libical itself.
+  # The README's examples, run as written on examples/sample.txt.
+  add_test(NAME CliReadmeExamples COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/readme_test.py)
+  set_tests_properties(CliReadmeExamples PROPERTIES ENVIRONMENT
+    "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+
+  # The calendar read back with libical itself.
   if(BRIVO_ICS)
     add_executable(brivo_cli_ics_tests tests/cli/ics_test.cpp)
     target_link_libraries(brivo_cli_ics_tests PRIVATE GTest::gtest GTest::gtest_main PkgConfig::LIBICAL)
