@@ -95,6 +95,51 @@ void AddGlobalOptions(CLI::App& app, CliOptions& o) {
   });
 }
 
+// A command's options on its CLI11 subcommand.
+class SubcommandOptions : public CommandOptions {
+ public:
+  explicit SubcommandOptions(CLI::App& app) : app_(&app) {}
+
+  void Value(const char* name, const char* valueName, const char* help, Take take) override {
+    const std::string option = name;
+    auto check = [option, take](const std::string& v) {
+      if (const std::string why = take(v); !why.empty()) Refuse(option + " takes " + why + Not(v));
+    };
+    app_->add_option_function<std::string>(option, check, help)->type_name(valueName);
+  }
+  void Flag(const char* name, const char* help, std::function<void()> set) override {
+    app_->add_flag_callback(name, std::move(set), help);
+  }
+  void Word(const char* name, const char* help, std::string& into, bool required) override {
+    app_->add_option(name, into, help)->type_name("");
+    if (!required) return;
+    checks_.push_back([app = app_, word = std::string(name)] {
+      if (app->count(word) == 0) Refuse(app->get_name() + " needs a " + word);
+    });
+  }
+  void OneOf(std::vector<std::string> names) override {
+    checks_.push_back([app = app_, names] {
+      std::size_t given = 0;
+      std::string list;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        given += app->count(names[i]);
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+      }
+      if (given > 1) Refuse("give only one of " + list);
+    });
+  }
+  // The checks run once the whole line has been read.
+  void Install() {
+    app_->callback([checks = checks_] {
+      for (const auto& check : checks) check();
+    });
+  }
+
+ private:
+  CLI::App* app_;
+  std::vector<std::function<void()>> checks_;
+};
+
 // The reason of a parse error in the words of the hand-made messages: CLI11 says
 // "--within: 1 required DAYS missing" where a value is missing.
 std::string Reason(const CLI::ParseError& e) {
@@ -209,7 +254,9 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
     CLI::App* c = app.add_subcommand(spec.name, spec.summary);
     c->fallthrough();
     c->footer(kCommandFooter);
-    if (spec.addOptions) spec.addOptions(*c, o);
+    SubcommandOptions options(*c);
+    if (spec.addOptions) spec.addOptions(options, o);
+    options.Install();
     commands.emplace_back(c, &spec);
   }
 

@@ -7,8 +7,6 @@
 #include <unistd.h>
 #endif
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,42 +47,19 @@ int TagIndex(const Session& s, const std::string& name) {
   return it == s.TagMap.end() ? 0 : it->second;
 }
 
-// An option whose value is checked when the whole line has been read; a bad value is a
-// usage error that names the option and the value.
-template <typename Check>
-void CheckedOption(CLI::App& app, const std::string& name, const char* typeName, const char* help,
-                   Check check) {
-  app.add_option_function<std::string>(
-         name,
-         [name, check](const std::string& v) {
-           if (const std::string why = check(v); !why.empty())
-             throw CLI::ValidationError(name + " takes " + why + ", not '" + v + "'");
-         },
-         help)
-      ->type_name(typeName);
-}
-
-void IntOption(CLI::App& app, const std::string& name, const char* help, std::function<void(int)> store) {
-  CheckedOption(app, name, "N", help, [store](const std::string& v) -> std::string {
+// Takes a whole number into store.
+CommandOptions::Take IntValue(std::function<void(int)> store) {
+  return [store](const std::string& v) -> std::string {
     int n = 0;
     if (!ParseInt(v, n)) return "a whole number";
     store(n);
     return {};
-  });
+  };
 }
 
-void DayOption(CLI::App& app, const std::string& name, const char* help, int& day) {
-  CheckedOption(app, name, "YYYY-MM-DD", help, [&day](const std::string& v) -> std::string {
-    return ParseDayArg(v, day) ? "" : "a date YYYY-MM-DD";
-  });
-}
-
-// A command's one required word: a missing word is a usage error saying what it needs.
-void RequiredWord(CLI::App& app, const char* word, const char* help, std::string& into) {
-  app.add_option(word, into, help)->type_name("");
-  app.callback([&app, word] {
-    if (app.count(word) == 0) throw CLI::ValidationError(app.get_name() + " needs a " + word);
-  });
+CommandOptions::Take DayValue(int& day) {
+  return
+      [&day](const std::string& v) -> std::string { return ParseDayArg(v, day) ? "" : "a date YYYY-MM-DD"; };
 }
 
 int RunList(Session& s, const CliOptions& o) { return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s)); }
@@ -189,43 +164,33 @@ int RunAdd(Session& s, const CliOptions& o) {
   return kDone;
 }
 
-void DueOptions(CLI::App& c, CliOptions& o) {
-  IntOption(c, "--within", "also the tags due in the next DAYS days (default 0: today and overdue)",
-            [&o](int n) { o.dueWithin = n; });
-  c.get_option("--within")->type_name("DAYS");
+void DueOptions(CommandOptions& c, CliOptions& o) {
+  c.Value("--within", "DAYS", "also the tags due in the next DAYS days (default 0: today and overdue)",
+          IntValue([&o](int n) { o.dueWithin = n; }));
 }
 
-void FilterOptions(CLI::App& c, CliOptions& o) {
+void FilterOptions(CommandOptions& c, CliOptions& o) {
   FilterArgs& f = o.filter;
-  c.add_option_function<std::string>(
-      "--subject",
-      [&f](const std::string& v) {
-        f.text = v;
-        f.test = FilterTest::Subject;
-      },
-      "entries whose subject contains TEXT");
-  c.get_option("--subject")->type_name("TEXT");
-  c.add_option_function<std::string>(
-      "--tag",
-      [&f](const std::string& v) {
-        f.text = v;
-        f.test = FilterTest::Tag;
-      },
-      "entries that carry tag NAME (found whatever its letter case)");
-  c.get_option("--tag")->type_name("NAME");
-  c.add_flag_callback(
-      "--untagged", [&f] { f.test = FilterTest::Untagged; }, "entries without a tag");
-  c.add_flag("--not", f.negate, "the entries that fail the subject, tag or untagged test instead");
-  c.add_flag("--match-case", f.matchCase, "letter case counts in the subject test");
-  DayOption(c, "--after", "entries after the date (exclusive)", f.afterDay);
-  DayOption(c, "--before", "entries before the date (exclusive)", f.beforeDay);
-  IntOption(c, "--min", "entries whose number is at least N", [&f](int n) { f.minNumber = n; });
-  IntOption(c, "--max", "entries whose number is at most N", [&f](int n) { f.maxNumber = n; });
-  c.add_flag("--nonzero", f.nonzero, "entries whose number is not 0");
-  c.callback([&c] {
-    if (c.count("--subject") + c.count("--tag") + c.count("--untagged") > 1)
-      throw CLI::ValidationError("give only one of --subject, --tag and --untagged");
-  });
+  auto test = [&f](FilterTest t) {
+    return [&f, t](const std::string& v) {
+      f.text = v;
+      f.test = t;
+      return std::string();
+    };
+  };
+  c.Value("--subject", "TEXT", "entries whose subject contains TEXT", test(FilterTest::Subject));
+  c.Value("--tag", "NAME", "entries that carry tag NAME (found whatever its letter case)",
+          test(FilterTest::Tag));
+  c.Flag("--untagged", "entries without a tag", [&f] { f.test = FilterTest::Untagged; });
+  c.OneOf({"--subject", "--tag", "--untagged"});
+  c.Flag("--not", "the entries that fail the subject, tag or untagged test instead",
+         [&f] { f.negate = true; });
+  c.Flag("--match-case", "letter case counts in the subject test", [&f] { f.matchCase = true; });
+  c.Value("--after", "YYYY-MM-DD", "entries after the date (exclusive)", DayValue(f.afterDay));
+  c.Value("--before", "YYYY-MM-DD", "entries before the date (exclusive)", DayValue(f.beforeDay));
+  c.Value("--min", "N", "entries whose number is at least N", IntValue([&f](int n) { f.minNumber = n; }));
+  c.Value("--max", "N", "entries whose number is at most N", IntValue([&f](int n) { f.maxNumber = n; }));
+  c.Flag("--nonzero", "entries whose number is not 0", [&f] { f.nonzero = true; });
 }
 
 }  // namespace
@@ -237,12 +202,12 @@ const std::vector<CommandSpec>& Commands() {
       {"due", "due [--within DAYS]", "the Next view's tags due on or before today + DAYS", DueOptions,
        RunDue},
       {"tag", "tag NAME", "the entries that carry tag NAME",
-       [](CLI::App& c, CliOptions& o) { RequiredWord(c, "NAME", "the tag's name, as written", o.tagName); },
+       [](CommandOptions& c, CliOptions& o) { c.Word("NAME", "the tag's name, as written", o.tagName); },
        RunTag},
       {"filter", "filter [OPTIONS]", "the entries that pass the filter", FilterOptions, RunFilter},
       {"add", "add LINE", "add one entry from a TAB-separated line and save the log",
-       [](CLI::App& c, CliOptions& o) {
-         RequiredWord(c, "LINE", "date (and time), subject, number and tags, separated by TABs", o.line);
+       [](CommandOptions& c, CliOptions& o) {
+         c.Word("LINE", "date (and time), subject, number and tags, separated by TABs", o.line);
        },
        RunAdd, true},
       {"ics", "ics", "the Next view's predicted dates as an iCalendar file", nullptr, RunIcs},

@@ -1,15 +1,12 @@
 // The commands of brivo-cli: one table that the parser, the usage text and the run read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/args.h"
 #include "core/headertext.h"
-
-namespace CLI {
-class App;
-}
 
 namespace brivo {
 struct Result;
@@ -23,12 +20,31 @@ inline constexpr int kDone = 0;
 inline constexpr int kBadInput = 1;
 inline constexpr int kUsage = 2;
 
+// What a command declares of its own options and arguments, for the parser to read into the
+// options record (args.cpp puts it on CLI11, whose headers no command then needs).
+class CommandOptions {
+ public:
+  // Checks and stores one value; returns why the value is not of its form ("a whole
+  // number"), or an empty string.
+  using Take = std::function<std::string(const std::string& value)>;
+
+  virtual ~CommandOptions() = default;
+  // An option that takes one word: "--within", "DAYS". A bad value is a usage error.
+  virtual void Value(const char* name, const char* valueName, const char* help, Take take) = 0;
+  // An option without a value.
+  virtual void Flag(const char* name, const char* help, std::function<void()> set) = 0;
+  // The command's word ("NAME"); missing while required, it is a usage error.
+  virtual void Word(const char* name, const char* help, std::string& into, bool required = true) = 0;
+  // Gives a usage error when more than one of these options is given.
+  virtual void OneOf(std::vector<std::string> names) = 0;
+};
+
 struct CommandSpec {
   const char* name;
   const char* synopsis;  // the usage line's form, "due [--within DAYS]"
   const char* summary;   // one line for the usage and the command's --help
   // Declares the command's own options and arguments, read into o; may be empty.
-  void (*addOptions)(CLI::App& command, CliOptions& o) = nullptr;
+  void (*addOptions)(CommandOptions& command, CliOptions& o) = nullptr;
   // Runs the command on the loaded log, sorted by date; returns the exit status.
   int (*run)(Session& s, const CliOptions& o) = nullptr;
   // Takes the writers' lock before the load and starts a log that does not exist yet.
