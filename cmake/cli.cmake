@@ -15,8 +15,22 @@ brivo_warnings(brivo_cli_desktop)
 # The argument parser and the JSON writer are header-only libraries (Debian libcli11-dev,
 # nlohmann-json3-dev); the calendar writer links libical (libical-dev), which a build may
 # leave out, e.g. for Windows: its ics command then says so.
-find_package(CLI11 2 CONFIG REQUIRED)
-find_package(nlohmann_json 3 CONFIG REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # Header-only and the same for every target: a cross build takes the build machine's
+  # headers, without the rest of its /usr/include.
+  set(BRIVO_HOST_INCLUDE /usr/include CACHE PATH "Where the build machine has CLI/ and nlohmann/")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-only)
+  foreach(dir CLI nlohmann)
+    file(CREATE_LINK ${BRIVO_HOST_INCLUDE}/${dir} ${CMAKE_BINARY_DIR}/header-only/${dir} SYMBOLIC)
+  endforeach()
+  add_library(brivo_header_only INTERFACE)
+  target_include_directories(brivo_header_only SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/header-only)
+  add_library(CLI11::CLI11 ALIAS brivo_header_only)
+  add_library(nlohmann_json::nlohmann_json ALIAS brivo_header_only)
+else()
+  find_package(CLI11 2 CONFIG REQUIRED)
+  find_package(nlohmann_json 3 CONFIG REQUIRED)
+endif()
 if(WIN32)
   set(brivo_ics_default OFF)
 else()

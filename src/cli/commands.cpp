@@ -26,19 +26,6 @@ namespace brivo::cli {
 
 namespace {
 
-// True when stdout is a terminal that understands ANSI colours; columns its width, or 0.
-bool ColourTerminal(int& columns) {
-  columns = 0;
-#ifdef _WIN32
-  return false;  // the console needs its virtual-terminal mode for escapes; ask with --color always
-#else
-  if (isatty(STDOUT_FILENO) != 1) return false;
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) columns = ws.ws_col;
-  return true;
-#endif
-}
-
 // Index of the tag named exactly `name`, or 0.
 int TagIndex(const Session& s, const std::string& name) {
   const auto it = s.TagMap.find(name);
@@ -211,6 +198,18 @@ const std::vector<CommandSpec>& Commands() {
       {"ics", "ics", "the Next view's predicted dates as an iCalendar file", nullptr, RunIcs},
   };
   return kCommands;
+}
+
+bool ColourTerminal(int& columns) {
+  columns = 0;
+#ifdef _WIN32
+  return false;  // the console needs its virtual-terminal mode for escapes; ask with --color always
+#else
+  if (isatty(STDOUT_FILENO) != 1) return false;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) columns = ws.ws_col;
+  return true;
+#endif
 }
 
 int Fail(const std::string& why) {
