@@ -94,10 +94,16 @@ set(BRIVO_UI_SOURCES
 set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
+  src/cli/commands.cpp
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp
   src/cli/stats.cpp)
+
+# Its ics command: through libical, or a stand-in that says the build has none; cli.cmake
+# picks one by BRIVO_ICS.
+set(BRIVO_CLI_ICS_SOURCES src/cli/ics_libical.cpp)
+set(BRIVO_CLI_NO_ICS_SOURCES src/cli/ics_none.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
 # folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).

@@ -1,45 +1,18 @@
 #include "cli/args.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "cli/commands.h"
 #include "core/calendar.h"
 
 namespace brivo::cli {
 
 namespace {
-
-const char kUsage[] =
-    "usage: brivo-cli [--file PATH] [--now YYYY-MM-DDTHH:MM] [--set NAME=VALUE]...\n"
-    "                 [--format table|tsv] [--color auto|always|never] COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  list                 all entries, as the main list shows them after start-up\n"
-    "  next                 the Next view\n"
-    "  due [--within DAYS]  the tags of the Next view due on or before today + DAYS\n"
-    "                       (default 0): what is due or overdue\n"
-    "  tag NAME             the entries that carry tag NAME\n"
-    "  filter [--subject TEXT | --tag NAME | --untagged] [--not] [--match-case]\n"
-    "         [--after YYYY-MM-DD] [--before YYYY-MM-DD] [--min N] [--max N] [--nonzero]\n"
-    "                       the entries that pass the filter (date bounds exclusive,\n"
-    "                       letter case ignored unless --match-case)\n"
-    "  add LINE             add one entry from a TAB-separated line (date, subject,\n"
-    "                       number, tags...) and save the log\n"
-    "  stats [TAG]          per tag (or for TAG): entries, first and last date, mean,\n"
-    "                       median and quartiles of the intervals, the next date and the\n"
-    "                       window it usually falls in, total and mean of the numbers\n"
-    "  chart TAG            the intervals of TAG as bars, as wide as the terminal\n"
-    "\n"
-    "options:\n"
-    "  --file PATH          the log file (default: the one the program last used)\n"
-    "  --now WHEN           the clock for this run (default: the local time)\n"
-    "  --set NAME=VALUE     one setting for this run, by its stored name (DayCount=0,\n"
-    "                       WDay=, NextHeader=sp, ...); settings are never written\n"
-    "  --format FORMAT      table (default) or tsv\n"
-    "  --color WHEN         colour the table rows: auto (on a terminal), always, never\n"
-    "  --help, --version\n";
 
 bool ParseDigits(std::string_view s, int& value) {
   if (s.empty()) return false;
@@ -58,160 +31,173 @@ bool ParseDateParts(std::string_view s, int& year, int& month, int& day) {
          ParseDigits(s.substr(b + 1), day) && !IsBadDate(year, month, day);
 }
 
-struct Reader {
-  int argc;
-  const char* const* argv;
-  int i = 1;
-  std::string error;
+// The options every command takes, as the usage text lists them.
+const char kGlobalUsage[] =
+    "options, before or after the command:\n"
+    "  --file PATH          the log file (default: the one the program last used)\n"
+    "  --now WHEN           the clock for this run, YYYY-MM-DDTHH:MM (default: the local time)\n"
+    "  --set NAME=VALUE     one setting for this run, by its stored name (DayCount=0,\n"
+    "                       WDay=, NextHeader=sp, ...); settings are never written\n"
+    "  --format FORMAT      table (default), tsv, json or csv\n"
+    "  --color WHEN         colour the table rows: auto (on a terminal), always, never\n"
+    "  --help, --version\n";
 
-  bool AtEnd() const { return i >= argc; }
-  std::string_view Peek() const { return argv[i]; }
-  // The value of option `name`: the text after '=' in "--name=value", else the next word.
-  bool Value(std::string_view arg, std::string_view name, std::string& value) {
-    if (arg.size() > name.size() && arg[name.size()] == '=') {
-      value = std::string(arg.substr(name.size() + 1));
-      return true;
+const char kCommandFooter[] =
+    "The options of every command (--file, --now, --set, --format, --color) may come\n"
+    "before or after it: see brivo-cli --help.";
+
+[[noreturn]] void Refuse(const std::string& why) { throw CLI::ValidationError(why); }
+
+std::string Not(const std::string& v) { return ", not '" + v + "'"; }
+
+// A value-taking option whose value is checked and stored by take once the line is read.
+void GlobalOption(CLI::App& app, const std::string& name, const char* typeName,
+                  std::function<void(const std::string&)> take) {
+  app.add_option_function<std::string>(name, std::move(take))->type_name(typeName);
+}
+
+void AddGlobalOptions(CLI::App& app, CliOptions& o) {
+  GlobalOption(app, "--file", "PATH", [&o](const std::string& v) {
+    if (v.empty()) Refuse("--file needs a path");
+    o.file = v;
+  });
+  GlobalOption(app, "--now", "WHEN", [&o](const std::string& v) {
+    SystemTime t;
+    if (!ParseNowArg(v, t)) Refuse("--now takes YYYY-MM-DDTHH:MM" + Not(v));
+    o.now = t;
+  });
+  auto takeSets = [&o](const std::vector<std::string>& all) {
+    for (const std::string& v : all) {
+      const auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) Refuse("--set takes NAME=VALUE" + Not(v));
+      o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
     }
-    if (i + 1 >= argc) {
-      error = "option " + std::string(name) + " needs a value";
-      return false;
-    }
-    value = argv[++i];
-    return true;
+  };
+  // Each --set takes one word, so that a command's own word after it stays the command's.
+  app.add_option_function<std::vector<std::string>>("--set", takeSets)
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false)
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  GlobalOption(app, "--format", "FORMAT", [&o](const std::string& v) {
+    static const std::pair<const char*, Format> kFormats[] = {
+        {"table", Format::Table}, {"tsv", Format::Tsv}, {"json", Format::Json}, {"csv", Format::Csv}};
+    for (const auto& [name, format] : kFormats)
+      if (v == name) return void(o.format = format);
+    Refuse("--format takes table, tsv, json or csv" + Not(v));
+  });
+  GlobalOption(app, "--color,--colour", "WHEN", [&o](const std::string& v) {
+    static const std::pair<const char*, ColorMode> kModes[] = {
+        {"auto", ColorMode::Auto}, {"always", ColorMode::Always}, {"never", ColorMode::Never}};
+    for (const auto& [name, mode] : kModes)
+      if (v == name) return void(o.color = mode);
+    Refuse("--color takes auto, always or never" + Not(v));
+  });
+}
+
+// A command's options on its CLI11 subcommand.
+class SubcommandOptions : public CommandOptions {
+ public:
+  explicit SubcommandOptions(CLI::App& app) : app_(&app) {}
+
+  void Value(const char* name, const char* valueName, const char* help, Take take) override {
+    const std::string option = name;
+    auto check = [option, take](const std::string& v) {
+      if (const std::string why = take(v); !why.empty()) Refuse(option + " takes " + why + Not(v));
+    };
+    app_->add_option_function<std::string>(option, check, help)->type_name(valueName);
   }
+  void Flag(const char* name, const char* help, std::function<void()> set) override {
+    app_->add_flag_callback(name, std::move(set), help);
+  }
+  void Word(const char* name, const char* help, std::string& into, bool required) override {
+    app_->add_option(name, into, help)->type_name("");
+    if (!required) return;
+    checks_.push_back([app = app_, word = std::string(name)] {
+      if (app->count(word) == 0) Refuse(app->get_name() + " needs a " + word);
+    });
+  }
+  void OneOf(std::vector<std::string> names) override {
+    checks_.push_back([app = app_, names] {
+      std::size_t given = 0;
+      std::string list;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        given += app->count(names[i]);
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+      }
+      if (given > 1) Refuse("give only one of " + list);
+    });
+  }
+  // The checks run once the whole line has been read.
+  void Install() {
+    app_->callback([checks = checks_] {
+      for (const auto& check : checks) check();
+    });
+  }
+
+ private:
+  CLI::App* app_;
+  std::vector<std::function<void()>> checks_;
 };
 
-// True when arg is the option `name`, alone or as "name=value".
-bool Is(std::string_view arg, std::string_view name) {
-  return arg.substr(0, name.size()) == name && (arg.size() == name.size() || arg[name.size()] == '=');
-}
-
-// Handles one global option at r.i. Returns 1 when taken, 0 when arg is not global, -1 on error.
-int GlobalOption(Reader& r, std::string_view arg, CliOptions& o) {
-  std::string v;
-  if (Is(arg, "--file")) {
-    if (!r.Value(arg, "--file", v)) return -1;
-    if (v.empty()) {
-      r.error = "--file needs a path";
-      return -1;
-    }
-    o.file = v;
-  } else if (Is(arg, "--now")) {
-    if (!r.Value(arg, "--now", v)) return -1;
-    SystemTime t;
-    if (!ParseNowArg(v, t)) {
-      r.error = "--now takes YYYY-MM-DDTHH:MM, not '" + v + "'";
-      return -1;
-    }
-    o.now = t;
-  } else if (Is(arg, "--set")) {
-    if (!r.Value(arg, "--set", v)) return -1;
-    const auto eq = v.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      r.error = "--set takes NAME=VALUE, not '" + v + "'";
-      return -1;
-    }
-    o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-  } else if (Is(arg, "--format")) {
-    if (!r.Value(arg, "--format", v)) return -1;
-    if (v == "table") {
-      o.format = Format::Table;
-    } else if (v == "tsv") {
-      o.format = Format::Tsv;
-    } else {
-      r.error = "--format takes table or tsv, not '" + v + "'";
-      return -1;
-    }
-  } else if (Is(arg, "--color") || Is(arg, "--colour")) {
-    if (!r.Value(arg, arg.substr(0, arg.find('=')), v)) return -1;
-    if (v == "auto") {
-      o.color = ColorMode::Auto;
-    } else if (v == "always") {
-      o.color = ColorMode::Always;
-    } else if (v == "never") {
-      o.color = ColorMode::Never;
-    } else {
-      r.error = "--color takes auto, always or never, not '" + v + "'";
-      return -1;
-    }
-  } else {
-    return 0;
+// The reason of a parse error in the words of the hand-made messages: CLI11 says
+// "--within: 1 required DAYS missing" where a value is missing.
+std::string Reason(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+    const auto colon = what.find(": ");
+    if (colon != std::string::npos && what.ends_with(" missing"))
+      return "option " + what.substr(0, colon) + " needs a value";
   }
-  return 1;
+  return what;
 }
 
-// Handles one option of the command at r.i. Returns false with r.error set when it is not one.
-bool CommandOption(Reader& r, std::string_view arg, CliOptions& o) {
-  std::string v;
-  FilterArgs& f = o.filter;
-  auto setTest = [&](FilterTest t, std::string text) {
-    if (f.testGiven) {
-      r.error = "give only one of --subject, --tag and --untagged";
-      return false;
-    }
-    f.testGiven = true;
-    f.test = t;
-    f.text = std::move(text);
-    return true;
-  };
-  auto intValue = [&](std::string_view name, int& out) {
-    if (!r.Value(arg, name, v)) return false;
-    if (!ParseInt(v, out)) {
-      r.error = std::string(name) + " takes a whole number, not '" + v + "'";
-      return false;
-    }
-    return true;
-  };
-  auto dayValue = [&](std::string_view name, int& out) {
-    if (!r.Value(arg, name, v)) return false;
-    if (!ParseDayArg(v, out)) {
-      r.error = std::string(name) + " takes a date YYYY-MM-DD, not '" + v + "'";
-      return false;
-    }
-    return true;
-  };
-  if (o.command == Command::Due && Is(arg, "--within")) return intValue("--within", o.dueWithin);
-  if (o.command == Command::Filter) {
-    int n = 0;
-    if (Is(arg, "--subject")) return r.Value(arg, "--subject", v) && setTest(FilterTest::Subject, v);
-    if (Is(arg, "--tag")) return r.Value(arg, "--tag", v) && setTest(FilterTest::Tag, v);
-    if (arg == "--untagged") return setTest(FilterTest::Untagged, "");
-    for (auto [flag, field] : {std::pair{"--not", &f.negate}, std::pair{"--match-case", &f.matchCase},
-                               std::pair{"--nonzero", &f.nonzero}})
-      if (arg == flag) {
-        *field = true;
-        return true;
-      }
-    if (Is(arg, "--after")) return dayValue("--after", f.afterDay);
-    if (Is(arg, "--before")) return dayValue("--before", f.beforeDay);
-    if (Is(arg, "--min") || Is(arg, "--max")) {
-      const bool min = Is(arg, "--min");
-      if (!intValue(min ? "--min" : "--max", n)) return false;
-      (min ? f.minNumber : f.maxNumber) = n;
-      return true;
+// The first word nobody took, and what it is taken for.
+std::string Unexpected(const std::vector<std::string>& left, bool haveCommand) {
+  for (const std::string& word : left) {
+    if (word == "--") continue;
+    if (word.size() > 1 && word[0] == '-') return "unknown option '" + word + "'";
+    return (haveCommand ? "unexpected argument '" : "unknown command '") + word + "'";
+  }
+  return {};
+}
+
+// The words for CLI11, last first as it takes them. CLI11 reads "--file=" as --file
+// taking the next word; here it is --file with an empty value, as the user wrote.
+std::vector<std::string> Words(int argc, const char* const* argv) {
+  std::vector<std::string> words;
+  for (int i = argc - 1; i >= 1; --i) {
+    const std::string_view word = argv[i];
+    const auto eq = word.find('=');
+    if (word.starts_with("--") && eq != std::string_view::npos && eq + 1 == word.size() &&
+        std::find(argv + 1, argv + i, std::string_view("--")) == argv + i) {
+      words.emplace_back();
+      words.emplace_back(word.substr(0, eq));
+    } else {
+      words.emplace_back(word);
     }
   }
-  r.error = "unknown option '" + std::string(arg) + "'";
-  return false;
-}
-
-bool CommandOf(std::string_view word, Command& c) {
-  static const std::pair<const char*, Command> kCommands[] = {
-      {"list", Command::List},   {"next", Command::Next},     {"due", Command::Due},
-      {"tag", Command::Tag},     {"filter", Command::Filter}, {"add", Command::Add},
-      {"stats", Command::Stats}, {"chart", Command::Chart},
-  };
-  for (const auto& [name, command] : kCommands)
-    if (word == name) {
-      c = command;
-      return true;
-    }
-  return false;
+  return words;
 }
 
 }  // namespace
 
-const char* UsageText() { return kUsage; }
+std::string UsageText() {
+  std::string text =
+      "usage: brivo-cli [--file PATH] [--now YYYY-MM-DDTHH:MM] [--set NAME=VALUE]...\n"
+      "                 [--format table|tsv|json|csv] [--color auto|always|never] COMMAND [ARGS]\n"
+      "\n"
+      "commands:\n";
+  for (const CommandSpec& c : Commands()) {
+    std::string line = "  " + std::string(c.synopsis);
+    line.append(line.size() < 23 ? 23 - line.size() : 1, ' ');
+    text += line + c.summary + "\n";
+  }
+  text += "\n";
+  text += kGlobalUsage;
+  text += "\n'brivo-cli COMMAND --help' shows the command's own options.\n";
+  return text;
+}
 
 bool ParseInt(const std::string& text, int& value) {
   std::string_view s = text;
@@ -252,62 +238,63 @@ bool ParseNowArg(const std::string& text, SystemTime& now) {
 ParsedArgs ParseArgs(int argc, const char* const* argv) {
   ParsedArgs out;
   CliOptions& o = out.options;
-  Reader r{argc, argv, 1, {}};
-  bool haveCommand = false;
-  bool onlyWords = false;  // after "--"
-  std::vector<std::string> words;
-  auto fail = [&](std::string why) {
-    out.ok = false;
-    out.error = std::move(why);
+  CLI::App app{"", "brivo-cli"};
+  // As before the parser was a library's: the last of a repeated option counts, and a
+  // word nobody takes is reported below in the program's own words.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.allow_extras();
+  // One command: after it, a word that names another is that command's argument (tag next).
+  app.require_subcommand(0, 1);
+  app.set_help_flag("-h,--help", "show this help");
+  bool version = false;
+  app.add_flag("--version", version, "show the version");
+  AddGlobalOptions(app, o);
+  std::vector<std::pair<const CLI::App*, const CommandSpec*>> commands;
+  for (const CommandSpec& spec : Commands()) {
+    CLI::App* c = app.add_subcommand(spec.name, spec.summary);
+    c->fallthrough();
+    c->footer(kCommandFooter);
+    SubcommandOptions options(*c);
+    if (spec.addOptions) spec.addOptions(options, o);
+    options.Install();
+    commands.emplace_back(c, &spec);
+  }
+
+  // A usage error in a command shows that command's form; elsewhere the whole usage.
+  auto usage = [&](const std::string& why) {
+    out.outcome = ParsedArgs::Outcome::Usage;
+    out.text = "brivo-cli: " + why + "\n";
+    const CommandSpec* in = nullptr;
+    for (const auto& [c, spec] : commands)
+      if (!app.get_subcommands().empty() && c == app.get_subcommands().front()) in = spec;
+    if (in == nullptr) {
+      out.text += UsageText();
+    } else {
+      out.text += "usage: brivo-cli [OPTIONS] " + std::string(in->synopsis) + "\n'brivo-cli " + in->name +
+                  " --help' shows the command's options, 'brivo-cli --help' every command.\n";
+    }
     return out;
   };
-
-  for (; !r.AtEnd(); ++r.i) {
-    const std::string_view arg = r.Peek();
-    if (!onlyWords && arg == "--") {
-      onlyWords = true;
-      continue;
-    }
-    if (!onlyWords && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--help" || arg == "-h") {
-        o.command = Command::Help;
-        out.ok = true;
-        return out;
-      }
-      if (arg == "--version") {
-        o.command = Command::Version;
-        out.ok = true;
-        return out;
-      }
-      const int g = GlobalOption(r, arg, o);
-      if (g < 0) return fail(r.error);
-      if (g > 0) continue;
-      if (!haveCommand) return fail("unknown option '" + std::string(arg) + "'");
-      if (!CommandOption(r, arg, o)) return fail(r.error);
-      continue;
-    }
-    if (!haveCommand) {
-      if (!CommandOf(arg, o.command)) return fail("unknown command '" + std::string(arg) + "'");
-      haveCommand = true;
-      continue;
-    }
-    words.emplace_back(arg);
+  try {
+    app.parse(Words(argc, argv));
+  } catch (const CLI::CallForHelp&) {
+    out.outcome = ParsedArgs::Outcome::Help;
+    out.text = app.get_subcommands().empty() ? UsageText() : app.help();
+    return out;
+  } catch (const CLI::ParseError& e) {
+    return usage(Reason(e));
   }
-
-  if (!haveCommand) return fail("no command given");
-  if (o.command == Command::Stats || o.command == Command::Chart) {
-    if (words.empty() && o.command == Command::Chart) return fail("chart needs a TAG");
-    if (words.size() > 1) return fail("unexpected argument '" + words[1] + "'");
-    if (!words.empty()) o.tagName = words[0];
-    out.ok = true;
+  if (version) {
+    out.outcome = ParsedArgs::Outcome::Version;
     return out;
   }
-  const std::size_t wanted = (o.command == Command::Tag || o.command == Command::Add) ? 1 : 0;
-  if (words.size() < wanted) return fail(o.command == Command::Tag ? "tag needs a NAME" : "add needs a LINE");
-  if (words.size() > wanted) return fail("unexpected argument '" + words[wanted] + "'");
-  if (o.command == Command::Tag) o.tagName = words[0];
-  if (o.command == Command::Add) o.line = words[0];
-  out.ok = true;
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (const std::string why = Unexpected(app.remaining(true), !chosen.empty()); !why.empty())
+    return usage(why);
+  if (chosen.empty()) return usage("no command given");
+  for (const auto& [c, spec] : commands)
+    if (c == chosen.front()) o.command = spec;
+  out.outcome = ParsedArgs::Outcome::Run;
   return out;
 }
 

@@ -11,8 +11,9 @@
 
 namespace brivo::cli {
 
-enum class Command { List, Next, Due, Tag, Filter, Add, Stats, Chart, Help, Version };
-enum class Format { Table, Tsv };
+struct CommandSpec;
+
+enum class Format { Table, Tsv, Json, Csv };
 enum class ColorMode { Auto, Always, Never };
 
 // What `filter` tests besides dates and numbers.
@@ -20,7 +21,6 @@ enum class FilterTest { Subject, Tag, Untagged };
 
 struct FilterArgs {
   FilterTest test = FilterTest::Subject;
-  bool testGiven = false;
   std::string text;  // the subject text or the tag name
   bool negate = false;
   bool matchCase = false;
@@ -37,7 +37,7 @@ struct CliOptions {
   std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in command-line order
   Format format = Format::Table;
   ColorMode color = ColorMode::Auto;
-  Command command = Command::List;
+  const CommandSpec* command = nullptr;
   int dueWithin = 0;
   std::string tagName;  // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
@@ -45,17 +45,19 @@ struct CliOptions {
 };
 
 struct ParsedArgs {
-  bool ok = false;
-  std::string error;  // the reason when !ok
+  enum class Outcome { Run, Help, Version, Usage };
+  Outcome outcome = Outcome::Usage;
+  std::string text;  // the help text (Help), or the one-line reason and the usage (Usage)
   CliOptions options;
 };
 
-// Reads argv[1..argc-1]. Fails, with a one-line reason, on an unknown command or option, a
-// missing or extra argument, or a value that is not of the option's form.
+// Reads argv[1..argc-1] against the commands of Commands(). Fails, with a one-line reason,
+// on an unknown command or option, a missing or extra argument, or a value that is not of
+// the option's form; `--help` after a command asks for that command's help.
 ParsedArgs ParseArgs(int argc, const char* const* argv);
 
-// The usage text, ending in a newline.
-const char* UsageText();
+// The usage text of the whole program, ending in a newline.
+std::string UsageText();
 
 // Returns true iff text is a decimal 32-bit integer (optional sign, digits only).
 bool ParseInt(const std::string& text, int& value);

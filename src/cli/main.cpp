@@ -1,43 +1,30 @@
-// brivo-cli: the log's list, views and Next view printed in a terminal, and one-line adds,
-// computed by the same core as the main window. Never writes the settings.
+// brivo-cli: the log's list, views and Next view printed in a terminal or for other programs,
+// and one-line adds, computed by the same core as the main window. Never writes the settings.
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
 #endif
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "cli/args.h"
-#include "cli/chart.h"
+#include "cli/commands.h"
 #include "cli/desktop.h"
-#include "cli/output.h"
 #include "cli/overrides.h"
-#include "cli/stats.h"
-#include "core/changes.h"
 #include "core/fileaccess.h"
-#include "core/headertext.h"
-#include "core/import.h"
 #include "core/livefile.h"
 #include "core/logfile.h"
-#include "core/matching.h"
-#include "core/nextlist.h"
 #include "core/ordering.h"
 #include "core/result.h"
 #include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/textcase.h"
 #include "core/views.h"
 
 #ifndef BRIVO_VERSION
@@ -46,18 +33,6 @@
 
 namespace brivo::cli {
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kBadInput = 1;
-constexpr int kUsage = 2;
-
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "brivo-cli: %s\n", why.c_str());
-  return kBadInput;
-}
-
-// Says on stderr what a failed step reported.
-void Report(const Result& r) { std::fputs(CliText(r).c_str(), stderr); }
 
 // The hooks for a run without a window: the clock may be fixed, and the settings store is
 // read but never written.
@@ -69,153 +44,11 @@ void InstallCliHooks(const CliOptions& o) {
   InstallSettingsReader();
 }
 
-std::vector<int> AllRows(const Session& s) {
-  std::vector<int> rows(static_cast<std::size_t>(s.RowCount()));
-  for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
-  return rows;
-}
-
-// True when stdout is a terminal that understands ANSI colours; columns its width, or 0.
-bool ColourTerminal(int& columns) {
-  columns = 0;
-#ifdef _WIN32
-  return false;  // the console needs its virtual-terminal mode for escapes; ask with --color always
-#else
-  if (isatty(STDOUT_FILENO) != 1) return false;
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) columns = ws.ws_col;
-  return true;
-#endif
-}
-
-bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
-  if (o.format == Format::Tsv) return WriteTsv(stdout, s, header, rows);
-  int columns = 0;
-  const bool terminal = ColourTerminal(columns);
-  TableStyle style;
-  if (o.color == ColorMode::Always) {
-    style.colour = true;
-  } else if (o.color == ColorMode::Auto && terminal) {
-    const char* noColour = std::getenv("NO_COLOR");
-    const char* term = std::getenv("TERM");
-    style.colour = (!noColour || !*noColour) && !(term && std::string(term) == "dumb");
-  }
-  style.maxColumns = columns;
-  return WriteTable(stdout, s, header, rows, style);
-}
-
-int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header,
-                const std::vector<int>& rows) {
-  if (Print(s, o, header, rows)) return kDone;
-  return Fail("cannot write the output");
-}
-
-// Index of the tag named exactly `name`, or 0.
-int TagIndex(const Session& s, const std::string& name) {
-  const auto it = s.TagMap.find(name);
-  return it == s.TagMap.end() ? 0 : it->second;
-}
-
-int RunNext(Session& s, const CliOptions& o, bool dueOnly) {
-  s.RefreshToday();
-  s.ViewTag = kNoViewTag;
-  std::vector<int> rows;
-  if (BuildNextList(s, s.Today, 0) >= 0) {
-    s.ViewMode = kViewNext;
-    const std::int64_t last = std::int64_t{s.Today} + o.dueWithin;
-    for (std::size_t r = 0; r < s.NextList.size(); ++r) {
-      const NextRow& n = s.NextList[r];
-      if (!dueOnly || (n.tag != 0 && n.day <= last)) rows.push_back(static_cast<int>(r));
-    }
-  }
-  // Nothing due prints nothing at all, so that a cron job mails only when there is news.
-  if (dueOnly && rows.empty()) return kDone;
-  const int tagRows = static_cast<int>(dueOnly ? rows.size() : (rows.empty() ? 0 : rows.size() - 1));
-  return PrintOrFail(s, o, ViewHeaderTexts(s, kHeaderNext, tagRows), rows);
-}
-
-int RunTag(Session& s, const CliOptions& o) {
-  const int tag = TagIndex(s, o.tagName);
-  if (tag <= 0) return Fail("no tag is named '" + o.tagName + "'");
-  s.ViewTag = kNoViewTag;
-  s.ViewIndex.clear();
-  FilterCriteria c;
-  c.tag = tag;
-  c.pattern = o.tagName;
-  BuildView(s, c, false);
-  return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
-}
-
-int RunFilter(Session& s, const CliOptions& o) {
-  const FilterArgs& f = o.filter;
-  FilterCriteria c;
-  c.fromDay = f.afterDay;
-  c.toDay = f.beforeDay;
-  if (f.nonzero) c.numberTests |= kNumberNonZero;
-  if (f.minNumber) {
-    c.numberTests |= kNumberAtLeast;
-    c.minNumber = *f.minNumber;
-  }
-  if (f.maxNumber) {
-    c.numberTests |= kNumberAtMost;
-    c.maxNumber = *f.maxNumber;
-  }
-  if (f.minNumber && f.maxNumber && c.minNumber > c.maxNumber) std::swap(c.minNumber, c.maxNumber);
-
-  // Nothing asked for: the list stays as it is.
-  if (f.test == FilterTest::Subject && f.text.empty() && c.fromDay == kNoDay && c.toDay == kNoDay &&
-      c.numberTests == 0)
-    return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
-
-  if (f.test == FilterTest::Untagged || (f.test == FilterTest::Tag && f.text.empty())) {
-    c.tag = kMatchUntagged;
-  } else if (f.test == FilterTest::Tag) {
-    // Tag names are offered in a list that finds a name whatever its letter case; a name
-    // that differs from the tag's only in case then tests the subject text.
-    const std::string wanted = LowerCaseUtf8(f.text);
-    bool listed = false;
-    for (std::size_t t = 1; t < s.TagNames.size() && !listed; ++t)
-      listed = !s.TagNames[t].empty() && LowerCaseUtf8(s.TagNames[t]) == wanted;
-    if (!listed) return Fail("no tag is named '" + f.text + "'");
-    c.tag = TagIndex(s, f.text);
-  }
-  c.negate = f.negate;
-  c.ignoreCase = !f.matchCase;
-  c.pattern = f.text;
-
-  s.ViewTag = kFilterViewTag;
-  s.ViewIndex.clear();
-  BuildView(s, c, false);
-  // A filter that matches nothing shows its empty view (the window would fall back to all
-  // entries, which in a pipe would read as if everything matched).
-  if (s.ViewMode == kViewAll) return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
-  return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
-}
-
-int RunAdd(Session& s, const CliOptions& o) {
-  Change applied;
-  if (const Result imported = ImportLine(s, o.line, &applied); !imported) {
-    Report(imported);
-    return kBadInput;
-  }
-  // What every change of entries ends with: back to all entries, sorted, saved.
-  const ViewChange change = RefreshAfterEntryChange(s, applied);
-  if (!change.saved.ok() && !change.saved.Has(Problem::Kind::NotFound)) {
-    Report(change.saved);
-    return Fail("the log was not saved");
-  }
-  Report(change.saved);
-  // The entry is in the file by now: a broken pipe is worth a word, not a failure.
-  if (!Print(s, o, AllHeaderTexts(s), {change.row}))
-    std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
-  return kDone;
-}
-
 // Reads the log for a command; add first takes the writers' lock, which it holds until its
 // save is done, and starts a log that does not exist yet. False when the command cannot go on.
 bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
   const std::string& path = s.CurrentFile;
-  const bool add = o.command == Command::Add;
+  const bool add = o.command->writesLog;
   if (add) {
     if (defaultFile) {
       // A new user's first add: the Documents folder may not be there yet.
@@ -263,19 +96,13 @@ int Run(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);  // LF line ends, as on every system
 #endif
   const ParsedArgs parsed = ParseArgs(argc, argv);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "brivo-cli: %s\n%s", parsed.error.c_str(), UsageText());
-    return kUsage;
+  switch (parsed.outcome) {
+    case ParsedArgs::Outcome::Usage: std::fputs(parsed.text.c_str(), stderr); return kUsage;
+    case ParsedArgs::Outcome::Help: std::fputs(parsed.text.c_str(), stdout); return kDone;
+    case ParsedArgs::Outcome::Version: std::puts("brivo-cli " BRIVO_VERSION); return kDone;
+    case ParsedArgs::Outcome::Run: break;
   }
   const CliOptions& o = parsed.options;
-  if (o.command == Command::Help) {
-    std::fputs(UsageText(), stdout);
-    return kDone;
-  }
-  if (o.command == Command::Version) {
-    std::puts("brivo-cli " BRIVO_VERSION);
-    return kDone;
-  }
 
   InstallCliHooks(o);
   const std::string documents = DocumentsFolder();
@@ -285,7 +112,7 @@ int Run(int argc, char** argv) {
   for (const auto& [name, value] : o.sets) {
     const std::string error = OverrideSetting(s, name, value);
     if (!error.empty()) {
-      std::fprintf(stderr, "brivo-cli: %s\n%s", error.c_str(), UsageText());
+      std::fprintf(stderr, "brivo-cli: %s\n%s", error.c_str(), UsageText().c_str());
       return kUsage;
     }
   }
@@ -297,18 +124,7 @@ int Run(int argc, char** argv) {
   SortByDate(s);
   ResetViewState(s);
 
-  int columns = 0;
-  switch (o.command) {
-    case Command::List: return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
-    case Command::Next: return RunNext(s, o, false);
-    case Command::Due: return RunNext(s, o, true);
-    case Command::Tag: return RunTag(s, o);
-    case Command::Filter: return RunFilter(s, o);
-    case Command::Add: return RunAdd(s, o);
-    case Command::Stats: return RunStats(s, o, stdout);
-    case Command::Chart: return RunChart(s, o, stdout, ColourTerminal(columns) ? columns : 0);
-    default: return kUsage;
-  }
+  return o.command->run(s, o);
 }
 
 }  // namespace

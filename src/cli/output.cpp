@@ -1,8 +1,12 @@
 #include "cli/output.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
+#include "core/calendar.h"
 #include "core/celltext.h"
 #include "core/rowcolours.h"
 #include "core/text.h"
@@ -102,6 +106,95 @@ std::string Line(const Cells& cells, const std::array<int, 4>& widths, bool keep
   return line;
 }
 
+// RFC 4180: quoted only when it must be, so that plain cells read as they do in the tsv.
+void PutCsvField(Sink& sink, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    sink.Put(field);
+    return;
+  }
+  sink.Put('"');
+  for (const char c : field) {
+    if (c == '"') sink.Put('"');
+    sink.Put(c);
+  }
+  sink.Put('"');
+}
+
+using Json = nlohmann::ordered_json;
+
+Json DateJson(int dateKey) {
+  const SplitDate d = SplitDateKey(dateKey);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+Json DayJson(int day) { return DateJson(DateKeyOfDayNumber(day)); }
+
+Json TimeJson(int time) {
+  if (time < 0 || time >= kMinutesPerDay) return nullptr;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", time / 60, time % 60);
+  return text;
+}
+
+const std::string& TagName(const Session& s, int tag) {
+  static const std::string kNone;
+  return tag > 0 && static_cast<std::size_t>(tag) < s.TagNames.size()
+             ? s.TagNames[static_cast<std::size_t>(tag)]
+             : kNone;
+}
+
+// The typed fields of a row, in the order of its cells; the cells are added by the caller.
+Json RowJson(const Session& s, int row) {
+  Json j;
+  if (s.ViewMode >= kViewNext) {
+    const NextRow& r = s.NextList[static_cast<std::size_t>(row)];
+    if (r.tag == 0) {
+      j["kind"] = "today";
+      j["date"] = DayJson(r.day);
+      return j;
+    }
+    // A tag used once has no interval: its row shows that day, and predicts nothing.
+    j["kind"] = "tag";
+    j["date"] = DayJson(r.day);
+    j["interval"] = r.count > 0 ? Json(r.interval) : Json(nullptr);
+    j["tag"] = TagName(s, r.tag);
+    j["count"] = std::int64_t{r.count} + 1;
+    j["total"] = r.numberSum;
+    return j;
+  }
+  const int n = s.ViewRowCount();
+  if (row < n) {
+    const Entry& e = s.EntryList[static_cast<std::size_t>(s.EntryOfRow(row))];
+    const int interval = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
+    j["kind"] = "entry";
+    j["date"] = DateJson(e.date);
+    j["time"] = TimeJson(e.time);
+    j["interval"] = s.IntervalsShown == 0 || interval < 0 ? Json(nullptr) : Json(interval);
+    j["subject"] = e.subject;
+    j["number"] = e.number;
+    Json tags = Json::array();
+    for (const int t : e.tags)
+      if (!TagName(s, t).empty()) tags.push_back(TagName(s, t));
+    j["tags"] = std::move(tags);
+    return j;
+  }
+  // The end row: a view's predicted day, mean interval and mean number; nothing for all.
+  j["kind"] = "end";
+  j["date"] = nullptr;
+  j["interval"] = nullptr;
+  j["number"] = nullptr;
+  if (s.ViewMode == kViewAll) return j;
+  const std::size_t members = s.ViewIndex.size();
+  if (members >= 2 && s.IntervalsShown == 1) {
+    j["date"] = DayJson(s.EntryList[static_cast<std::size_t>(s.ViewIndex.back())].day + s.ViewAverage);
+    j["interval"] = s.ViewAverage;
+  }
+  j["number"] = s.ViewCount == 0 ? std::int64_t{0} : s.ViewSum / s.ViewCount;
+  return j;
+}
+
 }  // namespace
 
 std::string PrintableText(std::string_view text) { return Printable(text); }
@@ -134,6 +227,43 @@ bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
     sink.Put('\n');
     if (sink.buffer.size() >= kChunk) sink.Flush();
   }
+  return sink.Finish();
+}
+
+bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows) {
+  Sink sink(out);
+  std::string cell;
+  for (int c = 0; c < 4; ++c) {
+    if (c > 0) sink.Put(',');
+    PutCsvField(sink, header[c]);
+  }
+  sink.Put("\r\n");
+  for (const int row : rows) {
+    for (int c = 1; c <= 4; ++c) {
+      if (c > 1) sink.Put(',');
+      cell.clear();
+      AppendCellText(s, row, c, cell);
+      PutCsvField(sink, cell);
+    }
+    sink.Put("\r\n");
+  }
+  return sink.Finish();
+}
+
+bool WriteJson(std::FILE* out, const Session& s, const std::vector<int>& rows) {
+  Sink sink(out);
+  sink.Put('[');
+  bool first = true;
+  for (const int row : rows) {
+    Json j = RowJson(s, row);
+    Json cells = Json::array();
+    for (int c = 1; c <= 4; ++c) cells.push_back(CellText(s, row, c));
+    j["cells"] = std::move(cells);
+    sink.Put(first ? "\n" : ",\n");
+    first = false;
+    sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  sink.Put(rows.empty() ? "]\n" : "\n]\n");
   return sink.Finish();
 }
 

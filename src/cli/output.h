@@ -21,6 +21,17 @@ struct TableStyle {
 // Returns false iff writing to out failed.
 bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows);
 
+// Writes the header line and the rows' cells as CSV (RFC 4180): a field holding a comma, a
+// double quote, CR or LF is quoted with its quotes doubled; each line ends in CR LF.
+// Returns false iff writing to out failed.
+bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows);
+
+// Writes the rows as one JSON array, an object a line: the row's "kind" (entry, end, today
+// or tag) and its fields typed (dates YYYY-MM-DD, a time HH:MM or null, numbers, the tags
+// as an array), with "cells", the four texts the list shows. Bytes that are not UTF-8 are
+// written as U+FFFD. Returns false iff writing to out failed.
+bool WriteJson(std::FILE* out, const Session& s, const std::vector<int>& rows);
+
 // Writes the same rows as aligned columns (Date and Num to the right, Ival and Subj to the
 // left), control characters shown as '?'. Returns false iff writing to out failed.
 bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows,

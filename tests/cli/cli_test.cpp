@@ -173,15 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "[14]06/05Wed\t-\tspa:1\t0\n"
                 "[0]06/19Wed\t-\t-Today-\t0\n"
                 "[-7]06/26Wed\t7\tsport:3\t8\n"},
-        TsvCase{"DueToday", {"due"}, "Date\tIval\tTag:1\tTotal\n[14]06/05Wed\t-\tspa:1\t0\n"},
+        // spa, used once, predicts nothing and is never due: nothing is due today, and a
+        // day with nothing due prints nothing at all, for cron.
+        TsvCase{"NothingDueToday", {"due"}, ""},
         TsvCase{"DueWithinAWeek",
                 {"due", "--within", "7"},
-                "Date\tIval\tTag:2\tTotal\n[14]06/05Wed\t-\tspa:1\t0\n[-7]06/26Wed\t7\tsport:3\t8\n"},
-        TsvCase{"DueWithinOneDayTooFew",
-                {"due", "--within=6"},
-                "Date\tIval\tTag:1\tTotal\n[14]06/05Wed\t-\tspa:1\t0\n"},
-        // Nothing is due before the tag used once: no output at all, for cron.
-        TsvCase{"NothingDue", {"due", "--within", "-15"}, ""},
+                "Date\tIval\tTag:1\tTotal\n[-7]06/26Wed\t7\tsport:3\t8\n"},
+        TsvCase{"DueWithinOneDayTooFew", {"due", "--within=6"}, ""},
+        TsvCase{"NothingDueBeforeTheTagUsedOnce", {"due", "--within", "-15"}, ""},
+        // A later --now counts: sport was due five days ago.
+        TsvCase{"Overdue",
+                {"--now=2024-07-01T08:00", "due"},
+                "Date\tIval\tTag:1\tTotal\n[5]06/26Wed\t7\tsport:3\t8\n"},
         // Swim's number 0 is left out of the count: 8 / 2.
         TsvCase{"Tag",
                 {"tag", "sport"},
@@ -190,6 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "[7]06/12Wed\t7\tRun\t3\n"
                 "[30m]11:30\t7\tRun\t5\n"
                 "[-7]06/26Wed\t7\t-Next-\t4\n"},
+        // A global option between a command and its word; a word naming another command.
+        TsvCase{"SetBetweenTagAndName",
+                {"tag", "--set", "NumCount=0", "sport"},
+                "Date\t7\t[sport]:3\t8\n"
+                "[14]06/05Wed\t-\tSwim\t0\n"
+                "[7]06/12Wed\t7\tRun\t3\n"
+                "[30m]11:30\t7\tRun\t5\n"
+                "[-7]06/26Wed\t7\t-Next-\t2\n"},
         TsvCase{"TagCountingZeroNumbers",
                 {"--set", "NumCount=0", "tag", "sport"},
                 "Date\t7\t[sport]:3\t8\n"
@@ -290,41 +301,49 @@ TEST_P(ExitStatus, TellsWhatWentWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ExitStatus,
-    ::testing::Values(StatusCase{"NoCommand", {}, 2, "no command"},
-                      StatusCase{"UnknownCommand", {"show"}, 2, "unknown command 'show'"},
-                      StatusCase{"UnknownOption", {"list", "--all"}, 2, "unknown option '--all'"},
-                      StatusCase{"OptionOfAnotherCommand", {"list", "--within", "3"}, 2, "unknown option"},
-                      StatusCase{"MissingValue", {"due", "--within"}, 2, "needs a value"},
-                      StatusCase{"BadNumber", {"due", "--within", "3x"}, 2, "whole number"},
-                      StatusCase{"BadDate", {"filter", "--after", "2024-02-30"}, 2, "YYYY-MM-DD"},
-                      StatusCase{"BadNow", {"--now", "2024-06-19 12:00", "list"}, 2, "--now"},
-                      StatusCase{"BadFormat", {"--format", "csv", "list"}, 2, "--format"},
-                      StatusCase{"TwoTests", {"filter", "--untagged", "--tag", "x"}, 2, "only one"},
-                      StatusCase{"TagWithoutName", {"tag"}, 2, "NAME"},
-                      StatusCase{"ExtraArgument", {"list", "now"}, 2, "unexpected argument 'now'"},
-                      StatusCase{"UnknownSetting", {"--set", "Bogus=1", "list"}, 2, "'Bogus'"},
-                      StatusCase{"SettingNotANumber", {"--set", "DayCount=yes", "list"}, 2, "number"},
-                      StatusCase{"FontTooLarge",
-                                 {"--set", "lfHeight=101", "list"},
-                                 2,
-                                 "--set lfHeight takes a number from 5 to 100, not '101'"},
-                      StatusCase{"NoLimitIsTheLowest",
-                                 {"--set", "ActionTag=-2", "list"},
-                                 2,
-                                 "--set ActionTag takes a number from -1 to 99"},
-                      StatusCase{
-                          "NegativeWidth", {"--set", "WidthNum=-1", "list"}, 2, "from 0 to 2147483647"},
-                      StatusCase{"FlagOfTwo", {"--set", "EditNext=2", "list"}, 2, "EditNext takes 0 or 1"},
-                      StatusCase{"ColourAboveWhite",
-                                 {"--set", "CrEndTx=0x1000000", "list"},
-                                 2,
-                                 "--set CrEndTx takes a colour from 0x000000 to 0xFFFFFF, not '0x1000000'"},
-                      StatusCase{"ChartWithoutTag", {"chart"}, 2, "TAG"},
-                      StatusCase{"StatsOfTwoTags", {"stats", "sport", "spa"}, 2, "unexpected argument 'spa'"},
-                      StatusCase{"StatsOfUnknownTag", {"stats", "Sport"}, 1, "no tag is named 'Sport'"},
-                      StatusCase{"ChartOfUnknownTag", {"chart", "golf"}, 1, "no tag is named 'golf'"},
-                      StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
-                      StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
+    ::testing::Values(
+        StatusCase{"NoCommand", {}, 2, "no command"},
+        StatusCase{"UnknownCommand", {"show"}, 2, "unknown command 'show'"},
+        StatusCase{"UnknownOption", {"list", "--all"}, 2, "unknown option '--all'"},
+        StatusCase{"OptionOfAnotherCommand", {"list", "--within", "3"}, 2, "unknown option"},
+        StatusCase{"MissingValue", {"due", "--within"}, 2, "needs a value"},
+        StatusCase{"BadNumber", {"due", "--within", "3x"}, 2, "whole number"},
+        StatusCase{"BadDate", {"filter", "--after", "2024-02-30"}, 2, "YYYY-MM-DD"},
+        StatusCase{"BadNow", {"--now", "2024-06-19 12:00", "list"}, 2, "--now"},
+        StatusCase{
+            "BadFormat", {"--format", "xml", "list"}, 2, "--format takes table, tsv, json or csv, not 'xml'"},
+        StatusCase{"BadColour", {"--colour=grey", "list"}, 2, "--color takes auto, always or never"},
+        StatusCase{"EmptyFile", {"--file=", "list"}, 2, "--file needs a path"},
+        StatusCase{"SetWithoutName", {"--set", "=1", "list"}, 2, "--set takes NAME=VALUE"},
+        StatusCase{"SubjectAndUntagged", {"filter", "--subject", "a", "--untagged"}, 2, "only one"},
+        StatusCase{"AddWithoutLine", {"add"}, 2, "add needs a LINE"},
+        StatusCase{"TagNamingACommand", {"tag", "next"}, 1, "no tag is named 'next'"},
+        StatusCase{"SecondCommand", {"list", "next"}, 2, "unexpected argument 'next'"},
+        StatusCase{"TwoTests", {"filter", "--untagged", "--tag", "x"}, 2, "only one"},
+        StatusCase{"TagWithoutName", {"tag"}, 2, "NAME"},
+        StatusCase{"ExtraArgument", {"list", "now"}, 2, "unexpected argument 'now'"},
+        StatusCase{"UnknownSetting", {"--set", "Bogus=1", "list"}, 2, "'Bogus'"},
+        StatusCase{"SettingNotANumber", {"--set", "DayCount=yes", "list"}, 2, "number"},
+        StatusCase{"FontTooLarge",
+                   {"--set", "lfHeight=101", "list"},
+                   2,
+                   "--set lfHeight takes a number from 5 to 100, not '101'"},
+        StatusCase{"NoLimitIsTheLowest",
+                   {"--set", "ActionTag=-2", "list"},
+                   2,
+                   "--set ActionTag takes a number from -1 to 99"},
+        StatusCase{"NegativeWidth", {"--set", "WidthNum=-1", "list"}, 2, "from 0 to 2147483647"},
+        StatusCase{"FlagOfTwo", {"--set", "EditNext=2", "list"}, 2, "EditNext takes 0 or 1"},
+        StatusCase{"ColourAboveWhite",
+                   {"--set", "CrEndTx=0x1000000", "list"},
+                   2,
+                   "--set CrEndTx takes a colour from 0x000000 to 0xFFFFFF, not '0x1000000'"},
+        StatusCase{"ChartWithoutTag", {"chart"}, 2, "TAG"},
+        StatusCase{"StatsOfTwoTags", {"stats", "sport", "spa"}, 2, "unexpected argument 'spa'"},
+        StatusCase{"StatsOfUnknownTag", {"stats", "Sport"}, 1, "no tag is named 'Sport'"},
+        StatusCase{"ChartOfUnknownTag", {"chart", "golf"}, 1, "no tag is named 'golf'"},
+        StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
+        StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ends of each range are taken, "no limit" also as the key holds it.
@@ -354,6 +373,16 @@ TEST_F(CliTest, EmptyLogAndLogWithoutTags) {
   EXPECT_EQ(due.out, "");
 }
 
+// Two entries on one day make an interval of 0 days, which predicts that day; a tag used
+// once is never due, however long ago.
+TEST_F(CliTest, DueNeedsAnInterval) {
+  const fs::path log = Work() / "due.txt";
+  WriteFile(log, "2020-01-01\tOnce\t1\tonce\r\n2024-06-10\tA\t1\ttwice\r\n2024-06-10\tB\t1\ttwice\r\n");
+  const Result r = Run({"--file", log.string(), kNow, "--format", "tsv", "due"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Date\tIval\tTag:1\tTotal\n[9]06/10Mon\t0\ttwice:2\t2\n");
+}
+
 TEST_F(CliTest, UnreadableFileIsBadInputWithTheReadersMessage) {
   const fs::path missing = Work() / "missing.txt";
   const Result r = Run({"--file", missing.string(), "list"});
@@ -368,6 +397,15 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: brivo-cli", 0), 0u);
   EXPECT_NE(help.out.find("due [--within DAYS]"), std::string::npos);
+  // Each command's own help names its options; after the command, help is the command's.
+  for (const auto& [command, option] : std::vector<std::pair<std::string, std::string>>{
+           {"due", "--within DAYS"}, {"filter", "--match-case"}, {"tag", "NAME"}, {"add", "LINE"}}) {
+    const Result h = Run({command, "--help"});
+    EXPECT_EQ(h.status, 0) << command;
+    EXPECT_NE(h.out.find("brivo-cli " + command), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find(option), std::string::npos) << h.out;
+    EXPECT_EQ(h.err, "");
+  }
   const Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("brivo-cli ", 0), 0u);
@@ -551,8 +589,8 @@ TEST_F(CliTest, TableMeasuresIllFormedUnitsByTheirBits) {
 }
 
 TEST_F(CliTest, TableIsTheDefaultFormat) {
-  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "due"});
-  EXPECT_EQ(r.out, "        Date  Ival  Tag:1  Total\n[14]06/05Wed  -     spa:1      0\n");
+  const Result r = Run({"--file", (kData / "log.txt").string(), kNow, "due", "--within", "7"});
+  EXPECT_EQ(r.out, "        Date  Ival  Tag:1    Total\n[-7]06/26Wed  7     sport:3      8\n");
 }
 
 // Six haircuts: five intervals 26 27 28 29 33, so quartiles 27 and 29 from the last one.
