@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cli/output.h"
+#include "cli/stats.h"
 #include "core/calendar.h"
 #include "core/session.h"
 #include "core/tagstats.h"
@@ -17,20 +18,6 @@ constexpr int kRows = 8;  // the bars' height in lines
 constexpr int kDefaultWidth = 80;
 // U+2581..U+2588: one to eight eighths of a cell.
 constexpr const char* kBlocks[9] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
-
-std::string DayText(int day) {
-  const SplitDate d = SplitDateKey(DateKeyOfDayNumber(day));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return buf;
-}
-
-// One decimal, whatever the locale.
-std::string OneDecimal(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-  return std::string(buf, r.ptr);
-}
 
 // The days of the entries of tag, in date order.
 std::vector<int> DaysOf(const Session& s, int tag) { return HistoryOfTag(s, tag).days; }

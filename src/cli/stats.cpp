@@ -14,20 +14,6 @@ namespace {
 
 constexpr const char* kNone = "-";
 
-std::string DayText(int day) {
-  const SplitDate d = SplitDateKey(DateKeyOfDayNumber(day));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return buf;
-}
-
-// One decimal, whatever the locale.
-std::string Decimal(double value) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-  return std::string(buf, r.ptr);
-}
-
 std::vector<std::string> RowOf(const Session& s, const TagStats& t) {
   const bool intervals = t.intervals.count > 0;
   const bool spread = t.intervals.hasSpread;
@@ -36,19 +22,32 @@ std::vector<std::string> RowOf(const Session& s, const TagStats& t) {
       std::to_string(t.count),
       t.count > 0 ? DayText(t.firstDay) : kNone,
       t.count > 0 ? DayText(t.lastDay) : kNone,
-      intervals ? Decimal(t.intervals.mean) : kNone,
-      intervals ? Decimal(t.intervals.median) : kNone,
-      spread ? Decimal(t.intervals.firstQuartile) : kNone,
-      spread ? Decimal(t.intervals.thirdQuartile) : kNone,
+      intervals ? OneDecimal(t.intervals.mean) : kNone,
+      intervals ? OneDecimal(t.intervals.median) : kNone,
+      spread ? OneDecimal(t.intervals.firstQuartile) : kNone,
+      spread ? OneDecimal(t.intervals.thirdQuartile) : kNone,
       intervals ? DayText(t.predictedDay) : kNone,
       spread ? DayText(t.windowFirstDay) : kNone,
       spread ? DayText(t.windowLastDay) : kNone,
       std::to_string(t.numberSum),
-      t.numberCount > 0 ? Decimal(t.numberMean) : kNone,
+      t.numberCount > 0 ? OneDecimal(t.numberMean) : kNone,
   };
 }
 
 }  // namespace
+
+std::string DayText(int day) {
+  const SplitDate d = SplitDateKey(DateKeyOfDayNumber(day));
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+std::string OneDecimal(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+  return std::string(buf, r.ptr);
+}
 
 bool StatsRows(const Session& s, const std::string& tag, CellRows& rows) {
   std::vector<TagStats> stats;

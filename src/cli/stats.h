@@ -16,6 +16,11 @@ namespace brivo::cli {
 // A table: the header row first, then one row per record, each a list of cells.
 using CellRows = std::vector<std::vector<std::string>>;
 
+// A day as YYYY-MM-DD, and a number with one decimal whatever the locale: the cells of
+// stats and the lines of chart.
+std::string DayText(int day);
+std::string OneDecimal(double value);
+
 // The stats table of every tag in use, or of the one named `tag` when it is not empty
 // (false, rows untouched, when there is no tag of that name). Dates are YYYY-MM-DD,
 // intervals days with one decimal, "-" where a value does not apply.
