@@ -113,7 +113,7 @@ int RunChart(const Session& s, const CliOptions& o, std::FILE* out, int columns)
     std::fprintf(stderr, "brivo-cli: no tag is named '%s'\n", o.tagName.c_str());
     return 1;
   }
-  if (o.format == Format::Tsv) {
+  if (o.format != Format::Table) {
     if (WriteCellRows(out, ChartRows(s, it->second), o.format)) return 0;
   } else {
     if (columns <= 0) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -264,6 +266,51 @@ bool WriteJson(std::FILE* out, const Session& s, const std::vector<int>& rows) {
     sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
   }
   sink.Put(rows.empty() ? "]\n" : "\n]\n");
+  return sink.Finish();
+}
+
+bool WriteCellsCsv(std::FILE* out, const std::vector<std::vector<std::string>>& rows) {
+  Sink sink(out);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) sink.Put(',');
+      PutCsvField(sink, row[c]);
+    }
+    sink.Put("\r\n");
+  }
+  return sink.Finish();
+}
+
+namespace {
+
+// A cell as JSON: a number when it is one whole, null for "-", else its text.
+Json CellJson(const std::string& cell) {
+  if (cell == "-") return nullptr;
+  if (!cell.empty() && cell.find_first_not_of("-0123456789.") == std::string::npos) {
+    char* end = nullptr;
+    const double value = std::strtod(cell.c_str(), &end);
+    if (end == cell.c_str() + cell.size()) {
+      if (cell.find('.') == std::string::npos) return static_cast<long long>(value);
+      return value;
+    }
+  }
+  return cell;
+}
+
+}  // namespace
+
+bool WriteCellsJson(std::FILE* out, const std::vector<std::vector<std::string>>& rows) {
+  Sink sink(out);
+  sink.Put('[');
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    Json j = Json::object();
+    for (std::size_t c = 0; c < rows[r].size() && c < rows[0].size(); ++c)
+      j[rows[0][c]] =
+          c == 0 ? Json(rows[r][c]) : CellJson(rows[r][c]);  // a tag or a date named by digits stays text
+    sink.Put(r == 1 ? "\n" : ",\n");
+    sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  sink.Put(rows.size() <= 1 ? "]\n" : "\n]\n");
   return sink.Finish();
 }
 

@@ -32,6 +32,12 @@ bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
 // written as U+FFFD. Returns false iff writing to out failed.
 bool WriteJson(std::FILE* out, const Session& s, const std::vector<int>& rows);
 
+// A table of cells whose first row names the columns: as CSV (RFC 4180, the header line
+// first, CR LF), or as JSON (one object per row keyed by the column names; a cell that is
+// a number is one, "-" is null). False iff writing failed.
+bool WriteCellsCsv(std::FILE* out, const std::vector<std::vector<std::string>>& rows);
+bool WriteCellsJson(std::FILE* out, const std::vector<std::vector<std::string>>& rows);
+
 // Writes the same rows as aligned columns (Date and Num to the right, Ival and Subj to the
 // left), control characters shown as '?'. Returns false iff writing to out failed.
 bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows,

@@ -66,6 +66,8 @@ bool StatsRows(const Session& s, const std::string& tag, CellRows& rows) {
 }
 
 bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format) {
+  if (format == Format::Csv) return WriteCellsCsv(out, rows);
+  if (format == Format::Json) return WriteCellsJson(out, rows);
   std::string text;
   if (format == Format::Tsv) {
     for (const auto& row : rows) {

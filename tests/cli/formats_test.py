@@ -143,6 +143,25 @@ class Formats(unittest.TestCase):
                     else:
                         self.check_same_rows(out, f"{log} {args}")
 
+    def test_stats_and_chart_give_their_table_in_each_format(self):
+        for log in LOGS:
+            for args in (["stats"], ["stats", TAGS[log]], ["chart", TAGS[log]]):
+                with self.subTest(log=log, args=args):
+                    out = self.outputs(log, args)
+                    tsv = tsv_rows(out["tsv"])
+                    text = out["csv"].decode("utf-8")
+                    self.assertEqual(list(csv.reader(io.StringIO(text, newline=""))), tsv)
+                    rows = json.loads(out["json"].decode("utf-8"))
+                    self.assertEqual([list(r.keys()) for r in rows], [tsv[0]] * (len(tsv) - 1))
+                    for row, cells in zip(rows, tsv[1:]):
+                        for value, cell in zip(row.values(), cells):
+                            if cell == "-":
+                                self.assertIsNone(value)
+                            elif isinstance(value, str):
+                                self.assertEqual(value, cell)
+                            else:
+                                self.assertEqual(value, float(cell))
+
     def test_add_prints_the_new_row_in_each_format(self):
         line = '2024-06-18T08:05\tSoup, "hot"\t7\tfood\tnew;tag'
         out = {}
