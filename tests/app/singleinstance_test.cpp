@@ -132,6 +132,12 @@ TEST_F(SingleInstanceTest, GarbageOrSilentClientsDoNotHangTheFirst) {
 TEST_F(SingleInstanceTest, StoppedFirstInstanceDoesNotSilenceTheNextStart) {
   QProcess& first = Launch();
   ASSERT_TRUE(Listening());
+  {
+    // Stopped only once its start-up is over: stopped inside it, it may hold the settings
+    // file's lock, which the next start would wait on instead of the instance's answer.
+    ScopedEnv runtime("XDG_RUNTIME_DIR", Runtime().toStdString());
+    ASSERT_TRUE(NotifyRunningInstance(10000));
+  }
   ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
   channels_ = QProcess::SeparateChannels;
   QProcess& next = Launch();
