@@ -188,7 +188,7 @@ std::string UsageText() {
       "                 [--format table|tsv|json|csv] [--color auto|always|never] COMMAND [ARGS]\n"
       "\n"
       "commands:\n";
-  for (const CommandSpec& c : Commands()) {
+  for (const CommandRow& c : Commands()) {
     std::string line = "  " + std::string(c.synopsis);
     line.append(line.size() < 23 ? 23 - line.size() : 1, ' ');
     text += line + c.summary + "\n";
@@ -249,24 +249,24 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   bool version = false;
   app.add_flag("--version", version, "show the version");
   AddGlobalOptions(app, o);
-  std::vector<std::pair<const CLI::App*, const CommandSpec*>> commands;
-  for (const CommandSpec& spec : Commands()) {
-    CLI::App* c = app.add_subcommand(spec.name, spec.summary);
+  std::vector<std::pair<const CLI::App*, const CommandRow*>> commands;
+  for (const CommandRow& row : Commands()) {
+    CLI::App* c = app.add_subcommand(row.name, row.summary);
     c->fallthrough();
     c->footer(kCommandFooter);
     SubcommandOptions options(*c);
-    if (spec.addOptions) spec.addOptions(options, o);
+    if (row.addOptions) row.addOptions(options, o);
     options.Install();
-    commands.emplace_back(c, &spec);
+    commands.emplace_back(c, &row);
   }
 
   // A usage error in a command shows that command's form; elsewhere the whole usage.
   auto usage = [&](const std::string& why) {
     out.outcome = ParsedArgs::Outcome::Usage;
     out.text = "brivo-cli: " + why + "\n";
-    const CommandSpec* in = nullptr;
-    for (const auto& [c, spec] : commands)
-      if (!app.get_subcommands().empty() && c == app.get_subcommands().front()) in = spec;
+    const CommandRow* in = nullptr;
+    for (const auto& [c, row] : commands)
+      if (!app.get_subcommands().empty() && c == app.get_subcommands().front()) in = row;
     if (in == nullptr) {
       out.text += UsageText();
     } else {
@@ -292,8 +292,8 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   if (const std::string why = Unexpected(app.remaining(true), !chosen.empty()); !why.empty())
     return usage(why);
   if (chosen.empty()) return usage("no command given");
-  for (const auto& [c, spec] : commands)
-    if (c == chosen.front()) o.command = spec;
+  for (const auto& [c, row] : commands)
+    if (c == chosen.front()) o.command = row;
   out.outcome = ParsedArgs::Outcome::Run;
   return out;
 }

@@ -11,7 +11,7 @@
 
 namespace brivo::cli {
 
-struct CommandSpec;
+struct CommandRow;
 
 enum class Format { Table, Tsv, Json, Csv };
 enum class ColorMode { Auto, Always, Never };
@@ -37,7 +37,7 @@ struct CliOptions {
   std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in command-line order
   Format format = Format::Table;
   ColorMode color = ColorMode::Auto;
-  const CommandSpec* command = nullptr;
+  const CommandRow* command = nullptr;
   int dueWithin = 0;
   std::string tagName;  // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;

@@ -182,8 +182,8 @@ void FilterOptions(CommandOptions& c, CliOptions& o) {
 
 }  // namespace
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> kCommands = {
+const std::vector<CommandRow>& Commands() {
+  static const std::vector<CommandRow> kCommands = {
       {"list", "list", "all entries, as the main list shows them after start-up", nullptr, RunList},
       {"next", "next", "the Next view: when each tag is next due", nullptr, RunNext},
       {"due", "due [--within DAYS]", "the Next view's tags due on or before today + DAYS", DueOptions,

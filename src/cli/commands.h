@@ -39,7 +39,7 @@ class CommandOptions {
   virtual void OneOf(std::vector<std::string> names) = 0;
 };
 
-struct CommandSpec {
+struct CommandRow {
   const char* name;
   const char* synopsis;  // the usage line's form, "due [--within DAYS]"
   const char* summary;   // one line for the usage and the command's --help
@@ -52,7 +52,7 @@ struct CommandSpec {
 };
 
 // Every command, in the order the usage lists them. A new command is one row here.
-const std::vector<CommandSpec>& Commands();
+const std::vector<CommandRow>& Commands();
 
 // Prints "brivo-cli: why" on stderr and returns kBadInput.
 int Fail(const std::string& why);
