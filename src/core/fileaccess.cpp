@@ -50,6 +50,14 @@ LogInput::~LogInput() {
   if (file) std::fclose(file);
 }
 
+void LogInput::Reset() {
+  if (file) std::fclose(file);
+  file = nullptr;
+  error = 0;
+  identity = {};
+  outcome = Outcome::Failed;
+}
+
 LogLock::~LogLock() { UnlockLog(*this); }
 
 }  // namespace brivo

@@ -37,6 +37,8 @@ struct LogInput {
   LogInput(const LogInput&) = delete;
   LogInput& operator=(const LogInput&) = delete;
   ~LogInput();
+  // Closes what an earlier open left and forgets it, as before any open.
+  void Reset();
 };
 
 // Opens path (links followed as a save follows them) without blocking on a pipe or a

@@ -81,10 +81,7 @@ FileIdentity IdentityOf(const std::string& path, int* error) {
 }
 
 void OpenLogInput(LogInput& in, const std::string& path) {
-  if (in.file) std::fclose(in.file);
-  in.file = nullptr;
-  in.error = 0;
-  in.identity = {};
+  in.Reset();
   std::string target;
   if (!ResolveLogPath(path, target, in.error)) {
     in.outcome = IsMissing(in.error) ? LogInput::Outcome::Missing : LogInput::Outcome::Failed;
