@@ -39,6 +39,8 @@ class MainList : public QTableView {
 
  private:
   void Page(int key);
+  // Selects and focuses row (clamped to the list), scrolled into view.
+  void GoToRow(int row);
   QTimer holdTimer_;  // press-and-hold with the pointer
   QPoint holdPos_;
 };

@@ -134,6 +134,29 @@ TEST_F(ListTest, KeysPageAndWrap) {
   EXPECT_EQ(List().selectionModel()->selectedRows().size(), 1);
 }
 
+TEST_F(ListTest, HomeAndEndGoToTheFirstAndLastRowSelected) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
+  StartWith(lines);
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    int key, row;
+  } cases[] = {{Qt::NoModifier, Qt::Key_Home, 0},
+               {Qt::NoModifier, Qt::Key_End, 60},
+               {Qt::ControlModifier, Qt::Key_Home, 0},
+               {Qt::ControlModifier, Qt::Key_End, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Focus(30);
+    QTest::keyClick(&List(), static_cast<Qt::Key>(c.key), c.mods);
+    EXPECT_EQ(Focused(), c.row);
+    const auto selected = List().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), c.row);
+    EXPECT_TRUE(List().viewport()->rect().intersects(List().visualRect(Model().index(c.row, 3))));
+  }
+}
+
 TEST_F(ListTest, ColumnSortKeepsTheFocusedEntry) {
   StartWith({"2024-06-01\tcherry\t1", "2024-06-02\tapple\t2", "2024-06-03\tbanana\t3"});
   Focus(0);  // cherry
