@@ -348,7 +348,9 @@ void MainWindow::RebuildFont() {
   list->verticalHeader()->setMinimumSectionSize(1);
   list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list->viewport()->update();
+  // The new row height and scroll range now, not at the next paint: a row centred before
+  // then would be centred by the old heights.
+  list->doItemsLayout();
 }
 
 void MainWindow::Raise() {
