@@ -345,6 +345,8 @@ void MainWindow::RebuildFont() {
   shell.ListFont = font;
   MainList* list = mainList.view;
   list->setFont(font);
+  // The header does not always follow its view's font (it did not at start-up): set it too.
+  list->horizontalHeader()->setFont(font);
   list->verticalHeader()->setMinimumSectionSize(1);
   list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -55,6 +55,15 @@ TEST_F(StartupTest, CompleteKeyIsTakenAsItIs) {
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
 
+TEST_F(StartupTest, TheHeaderTakesTheListFontFromTheKey) {
+  FillKey(LogPath().string());
+  key.SetNumber("lfHeight", 32);
+  StartWith({"2024-06-18\tLunch\t5"});
+  const QFont rows = List().font();
+  EXPECT_EQ(List().horizontalHeader()->font().pixelSize(), rows.pixelSize());
+  EXPECT_GE(List().horizontalHeader()->height(), QFontMetrics(rows).height());
+}
+
 TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
   FillKey(LogPath().string());
   key.SetNumber("WidthDate", 100);
