@@ -1,5 +1,6 @@
 // Start-up of the main window: settings groups, the log, layout and the bottom bar.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include "app/listmodel.h"
@@ -106,7 +107,7 @@ TEST_F(StartupTest, ColumnsAndBottomBar) {
   EXPECT_FALSE(List().verticalHeader()->isVisible());
   EXPECT_FALSE(List().isSortingEnabled());
   EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
-  // 480 wide: Subj gets max(198, 480 - (128 + 56 + 72 + 26)).
+  // 480 wide: Subj gets 480 - (128 + 56 + 72 + 26).
   EXPECT_EQ(header->sectionSize(3), 198);
   EXPECT_EQ(Model().data(Model().index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
             Qt::AlignRight);
@@ -127,6 +128,26 @@ TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
   Window().resize(600, 640);
   EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
   EXPECT_EQ(mainList.ListWidth, 600);
+}
+
+// Widths saved in a 700 pixel window, then a start in the default 480 pixel one.
+TEST_F(StartupTest, WidthsSavedWiderOpenAtTheLeftEdgeWithEveryColumnInTheWindow) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100; ++i) lines.push_back("2024-06-18\tEntry " + std::to_string(i) + "\t5");
+  FillKey(LogPath().string());
+  key.SetNumber("WidthSubj", 700 - (128 + 56 + 72 + 26));
+  StartWith(lines);
+  QHeaderView* header = List().horizontalHeader();
+  EXPECT_EQ(header->sectionSize(3), 480 - (128 + 56 + 72 + 26));
+  EXPECT_EQ(List().horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(header->sectionViewportPosition(1), 0);
+  EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4), List().viewport()->width());
+  // A narrower window shrinks Subj; the others stay where they are.
+  Window().resize(400, 640);
+  EXPECT_EQ(header->sectionSize(3), 400 - (128 + 56 + 72 + 26));
+  EXPECT_EQ(header->sectionSize(1), 128);
+  Command(kCmdHome);
+  EXPECT_EQ(List().horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(StartupTest, FontFollowsLfHeightAndClearType) {
