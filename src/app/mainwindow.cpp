@@ -30,6 +30,7 @@
 #include "app/shell.h"
 #include "app/strings.h"
 #include "app/undo.h"
+#include "core/filecommands.h"
 #include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
@@ -113,7 +114,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
 
   s.RefreshToday();
   if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
-    SortByDate(s);
+    ArrangeLoadedLog(s);
     ResetView();
     ShowRows(static_cast<int>(s.EntryList.size()));
     ShowResult(LoadNotices(s));
@@ -186,9 +187,7 @@ void MainWindow::ReloadChangedLog() {
       break;
     }
   ResetView();
-  SortByDate(s);
-  ComputeTagIntervals(s);
-  s.RecomputeTagIntervals = false;
+  ArrangeLoadedLog(s);
   ShowMarkedEntry();
   RefreshHistoryWindow();
   ShowResult(reload.result);

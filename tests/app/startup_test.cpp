@@ -65,6 +65,22 @@ TEST_F(StartupTest, TheHeaderTakesTheListFontFromTheKey) {
   EXPECT_GE(List().horizontalHeader()->height(), QFontMetrics(rows).height());
 }
 
+// Lines out of date order (a merge, an edit elsewhere): Ival is measured in the list's
+// order at start-up as after any change, so a restart never changes it.
+TEST_F(StartupTest, IvalAtStartUpIsTheIvalAfterAChange) {
+  StartWith({"2024-01-01\tA\t0\tx", "2024-03-01\tC\t0\tx", "2024-02-01\tB\t0\tx", "2024-02-20\tD\t0\ty\tx"});
+  auto ivals = [this] {
+    std::string out;
+    for (int row = 0; row < 4; ++row) out += Cell(row, 3) + ":" + Cell(row, 2) + " ";
+    return out;
+  };
+  const std::string started = ivals();
+  EXPECT_EQ(started, "A:- B:31 D:- C:29 ");
+  s.RecomputeTagIntervals = true;
+  Command(kCmdHome);
+  EXPECT_EQ(ivals(), started);
+}
+
 TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
   FillKey(LogPath().string());
   key.SetNumber("WidthDate", 100);
