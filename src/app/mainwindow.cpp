@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -134,6 +135,23 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
   shell.WidthFix = 0;
   CreateShortcuts();
   CreateWatcher();
+  CreateClock();
+}
+
+void MainWindow::CreateClock() {
+  minuteTimer_ = new QTimer(this);
+  minuteTimer_->setObjectName(QStringLiteral("minuteTimer"));
+  minuteTimer_->setSingleShot(true);
+  connect(minuteTimer_, &QTimer::timeout, this, [this] { RefreshNow(); });
+  RefreshNow();
+}
+
+void MainWindow::RefreshNow() {
+  session_.RefreshToday();
+  if (mainList.view && mainList.view->window() == this) mainList.view->viewport()->update();
+  // Just after the next full minute, when "[39m]" becomes "[40m]".
+  const int intoMinute = QTime::currentTime().msecsSinceStartOfDay() % 60000;
+  minuteTimer_->start(60000 - intoMinute + 100);
 }
 
 void MainWindow::CreateWatcher() {
@@ -371,7 +389,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusList();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (minuteTimer_) RefreshNow();
+    FocusList();
+  }
 }
 
 }  // namespace brivo

@@ -41,6 +41,9 @@ class MainWindow : public QMainWindow {
   void WatchLog();
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
+  // Reads the clock again and repaints the rows in sight, so that relative times and the
+  // colours of today stay true in a window left open (every minute, and on activation).
+  void RefreshNow();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -52,12 +55,14 @@ class MainWindow : public QMainWindow {
   void CreateMenuBar();
   void CreateShortcuts();
   void CreateWatcher();
+  void CreateClock();
   Session& session_;
   std::string defaultLogFile_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* statusTimer_ = nullptr;
+  QTimer* minuteTimer_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };
 

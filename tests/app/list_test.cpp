@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
@@ -189,6 +190,30 @@ TEST_F(ListTest, ShowRowsSelectsFocusesAndCentres) {
   const int middle = List().viewport()->height() / 2;
   EXPECT_LE(std::abs(r.center().y() - middle), r.height());
   EXPECT_TRUE(List().hasFocus() || !QApplication::focusWindow());
+}
+
+// A window left open: relative times and today's colours follow the clock, every minute
+// and when the window is activated again.
+TEST_F(ListTest, NowIsReadAgainEveryMinuteAndOnActivation) {
+  now = MakeTime(2024, 6, 19, 4, 39);
+  StartWith({"2024-06-19T04:00\tcoffee\t0", "2024-06-20\ttomorrow\t0"});
+  ASSERT_EQ(Cell(0, 1), "[39m]04:00");
+  auto* minute = Window().findChild<QTimer*>(QStringLiteral("minuteTimer"));
+  ASSERT_NE(minute, nullptr);
+  EXPECT_TRUE(minute->isActive());
+  EXPECT_LE(minute->remainingTime(), 60100);
+  now = MakeTime(2024, 6, 19, 4, 40);
+  QMetaObject::invokeMethod(minute, "timeout", Qt::DirectConnection);
+  EXPECT_EQ(Cell(0, 1), "[40m]04:00");
+  EXPECT_TRUE(minute->isActive());  // and again a minute later
+
+  // Overnight: tomorrow's entry is today's now, with today's colour.
+  now = MakeTime(2024, 6, 20, 8, 0);
+  QApplication::setActiveWindow(&Window());
+  QEvent activated(QEvent::ActivationChange);
+  QApplication::sendEvent(&Window(), &activated);
+  EXPECT_EQ(Cell(1, 1), "[0]06/20Thu");
+  EXPECT_EQ(Text(1), Options{}.CrTodayTx);
 }
 
 TEST_F(ListTest, LongCellTextShowsEmpty) {
