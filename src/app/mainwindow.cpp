@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -18,7 +19,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "app/columns.h"
 #include "app/commands.h"
@@ -35,6 +40,7 @@
 #include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
+#include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
 
@@ -64,6 +70,40 @@ QMenu* BuildMenu(const char* title, std::span<const MenuItem> items, QWidget* pa
   return menu;
 }
 
+constexpr std::string_view kWindowPlace = "WindowPlace";  // "x y width height"
+constexpr QSize kDefaultSize(480, 640);
+constexpr QSize kFrameAllowance(8, 40);  // a window manager's borders and title bar
+
+std::optional<QRect> SavedWindowPlace() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return std::nullopt;
+  const RegValue v = services.regQuery(kWindowPlace);
+  if (services.regClose) services.regClose();
+  if (v.kind != RegValue::Kind::String) return std::nullopt;
+  const QStringList parts = QString::fromStdString(v.text).split(QLatin1Char(' '));
+  if (parts.size() != 4) return std::nullopt;
+  int n[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    n[i] = parts[i].toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  if (n[2] <= 0 || n[3] <= 0) return std::nullopt;
+  return QRect(n[0], n[1], n[2], n[3]);
+}
+
+// Only into a key that exists: after DelReg the window leaves nothing behind.
+void SaveWindowPlace(const QRect& place) {
+  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  const std::string text = QStringLiteral("%1 %2 %3 %4")
+                               .arg(place.x())
+                               .arg(place.y())
+                               .arg(place.width())
+                               .arg(place.height())
+                               .toStdString();
+  services.regSetString(kWindowPlace, text);
+  if (services.regClose) services.regClose();
+}
+
 }  // namespace
 
 std::string DocumentsLogPath() {
@@ -78,7 +118,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
   shell.session = &s;
   shell.window = this;
   setWindowTitle(QStringLiteral("Brivo"));
-  resize(480, 640);
+  PlaceWindow();
 
   CreateMenuBar();
   auto* list = new MainList(this);
@@ -152,6 +192,35 @@ void MainWindow::RefreshNow() {
   // Just after the next full minute, when "[39m]" becomes "[40m]".
   const int intoMinute = QTime::currentTime().msecsSinceStartOfDay() % 60000;
   minuteTimer_->start(60000 - intoMinute + 100);
+}
+
+QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom) {
+  // Room for the frame the window manager adds: the bar with every command must stay
+  // reachable, at any scale.
+  const QRect room = screenRoom.adjusted(0, 0, -kFrameAllowance.width(), -kFrameAllowance.height());
+  const QSize size = (saved ? saved->size() : kDefaultSize).boundedTo(room.size()).expandedTo(QSize(1, 1));
+  if (!saved) return QRect(room.topLeft(), size);
+  QPoint at = saved->topLeft();
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  return QRect(at, size);
+}
+
+void MainWindow::PlaceWindow() {
+  std::optional<QRect> saved = SavedWindowPlace();
+  // The screen the window was on; a place on no screen any more is forgotten.
+  QScreen* on = saved ? QGuiApplication::screenAt(saved->center()) : nullptr;
+  if (!on) {
+    if (saved) saved->moveTopLeft(QPoint(INT_MIN / 2, INT_MIN / 2));
+    on = screen() ? screen() : QGuiApplication::primaryScreen();
+  }
+  if (!on) {
+    resize(saved ? saved->size() : kDefaultSize);
+    return;
+  }
+  const QRect place = FitWindowPlace(saved, on->availableGeometry());
+  resize(place.size());
+  if (saved) move(place.topLeft());  // else the window manager places it
 }
 
 void MainWindow::CreateWatcher() {
@@ -246,6 +315,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
+  if (event->isAccepted() && windowState() == Qt::WindowNoState) SaveWindowPlace(QRect(pos(), size()));
 }
 
 MainWindow::~MainWindow() {
@@ -387,12 +457,14 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   FocusList();
 }
 
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && minuteTimer_) RefreshNow();
+  return QMainWindow::event(event);
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    if (minuteTimer_) RefreshNow();
-    FocusList();
-  }
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusList();
 }
 
 }  // namespace brivo

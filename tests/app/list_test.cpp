@@ -209,8 +209,7 @@ TEST_F(ListTest, NowIsReadAgainEveryMinuteAndOnActivation) {
 
   // Overnight: tomorrow's entry is today's now, with today's colour.
   now = MakeTime(2024, 6, 20, 8, 0);
-  QApplication::setActiveWindow(&Window());
-  QEvent activated(QEvent::ActivationChange);
+  QEvent activated(QEvent::WindowActivate);
   QApplication::sendEvent(&Window(), &activated);
   EXPECT_EQ(Cell(1, 1), "[0]06/20Thu");
   EXPECT_EQ(Text(1), Options{}.CrTodayTx);
