@@ -87,6 +87,11 @@ void MainList::keyPressEvent(QKeyEvent* event) {
         }
         event->accept();
         return;
+      case Qt::Key_Escape:
+        // Out of a view, back to all entries; in all entries Escape does nothing.
+        if (onEscape) onEscape();
+        event->accept();
+        return;
       case Qt::Key_Right: Page(Qt::Key_PageDown); return;
       case Qt::Key_Left: Page(Qt::Key_PageUp); return;
       case Qt::Key_Up:

@@ -21,6 +21,8 @@ class MainList : public QTableView {
   std::function<void()> onActionDown;
   std::function<void()> onActionUp;
   std::function<void()> onActionHeld;
+  // Escape pressed on the list.
+  std::function<void()> onEscape;
   // A context menu asked for at globalPos (right-click or press-and-hold).
   std::function<void(QPoint globalPos)> onContextMenu;
 

@@ -145,6 +145,9 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
     OnContextMenu(at.x(), at.y());
   };
   list->onContextMenu = [](QPoint at) { OnContextMenu(at.x(), at.y()); };
+  list->onEscape = [] {
+    if (shell.session->ViewMode != kViewAll) OnCommand(kCmdHome);
+  };
 
   baseFont_ = list->font();
   StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
@@ -236,8 +239,10 @@ void MainWindow::CreateWatcher() {
 }
 
 void MainWindow::WatchLog() {
-  if (!watcher_) return;
   const QString file = QString::fromStdString(session_.CurrentFile);
+  setWindowTitle(file.isEmpty() ? QStringLiteral("Brivo")
+                                : QFileInfo(file).fileName() + QStringLiteral(" - Brivo"));
+  if (!watcher_) return;
   if (file.isEmpty()) return;
   // A save by rename leaves the old file's watch behind; the folder sees the new one come.
   const QString folder = QFileInfo(file).absolutePath();
@@ -391,6 +396,10 @@ void MainWindow::CreateShortcuts() {
       {kCmdOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
       {kCmdSaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kCmdHome, {QKeySequence(Qt::ALT | Qt::Key_Home)}},
+      {kCmdNext, {QKeySequence(Qt::CTRL | Qt::Key_T)}},
+      {kCmdTagList, {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {kCmdReverse, {QKeySequence(Qt::CTRL | Qt::Key_R)}},
+      {kCmdOption, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}},
       {kCmdExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
       {kCmdChart, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
   };

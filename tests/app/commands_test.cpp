@@ -426,5 +426,38 @@ TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
   EXPECT_EQ(Focused(), 0);
 }
 
+TEST_F(CommandTest, KeysForTheViewsAndEscapeBackToAllEntries) {
+  StartWith(kTagged);
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  QTest::keyClick(&List(), Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateTagList});
+  QTest::keyClick(&List(), Qt::Key_Comma, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.back(), kTemplateOptions);
+  QTest::keyClick(&List(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(s.ViewMode, kViewNext);
+  QTest::keyClick(&List(), Qt::Key_Escape);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  FilterByTag("x");
+  QTest::keyClick(&List(), Qt::Key_R, Qt::ControlModifier);  // Reverse: the entries without x
+  EXPECT_NE(s.ViewMode, kViewAll);
+  const int reversed = Model().rowCount();
+  FilterByTag("x");
+  EXPECT_NE(Model().rowCount(), reversed);
+  QTest::keyClick(&List(), Qt::Key_Escape);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), static_cast<int>(s.EntryList.size()));
+}
+
+TEST_F(CommandTest, TheTitleNamesTheOpenFile) {
+  StartWith(kTagged);
+  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo.txt - Brivo");
+  const std::string other = (TempDir() / "other.txt").string();
+  WriteFile(other, "2024-06-01\tOne\t1\r\n");
+  AnswerFilePrompts(other);
+  Command(kCmdOpen);
+  EXPECT_EQ(Window().windowTitle().toStdString(), "other.txt - Brivo");
+}
+
 }  // namespace
 }  // namespace brivo::testing

@@ -23,7 +23,7 @@ class StartupTest : public UiTest {};
 
 TEST_F(StartupTest, FirstStartWritesEveryValueWithScaledWidths) {
   StartWith({"2024-06-18\tLunch\t5\tfood"});
-  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo");
+  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo.txt - Brivo");
   EXPECT_EQ(Window().size(), QSize(480, 640));
   ASSERT_EQ(mainList.DisplayScale, 2);  // the offscreen screen is larger than 320 pixels
   for (const char* name : {"lfHeight", "ClearType", "DayCount", "NumCount", "Action", "ActionTag", "WDay",
