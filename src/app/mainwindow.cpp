@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -39,6 +40,7 @@
 #include "core/filecommands.h"
 #include "core/livefile.h"
 #include "core/logfile.h"
+#include "core/logwriter.h"
 #include "core/ordering.h"
 #include "core/services.h"
 #include "core/session.h"
@@ -403,6 +405,17 @@ void MainWindow::CreateShortcuts() {
       {kCmdExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
       {kCmdChart, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
   };
+  // Ctrl+C: the focused entry as the one log line that Paste reads back.
+  auto* copy = new QAction(this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WindowShortcut);
+  connect(copy, &QAction::triggered, this, [this] {
+    const int entry = session_.EntryOfRow(FocusedRow());
+    if (entry < 0) return;
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(SavedLine(session_, session_.EntryList[static_cast<std::size_t>(entry)])));
+  });
+  addAction(copy);
   for (const Key& k : keys) {
     auto* action = new QAction(this);
     action->setShortcuts(k.keys);
