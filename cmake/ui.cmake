@@ -9,6 +9,7 @@ brivo_warnings(brivo_ui)
 
 add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)
+target_compile_definitions(brivo PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo)
 install(TARGETS brivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES src/app/brivo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

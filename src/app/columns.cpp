@@ -18,11 +18,13 @@ namespace brivo {
 
 namespace {
 
+// What the window leaves beside the other columns: WidthSubj, saved in a wider window,
+// would push Date and Ival out of a narrower one.
 int SubjWidth() {
   const Options& s = shell.session->options;
   return std::max<long long>(
-      s.WidthSubj, static_cast<long long>(mainList.ListWidth) -
-                       (static_cast<long long>(s.WidthDate) + s.WidthIval + s.WidthNum + s.WidthScrl));
+      0, static_cast<long long>(mainList.ListWidth) -
+             (static_cast<long long>(s.WidthDate) + s.WidthIval + s.WidthNum + s.WidthScrl));
 }
 
 int Clamp(long long w) { return static_cast<int>(std::clamp<long long>(w, 0, 1 << 20)); }

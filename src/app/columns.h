@@ -8,8 +8,8 @@ namespace brivo {
 
 // Sets up the five columns of mainList with the widths of the settings (column 0 hidden).
 void CreateColumns();
-// Sets the widths again from the settings; the Subj column gets at least WidthSubj and
-// otherwise what ListWidth leaves.
+// Sets the widths again from the settings; the Subj column gets what ListWidth leaves
+// beside the others (WidthSubj only records it).
 void ApplyColumnWidths();
 // Reads the widths of columns 1..4 into the settings; WidthScrl becomes what ListWidth
 // leaves beside them, never below 0.

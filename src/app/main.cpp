@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <string_view>
+
 #include "app/mainwindow.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"
@@ -10,7 +13,31 @@
 #include "core/session.h"
 #include "core/settings.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: brivo [--help] [--version]\n"
+    "A personal log of dated events, in one window (the log of the last run, else\n"
+    "<Documents>/Brivo.txt). brivo-cli reads the same log in a terminal.\n"
+    "\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before any display is needed: they work in a terminal without one.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("brivo " BRIVO_VERSION);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brivo"));
   QApplication::setOrganizationName(QStringLiteral("ovanta"));

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 
+#include <algorithm>
+
 #include "app/listmodel.h"
 
 namespace brivo {
@@ -47,14 +49,32 @@ QPoint MainList::FocusedRowPoint() const {
 }
 
 void MainList::Page(int key) {
-  // The table's own Home and End keep the row; with Ctrl they go to the first or last row.
-  const bool ends = key == Qt::Key_Home || key == Qt::Key_End;
-  QKeyEvent page(QEvent::KeyPress, key, ends ? Qt::ControlModifier : Qt::NoModifier);
+  QKeyEvent page(QEvent::KeyPress, key, Qt::NoModifier);
   QTableView::keyPressEvent(&page);
 }
 
+void MainList::GoToRow(int row) {
+  const int rows = model() ? model()->rowCount() : 0;
+  if (rows == 0) return;
+  row = std::clamp(row, 0, rows - 1);
+  // The subject's cell, as everywhere else: the table's own keys would pick the row's
+  // first or last cell and, from the last, lose the row's highlight.
+  const QModelIndex index = model()->index(row, kColSubj);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index);
+}
+
 void MainList::keyPressEvent(QKeyEvent* event) {
-  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = mods == Qt::NoModifier;
+  // With or without Ctrl, Home and End go to the first and last row: a list of rows has no
+  // first or last cell.
+  if ((plain || mods == Qt::ControlModifier) &&
+      (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    GoToRow(event->key() == Qt::Key_Home ? 0 : (model() ? model()->rowCount() : 0) - 1);
+    event->accept();
+    return;
+  }
   if (plain) {
     const int rows = model() ? model()->rowCount() : 0;
     switch (event->key()) {
@@ -67,17 +87,22 @@ void MainList::keyPressEvent(QKeyEvent* event) {
         }
         event->accept();
         return;
+      case Qt::Key_Escape:
+        // Out of a view, back to all entries; in all entries Escape does nothing.
+        if (onEscape) onEscape();
+        event->accept();
+        return;
       case Qt::Key_Right: Page(Qt::Key_PageDown); return;
       case Qt::Key_Left: Page(Qt::Key_PageUp); return;
       case Qt::Key_Up:
         if (FocusedRow() == 0) {
-          Page(Qt::Key_End);
+          GoToRow(rows - 1);
           return;
         }
         break;
       case Qt::Key_Down:
         if (rows > 0 && FocusedRow() == rows - 1) {
-          Page(Qt::Key_Home);
+          GoToRow(0);
           return;
         }
         break;

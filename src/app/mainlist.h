@@ -21,6 +21,8 @@ class MainList : public QTableView {
   std::function<void()> onActionDown;
   std::function<void()> onActionUp;
   std::function<void()> onActionHeld;
+  // Escape pressed on the list.
+  std::function<void()> onEscape;
   // A context menu asked for at globalPos (right-click or press-and-hold).
   std::function<void(QPoint globalPos)> onContextMenu;
 
@@ -39,6 +41,8 @@ class MainList : public QTableView {
 
  private:
   void Page(int key);
+  // Selects and focuses row (clamped to the list), scrolled into view.
+  void GoToRow(int row);
   QTimer holdTimer_;  // press-and-hold with the pointer
   QPoint holdPos_;
 };

@@ -2,22 +2,29 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "app/columns.h"
 #include "app/commands.h"
@@ -30,9 +37,12 @@
 #include "app/shell.h"
 #include "app/strings.h"
 #include "app/undo.h"
+#include "core/filecommands.h"
 #include "core/livefile.h"
 #include "core/logfile.h"
+#include "core/logwriter.h"
 #include "core/ordering.h"
+#include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
 
@@ -62,6 +72,40 @@ QMenu* BuildMenu(const char* title, std::span<const MenuItem> items, QWidget* pa
   return menu;
 }
 
+constexpr std::string_view kWindowPlace = "WindowPlace";  // "x y width height"
+constexpr QSize kDefaultSize(480, 640);
+constexpr QSize kFrameAllowance(8, 40);  // a window manager's borders and title bar
+
+std::optional<QRect> SavedWindowPlace() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return std::nullopt;
+  const RegValue v = services.regQuery(kWindowPlace);
+  if (services.regClose) services.regClose();
+  if (v.kind != RegValue::Kind::String) return std::nullopt;
+  const QStringList parts = QString::fromStdString(v.text).split(QLatin1Char(' '));
+  if (parts.size() != 4) return std::nullopt;
+  int n[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    n[i] = parts[i].toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  if (n[2] <= 0 || n[3] <= 0) return std::nullopt;
+  return QRect(n[0], n[1], n[2], n[3]);
+}
+
+// Only into a key that exists: after DelReg the window leaves nothing behind.
+void SaveWindowPlace(const QRect& place) {
+  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  const std::string text = QStringLiteral("%1 %2 %3 %4")
+                               .arg(place.x())
+                               .arg(place.y())
+                               .arg(place.width())
+                               .arg(place.height())
+                               .toStdString();
+  services.regSetString(kWindowPlace, text);
+  if (services.regClose) services.regClose();
+}
+
 }  // namespace
 
 std::string DocumentsLogPath() {
@@ -76,7 +120,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
   shell.session = &s;
   shell.window = this;
   setWindowTitle(QStringLiteral("Brivo"));
-  resize(480, 640);
+  PlaceWindow();
 
   CreateMenuBar();
   auto* list = new MainList(this);
@@ -103,6 +147,9 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
     OnContextMenu(at.x(), at.y());
   };
   list->onContextMenu = [](QPoint at) { OnContextMenu(at.x(), at.y()); };
+  list->onEscape = [] {
+    if (shell.session->ViewMode != kViewAll) OnCommand(kCmdHome);
+  };
 
   baseFont_ = list->font();
   StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
@@ -113,7 +160,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
 
   s.RefreshToday();
   if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
-    SortByDate(s);
+    ArrangeLoadedLog(s);
     ResetView();
     ShowRows(static_cast<int>(s.EntryList.size()));
     ShowResult(LoadNotices(s));
@@ -133,6 +180,52 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
   shell.WidthFix = 0;
   CreateShortcuts();
   CreateWatcher();
+  CreateClock();
+}
+
+void MainWindow::CreateClock() {
+  minuteTimer_ = new QTimer(this);
+  minuteTimer_->setObjectName(QStringLiteral("minuteTimer"));
+  minuteTimer_->setSingleShot(true);
+  connect(minuteTimer_, &QTimer::timeout, this, [this] { RefreshNow(); });
+  RefreshNow();
+}
+
+void MainWindow::RefreshNow() {
+  session_.RefreshToday();
+  if (mainList.view && mainList.view->window() == this) mainList.view->viewport()->update();
+  // Just after the next full minute, when "[39m]" becomes "[40m]".
+  const int intoMinute = QTime::currentTime().msecsSinceStartOfDay() % 60000;
+  minuteTimer_->start(60000 - intoMinute + 100);
+}
+
+QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom) {
+  // Room for the frame the window manager adds: the bar with every command must stay
+  // reachable, at any scale.
+  const QRect room = screenRoom.adjusted(0, 0, -kFrameAllowance.width(), -kFrameAllowance.height());
+  const QSize size = (saved ? saved->size() : kDefaultSize).boundedTo(room.size()).expandedTo(QSize(1, 1));
+  if (!saved) return QRect(room.topLeft(), size);
+  QPoint at = saved->topLeft();
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  return QRect(at, size);
+}
+
+void MainWindow::PlaceWindow() {
+  std::optional<QRect> saved = SavedWindowPlace();
+  // The screen the window was on; a place on no screen any more is forgotten.
+  QScreen* on = saved ? QGuiApplication::screenAt(saved->center()) : nullptr;
+  if (!on) {
+    if (saved) saved->moveTopLeft(QPoint(INT_MIN / 2, INT_MIN / 2));
+    on = screen() ? screen() : QGuiApplication::primaryScreen();
+  }
+  if (!on) {
+    resize(saved ? saved->size() : kDefaultSize);
+    return;
+  }
+  const QRect place = FitWindowPlace(saved, on->availableGeometry());
+  resize(place.size());
+  if (saved) move(place.topLeft());  // else the window manager places it
 }
 
 void MainWindow::CreateWatcher() {
@@ -148,8 +241,10 @@ void MainWindow::CreateWatcher() {
 }
 
 void MainWindow::WatchLog() {
-  if (!watcher_) return;
   const QString file = QString::fromStdString(session_.CurrentFile);
+  setWindowTitle(file.isEmpty() ? QStringLiteral("Brivo")
+                                : QFileInfo(file).fileName() + QStringLiteral(" - Brivo"));
+  if (!watcher_) return;
   if (file.isEmpty()) return;
   // A save by rename leaves the old file's watch behind; the folder sees the new one come.
   const QString folder = QFileInfo(file).absolutePath();
@@ -186,9 +281,7 @@ void MainWindow::ReloadChangedLog() {
       break;
     }
   ResetView();
-  SortByDate(s);
-  ComputeTagIntervals(s);
-  s.RecomputeTagIntervals = false;
+  ArrangeLoadedLog(s);
   ShowMarkedEntry();
   RefreshHistoryWindow();
   ShowResult(reload.result);
@@ -229,6 +322,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
+  if (event->isAccepted() && windowState() == Qt::WindowNoState) SaveWindowPlace(QRect(pos(), size()));
 }
 
 MainWindow::~MainWindow() {
@@ -304,9 +398,24 @@ void MainWindow::CreateShortcuts() {
       {kCmdOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
       {kCmdSaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
       {kCmdHome, {QKeySequence(Qt::ALT | Qt::Key_Home)}},
+      {kCmdNext, {QKeySequence(Qt::CTRL | Qt::Key_T)}},
+      {kCmdTagList, {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {kCmdReverse, {QKeySequence(Qt::CTRL | Qt::Key_R)}},
+      {kCmdOption, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}},
       {kCmdExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
       {kCmdChart, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
   };
+  // Ctrl+C: the focused entry as the one log line that Paste reads back.
+  auto* copy = new QAction(this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WindowShortcut);
+  connect(copy, &QAction::triggered, this, [this] {
+    const int entry = session_.EntryOfRow(FocusedRow());
+    if (entry < 0) return;
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(SavedLine(session_, session_.EntryList[static_cast<std::size_t>(entry)])));
+  });
+  addAction(copy);
   for (const Key& k : keys) {
     auto* action = new QAction(this);
     action->setShortcuts(k.keys);
@@ -345,10 +454,14 @@ void MainWindow::RebuildFont() {
   shell.ListFont = font;
   MainList* list = mainList.view;
   list->setFont(font);
+  // The header does not always follow its view's font (it did not at start-up): set it too.
+  list->horizontalHeader()->setFont(font);
   list->verticalHeader()->setMinimumSectionSize(1);
   list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list->viewport()->update();
+  // The new row height and scroll range now, not at the next paint: a row centred before
+  // then would be centred by the old heights.
+  list->doItemsLayout();
 }
 
 void MainWindow::Raise() {
@@ -364,6 +477,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   Layout();
   if (shell.WidthFix == 0) ApplyColumnWidths();
   FocusList();
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && minuteTimer_) RefreshNow();
+  return QMainWindow::event(event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QRect>
 
+#include <optional>
 #include <string>
 
 class QFileSystemWatcher;
@@ -41,25 +43,38 @@ class MainWindow : public QMainWindow {
   void WatchLog();
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
+  // Reads the clock again and repaints the rows in sight, so that relative times and the
+  // colours of today stay true in a window left open (every minute, and on activation).
+  void RefreshNow();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   // Exit tries a failed save again and asks before a change is lost.
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The size and place of the last run (the value "WindowPlace" beside the settings), else
+  // 480 x 640; always within the screen's free area.
+  void PlaceWindow();
   void CreateMenuBar();
   void CreateShortcuts();
   void CreateWatcher();
+  void CreateClock();
   Session& session_;
   std::string defaultLogFile_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* statusTimer_ = nullptr;
+  QTimer* minuteTimer_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };
+
+// Where the window opens in a screen's free area: the saved place (else 480 x 640 at the
+// area's corner), made small enough to fit with a window manager's frame, moved inside.
+QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom);
 
 // <Documents>/Brivo.txt, the log used when the settings name none.
 std::string DocumentsLogPath();

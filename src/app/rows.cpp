@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 #include "app/columns.h"
 #include "app/listmodel.h"
@@ -30,7 +31,10 @@ void ShowRows(int row) {
   if (row >= 0 && row < mainList.model->rowCount()) {
     const QModelIndex index = mainList.model->index(row, kColSubj);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Centred up and down only: the row's subject cell must not scroll the list sideways.
+    const int across = view->horizontalScrollBar()->value();
     view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    view->horizontalScrollBar()->setValue(across);
   } else {
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
   }

@@ -18,6 +18,7 @@
 #include "cli/desktop.h"
 #include "cli/overrides.h"
 #include "core/fileaccess.h"
+#include "core/filecommands.h"
 #include "core/livefile.h"
 #include "core/logfile.h"
 #include "core/ordering.h"
@@ -121,7 +122,7 @@ int Run(int argc, char** argv) {
 
   s.RefreshToday();
   if (!LoadForCommand(s, o, defaultFile)) return kBadInput;
-  SortByDate(s);
+  ArrangeLoadedLog(s);
   ResetViewState(s);
 
   return o.command->run(s, o);

@@ -29,10 +29,16 @@ Result SaveAsCommand(Session& s, const std::string& path) {
   return saved;
 }
 
+void ArrangeLoadedLog(Session& s) {
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  s.RecomputeTagIntervals = false;
+}
+
 void FinishFileSwitch(Session& s) {
   SaveOpenFile(s);
   s.RefreshToday();
-  SortByDate(s);
+  ArrangeLoadedLog(s);
 }
 
 Result SwitchToSavedFile(Session& s, const std::string& path) {

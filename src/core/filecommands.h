@@ -20,7 +20,12 @@ Result OpenCommand(Session& s, const std::string& path);
 // lock: Busy) with that problem and then FileSaveError.
 Result SaveAsCommand(Session& s, const std::string& path);
 
-// After OpenCommand succeeded: stores "OpenFile", refreshes Today and sorts by date.
+// A log just read, as every later refresh leaves it: sorted by date, each entry's
+// tagInterval measured in that order (the reader measures in file order), so that a
+// restart never changes a shown Ival.
+void ArrangeLoadedLog(Session& s);
+
+// After OpenCommand succeeded: stores "OpenFile", refreshes Today and arranges the log.
 void FinishFileSwitch(Session& s);
 
 // After SaveAsCommand succeeded and the user agreed to load the saved file: CurrentFile

@@ -1,6 +1,7 @@
 // The command table: what applies where, the refresh after a change of entries, Del and
 // Out, WidthFix and WidthSave, Open, and the desktop keys.
 #include <QAction>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDialog>
 #include <QHeaderView>
@@ -424,6 +425,60 @@ TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
   Focus(2);
   QTest::keyClick(&List(), Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(Focused(), 0);
+}
+
+TEST_F(CommandTest, KeysForTheViewsAndEscapeBackToAllEntries) {
+  StartWith(kTagged);
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  QTest::keyClick(&List(), Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateTagList});
+  QTest::keyClick(&List(), Qt::Key_Comma, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.back(), kTemplateOptions);
+  QTest::keyClick(&List(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(s.ViewMode, kViewNext);
+  QTest::keyClick(&List(), Qt::Key_Escape);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  FilterByTag("x");
+  QTest::keyClick(&List(), Qt::Key_R, Qt::ControlModifier);  // Reverse: the entries without x
+  EXPECT_NE(s.ViewMode, kViewAll);
+  const int reversed = Model().rowCount();
+  FilterByTag("x");
+  EXPECT_NE(Model().rowCount(), reversed);
+  QTest::keyClick(&List(), Qt::Key_Escape);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(Focused(), static_cast<int>(s.EntryList.size()));
+}
+
+TEST_F(CommandTest, CtrlCCopiesTheFocusedEntryAsTheLinePasteReads) {
+  StartWith({"2024-06-05T08:30\tBike ride\t5\tx\ty"});
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  services.clipboardText = [] {
+    return std::optional<std::string>(QGuiApplication::clipboard()->text().toStdString());
+  };
+  Focus(0);
+  QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2024-06-05T08:30\tBike ride\t5\tx\ty");
+  Command(kCmdPaste);
+  ASSERT_EQ(s.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList[0].subject, s.EntryList[1].subject);
+  EXPECT_EQ(s.EntryList[0].tags, s.EntryList[1].tags);
+  // The end row copies nothing.
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  Focus(2);
+  QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(CommandTest, TheTitleNamesTheOpenFile) {
+  StartWith(kTagged);
+  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo.txt - Brivo");
+  const std::string other = (TempDir() / "other.txt").string();
+  WriteFile(other, "2024-06-01\tOne\t1\r\n");
+  AnswerFilePrompts(other);
+  Command(kCmdOpen);
+  EXPECT_EQ(Window().windowTitle().toStdString(), "other.txt - Brivo");
 }
 
 }  // namespace

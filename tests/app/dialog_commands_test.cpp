@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/entryeditor.h"
@@ -14,6 +15,7 @@
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
 #include "app/listmodel.h"
+#include "app/mainlist.h"
 #include "app/menus.h"
 #include "app/uitest.h"
 #include "core/session.h"
@@ -252,6 +254,32 @@ TEST_F(DialogCommandTest, OptionChangesTheDateCellsAndTheKey) {
   Command(kCmdOption);
   EXPECT_EQ(key.values["DayCount"].number, 0u);
   EXPECT_EQ(Cell(0, 1), after);
+}
+
+TEST_F(DialogCommandTest, ALargerFontKeepsTheSelectedRowInView) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
+  // The end row (nothing marked) at the bottom; a marked entry in the middle.
+  for (int marked : {-1, 100}) {
+    for (int height : {18, 20, 40}) {
+      SCOPED_TRACE(::testing::Message() << "marked " << marked << ", height " << height);
+      StartWith(lines);
+      if (marked >= 0) s.EntryList[static_cast<std::size_t>(marked)].mark = kMarkSelect;
+      OnDialog(kTemplateOptions, [height](QDialog& d) {
+        ItemAs<QSpinBox>(d, kOptFontSpin)->setValue(height);
+        return true;
+      });
+      Command(kCmdOption);
+      const int row = marked >= 0 ? marked : 200;
+      ASSERT_EQ(Focused(), row);
+      const QRect r = List().visualRect(Model().index(row, 3));
+      const QRect shown = List().viewport()->rect();
+      EXPECT_TRUE(shown.contains(r)) << r.y() << " in " << shown.height();
+      if (marked >= 0) {
+        EXPECT_LE(std::abs(r.center().y() - shown.center().y()), 2 * r.height());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
@@ -134,6 +135,29 @@ TEST_F(ListTest, KeysPageAndWrap) {
   EXPECT_EQ(List().selectionModel()->selectedRows().size(), 1);
 }
 
+TEST_F(ListTest, HomeAndEndGoToTheFirstAndLastRowSelected) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
+  StartWith(lines);
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    int key, row;
+  } cases[] = {{Qt::NoModifier, Qt::Key_Home, 0},
+               {Qt::NoModifier, Qt::Key_End, 60},
+               {Qt::ControlModifier, Qt::Key_Home, 0},
+               {Qt::ControlModifier, Qt::Key_End, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Focus(30);
+    QTest::keyClick(&List(), static_cast<Qt::Key>(c.key), c.mods);
+    EXPECT_EQ(Focused(), c.row);
+    const auto selected = List().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), c.row);
+    EXPECT_TRUE(List().viewport()->rect().intersects(List().visualRect(Model().index(c.row, 3))));
+  }
+}
+
 TEST_F(ListTest, ColumnSortKeepsTheFocusedEntry) {
   StartWith({"2024-06-01\tcherry\t1", "2024-06-02\tapple\t2", "2024-06-03\tbanana\t3"});
   Focus(0);  // cherry
@@ -166,6 +190,29 @@ TEST_F(ListTest, ShowRowsSelectsFocusesAndCentres) {
   const int middle = List().viewport()->height() / 2;
   EXPECT_LE(std::abs(r.center().y() - middle), r.height());
   EXPECT_TRUE(List().hasFocus() || !QApplication::focusWindow());
+}
+
+// A window left open: relative times and today's colours follow the clock, every minute
+// and when the window is activated again.
+TEST_F(ListTest, NowIsReadAgainEveryMinuteAndOnActivation) {
+  now = MakeTime(2024, 6, 19, 4, 39);
+  StartWith({"2024-06-19T04:00\tcoffee\t0", "2024-06-20\ttomorrow\t0"});
+  ASSERT_EQ(Cell(0, 1), "[39m]04:00");
+  auto* minute = Window().findChild<QTimer*>(QStringLiteral("minuteTimer"));
+  ASSERT_NE(minute, nullptr);
+  EXPECT_TRUE(minute->isActive());
+  EXPECT_LE(minute->remainingTime(), 60100);
+  now = MakeTime(2024, 6, 19, 4, 40);
+  QMetaObject::invokeMethod(minute, "timeout", Qt::DirectConnection);
+  EXPECT_EQ(Cell(0, 1), "[40m]04:00");
+  EXPECT_TRUE(minute->isActive());  // and again a minute later
+
+  // Overnight: tomorrow's entry is today's now, with today's colour.
+  now = MakeTime(2024, 6, 20, 8, 0);
+  QEvent activated(QEvent::WindowActivate);
+  QApplication::sendEvent(&Window(), &activated);
+  EXPECT_EQ(Cell(1, 1), "[0]06/20Thu");
+  EXPECT_EQ(Text(1), Options{}.CrTodayTx);
 }
 
 TEST_F(ListTest, LongCellTextShowsEmpty) {

@@ -142,5 +142,27 @@ TEST_F(ProcessTest, AnotherUsersInstanceInASharedRuntimeFolderIsIgnored) {
   EXPECT_EQ(other.state(), QProcess::Running);
 }
 
+// --help and --version print and exit, with no display and no window.
+TEST_F(ProcessTest, HelpAndVersionPrintAndExitWithoutADisplay) {
+  env_.remove("QT_QPA_PLATFORM");
+  env_.remove("DISPLAY");
+  env_.remove("WAYLAND_DISPLAY");
+  struct Case {
+    const char* arg;
+    const char* starts;
+  } cases[] = {{"--help", "Usage: brivo"}, {"-h", "Usage: brivo"}, {"--version", "brivo "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start(binary_, {QString::fromUtf8(c.arg)});
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith(c.starts));
+  }
+  EXPECT_FALSE(fs::exists(Conf()));  // nothing started
+}
+
 }  // namespace
 }  // namespace brivo::testing

@@ -1,7 +1,11 @@
 // Start-up of the main window: settings groups, the log, layout and the bottom bar.
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
+#include "app/dialogs/options.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
@@ -19,7 +23,7 @@ class StartupTest : public UiTest {};
 
 TEST_F(StartupTest, FirstStartWritesEveryValueWithScaledWidths) {
   StartWith({"2024-06-18\tLunch\t5\tfood"});
-  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo");
+  EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo.txt - Brivo");
   EXPECT_EQ(Window().size(), QSize(480, 640));
   ASSERT_EQ(mainList.DisplayScale, 2);  // the offscreen screen is larger than 320 pixels
   for (const char* name : {"lfHeight", "ClearType", "DayCount", "NumCount", "Action", "ActionTag", "WDay",
@@ -53,6 +57,31 @@ TEST_F(StartupTest, CompleteKeyIsTakenAsItIs) {
   EXPECT_EQ(List().horizontalHeader()->sectionSize(1), 100);
   EXPECT_EQ(s.CurrentFile, (TempDir() / "other.txt").string());
   EXPECT_EQ(s.EntryList.size(), 2u);
+}
+
+TEST_F(StartupTest, TheHeaderTakesTheListFontFromTheKey) {
+  FillKey(LogPath().string());
+  key.SetNumber("lfHeight", 32);
+  StartWith({"2024-06-18\tLunch\t5"});
+  const QFont rows = List().font();
+  EXPECT_EQ(List().horizontalHeader()->font().pixelSize(), rows.pixelSize());
+  EXPECT_GE(List().horizontalHeader()->height(), QFontMetrics(rows).height());
+}
+
+// Lines out of date order (a merge, an edit elsewhere): Ival is measured in the list's
+// order at start-up as after any change, so a restart never changes it.
+TEST_F(StartupTest, IvalAtStartUpIsTheIvalAfterAChange) {
+  StartWith({"2024-01-01\tA\t0\tx", "2024-03-01\tC\t0\tx", "2024-02-01\tB\t0\tx", "2024-02-20\tD\t0\ty\tx"});
+  auto ivals = [this] {
+    std::string out;
+    for (int row = 0; row < 4; ++row) out += Cell(row, 3) + ":" + Cell(row, 2) + " ";
+    return out;
+  };
+  const std::string started = ivals();
+  EXPECT_EQ(started, "A:- B:31 D:- C:29 ");
+  s.RecomputeTagIntervals = true;
+  Command(kCmdHome);
+  EXPECT_EQ(ivals(), started);
 }
 
 TEST_F(StartupTest, OneMissingValueResetsOnlyItsGroup) {
@@ -97,7 +126,7 @@ TEST_F(StartupTest, ColumnsAndBottomBar) {
   EXPECT_FALSE(List().verticalHeader()->isVisible());
   EXPECT_FALSE(List().isSortingEnabled());
   EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
-  // 480 wide: Subj gets max(198, 480 - (128 + 56 + 72 + 26)).
+  // 480 wide: Subj gets 480 - (128 + 56 + 72 + 26).
   EXPECT_EQ(header->sectionSize(3), 198);
   EXPECT_EQ(Model().data(Model().index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
             Qt::AlignRight);
@@ -120,6 +149,26 @@ TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
   EXPECT_EQ(mainList.ListWidth, 600);
 }
 
+// Widths saved in a 700 pixel window, then a start in the default 480 pixel one.
+TEST_F(StartupTest, WidthsSavedWiderOpenAtTheLeftEdgeWithEveryColumnInTheWindow) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100; ++i) lines.push_back("2024-06-18\tEntry " + std::to_string(i) + "\t5");
+  FillKey(LogPath().string());
+  key.SetNumber("WidthSubj", 700 - (128 + 56 + 72 + 26));
+  StartWith(lines);
+  QHeaderView* header = List().horizontalHeader();
+  EXPECT_EQ(header->sectionSize(3), 480 - (128 + 56 + 72 + 26));
+  EXPECT_EQ(List().horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(header->sectionViewportPosition(1), 0);
+  EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4), List().viewport()->width());
+  // A narrower window shrinks Subj; the others stay where they are.
+  Window().resize(400, 640);
+  EXPECT_EQ(header->sectionSize(3), 400 - (128 + 56 + 72 + 26));
+  EXPECT_EQ(header->sectionSize(1), 128);
+  Command(kCmdHome);
+  EXPECT_EQ(List().horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(StartupTest, FontFollowsLfHeightAndClearType) {
   StartWith({});
   s.options.lfHeight = -20;
@@ -135,14 +184,85 @@ TEST_F(StartupTest, FontFollowsLfHeightAndClearType) {
   EXPECT_EQ(List().font().styleStrategy() & QFont::PreferAntialias, QFont::PreferAntialias);
 }
 
-TEST_F(StartupTest, ExitClosesTheWindowAndSavesNothing) {
+TEST_F(StartupTest, ExitClosesTheWindowAndSavesOnlyItsPlace) {
   StartWith({"2024-06-18\tLunch\t5"});
   const std::string before = ReadFile(LogPath());
   key.writes.clear();
   Command(kCmdExit);
   EXPECT_FALSE(Window().isVisible());
-  EXPECT_TRUE(key.writes.empty());
+  EXPECT_EQ(key.writes, std::vector<std::string>{"WindowPlace"});
   EXPECT_EQ(ReadFile(LogPath()), before);
+}
+
+// The window fits the screen's free area whatever the size asked (a saved one, or the
+// default at a large scale), and comes back where and as large as it was.
+TEST_F(StartupTest, WindowPlaceFitsTheScreenAndComesBack) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  StartWith({});
+  Window().resize(300, 400);
+  Window().move(room.topLeft() + QPoint(20, 30));
+  const QPoint at = Window().pos();
+  Window().close();
+  ASSERT_EQ(key.values["WindowPlace"].kind, RegValue::Kind::String);
+  Restart();
+  EXPECT_EQ(Window().size(), QSize(300, 400));
+  EXPECT_EQ(Window().pos(), at);
+
+  struct Case {
+    const char* name;
+    std::string value;
+  } cases[] = {{"taller and wider than the screen",
+                "0 0 " + std::to_string(room.width() * 2) + " " + std::to_string(room.height() * 2)},
+               {"off every screen", "-100000 -100000 300 400"},
+               {"not a place", "300 x 400"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    key.SetString("WindowPlace", c.value);
+    Restart();
+    EXPECT_LE(Window().frameGeometry().height(), room.height());
+    EXPECT_LE(Window().height(), room.height() - 40);
+    EXPECT_LE(Window().width(), room.width());
+    EXPECT_TRUE(room.intersects(Window().frameGeometry()));
+  }
+}
+
+// Screens of 1080 and 900 pixels at 200 % are 540 and 450 high to the window.
+TEST(WindowPlace, FitsTheFreeAreaWithItsFrame) {
+  struct Case {
+    const char* name;
+    std::optional<QRect> saved;
+    QRect room, want;
+  } cases[] = {
+      {"default on a large screen", std::nullopt, QRect(0, 0, 1280, 800), QRect(0, 0, 480, 640)},
+      {"default at 200 % of 1080", std::nullopt, QRect(0, 0, 960, 540), QRect(0, 0, 480, 500)},
+      {"default at 200 % of 900, a panel on top", std::nullopt, QRect(0, 24, 720, 426),
+       QRect(0, 24, 480, 386)},
+      {"saved, fits", QRect(100, 50, 600, 700), QRect(0, 0, 1920, 1080), QRect(100, 50, 600, 700)},
+      {"saved, too large", QRect(0, 0, 3000, 2000), QRect(0, 0, 1920, 1080), QRect(0, 0, 1912, 1040)},
+      {"saved, over the right and bottom edges", QRect(1800, 1000, 400, 300), QRect(0, 0, 1920, 1080),
+       QRect(1512, 740, 400, 300)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitWindowPlace(c.saved, c.room), c.want);
+  }
+}
+
+// DelReg removes the window's place with the settings, and closing does not bring it back.
+TEST_F(StartupTest, DelRegLeavesNoWindowPlace) {
+  StartWith({});
+  Window().close();
+  ASSERT_TRUE(key.values.count("WindowPlace"));
+  Restart();
+  OnDialog(kTemplateOptions, [](QDialog& d) {
+    Click(d, kOptDelReg);
+    return false;
+  });
+  Command(kCmdOption);
+  ASSERT_FALSE(key.exists);
+  Window().close();
+  EXPECT_FALSE(key.exists);
+  EXPECT_FALSE(key.values.count("WindowPlace"));
 }
 
 }  // namespace

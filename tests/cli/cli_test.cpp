@@ -356,6 +356,23 @@ TEST_F(CliTest, SetTakesTheEndsOfEachRange) {
   }
 }
 
+// Lines out of date order: Ival is measured in date order, as the window shows it.
+TEST_F(CliTest, IvalFollowsTheDateOrderOfTheLines) {
+  const fs::path log = Work() / "unordered.txt";
+  WriteFile(log, "2024-01-01\tA\t0\tx\r\n2024-03-01\tC\t0\tx\r\n2024-02-01\tB\t0\tx\r\n");
+  const Result r = Run({"--file", log.string(), kNow, "--format", "tsv", "list"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string ivals;
+  std::istringstream lines(r.out);
+  std::getline(lines, ivals);  // the header
+  ivals.clear();
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    ivals += line.substr(b + 1, c - b - 1) + ":" + line.substr(a + 1, b - a - 1) + " ";
+  }
+  EXPECT_EQ(ivals, "A:- B:31 C:29 -Next-: ");
+}
+
 // An empty log still has its end row; without tags there is no Next view, and nothing due.
 TEST_F(CliTest, EmptyLogAndLogWithoutTags) {
   const fs::path empty = Work() / "empty.txt";
