@@ -1,5 +1,6 @@
 // Runs the benchmarks; or, so that a figure is of a fresh process as at start-up:
-//   --peak-memory FILE  loads FILE and prints the peak resident memory in bytes (VmHWM);
+//   --peak-memory FILE  loads and sorts FILE as the start-up does and prints the peak
+//                       resident memory in bytes (VmHWM);
 //   --history-memory FILE  loads FILE, makes 100 single-entry changes with their undo
 //                       steps, and prints the heap bytes that took and the log's own
 //   --time-load FILE    loads, sorts and computes the intervals once and prints the CPU
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
     brivo::Session s;
     if (!brivo::LoadLogFile(s, argv[2])) return 1;
+    brivo::SortByDate(s);
+    brivo::ComputeTagIntervals(s);
     std::cout << PeakResidentBytes() << '\n';
     return 0;
   }

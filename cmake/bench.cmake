@@ -23,3 +23,7 @@ if(TARGET brivo_ui)
   target_link_libraries(brivo_chart_bench PRIVATE brivo_ui)
   brivo_warnings(brivo_chart_bench)
 endif()
+
+# brivo_plainload: the plain loader a load is measured against; shares no code with the program.
+add_executable(brivo_plainload bench/plainload.cpp)
+brivo_warnings(brivo_plainload)

@@ -108,7 +108,9 @@ int Run(int argc, char** argv) {
   InstallCliHooks(o);
   const std::string documents = DocumentsFolder();
   const std::string defaultLogFile = documents.empty() ? "Brivo.txt" : documents + "/Brivo.txt";
-  Session s;
+  // Never destroyed: main ends with _Exit, and freeing a large log entry by entry would
+  // only delay the exit.
+  Session& s = *new Session;
   StartupLoadSettings(s, 0, defaultLogFile);
   for (const auto& [name, value] : o.sets) {
     const std::string error = OverrideSetting(s, name, value);
@@ -125,7 +127,9 @@ int Run(int argc, char** argv) {
   ArrangeLoadedLog(s);
   ResetViewState(s);
 
-  return o.command->run(s, o);
+  const int status = o.command->run(s, o);
+  s.file.lock.reset();  // a lock held across the command ends with it, not with the process
+  return status;
 }
 
 }  // namespace

@@ -121,6 +121,54 @@ struct TagTable {
   }
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// The last date field of the written form ("yyyy-mm-dd", maybe "Thh:mm") that held a
+// valid date: a log in date order repeats each date on many lines in a row, and such a
+// field reads as its first ten bytes say, whatever the lines between.
+struct DateMemo {
+  char text[10] = {};
+  bool held = false;
+  int date = 0;
+  int day = 0;
+
+  // The written form's shape: ParseDateField reads it without trying another form.
+  static bool Written(std::string_view f) {
+    const char* p = f.data();
+    if (f.size() != 10 && f.size() != 16) return false;
+    if (f.size() == 16 && (p[10] != lf::kTimeMark || p[13] != lf::kTimeSeparator || !IsDigit(p[11]) ||
+                           !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])))
+      return false;
+    return p[4] == lf::kDateMark && p[7] == lf::kDateMark && IsDigit(p[0]) && IsDigit(p[1]) &&
+           IsDigit(p[2]) && IsDigit(p[3]) && IsDigit(p[5]) && IsDigit(p[6]) && IsDigit(p[8]) && IsDigit(p[9]);
+  }
+
+  // ParseDateField of f into e when f repeats the held date; false when it does not.
+  bool Repeat(std::string_view f, Entry& e) const {
+    if (!held || (f.size() != 10 && f.size() != 16) || std::memcmp(f.data(), text, sizeof text) != 0 ||
+        !Written(f))
+      return false;
+    e.date = date;
+    e.day = day;
+    e.time = kNoTime;
+    if (f.size() == 16) {
+      const int hour = Digits2(f.data() + 11), minute = Digits2(f.data() + 14);
+      if (!IsBadTime(hour, minute)) e.time = hour * 60 + minute;
+    }
+    return true;
+  }
+
+  // After ParseDateField read f as a valid date.
+  void Hold(std::string_view f, const Entry& e) {
+    held = Written(f);
+    if (!held) return;
+    std::memcpy(text, f.data(), sizeof text);
+    date = e.date;
+    day = e.day;
+  }
+};
+
 // Builds the new log apart from the store, so that a failed read changes nothing.
 struct LogReader {
   std::vector<Entry> entries;
@@ -132,6 +180,7 @@ struct LogReader {
   std::vector<int> lineTags;           // the tags of the line being read
   int lossy = 0;                       // lines read with a fallback date or a number cut to fit
   int noDate = 0;                      // lines whose first field has no date form at all
+  DateMemo lastDate;
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -167,7 +216,9 @@ struct LogReader {
       const std::string_view text(p, static_cast<std::size_t>(stop - p));
       if (field == 1) {
         std::size_t taken = 0;
-        if (!ParseDateField(text, e.date, e.time, e.day, &taken)) {
+        if (lastDate.Repeat(text, e)) {
+          // the date of a line before, read as then
+        } else if (!ParseDateField(text, e.date, e.time, e.day, &taken)) {
           ++lossy;
           if (e.day == 0) {
             ++noDate;
@@ -179,6 +230,8 @@ struct LogReader {
           // the rest would not come back, and the field is no date of a known form.
           ++lossy;
           ++noDate;
+        } else {
+          lastDate.Hold(text, e);
         }
         field = 2;
       } else if (field == 2) {

@@ -77,14 +77,15 @@ struct RadixItem {
 };
 
 // The indexes 0..n-1 in ascending order of keys[i]; equal keys keep index order (an LSD
-// radix sort, stable by construction).
+// radix sort, stable by construction). Empties keys as soon as they are copied, so that
+// the sort of a large log never holds the keys and both arrays of items at once.
 template <class Key>
-std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys, std::uint64_t maxKey) {
+std::vector<int> StableRadixOrder(std::vector<std::uint64_t>& keys, std::uint64_t maxKey) {
   constexpr int kBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
   constexpr int kDigits = (static_cast<int>(sizeof(Key)) * 8 + kBits - 1) / kBits;
   const std::size_t n = keys.size();
-  std::vector<RadixItem<Key>> from(n), to(n);
+  std::vector<RadixItem<Key>> from(n);
   // One pass counts every digit.
   std::vector<std::size_t> counts(kBuckets * kDigits);
   for (std::size_t i = 0; i < n; ++i) {
@@ -92,6 +93,8 @@ std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys, std::u
     from[i] = {k, static_cast<int>(i)};
     for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
   }
+  std::vector<std::uint64_t>().swap(keys);
+  std::vector<RadixItem<Key>> to(n);
   for (int d = 0; d < kDigits && (maxKey >> (d * kBits)) != 0; ++d) {
     std::size_t* start = &counts[d * kBuckets];
     if (std::find(start, start + kBuckets, n) != start + kBuckets) continue;  // one digit value only
@@ -101,12 +104,13 @@ std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys, std::u
     for (const RadixItem<Key>& item : from) to[start[(item.key >> shift) & (kBuckets - 1)]++] = item;
     from.swap(to);
   }
+  std::vector<RadixItem<Key>>().swap(to);
   std::vector<int> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = from[i].index;
   return order;
 }
 
-std::vector<int> StableRadixOrder(const std::vector<std::uint64_t>& keys) {
+std::vector<int> StableRadixOrder(std::vector<std::uint64_t>& keys) {
   const std::uint64_t maxKey = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
   if (maxKey <= UINT32_MAX) return StableRadixOrder<std::uint32_t>(keys, maxKey);
   return StableRadixOrder<std::uint64_t>(keys, maxKey);

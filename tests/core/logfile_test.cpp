@@ -192,6 +192,31 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NulEndsTheDate", Bytes("2024-03-07\0T08:15\ta\t1\n"), {"20240307 10000 'a' 1 [] -1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines in a row that share a date's first bytes read each as it would alone, whatever
+// form, time or fault the line before had.
+TEST_F(LogFileTest, LinesInARowReadTheirDatesAsAlone) {
+  const std::vector<std::string> fields = {
+      "2024-03-07",       "2024-03-07T08:15", "2024-03-07T25:61", "2024-03-07 08:15", "2024-03-07T8:15",
+      "2024-03-07x",      "2024-03-07",       "2024-02-30",       "2024-02-30T10:00", "2024-03-07T23:59",
+      "2024-03-07T0a:15", "2024-03-0",        "2024-03-07",       "2024/03/07 08:15", "2024-03-07T08:15",
+      "2024-03-07 ",      "0000-03-07",       "0000-03-07T01:00", "2024-03-07",       "2024-03-07T08-15",
+  };
+  std::string all;
+  std::vector<std::string> alone;
+  int lossy = 0, undated = 0;
+  for (const std::string& f : fields) {
+    all += f + "\tx\t1\n";
+    Load(f + "\tx\t1\n");
+    alone.push_back(Loaded().at(0));
+    lossy += s.file.lossyLines;
+    undated += s.file.undatedLines;
+  }
+  Load(all);
+  EXPECT_EQ(Loaded(), alone);
+  EXPECT_EQ(s.file.lossyLines, lossy);
+  EXPECT_EQ(s.file.undatedLines, undated);
+}
+
 TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
   testing::AddEntry(s, 20200101, "old", 1, {"Old"});
   s.CurrentFile = "current.txt";
