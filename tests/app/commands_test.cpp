@@ -634,6 +634,23 @@ TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
   EXPECT_NE(Window().findChild<QWidget*>(QStringLiteral("historyWindow")), nullptr);
 }
 
+// A key added to the window is a key the README's table lists.
+TEST_F(CommandTest, TheReadmeListsEveryKeyOfTheWindow) {
+  StartWith({});
+  const std::string readme = ReadFile(std::filesystem::path(BRIVO_SOURCE_DIR) / "README.md");
+  const std::size_t from = readme.find("| Key | In the main window |");
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = readme.substr(from, readme.find("\n\n", from) - from);
+  int keys = 0;
+  for (QAction* action : Window().actions())
+    for (const QKeySequence& key : action->shortcuts()) {
+      const std::string text = key.toString(QKeySequence::PortableText).toStdString();
+      EXPECT_NE(table.find("`" + text + "`"), std::string::npos) << text;
+      ++keys;
+    }
+  EXPECT_GT(keys, 0);
+}
+
 TEST_F(CommandTest, AltAndF10OpenTheBarsButtons) {
   StartWith(kTagged);
   Window().activateWindow();

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+
 #include <QToolTip>
+#include <cstdlib>
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
@@ -244,6 +246,10 @@ TEST_F(ListTest, AnEmptyLogShowsAHintUntilItHasAnEntry) {
   EXPECT_EQ(List().Hint().toStdString(), "No entries yet: Insert adds one, Ctrl+V pastes a line");
   EXPECT_GT(InkBelowTheRows(List()), 0);
   EXPECT_EQ(Model().rowCount(), 1);  // the end row stays
+  // With BRIVO_SCREENSHOTS set to a folder: docs/empty-log.png.
+  if (const char* dir = std::getenv("BRIVO_SCREENSHOTS")) {
+    EXPECT_TRUE(Window().grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/empty-log.png"), "PNG"));
+  }
   services.clipboardText = []() -> std::optional<std::string> { return "2024-06-20\tFirst\t1"; };
   Command(kCmdPaste);
   EXPECT_TRUE(List().Hint().isEmpty());
