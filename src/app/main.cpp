@@ -88,12 +88,16 @@ int main(int argc, char** argv) {
   // A log can only be saved into a folder that exists.
   QDir().mkpath(QFileInfo(QString::fromStdString(defaultLogFile)).absolutePath());
 
+  // A later start may name a file while the start-up still shows a message.
+  QStringList early;
+  instance.onOpen = [&early](const QString& path) { early.append(path); };
   brivo::Session session;
   brivo::MainWindow window(session, defaultLogFile, file->toStdString());
   instance.onActivate = [&window] { window.Raise(); };
   instance.onOpen = [&window](const QString& path) { window.OpenRequested(path.toStdString()); };
   window.show();
   window.Raise();
+  if (!early.isEmpty()) window.OpenRequested(early.last().toStdString());
   if (unanswered) brivo::ReportNoAnswer(&window);
   return app.exec();
 }

@@ -10,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -540,6 +541,17 @@ void MainWindow::Raise() {
   show();
   raise();
   activateWindow();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const bool undo = event->matches(QKeySequence::Undo);
+  if (undo || event->matches(QKeySequence::Redo) ||
+      (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Y)) {
+    NothingDone(undo ? QStringLiteral("Undo: nothing to undo.") : QStringLiteral("Redo: nothing to redo."));
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Undo and Redo with nothing to take back: their actions are off, the key still says so.
+  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
   // Exit tries a failed save again and asks before a change is lost.

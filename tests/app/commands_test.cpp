@@ -466,6 +466,7 @@ TEST_F(CommandTest, CtrlCCopiesTheFocusedEntryAsTheLinePasteReads) {
   Focus(0);
   QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2024-06-05T08:30\tBike ride\t5\tx\ty");
+  EXPECT_EQ(Status(), "Copied as a log line: Ctrl+V pastes it.");
   Command(kCmdPaste);
   ASSERT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(s.EntryList[0].subject, s.EntryList[1].subject);
@@ -594,6 +595,31 @@ TEST_F(CommandTest, CommandsThatDoNothingHereSayWhy) {
     EXPECT_TRUE(Window().findChild<QTimer*>(QStringLiteral("statusTimer"))->isActive());  // it fades
     services.clipboardText = []() -> std::optional<std::string> { return "2024-06-20\tPasted\t3\tx"; };
   }
+}
+
+// The keys of what is not a menu command say so too.
+TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
+  StartWith({"2024-06-01\tA\t4"});
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::string said;
+  } cases[] = {
+      {Qt::Key_Z, Qt::ControlModifier, "Undo: nothing to undo."},
+      {Qt::Key_Y, Qt::ControlModifier, "Redo: nothing to redo."},
+      {Qt::Key_C, Qt::ControlModifier, "Copy: the end row holds no entry; pick an entry."},
+      {Qt::Key_Return, Qt::NoModifier, "Next: no entry has a tag yet."},  // the action key on the end row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    Focus(1);
+    QTest::keyClick(&List(), c.key, c.modifiers);
+    EXPECT_EQ(Status(), c.said);
+    EXPECT_EQ(s.ViewMode, kViewAll);
+  }
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
