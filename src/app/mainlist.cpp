@@ -80,6 +80,12 @@ void MainList::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // The desktop's other key for a context menu, beside the Menu key.
+  if (mods == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+    if (onContextMenu) onContextMenu(FocusedRowPoint());
+    event->accept();
+    return;
+  }
   if (plain) {
     const int rows = model() ? model()->rowCount() : 0;
     switch (event->key()) {

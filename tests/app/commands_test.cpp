@@ -683,7 +683,8 @@ TEST_F(CommandTest, AltAndF10OpenTheBarsButtons) {
   QApplication::setActiveWindow(&Window());
   QTest::keyClick(&List(), Qt::Key_F, Qt::AltModifier);
   QTest::keyClick(&List(), Qt::Key_F10);
-  EXPECT_EQ(menus, (std::vector<std::string>{"File", "File"}));
+  QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);  // the context menu
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "File", "Edit"}));
   Focus(1);
   QTest::keyClick(&List(), Qt::Key_V, Qt::AltModifier);  // View, on the focused entry
   EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
