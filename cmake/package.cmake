@@ -1,8 +1,7 @@
-# What a desktop needs of Brivo besides the programs (icon, AppStream metainfo, manual
+# What a desktop needs of Brivo besides the programs and their icon (AppStream metainfo, manual
 # pages, bash completion), and the Debian package of it all: scripts/package runs cpack.
 include(GNUInstallDirs)
 
-install(FILES packaging/brivo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/org.ovanta.Brivo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/brivo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME brivo-cli)

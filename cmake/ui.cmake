@@ -6,6 +6,14 @@ set(CMAKE_AUTOMOC ON)
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
 brivo_warnings(brivo_ui)
+# The window's icon, as PNGs drawn from packaging/brivo.svg (rsvg-convert -w N -h N): Qt reads
+# them without its SVG plugin.
+set(brivo_icon_sizes 16 32 48 64 128 256)
+set(brivo_icon_files)
+foreach(size ${brivo_icon_sizes})
+  list(APPEND brivo_icon_files packaging/icons/brivo-${size}.png)
+endforeach()
+qt_add_resources(brivo_ui brivo_icons PREFIX /icons BASE packaging/icons FILES ${brivo_icon_files})
 
 add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)
@@ -13,6 +21,11 @@ target_compile_definitions(brivo PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo)
 install(TARGETS brivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES src/app/brivo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/brivo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size ${brivo_icon_sizes})
+  install(FILES packaging/icons/brivo-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME brivo.png)
+endforeach()
 
 add_executable(brivo_ui_tests ${BRIVO_UI_TEST_SOURCES})
 target_include_directories(brivo_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)

@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPoint>
 
@@ -50,17 +51,19 @@ void AfterEntryDialog(const std::optional<Change>& applied, HistoryStep& step) {
 void CmdView() {
   Session& s = *shell.session;
   const int row = FocusedRow();
-  if (row < 0) return;
+  if (row < 0) return NothingDone(QStringLiteral("View: no row is selected."));
   if (InNextView()) {
     const std::optional<RowSummary> summary = NextRowSummary(s, row);
-    if (!summary) return;
+    if (!summary) return NothingDone(QStringLiteral("View: the today row holds no entry."));
     ViewEntryDialog(shell.window, s, *summary);
   } else if (const int entry = s.EntryOfRow(row); entry >= 0) {
     ViewEntryDialog(shell.window, s, s.EntryList[entry]);
   } else {
     // The end row of a view shows its predicted date.
+    if (s.ViewMode == kViewAll) return NothingDone(NoEntryHere("View"));
     const std::optional<RowSummary> summary = s.IsEndRow(row) ? EndRowSummary(s) : std::nullopt;
-    if (!summary) return;
+    if (!summary)
+      return NothingDone(QStringLiteral("View: no predicted date; it needs two rows or more in date order."));
     ViewEntryDialog(shell.window, s, *summary);
   }
   s.RefreshToday();
@@ -70,9 +73,10 @@ void CmdView() {
 // Edit replaces the focused entry, Dupli adds the draft as a new one.
 void CmdEditOrDupli(bool replace) {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  const char* name = replace ? "Edit" : "Dupli";
+  if (InNextView()) return NothingDone(NotInNextView(name));
   const int entry = FocusedEntry();
-  if (entry < 0) return;
+  if (entry < 0) return NothingDone(NoEntryHere(name));
   HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s, s.EntryList[entry]);
   std::optional<Change> applied;
@@ -86,7 +90,7 @@ void CmdEditOrDupli(bool replace) {
 
 void CmdAdd() {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  if (InNextView()) return NothingDone(NotInNextView("Add"));
   HistoryStep step = StepBefore(s, ChangeKind::Add, -1);
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s);
   std::optional<Change> applied;
@@ -96,8 +100,10 @@ void CmdAdd() {
 
 void CmdDel() {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  if (InNextView()) return NothingDone(NotInNextView("Del"));
   const int row = FocusedRow();
+  // No question whose answer could not delete anything.
+  if (s.EntryOfRow(row) < 0) return NothingDone(NoEntryHere("Del"));
   if (DeleteAsks(s, row) && !ConfirmDelete()) {
     FocusList();
     return;
@@ -111,27 +117,26 @@ void CmdDel() {
 
 void CmdPaste() {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  if (InNextView()) return NothingDone(NotInNextView("Paste"));
   const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
-  // A clipboard that holds no line to import says nothing.
+  if (!text || text->empty()) return NothingDone(QStringLiteral("Paste: the clipboard holds no text."));
   Change applied;
   HistoryStep step = StepBefore(s, ChangeKind::Import, -1);
-  if (text && ImportLine(s, *text, &applied))
-    EntryChangeRefresh(applied, &step);
-  else
-    FocusList();
+  const Result imported = ImportLine(s, *text, &applied);
+  if (imported) return EntryChangeRefresh(applied, &step);
+  const std::string why = imported.problems.empty() ? std::string() : RefusalText(imported.problems.front());
+  NothingDone(QStringLiteral("Paste: %1.").arg(QString::fromStdString(why)));
 }
 
 void CmdTagIns() {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  if (InNextView()) return NothingDone(NotInNextView("TagIns"));
   const int focused = FocusedRow();
   const std::optional<TagInsRequest> request = TagInsDialog(shell.window, s);
+  if (!request) return FocusList();
   Change applied;
-  if (!request || ApplyTagToView(s, request->tag, request->position, request->name, &applied) == 0) {
-    FocusList();
-    return;
-  }
+  if (ApplyTagToView(s, request->tag, request->position, request->name, &applied) == 0)
+    return NothingDone(QStringLiteral("TagIns: no entry changed."));
   HistoryStep step = StepBefore(s, ChangeKind::Tag, -1);
   StepApplied(s, step, applied);
   ViewChange change = RefreshAfterTagIns(s, focused, applied);
@@ -160,14 +165,16 @@ bool Succeeded(const Result& result) {
 
 void CmdOpen() {
   Session& s = *shell.session;
-  const std::string path = AskOpenPath(shell.window);
+  // Where the open log is: its neighbours are the likeliest other logs.
+  const std::string folder =
+      s.CurrentFile.empty() ? std::string()
+                            : QFileInfo(QString::fromStdString(s.CurrentFile)).absolutePath().toStdString();
+  const std::string path = AskOpenPath(shell.window, folder);
   if (path.empty()) {
     FocusList();
     return;
   }
-  if (!Succeeded(OpenCommand(s, path))) return;
-  FinishFileSwitch(s);
-  ShowSwitchedFile();
+  OpenLogFile(path);
 }
 
 // A view written over the open log removes the entries outside it from the file: say so
@@ -183,7 +190,7 @@ bool ConfirmSaveAsTarget(const Session& s, const SavePath& target) {
 
 void CmdSaveAs() {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  if (InNextView()) return NothingDone(NotInNextView("SaveAs"));
   const SavePath target = AskSavePath(shell.window, s.CurrentFile);
   const std::string& path = target.path;
   if (path.empty() || !ConfirmSaveAsTarget(s, target)) {
@@ -221,16 +228,28 @@ void CmdWidthSave() {
   if (shell.window) shell.window->Layout();
   SaveColumnWidths();
   SaveWidths(s);
+  if (shell.window) shell.window->ShowStatus(QStringLiteral("Column widths saved."));
   FocusList();
 }
 
 void CmdWidthFix() {
   shell.WidthFix = 1 - shell.WidthFix;
   if (shell.widthFixItem) shell.widthFixItem->setChecked(shell.WidthFix == 1);
+  if (shell.window)
+    shell.window->ShowStatus(shell.WidthFix == 1
+                                 ? QStringLiteral("WidthFix: the columns keep their widths.")
+                                 : QStringLiteral("WidthFix off: the columns follow the window's width."));
   FocusList();
 }
 
 }  // namespace
+
+void OpenLogFile(const std::string& path) {
+  Session& s = *shell.session;
+  if (!Succeeded(OpenCommand(s, path))) return;
+  FinishFileSwitch(s);
+  ShowSwitchedFile();
+}
 
 void SaveLogElsewhere() {
   Session& s = *shell.session;
@@ -306,13 +325,21 @@ void OnCommand(int id) {
   }
 }
 
+void OnRowDoubleClick(int row) {
+  const Session& s = *shell.session;
+  if (row < 0) return;
+  OnCommand(InNextView() || s.EntryOfRow(row) < 0 ? kCmdView : kCmdEdit);
+}
+
 void OnContextMenu(int globalX, int globalY) {
   Session& s = *shell.session;
   if (shell.ActionKeyState == 1 && s.options.Action != 0) {
     // Holding the action key: Home, on a fresh clock.
     s.RefreshToday();
     CmdHome();
-  } else if (!InNextView() && shell.editMenu) {
+  } else if (InNextView()) {
+    NothingDone(QStringLiteral("The Edit menu works on entries: not in the Next view."));
+  } else if (shell.editMenu) {
     shell.ActionKeyState = 2;
     // The chosen item runs through its own triggered connection, as a menu command.
     QAction* chosen = RunMenu(*shell.editMenu, QPoint(globalX, globalY));

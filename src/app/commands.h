@@ -21,9 +21,16 @@ void EntryChangeRefresh(const Change& applied, HistoryStep* step = nullptr);
 // file another program had changed, and offers Save As when the log may not be written.
 void ShowEntryChange(ViewChange change);
 
+// What Open does with the path chosen: path becomes the log in use (and the one the next
+// start opens), or the list stays and the reason is shown.
+void OpenLogFile(const std::string& path);
+
 // Save As for a log that cannot be saved where it is: the chosen file is written and becomes
 // the log in use.
 void SaveLogElsewhere();
+
+// A double-click on row (the focused row): Edit on an entry, View on a Next row or an end row.
+void OnRowDoubleClick(int row);
 
 // The context menu at globalPos (right-click, press-and-hold, or the action key held).
 void OnContextMenu(int globalX, int globalY);

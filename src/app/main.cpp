@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "app/mainwindow.h"
@@ -16,12 +18,37 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: brivo [--help] [--version]\n"
-    "A personal log of dated events, in one window (the log of the last run, else\n"
-    "<Documents>/Brivo.txt). brivo-cli reads the same log in a terminal.\n"
+    "Usage: brivo [--help] [--version] [FILE]\n"
+    "A personal log of dated events, in one window: FILE, as File, Open opens it (and the\n"
+    "next start opens it again), else the log of the last run, else <Documents>/Brivo.txt.\n"
+    "With a window already open, that window comes to the front and opens FILE.\n"
+    "brivo-cli reads the same log in a terminal.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n";
+
+// The one FILE of the command line (Qt's own options already taken out), made absolute: a
+// running window elsewhere opens it. Empty for none; nullopt after an error, said on stderr.
+std::optional<QString> FileArgument(const QStringList& args) {
+  QStringList files;
+  bool options = true;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (options && arg == QLatin1String("--")) {
+      options = false;
+    } else if (options && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
+      std::fprintf(stderr, "brivo: unknown option '%s'\n%s", arg.toLocal8Bit().constData(), kUsage);
+      return std::nullopt;
+    } else {
+      files.append(arg);
+    }
+  }
+  if (files.size() > 1) {
+    std::fprintf(stderr, "brivo: one FILE at most\n%s", kUsage);
+    return std::nullopt;
+  }
+  return files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath();
+}
 
 }  // namespace
 
@@ -29,6 +56,7 @@ int main(int argc, char** argv) {
   // Answered before any display is needed: they work in a terminal without one.
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -42,11 +70,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Brivo"));
   QApplication::setOrganizationName(QStringLiteral("ovanta"));
   QApplication::setDesktopFileName(QStringLiteral("brivo"));
+  QApplication::setWindowIcon(brivo::AppIcon());
+  const std::optional<QString> file = FileArgument(QApplication::arguments());
+  if (!file) return 2;
 
   brivo::SingleInstance instance;
   bool unanswered = false;
   if (!brivo::ClaimInstance(instance)) {
-    if (brivo::NotifyRunningInstance()) return 0;
+    if (brivo::NotifyRunningInstance(2500, *file)) return 0;
     // The first may have just ended; otherwise it hangs, and this start runs unguarded.
     unanswered = !brivo::ClaimInstance(instance);
   }
@@ -57,11 +88,16 @@ int main(int argc, char** argv) {
   // A log can only be saved into a folder that exists.
   QDir().mkpath(QFileInfo(QString::fromStdString(defaultLogFile)).absolutePath());
 
+  // A later start may name a file while the start-up still shows a message.
+  QStringList early;
+  instance.onOpen = [&early](const QString& path) { early.append(path); };
   brivo::Session session;
-  brivo::MainWindow window(session, defaultLogFile);
+  brivo::MainWindow window(session, defaultLogFile, file->toStdString());
   instance.onActivate = [&window] { window.Raise(); };
+  instance.onOpen = [&window](const QString& path) { window.OpenRequested(path.toStdString()); };
   window.show();
   window.Raise();
+  if (!early.isEmpty()) window.OpenRequested(early.last().toStdString());
   if (unanswered) brivo::ReportNoAnswer(&window);
   return app.exec();
 }

@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleHints>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -29,6 +31,9 @@ MainList::MainList(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
+  // The arrow follows the session's sort state (ShowSortArrow); Qt's own sorting stays off.
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   holdTimer_.setSingleShot(true);
   holdTimer_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
   connect(&holdTimer_, &QTimer::timeout, this, [this] {
@@ -72,6 +77,12 @@ void MainList::keyPressEvent(QKeyEvent* event) {
   if ((plain || mods == Qt::ControlModifier) &&
       (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
     GoToRow(event->key() == Qt::Key_Home ? 0 : (model() ? model()->rowCount() : 0) - 1);
+    event->accept();
+    return;
+  }
+  // The desktop's other key for a context menu, beside the Menu key.
+  if (mods == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+    if (onContextMenu) onContextMenu(FocusedRowPoint());
     event->accept();
     return;
   }
@@ -146,6 +157,63 @@ void MainList::mouseMoveEvent(QMouseEvent* event) {
 void MainList::mouseReleaseEvent(QMouseEvent* event) {
   holdTimer_.stop();
   QTableView::mouseReleaseEvent(event);
+}
+
+void MainList::mouseDoubleClickEvent(QMouseEvent* event) {
+  holdTimer_.stop();
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !index.isValid()) {
+    QTableView::mouseDoubleClickEvent(event);
+    return;
+  }
+  event->accept();
+  selectionModel()->setCurrentIndex(model()->index(index.row(), kColSubj),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (onDoubleClick) onDoubleClick(index.row());
+}
+
+void MainList::SetHint(const QString& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  viewport()->update();
+}
+
+void MainList::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (hint_.isEmpty() || !model()) return;
+  const int rows = model()->rowCount();
+  const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+  const int margin = fontMetrics().height();
+  const QRect room = viewport()->rect().adjusted(margin, top + margin, -margin, -margin);
+  if (room.height() <= 0 || room.width() <= 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, hint_);
+}
+
+QString MainList::TipAt(const QModelIndex& index) const {
+  if (!index.isValid() || !model()) return {};
+  QString tip = model()->data(index, Qt::ToolTipRole).toString();
+  const QString text = model()->data(index, Qt::DisplayRole).toString();
+  if (text.isEmpty()) return tip;
+  // Cut exactly when the delegate would need more than the cell: then it elides the text.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  if (itemDelegateForIndex(index)->sizeHint(option, index).width() <= option.rect.width()) return tip;
+  return tip.isEmpty() ? text : text + QLatin1Char('\n') + tip;
+}
+
+bool MainList::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString tip = TipAt(index);
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+  return true;
 }
 
 }  // namespace brivo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <QTableView>
 #include <QTimer>
 
@@ -25,6 +26,15 @@ class MainList : public QTableView {
   std::function<void()> onEscape;
   // A context menu asked for at globalPos (right-click or press-and-hold).
   std::function<void(QPoint globalPos)> onContextMenu;
+  // A row double-clicked with the left button; it is the focused row by then.
+  std::function<void(int row)> onDoubleClick;
+
+  // A hint drawn in the free part of the list (an empty log's first steps); empty for none.
+  void SetHint(const QString& hint);
+  QString Hint() const { return hint_; }
+  // What the pointer resting on index shows: the whole text of a cell its column cuts, and
+  // the model's own tooltip (a Next row's due window). Empty for none.
+  QString TipAt(const QModelIndex& index) const;
 
   // The focused row, or -1.
   int FocusedRow() const;
@@ -38,6 +48,9 @@ class MainList : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void Page(int key);
@@ -45,6 +58,7 @@ class MainList : public QTableView {
   void GoToRow(int row);
   QTimer holdTimer_;  // press-and-hold with the pointer
   QPoint holdPos_;
+  QString hint_;
 };
 
 // The one main list and the geometry the shell gives it.

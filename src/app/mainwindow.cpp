@@ -10,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,6 +34,8 @@
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
+#include "app/qt/dialogrunner.h"
+#include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
 #include "app/rows.h"
 #include "app/shell.h"
@@ -52,6 +56,15 @@ Shell shell;
 
 namespace {
 
+QList<QKeySequence> KeysOf(int id) {
+  QList<QKeySequence> keys;
+  for (const CommandKeys& k : CommandShortcuts())
+    if (k.id == id)
+      for (const char* key : k.keys)
+        if (key) keys.append(QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText));
+  return keys;
+}
+
 QMenu* BuildMenu(const char* title, std::span<const MenuItem> items, QWidget* parent) {
   auto* menu = new QMenu(QString::fromUtf8(title), parent);
   for (const MenuItem& item : items) {
@@ -65,6 +78,10 @@ QMenu* BuildMenu(const char* title, std::span<const MenuItem> items, QWidget* pa
     action->setData(item.id);
     action->setCheckable(item.checkable);
     action->setEnabled(!item.grayed);
+    // The menu shows the key; the window's own action of the command answers it, so this one
+    // only ever hears it while its menu has the focus.
+    action->setShortcuts(KeysOf(item.id));
+    action->setShortcutContext(Qt::WidgetShortcut);
     const int id = item.id;
     QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
     if (id == kCmdWidthFix) shell.widthFixItem = action;
@@ -108,18 +125,27 @@ void SaveWindowPlace(const QRect& place) {
 
 }  // namespace
 
+QIcon AppIcon() {
+  // Drawn sizes from packaging/brivo.svg: a PNG needs no SVG plugin, and small sizes stay sharp.
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/brivo-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 std::string DocumentsLogPath() {
   QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (docs.isEmpty()) docs = QDir::homePath();
   return QDir(docs).filePath(QStringLiteral("Brivo.txt")).toStdString();
 }
 
-MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
+MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string& openFile, QWidget* parent)
     : QMainWindow(parent), session_(s), defaultLogFile_(std::move(defaultLogFile)) {
   shell = Shell{};
   shell.session = &s;
   shell.window = this;
   setWindowTitle(QStringLiteral("Brivo"));
+  setWindowIcon(AppIcon());
   PlaceWindow();
 
   CreateMenuBar();
@@ -147,6 +173,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
     OnContextMenu(at.x(), at.y());
   };
   list->onContextMenu = [](QPoint at) { OnContextMenu(at.x(), at.y()); };
+  list->onDoubleClick = [](int row) { OnRowDoubleClick(row); };
   list->onEscape = [] {
     if (shell.session->ViewMode != kViewAll) OnCommand(kCmdHome);
   };
@@ -159,7 +186,22 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, QWidget* parent)
   list->setPalette(palette);
 
   s.RefreshToday();
-  if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
+  bool opened = false;
+  if (!openFile.empty()) {
+    const Result asked = OpenCommand(s, openFile);
+    if (asked) {
+      FinishFileSwitch(s);
+      ResetView();
+      ShowRows(static_cast<int>(s.EntryList.size()));
+      ShowResult(LoadNotices(s));
+      opened = true;
+    } else {
+      ShowResult(asked);
+    }
+  }
+  if (opened) {
+    // The file named on the command line is the log in use.
+  } else if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
     ArrangeLoadedLog(s);
     ResetView();
     ShowRows(static_cast<int>(s.EntryList.size()));
@@ -296,6 +338,16 @@ void MainWindow::ReloadChangedLog() {
                   .arg(dropped));
 }
 
+void MainWindow::OpenRequested(const std::string& path) {
+  // Not under a dialog that holds an entry, nor a menu about to run a command.
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    QTimer::singleShot(500, this, [this, path] { OpenRequested(path); });
+    return;
+  }
+  if (SameFile(path, session_.CurrentFile)) return;
+  OpenLogFile(path);
+}
+
 void MainWindow::ShowStatus(const QString& text) {
   if (!status_) return;
   status_->setText(text);
@@ -358,9 +410,14 @@ void MainWindow::CreateMenuBar() {
     button->setText(QString::fromStdString(LoadString(b.stringId)));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
+    // The letter Alt opens underlined; the window's own keys answer it (CreateShortcuts).
+    button->setText(QLatin1Char('&') + button->text());
+    button->setShortcut(QKeySequence());
     if (b.dropDown) {
+      fileButton_ = button;
       button->setMenu(shell.fileMenu);
       button->setPopupMode(QToolButton::InstantPopup);
+      button->setObjectName(QStringLiteral("fileButton"));
     } else {
       const int id = b.id;
       connect(button, &QToolButton::clicked, this, [id] { OnCommand(id); });
@@ -375,6 +432,7 @@ void MainWindow::CreateMenuBar() {
   status_->setContentsMargins(8, 0, 4, 0);
   bar->addWidget(status_);
   statusTimer_ = new QTimer(this);
+  statusTimer_->setObjectName(QStringLiteral("statusTimer"));
   statusTimer_->setSingleShot(true);
   statusTimer_->setInterval(8000);
   connect(statusTimer_, &QTimer::timeout, status_, [this] {
@@ -388,43 +446,57 @@ void MainWindow::CreateShortcuts() {
     int id;
     QList<QKeySequence> keys;
   };
-  const Key keys[] = {
-      {kCmdAdd, {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}},
-      {kCmdDel, {QKeySequence(Qt::Key_Delete)}},
-      {kCmdEdit, {QKeySequence(Qt::CTRL | Qt::Key_E)}},
-      {kCmdDupli, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
-      {kCmdFilter, {QKeySequence(Qt::CTRL | Qt::Key_F)}},
-      {kCmdPaste, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
-      {kCmdOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-      {kCmdSaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
-      {kCmdHome, {QKeySequence(Qt::ALT | Qt::Key_Home)}},
-      {kCmdNext, {QKeySequence(Qt::CTRL | Qt::Key_T)}},
-      {kCmdTagList, {QKeySequence(Qt::CTRL | Qt::Key_L)}},
-      {kCmdReverse, {QKeySequence(Qt::CTRL | Qt::Key_R)}},
-      {kCmdOption, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}},
-      {kCmdExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
-      {kCmdChart, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
-  };
   // Ctrl+C: the focused entry as the one log line that Paste reads back.
   auto* copy = new QAction(this);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WindowShortcut);
   connect(copy, &QAction::triggered, this, [this] {
     const int entry = session_.EntryOfRow(FocusedRow());
-    if (entry < 0) return;
+    if (entry < 0) return NothingDone(NoEntryHere("Copy"));
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(SavedLine(session_, session_.EntryList[static_cast<std::size_t>(entry)])));
+    ShowStatus(QStringLiteral("Copied as a log line: Ctrl+V pastes it."));
   });
   addAction(copy);
-  for (const Key& k : keys) {
+  for (const CommandKeys& k : CommandShortcuts()) {
     auto* action = new QAction(this);
-    action->setShortcuts(k.keys);
+    action->setShortcuts(KeysOf(k.id));
     action->setShortcutContext(Qt::WindowShortcut);
     action->setData(k.id);
     const int id = k.id;
     connect(action, &QAction::triggered, this, [id] { OnCommand(id); });
     addAction(action);
   }
+  // The bar's buttons, as a menu bar's: Alt+V presses View, Alt+F and F10 open File.
+  const struct {
+    QKeySequence key;
+    std::function<void()> run;
+  } barKeys[] = {
+      {QKeySequence(Qt::ALT | Qt::Key_V), [] { OnCommand(kCmdView); }},
+      {QKeySequence(Qt::ALT | Qt::Key_F), [this] { ShowFileMenu(); }},
+      {QKeySequence(Qt::Key_F10), [this] { ShowFileMenu(); }},
+  };
+  for (const auto& k : barKeys) {
+    auto* action = new QAction(this);
+    action->setShortcut(k.key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, k.run);
+    addAction(action);
+  }
+}
+
+void MainWindow::ShowFileMenu() {
+  if (!shell.fileMenu || !fileButton_) return;
+  // Where the button itself opens it: under the bar, or above it at the screen's foot.
+  const QPoint below = fileButton_->mapToGlobal(QPoint(0, fileButton_->height()));
+  const QScreen* on = fileButton_->screen();
+  const int height = shell.fileMenu->sizeHint().height();
+  QPoint at = below;
+  if (on && below.y() + height > on->availableGeometry().bottom())
+    at = fileButton_->mapToGlobal(QPoint(0, -height));
+  fileButton_->setDown(true);
+  RunMenu(*shell.fileMenu, at);
+  fileButton_->setDown(false);
 }
 
 void MainWindow::Layout() {
@@ -469,6 +541,17 @@ void MainWindow::Raise() {
   show();
   raise();
   activateWindow();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const bool undo = event->matches(QKeySequence::Undo);
+  if (undo || event->matches(QKeySequence::Redo) ||
+      (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Y)) {
+    NothingDone(undo ? QStringLiteral("Undo: nothing to undo.") : QStringLiteral("Redo: nothing to redo."));
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

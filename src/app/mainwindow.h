@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QMainWindow>
 #include <QRect>
 
@@ -12,6 +13,7 @@
 class QFileSystemWatcher;
 class QLabel;
 class QTimer;
+class QToolButton;
 
 namespace brivo {
 
@@ -24,7 +26,10 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   // The window over session s; defaultLogFile is the log used when the settings name none.
-  MainWindow(Session& s, std::string defaultLogFile, QWidget* parent = nullptr);
+  // With openFile (brivo FILE) the start opens that file as Open would, instead of the log of
+  // the last run; should it fail, the reason is shown and that log opens.
+  MainWindow(Session& s, std::string defaultLogFile, const std::string& openFile = {},
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   Session& session() const { return session_; }
@@ -43,12 +48,16 @@ class MainWindow : public QMainWindow {
   void WatchLog();
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
+  // A later start named path: opened as Open would, once no dialog or menu is open here.
+  void OpenRequested(const std::string& path);
   // Reads the clock again and repaints the rows in sight, so that relative times and the
   // colours of today stay true in a window left open (every minute, and on activation).
   void RefreshNow();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Undo and Redo with nothing to take back: their actions are off, the key still says so.
+  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
   // Exit tries a failed save again and asks before a change is lost.
@@ -62,11 +71,14 @@ class MainWindow : public QMainWindow {
   void CreateShortcuts();
   void CreateWatcher();
   void CreateClock();
+  // The "File" menu at its button, as a click opens it (Alt+F, F10).
+  void ShowFileMenu();
   Session& session_;
   std::string defaultLogFile_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
   QLabel* status_ = nullptr;
+  QToolButton* fileButton_ = nullptr;
   QTimer* statusTimer_ = nullptr;
   QTimer* minuteTimer_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
@@ -75,6 +87,9 @@ class MainWindow : public QMainWindow {
 // Where the window opens in a screen's free area: the saved place (else 480 x 640 at the
 // area's corner), made small enough to fit with a window manager's frame, moved inside.
 QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom);
+
+// The program's icon, in every size it is drawn at.
+QIcon AppIcon();
 
 // <Documents>/Brivo.txt, the log used when the settings name none.
 std::string DocumentsLogPath();

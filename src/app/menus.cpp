@@ -38,9 +38,21 @@ constexpr MenuBarButton kMenuBar101[] = {
     {kCmdFile, kStrFile, true, 1},
 };
 
+constexpr CommandKeys kCommandKeys[] = {
+    {kCmdAdd, {"Ins", "Ctrl+N"}},       {kCmdDel, {"Del", nullptr}},
+    {kCmdEdit, {"Ctrl+E", nullptr}},    {kCmdDupli, {"Ctrl+D", nullptr}},
+    {kCmdFilter, {"Ctrl+F", nullptr}},  {kCmdPaste, {"Ctrl+V", nullptr}},
+    {kCmdOpen, {"Ctrl+O", nullptr}},    {kCmdSaveAs, {"Ctrl+Shift+S", nullptr}},
+    {kCmdHome, {"Alt+Home", nullptr}},  {kCmdNext, {"Ctrl+T", nullptr}},
+    {kCmdTagList, {"Ctrl+L", nullptr}}, {kCmdReverse, {"Ctrl+R", nullptr}},
+    {kCmdOption, {"Ctrl+,", nullptr}},  {kCmdExit, {"Ctrl+Q", nullptr}},
+    {kCmdChart, {"Ctrl+H", nullptr}},
+};
+
 }  // namespace
 
 std::span<const MenuBarButton> MenuBar101() { return kMenuBar101; }
+std::span<const CommandKeys> CommandShortcuts() { return kCommandKeys; }
 std::span<const MenuItem> Menu101() { return kMenu101; }
 
 }  // namespace brivo

@@ -51,6 +51,14 @@ struct MenuBarButton {
 };
 
 std::span<const MenuBarButton> MenuBar101();
+
+// The desktop's keys of a command, in Qt's portable text ("Ctrl+E"); the first is the one
+// the menus show.
+struct CommandKeys {
+  int id;
+  const char* keys[2];
+};
+std::span<const CommandKeys> CommandShortcuts();
 // Menu 101: item 0 "View", item 1 the popup "File".
 std::span<const MenuItem> Menu101();
 // Positions inside "File".

@@ -7,6 +7,7 @@
 #include "app/columns.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
+#include "app/mainwindow.h"
 #include "core/actionkey.h"
 #include "core/headertext.h"
 #include "core/session.h"
@@ -38,8 +39,41 @@ void ShowRows(int row) {
   } else {
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
   }
+  const Session& s = *shell.session;
+  view->SetHint(s.EntryList.empty() && s.ViewMode == kViewAll ? QString::fromLatin1(kEmptyLogHint)
+                                                              : QString());
+  ShowSortArrow();
   view->viewport()->update();
   view->setFocus();
+}
+
+void ShowSortArrow() {
+  if (!mainList.view || !shell.session) return;
+  const Session& s = *shell.session;
+  QHeaderView* header = mainList.view->horizontalHeader();
+  const int column = s.SortColumn;
+  // The Next view has an order of its own; SortState 2 is what a descending sort leaves.
+  if (s.ViewMode >= kViewNext || column < kColDate || column > kColNum)
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+  else
+    header->setSortIndicator(column, s.SortState[column] == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void NothingDone(const QString& text) {
+  if (shell.window) shell.window->ShowStatus(text);
+  FocusList();
+}
+
+QString NotInNextView(const char* command) {
+  return QStringLiteral("%1: not in the Next view (Esc returns to the entries).").arg(QLatin1String(command));
+}
+
+QString NoEntryHere(const char* command) {
+  const Session& s = *shell.session;
+  const QString name = QLatin1String(command);
+  if (s.EntryList.empty()) return QStringLiteral("%1: the log has no entries yet.").arg(name);
+  if (FocusedRow() < 0) return QStringLiteral("%1: no row is selected.").arg(name);
+  return QStringLiteral("%1: the end row holds no entry; pick an entry.").arg(name);
 }
 
 bool InNextView() { return shell.session->ViewMode >= kViewNext; }
@@ -81,13 +115,20 @@ void ActionRow() {
     change.headerCode = kHeaderNext;
   }
   ApplyViewChange(change);
+  if (outcome.kind == ActionKind::NextView && change.row < 0)
+    NothingDone(QStringLiteral("Next: no entry has a tag yet."));
 }
 
 void OnColumnClick(int column) {
   Session& s = *shell.session;
-  if (s.ViewMode >= kViewNext || column < kColDate || column > kColNum) return;
+  if (column < kColDate || column > kColNum) return;
+  if (s.ViewMode >= kViewNext) {
+    ShowSortArrow();  // the header's click moved it
+    NothingDone(QStringLiteral("Sort: the Next view keeps its own order."));
+    return;
+  }
   const ColumnSortOutcome outcome = SortViewByColumn(s, column, FocusedRow());
-  if (!outcome.sorted) return;
+  if (!outcome.sorted) return ShowSortArrow();
   if (outcome.setIvalHeader) SetColumnHeader(kColIval, outcome.ivalHeader);
   ShowRows(outcome.row);
 }

@@ -2,6 +2,8 @@
 // the focused row (removal, the action key, column sorting).
 #pragma once
 
+#include <QString>
+
 #include "core/views.h"
 
 namespace brivo {
@@ -24,9 +26,22 @@ bool ConfirmDelete();
 void ApplyViewChange(const ViewChange& change);
 // The action key released on the focused row.
 void ActionRow();
+// The text an empty log shows in the list.
+inline constexpr char kEmptyLogHint[] = "No entries yet: Insert adds one, Ctrl+V pastes a line";
+// The header's sort arrow on the column the rows are sorted by, pointing their way; none in
+// the Next view.
+void ShowSortArrow();
 // A click on the header of list column `column`.
 void OnColumnClick(int column);
 // Puts the keyboard focus on the list.
 void FocusList();
+// A command that did nothing where it is says why in the window's fading status text (never
+// a box), then gives the list the focus.
+void NothingDone(const QString& text);
+// "<command>: not in the Next view (...)".
+QString NotInNextView(const char* command);
+// Why a command that needs an entry found none on the focused row (the end row, an empty
+// log, no row), as "<command>: ...".
+QString NoEntryHere(const char* command);
 
 }  // namespace brivo

@@ -2,6 +2,7 @@
 
 #include "app/columns.h"
 #include "app/dialogs/dialogs.h"
+#include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/rows.h"
 #include "app/shell.h"
@@ -37,7 +38,9 @@ void OpenNextView(int tag) {
   Session& s = *shell.session;
   const int row = EnterNextView(s, tag);
   if (row < 0) {
-    FocusList();
+    // The entries may have been sorted on the way: the rows shown are redrawn.
+    if (mainList.view) mainList.view->viewport()->update();
+    NothingDone(QStringLiteral("Next: no entry has a tag yet."));
     return;
   }
   ShowViewHeaders(kHeaderNext);
@@ -57,7 +60,7 @@ void CmdHome() {
 
 void CmdFilter() {
   Session& s = *shell.session;
-  if (InNextView()) return;
+  if (InNextView()) return NothingDone(NotInNextView("Filter"));
   s.ViewTag = kFilterViewTag;
   if (const auto request = FilterDialog(shell.window, s))
     BuildFilterView(s, request->criteria, request->refine);
@@ -66,7 +69,7 @@ void CmdFilter() {
 
 void CmdTagList() {
   Session& s = *shell.session;
-  if (NoTags()) return;
+  if (NoTags()) return NothingDone(QStringLiteral("TagList: the log has no tags yet."));
   s.ViewTag = kNoViewTag;
   if (const auto choice = TagListDialog(shell.window, s)) BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
@@ -74,10 +77,12 @@ void CmdTagList() {
 
 void CmdTag() {
   Session& s = *shell.session;
-  if (InNextView() || NoTags()) return;
+  if (InNextView()) return NothingDone(NotInNextView("Tag"));
+  if (NoTags()) return NothingDone(QStringLiteral("Tag: the log has no tags yet."));
   s.ViewTag = kNoViewTag;
   const int entry = s.EntryOfRow(FocusedRow());
-  if (entry < 0 || s.EntryList[entry].tags.empty()) return;
+  if (entry < 0) return NothingDone(NoEntryHere("Tag"));
+  if (s.EntryList[entry].tags.empty()) return NothingDone(QStringLiteral("Tag: this entry has no tags."));
   if (const auto choice = TagListDialog(shell.window, s, s.EntryList[entry]))
     BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
@@ -85,13 +90,21 @@ void CmdTag() {
 
 void CmdReverse() {
   Session& s = *shell.session;
-  if (ReverseCommand(s)) ShowView();
+  if (ReverseCommand(s)) return ShowView();
+  if (InNextView()) return NothingDone(NotInNextView("Reverse"));
+  if (s.ViewMode == kViewAll || s.ViewIndex.empty())
+    return NothingDone(QStringLiteral("Reverse: works in a view of some entries (Filter, a tag)."));
+  NothingDone(QStringLiteral("Reverse: the view holds every entry."));
 }
 
 void CmdOut() {
   Session& s = *shell.session;
-  if (s.ViewMode <= kViewAll || s.ViewMode >= kViewNext) return;
-  const ViewChange change = TakeRowOut(s, FocusedRow());
+  if (InNextView()) return NothingDone(NotInNextView("Out"));
+  if (s.ViewMode <= kViewAll)
+    return NothingDone(QStringLiteral("Out: takes rows out of a view (Filter, a tag), not of all entries."));
+  const int row = FocusedRow();
+  if (s.EntryOfRow(row) < 0) return NothingDone(NoEntryHere("Out"));
+  const ViewChange change = TakeRowOut(s, row);
   ApplyViewChange(change);
 }
 

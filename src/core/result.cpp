@@ -6,8 +6,6 @@
 
 namespace brivo {
 
-namespace {
-
 std::string RefusalText(const Problem& p) {
   switch (p.refusal) {
     case Refusal::Empty: return "the line is empty";
@@ -17,6 +15,8 @@ std::string RefusalText(const Problem& p) {
   }
   return "the line was refused";
 }
+
+namespace {
 
 // The message box the window shows for p; none for a refused line.
 std::optional<MessageRequest> BoxOf(const Problem& p) {

@@ -71,6 +71,9 @@ struct Result {
 // that does not fit says nothing.
 std::vector<MessageRequest> MessageBoxes(const Result& r);
 
+// Why an import refused its line (a LineRefused problem), as a clause: "the line is empty".
+std::string RefusalText(const Problem& p);
+
 // What brivo-cli prints on stderr for r: each message box as "<caption>: <text>", a refused
 // line as "brivo-cli: line refused: <why>", each on a line of its own; empty for success.
 std::string CliText(const Result& r);

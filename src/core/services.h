@@ -54,6 +54,7 @@ struct FileNameRecord {
   char16_t* lpstrFile = nullptr;  // path buffer, NUL-terminated
   std::uint32_t nMaxFile = 0;     // size of lpstrFile in characters
   std::uint32_t nFilterIndex = 0;
+  const char16_t* lpstrInitialDir = nullptr;  // the folder a prompt opens in; null for the default
   std::uint32_t Flags = 0;
 };
 

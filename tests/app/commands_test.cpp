@@ -8,8 +8,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include "app/columns.h"
 #include "app/dialogs/dialogframe.h"
@@ -69,6 +74,7 @@ TEST_F(CommandTest, NextViewRefusesEveryEntryCommand) {
     Command(c.id);
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Status(), std::string(c.name) + ": not in the Next view (Esc returns to the entries).");
     EXPECT_EQ(s.ViewMode, kViewNext);
     EXPECT_EQ(Model().rowCount(), rows);
     EXPECT_EQ(s.EntryList.size(), 4u);
@@ -330,10 +336,10 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
 
-  // The end row is asked about too, and then nothing goes.
+  // The end row holds nothing to delete: no question, the status line says so.
   Focus(4);
   Command(kCmdDel);
-  EXPECT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(s.EntryList.size(), 4u);
 
   Focus(1);
@@ -460,6 +466,7 @@ TEST_F(CommandTest, CtrlCCopiesTheFocusedEntryAsTheLinePasteReads) {
   Focus(0);
   QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2024-06-05T08:30\tBike ride\t5\tx\ty");
+  EXPECT_EQ(Status(), "Copied as a log line: Ctrl+V pastes it.");
   Command(kCmdPaste);
   ASSERT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(s.EntryList[0].subject, s.EntryList[1].subject);
@@ -479,6 +486,278 @@ TEST_F(CommandTest, TheTitleNamesTheOpenFile) {
   AnswerFilePrompts(other);
   Command(kCmdOpen);
   EXPECT_EQ(Window().windowTitle().toStdString(), "other.txt - Brivo");
+}
+
+// Every other place where a command does nothing: the status line says why (and fades), no
+// box comes up, nothing changes.
+TEST_F(CommandTest, CommandsThatDoNothingHereSayWhy) {
+  const std::vector<std::string> untagged = {"2024-06-01\tA\t4", "2024-06-05\tB\t5"};
+  const struct {
+    const char* name;
+    std::vector<std::string> log;
+    std::function<void()> where;  // the view and the focused row
+    int id;
+    std::optional<std::string> clipboard;
+    std::string said;
+  } cases[] = {
+      {"EditOnTheEndRow",
+       kTagged,
+       [this] { Focus(4); },
+       kCmdEdit,
+       {},
+       "Edit: the end row holds no entry; pick an entry."},
+      {"DupliInAnEmptyLog", {}, [] {}, kCmdDupli, {}, "Dupli: the log has no entries yet."},
+      {"DelOnTheEndRowAsksNothing",
+       kTagged,
+       [this] { Focus(4); },
+       kCmdDel,
+       {},
+       "Del: the end row holds no entry; pick an entry."},
+      {"OutInAllEntries",
+       kTagged,
+       [this] { Focus(0); },
+       kCmdOut,
+       {},
+       "Out: takes rows out of a view (Filter, a tag), not of all entries."},
+      {"OutOnTheEndRowOfAView",
+       kTagged,
+       [this] { FilterByTag("x"); },
+       kCmdOut,
+       {},
+       "Out: the end row holds no entry; pick an entry."},
+      {"ReverseInAllEntries",
+       kTagged,
+       [] {},
+       kCmdReverse,
+       {},
+       "Reverse: works in a view of some entries (Filter, a tag)."},
+      {"ReverseOfEveryEntry",
+       {"2024-06-01\tA\t4\tx"},
+       [this] { FilterByTag("x"); },
+       kCmdReverse,
+       {},
+       "Reverse: the view holds every entry."},
+      {"TagOfAnUntaggedEntry",
+       {"2024-06-01\tA\t4", "2024-06-05\tB\t5\tx"},
+       [this] { Focus(0); },
+       kCmdTag,
+       {},
+       "Tag: this entry has no tags."},
+      {"TagListWithoutTags", untagged, [] {}, kCmdTagList, {}, "TagList: the log has no tags yet."},
+      {"NextWithoutTags", untagged, [] {}, kCmdNext, {}, "Next: no entry has a tag yet."},
+      {"ViewOnTheTodayRow",
+       kTagged,
+       [this] {
+         Command(kCmdNext);
+         int today = 0;
+         while (s.NextList[today].tag != 0) ++today;
+         Focus(today);
+       },
+       kCmdView,
+       {},
+       "View: the today row holds no entry."},
+      {"ViewOnTheEndRow",
+       kTagged,
+       [this] { Focus(4); },
+       kCmdView,
+       {},
+       "View: the end row holds no entry; pick an entry."},
+      {"ViewOnTheEndRowOfAOneRowView",
+       kTagged,
+       [this] { FilterByTag("z"); },
+       kCmdView,
+       {},
+       "View: no predicted date; it needs two rows or more in date order."},
+      {"PasteOfNoText", kTagged, [] {}, kCmdPaste, std::string(), "Paste: the clipboard holds no text."},
+      {"PasteOfABadDate", kTagged, [] {}, kCmdPaste, std::string("2024-02-30\tX\t1"),
+       "Paste: '2024-02-30' is not a valid date."},
+      {"PasteOfTooFewFields", kTagged, [] {}, kCmdPaste, std::string("2024-06-20\tX"),
+       "Paste: a line needs a date, a subject and a number, separated by TABs."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWith(c.log);
+    const std::string before = Log();
+    c.where();
+    if (c.clipboard) {
+      const std::string text = *c.clipboard;
+      services.clipboardText = [text]() -> std::optional<std::string> { return text; };
+    }
+    const int rows = Model().rowCount();
+    const int mode = s.ViewMode;
+    Command(c.id);
+    EXPECT_EQ(Status(), c.said);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(s.ViewMode, mode);
+    EXPECT_EQ(Model().rowCount(), rows);
+    EXPECT_EQ(Log(), before);
+    EXPECT_TRUE(Window().findChild<QTimer*>(QStringLiteral("statusTimer"))->isActive());  // it fades
+    services.clipboardText = []() -> std::optional<std::string> { return "2024-06-20\tPasted\t3\tx"; };
+  }
+}
+
+// The keys of what is not a menu command say so too.
+TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
+  StartWith({"2024-06-01\tA\t4"});
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::string said;
+  } cases[] = {
+      {Qt::Key_Z, Qt::ControlModifier, "Undo: nothing to undo."},
+      {Qt::Key_Y, Qt::ControlModifier, "Redo: nothing to redo."},
+      {Qt::Key_C, Qt::ControlModifier, "Copy: the end row holds no entry; pick an entry."},
+      {Qt::Key_Return, Qt::NoModifier, "Next: no entry has a tag yet."},  // the action key on the end row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    Focus(1);
+    QTest::keyClick(&List(), c.key, c.modifiers);
+    EXPECT_EQ(Status(), c.said);
+    EXPECT_EQ(s.ViewMode, kViewAll);
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
+  StartWith(kTagged);
+  ASSERT_NE(shell.fileMenu, nullptr);
+  const std::map<std::string, std::string> shown = {
+      {"Add", "Ins"},
+      {"Edit", "Ctrl+E"},
+      {"Dupli", "Ctrl+D"},
+      {"Del", "Del"},
+      {"Filter", "Ctrl+F"},
+      {"Next", "Ctrl+T"},
+      {"TagList", "Ctrl+L"},
+      {"Home", "Alt+Home"},
+      {"Chart", "Ctrl+H"},
+      {"Option", "Ctrl+,"},
+      {"Reverse", "Ctrl+R"},
+      {"Paste", "Ctrl+V"},
+      {"SaveAs", "Ctrl+Shift+S"},
+      {"Open", "Ctrl+O"},
+      {"Exit", "Ctrl+Q"},
+  };
+  for (const auto& [item, key] : shown) {
+    SCOPED_TRACE(item);
+    QAction* action = FindAction(*shell.fileMenu, item);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText).toStdString(), key);
+  }
+  ASSERT_NE(shell.editMenu, nullptr);  // the context menu is the same Edit menu
+  EXPECT_EQ(FindAction(*shell.editMenu, "Edit")->shortcut().toString().toStdString(), "Ctrl+E");
+  // Shown in a menu, a key still runs its command once.
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  Focus(1);
+  QTest::keyClick(&List(), Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(&List(), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
+  EXPECT_NE(Window().findChild<QWidget*>(QStringLiteral("historyWindow")), nullptr);
+}
+
+// A key added to the window is a key the README's table lists.
+TEST_F(CommandTest, TheReadmeListsEveryKeyOfTheWindow) {
+  StartWith({});
+  const std::string readme = ReadFile(std::filesystem::path(BRIVO_SOURCE_DIR) / "README.md");
+  const std::size_t from = readme.find("| Key | In the main window |");
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = readme.substr(from, readme.find("\n\n", from) - from);
+  int keys = 0;
+  for (QAction* action : Window().actions())
+    for (const QKeySequence& key : action->shortcuts()) {
+      const std::string text = key.toString(QKeySequence::PortableText).toStdString();
+      EXPECT_NE(table.find("`" + text + "`"), std::string::npos) << text;
+      ++keys;
+    }
+  EXPECT_GT(keys, 0);
+}
+
+TEST_F(CommandTest, AltAndF10OpenTheBarsButtons) {
+  StartWith(kTagged);
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  QTest::keyClick(&List(), Qt::Key_F, Qt::AltModifier);
+  QTest::keyClick(&List(), Qt::Key_F10);
+  QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);  // the context menu
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "File", "Edit"}));
+  Focus(1);
+  QTest::keyClick(&List(), Qt::Key_V, Qt::AltModifier);  // View, on the focused entry
+  EXPECT_EQ(dialogs, std::vector<int>{kTemplateEntry});
+  // The buttons underline the letters.
+  QStringList labels;
+  for (QToolButton* b : Window().findChildren<QToolButton*>()) labels << b->text();
+  EXPECT_TRUE(labels.contains(QStringLiteral("&View")));
+  EXPECT_TRUE(labels.contains(QStringLiteral("&File")));
+}
+
+TEST_F(CommandTest, DoubleClickEditsAnEntryAndViewsOtherRows) {
+  StartWith(kTagged);
+  std::vector<bool> readOnly;
+  OnDialog([&](QDialog& d, int) {
+    readOnly.push_back(ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  auto doubleClick = [this](int row) {
+    const QRect cell = List().visualRect(Model().index(row, kColSubj));
+    QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  doubleClick(2);  // C
+  EXPECT_EQ(Focused(), 2);
+  ASSERT_EQ(dialogs, std::vector<int>{kTemplateEntry});
+  EXPECT_EQ(readOnly, std::vector<bool>{false});  // Edit
+  FilterByTag("x");
+  ShowViewHeaders(s.ViewTag);
+  doubleClick(2);  // the end row of a view of two: its predicted date
+  Command(kCmdNext);
+  int tagRow = 0;
+  while (s.NextList[tagRow].tag == 0) ++tagRow;
+  doubleClick(tagRow);
+  EXPECT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(readOnly, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(s.EntryList.size(), 4u);
+}
+
+TEST_F(CommandTest, OpenStartsInTheFolderOfTheOpenLog) {
+  StartWith(kTagged);
+  std::u16string folder;
+  services.fileDialog = [&folder](FileNameRecord& r, bool) {
+    folder = r.lpstrInitialDir ? std::u16string(r.lpstrInitialDir) : u"(none)";
+    return false;
+  };
+  Command(kCmdOpen);
+  EXPECT_EQ(folder, TempDir().u16string());
+}
+
+TEST_F(CommandTest, TheWindowHasTheProgramsIcon) {
+  StartWith({});
+  const QIcon icon = Window().windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+  EXPECT_EQ(icon.availableSizes().size(), 6);  // drawn at 16 to 256 pixels
+}
+
+TEST_F(CommandTest, AStartWithAFileOpensItAsOpenDoes) {
+  WriteLog(kTagged);
+  const auto other = TempDir() / "other.txt";
+  WriteFile(other, "2024-01-01\tOther\t1\r\n");
+  StartOn(other.string());
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(s.CurrentFile, other.string());
+  EXPECT_EQ(key.values["OpenFile"].text, other.string());  // the next plain start opens it too
+  EXPECT_EQ(Header(3), "Subj:1");
+  EXPECT_EQ(Window().windowTitle().toStdString(), "other.txt - Brivo");
+
+  // A file that is not there: said, and the log of the last run opens.
+  const auto missing = TempDir() / "missing.txt";
+  StartOn(missing.string());
+  ExpectAsked(messages, {ErrorBox("Can't open '" + missing.string() + "': there is no such file.")});
+  EXPECT_EQ(s.CurrentFile, other.string());
+  EXPECT_EQ(key.values["OpenFile"].text, other.string());
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The main list: the owner-data model, colours, header texts, keys and column sorting.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+
+#include <QToolTip>
+#include <cstdlib>
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
@@ -13,6 +19,7 @@
 #include "app/rows.h"
 #include "app/uitest.h"
 #include "core/matching.h"
+#include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
 
@@ -219,6 +226,88 @@ TEST_F(ListTest, LongCellTextShowsEmpty) {
   StartWith({"2024-06-01\t" + std::string(1100, 'a') + "\t1", "2024-06-02\tshort\t1"});
   EXPECT_EQ(Cell(0, 3), "");
   EXPECT_EQ(Cell(1, 3), "short");
+}
+
+// The part of the list below its last row, as painted: blank but for a hint.
+int InkBelowTheRows(MainList& list) {
+  const int rows = list.model()->rowCount();
+  const int top = list.rowViewportPosition(rows - 1) + list.rowHeight(rows - 1) + 1;
+  const QImage shot = list.viewport()->grab().toImage();
+  const QRgb base = list.palette().color(QPalette::Base).rgb();
+  int ink = 0;
+  for (int y = top; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) != base) ++ink;
+  return ink;
+}
+
+TEST_F(ListTest, AnEmptyLogShowsAHintUntilItHasAnEntry) {
+  StartWith({});
+  EXPECT_EQ(List().Hint().toStdString(), "No entries yet: Insert adds one, Ctrl+V pastes a line");
+  EXPECT_GT(InkBelowTheRows(List()), 0);
+  EXPECT_EQ(Model().rowCount(), 1);  // the end row stays
+  // With BRIVO_SCREENSHOTS set to a folder: docs/empty-log.png.
+  if (const char* dir = std::getenv("BRIVO_SCREENSHOTS")) {
+    EXPECT_TRUE(Window().grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/empty-log.png"), "PNG"));
+  }
+  services.clipboardText = []() -> std::optional<std::string> { return "2024-06-20\tFirst\t1"; };
+  Command(kCmdPaste);
+  EXPECT_TRUE(List().Hint().isEmpty());
+  EXPECT_EQ(InkBelowTheRows(List()), 0);
+  Focus(0);
+  Command(kCmdDel);  // OK: empty again
+  EXPECT_FALSE(List().Hint().isEmpty());
+}
+
+TEST_F(ListTest, TheSortArrowFollowsTheSort) {
+  StartWith({"2024-06-01\tcherry\t1\tx", "2024-06-02\tapple\t2\tx", "2024-06-03\tbanana\t3"});
+  QHeaderView& header = *List().horizontalHeader();
+  auto click = [&header](int column) {
+    const QPoint at(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                    header.height() / 2);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, at);
+  };
+  auto arrow = [&header] {
+    if (header.sortIndicatorSection() < 0 || header.sortIndicatorSection() >= kColumnCount)
+      return std::string("none");
+    return std::to_string(header.sortIndicatorSection()) +
+           (header.sortIndicatorOrder() == Qt::AscendingOrder ? " up" : " down");
+  };
+  EXPECT_TRUE(header.isSortIndicatorShown());
+  EXPECT_EQ(arrow(), "1 up");  // by date
+  click(kColSubj);
+  EXPECT_EQ(Cell(0, kColSubj), "apple");
+  EXPECT_EQ(arrow(), "3 up");
+  click(kColSubj);
+  EXPECT_EQ(Cell(0, kColSubj), "cherry");
+  EXPECT_EQ(arrow(), "3 down");
+  click(kColDate);
+  EXPECT_EQ(arrow(), "1 down");
+  click(kColIval);  // the intervals: by date, oldest first
+  EXPECT_EQ(arrow(), "1 up");
+  Command(kCmdNext);
+  EXPECT_EQ(arrow(), "none");
+  click(kColSubj);  // the Next view keeps its order, and no arrow
+  EXPECT_EQ(arrow(), "none");
+  Command(kCmdHome);
+  EXPECT_EQ(arrow(), "1 up");
+}
+
+TEST_F(ListTest, ACutSubjectShowsWholeInATooltip) {
+  const std::string whole = "A subject far too long for the column it is shown in, cut at its end";
+  StartWith({"2024-06-01\t" + whole + "\t1", "2024-06-02\tShort\t2"});
+  const QModelIndex cut = Model().index(0, kColSubj);
+  const QModelIndex fits = Model().index(1, kColSubj);
+  EXPECT_EQ(List().TipAt(cut).toStdString(), whole);
+  EXPECT_EQ(List().TipAt(fits).toStdString(), "");
+  EXPECT_EQ(List().TipAt(Model().index(1, kColNum)).toStdString(), "");
+  // Resting on it shows the tooltip; wide enough, there is none.
+  QHelpEvent rest(QEvent::ToolTip, List().visualRect(cut).center(),
+                  List().viewport()->mapToGlobal(List().visualRect(cut).center()));
+  QApplication::sendEvent(List().viewport(), &rest);
+  EXPECT_EQ(QToolTip::text().toStdString(), whole);
+  List().horizontalHeader()->resizeSection(kColSubj, 2000);
+  EXPECT_EQ(List().TipAt(cut).toStdString(), "");
 }
 
 }  // namespace

@@ -38,15 +38,15 @@ void ProgramProcessTest::TearDown() {
   CoreTest::TearDown();
 }
 
-QProcess& ProgramProcessTest::Launch(const QStringList& prefix) {
+QProcess& ProgramProcessTest::Launch(const QStringList& prefix, const QStringList& args) {
   processes_.push_back(std::make_unique<QProcess>());
   QProcess& p = *processes_.back();
   p.setProcessEnvironment(env_);
   p.setProcessChannelMode(channels_);
   if (prefix.isEmpty()) {
-    p.start(binary_, {});
+    p.start(binary_, args);
   } else {
-    p.start(prefix.front(), prefix.mid(1) << binary_);
+    p.start(prefix.front(), prefix.mid(1) << binary_ << args);
   }
   EXPECT_TRUE(p.waitForStarted(5000));
   return p;

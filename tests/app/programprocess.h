@@ -20,8 +20,8 @@ class ProgramProcessTest : public CoreTest {
   void SetUp() override;
   void TearDown() override;  // continues what was stopped and kills what still runs
 
-  // Starts brivo with env_, run through prefix (a program and its arguments) when given.
-  QProcess& Launch(const QStringList& prefix = {});
+  // Starts brivo with env_ and args, run through prefix (a program and its arguments) when given.
+  QProcess& Launch(const QStringList& prefix = {}, const QStringList& args = {});
   QString Runtime() const { return QString::fromStdString((root_ / "run").string()); }
   std::filesystem::path Conf() const { return root_ / "config" / "ovanta" / "Brivo.conf"; }
 

@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <QThread>
 #include <QWidget>
 
@@ -320,6 +321,45 @@ TEST_F(SingleInstanceTest, TwoStartsMeetInTheFallbackFolder) {
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_FALSE(QFileInfo::exists(Runtime() + "/BrivoWndClass"));
   EXPECT_TRUE(fs::is_empty(target));
+}
+
+// brivo FILE opens FILE, and the next plain start opens it again (OpenFile), as Open does;
+// a second start with a FILE has the running window open it, relative to where it started.
+TEST_F(SingleInstanceTest, AStartWithAFileOpensItHereOrInTheRunningWindow) {
+  const fs::path one = root_ / "one.txt";
+  const fs::path two = root_ / "two.txt";
+  WriteFile(one, "2024-06-01\tOne\t1\r\n");
+  WriteFile(two, "2024-06-02\tTwo\t2\r\n");
+  // The settings file names the log in use once the start is done.
+  auto opened = [this](const fs::path& log) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+      QSettings conf(QString::fromStdString(Conf().string()), QSettings::IniFormat);
+      if (conf.value("OpenFile").toString().toStdString() == log.string()) return true;
+      QThread::msleep(50);
+    }
+    return false;
+  };
+  QProcess& first = Launch({}, {QString::fromStdString(one.string())});
+  ASSERT_TRUE(Listening());
+  EXPECT_TRUE(opened(one));
+
+  QProcess relative;
+  relative.setProcessEnvironment(env_);
+  relative.setWorkingDirectory(QString::fromStdString(root_.string()));
+  relative.start(binary_, {"two.txt"});
+  ASSERT_TRUE(relative.waitForFinished(10000));
+  EXPECT_EQ(relative.exitCode(), 0);
+  EXPECT_TRUE(opened(two));
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  QProcess wrong;
+  wrong.setProcessEnvironment(env_);
+  wrong.start(binary_, {"--no-such-option"});
+  ASSERT_TRUE(wrong.waitForFinished(10000));
+  EXPECT_EQ(wrong.exitCode(), 2);
+  EXPECT_TRUE(wrong.readAllStandardError().contains("unknown option '--no-such-option'"));
 }
 
 }  // namespace

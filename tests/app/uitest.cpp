@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 
 #include "app/commands.h"
@@ -54,9 +55,11 @@ void UiTest::FillKey(const std::string& openFile, int scale) {
   }
 }
 
-MainWindow& UiTest::Start() {
+MainWindow& UiTest::Start() { return StartOn({}); }
+
+MainWindow& UiTest::StartOn(const std::string& file) {
   window_.reset();
-  window_ = std::make_unique<MainWindow>(s, LogPath().string());
+  window_ = std::make_unique<MainWindow>(s, LogPath().string(), file);
   window_->show();
   QApplication::processEvents();
   return *window_;
@@ -90,6 +93,10 @@ std::string UiTest::Cell(int row, int column) {
 
 std::string UiTest::Header(int column) {
   return Model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+}
+
+std::string UiTest::Status() {
+  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
 }
 
 std::string UiTest::Headers() { return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4); }

@@ -42,6 +42,8 @@ class UiTest : public CoreTest, protected DialogDriver {
   // Builds and shows the main window (the start-up runs; LogPath() is opened unless the key
   // names another file). Replaces a window started before.
   MainWindow& Start();
+  // Start() as `brivo file` does.
+  MainWindow& StartOn(const std::string& file);
   // Start() as a new process would: the session (its options and file too) is fresh,
   // the settings key and the files stay.
   MainWindow& Restart();
@@ -63,6 +65,8 @@ class UiTest : public CoreTest, protected DialogDriver {
   std::string Header(int column);
   // Every header of columns 1..4, joined by '|'.
   std::string Headers();
+  // What the bar's status text says now.
+  std::string Status();
 
   // Answers every pop-up menu: pick chooses an action of the menu (nullptr dismisses it);
   // the menus shown are recorded in `menus` by their titles.

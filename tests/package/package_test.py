@@ -25,6 +25,7 @@ FILES = [
     "usr/bin/brivo-cli",
     "usr/share/applications/brivo.desktop",
     "usr/share/icons/hicolor/scalable/apps/brivo.svg",
+    "usr/share/icons/hicolor/48x48/apps/brivo.png",
     "usr/share/metainfo/org.ovanta.Brivo.metainfo.xml",
     "usr/share/man/man1/brivo.1.gz",
     "usr/share/man/man1/brivo-cli.1.gz",
@@ -84,6 +85,7 @@ class Package(unittest.TestCase):
         with open(self.path("usr/share/applications/brivo.desktop"), encoding="utf-8") as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertTrue(os.path.isfile(self.path("usr/bin/" + entry["Exec"].split()[0])))
+        self.assertEqual(entry["Exec"], "brivo %f")  # a file dropped on it, or opened with it
         self.assertTrue(os.path.isfile(self.path(f"usr/share/icons/hicolor/scalable/apps/{entry['Icon']}.svg")))
         if shutil.which("desktop-file-validate"):
             run(["desktop-file-validate", self.path("usr/share/applications/brivo.desktop")])

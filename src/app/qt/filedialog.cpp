@@ -117,6 +117,9 @@ bool QtFileDialog(FileNameRecord& record, bool save) {
     const QFileInfo info(initial);
     if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
+  } else if (record.lpstrInitialDir) {
+    const QString folder = QString::fromUtf16(record.lpstrInitialDir);
+    if (QFileInfo(folder).isDir()) dialog.setDirectory(folder);
   }
 
   if (RunDialog(dialog, kFileDialogId) != QDialog::Accepted) return false;

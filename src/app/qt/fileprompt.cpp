@@ -101,7 +101,8 @@ void AddDefaultExtension(std::u16string& path, const std::u16string& ext) {
   path += ext;
 }
 
-SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_view initialPath) {
+SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_view initialPath,
+                 std::string_view initialFolder = {}) {
   std::array<char16_t, kPathBufferSize> buffer{};
   const std::u16string initial = Utf8ToUtf16(initialPath);
   if (initial.size() < buffer.size()) std::copy(initial.begin(), initial.end(), buffer.begin());
@@ -111,6 +112,8 @@ SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_vi
   record.lpstrFilter = filters;
   record.lpstrFile = buffer.data();
   record.nMaxFile = kPathBufferSize;
+  const std::u16string folder = Utf8ToUtf16(initialFolder);
+  if (!folder.empty()) record.lpstrInitialDir = folder.c_str();
 
   std::optional<int> result = CallOutsideLibrary(record, save);
   const bool fromLibrary = result.has_value();
@@ -130,7 +133,9 @@ SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_vi
 
 }  // namespace
 
-std::string AskOpenPath(void* owner) { return AskPath(owner, false, kOpenFilters, {}).path; }
+std::string AskOpenPath(void* owner, std::string_view initialFolder) {
+  return AskPath(owner, false, kOpenFilters, {}, initialFolder).path;
+}
 
 SavePath AskSavePath(void* owner, std::string_view initialPath) {
   return AskPath(owner, true, kSaveFilters, initialPath);

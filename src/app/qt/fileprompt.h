@@ -29,8 +29,9 @@ inline constexpr const char* kSaveExport = "gsGetSaveFileName";
 
 // Asks for a file to open, with the Open filters and an empty path. The outside library is
 // loaded from the program's folder for this prompt only; without it, or without the export,
-// the program's own dialog asks. Returns the chosen path (UTF-8); empty when cancelled.
-std::string AskOpenPath(void* owner);
+// the program's own dialog asks. The prompt opens in initialFolder when given (the open
+// log's). Returns the chosen path (UTF-8); empty when cancelled.
+std::string AskOpenPath(void* owner, std::string_view initialFolder = {});
 
 // The file Save As is to write.
 struct SavePath {

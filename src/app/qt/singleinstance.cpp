@@ -1,5 +1,6 @@
 #include "app/qt/singleinstance.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,9 @@ namespace {
 
 constexpr char kName[] = "BrivoWndClass";
 constexpr char kRaise[] = "raise\n";
+constexpr char kOpen[] = "open ";  // then the path, UTF-8 in base64 (a name may hold a line break)
 constexpr char kRaised[] = "raised\n";
-constexpr qsizetype kMaxRequest = 64;
+constexpr qsizetype kMaxRequest = 16384;
 
 QString SocketName() {
 #ifdef Q_OS_WIN
@@ -92,18 +94,34 @@ bool ClaimInstance(SingleInstance& instance) {
   if (!instance.server->listen(name)) return true;
   QLocalServer* server = instance.server.get();
   auto* activate = &instance.onActivate;
-  QObject::connect(server, &QLocalServer::newConnection, server, [server, activate] {
+  auto* open = &instance.onOpen;
+  QObject::connect(server, &QLocalServer::newConnection, server, [server, activate, open] {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
       // Never wait on a client: read what arrives, and drop it after a moment at most.
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       auto got = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, activate, got] {
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, activate, open, got] {
         if (got->size() >= kMaxRequest) return;  // answered already
         *got += socket->read(kMaxRequest - got->size());
         if (!got->contains('\n') && got->size() < kMaxRequest) return;
         if (got->startsWith(kRaise)) {
           if (*activate) (*activate)();
           socket->write(kRaised);
+        } else if (got->startsWith(kOpen) && got->contains('\n')) {
+          const QByteArray encoded =
+              got->mid(qsizetype(sizeof kOpen) - 1, got->indexOf('\n') - qsizetype(sizeof kOpen) + 1);
+          const auto decoded =
+              QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+          if (decoded) {
+            if (*activate) (*activate)();
+            socket->write(kRaised);
+            // Opening may ask or tell something: the later start has its answer first.
+            const QString path = QString::fromUtf8(*decoded);
+            if (*open && !path.isEmpty())
+              QTimer::singleShot(0, QCoreApplication::instance(), [open, path] {
+                if (*open) (*open)(path);
+              });
+          }
         }
         got->resize(kMaxRequest);
         socket->disconnectFromServer();  // after what was written has gone
@@ -117,7 +135,7 @@ bool ClaimInstance(SingleInstance& instance) {
   return true;
 }
 
-bool NotifyRunningInstance(int timeoutMs) {
+bool NotifyRunningInstance(int timeoutMs, const QString& openPath) {
   const QString name = SocketName();
   if (name.isEmpty()) return false;
   const QDeadlineTimer deadline(timeoutMs);
@@ -126,7 +144,10 @@ bool NotifyRunningInstance(int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (socket.waitForConnected(Remaining(deadline, 200))) {
-      socket.write(kRaise);
+      if (openPath.isEmpty())
+        socket.write(kRaise);
+      else
+        socket.write(QByteArray(kOpen) + openPath.toUtf8().toBase64() + '\n');
       socket.flush();
       QByteArray answer;
       while (!answer.contains('\n') && answer.size() < kMaxRequest &&

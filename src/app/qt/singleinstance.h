@@ -25,6 +25,8 @@ struct SingleInstance {
   std::unique_ptr<QLockFile> lock;
   std::unique_ptr<QLocalServer> server;
   std::function<void()> onActivate;  // called when a later start asks to be brought forward
+  // Called, after the answer went out, with the file a later start named (brivo FILE).
+  std::function<void(const QString& path)> onOpen;
 };
 
 // Returns true iff this process is the first instance; it then listens for later starts
@@ -32,9 +34,9 @@ struct SingleInstance {
 // after onActivate has run.
 bool ClaimInstance(SingleInstance& instance);
 
-// Asks the running instance to come to the front; true iff it answered that it did within
-// timeoutMs in all (a stopped or hung instance does not).
-bool NotifyRunningInstance(int timeoutMs = 2500);
+// Asks the running instance to come to the front, and to open openPath when given; true iff
+// it answered that it did within timeoutMs in all (a stopped or hung instance does not).
+bool NotifyRunningInstance(int timeoutMs = 2500, const QString& openPath = {});
 
 // Says on stderr and in a window-modal box over window that the running instance did not
 // answer.
