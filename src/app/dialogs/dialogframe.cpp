@@ -75,31 +75,63 @@ class SmallMarkStyle : public QProxyStyle {
   }
 };
 
-// The desktop's fonts and marks are wider than the handheld's: a text that does not fit its
-// control may take the free room to its right, up to the next control on its line.
-void UnclipTexts(QWidget* client, int dialogWidth) {
-  const auto controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+// Width a control needs to show its text whole (0: it shows none, or it scrolls).
+int TextWidth(QWidget* w) {
+  const QFontMetrics fm(w->font());
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    // A push button's hint has the style's minimum width; its text and margins are enough.
+    return fm.horizontalAdvance(button->text()) +
+           2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+  }
+  if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+    return w->sizeHint().width();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (edit->text().isEmpty()) return 0;
+    // The hint holds room for 17 'x' besides the frame and margins; the text takes their place.
+    return edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')) +
+           fm.horizontalAdvance(edit->text()) + fm.horizontalAdvance(QLatin1Char(' '));
+  }
+  return 0;
+}
+
+// Controls stretched to the dialog's margin: moved over, they keep their right edge.
+bool Stretches(const QWidget* w) {
+  return qobject_cast<const QComboBox*>(w) || qobject_cast<const QListWidget*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The desktop's fonts and marks are wider than the handheld's, and dialog units rounded to
+// pixels can make neighbours meet: every control grows to its text, and what lies to its
+// right on the same line moves over to keep a gap.
+void FitControls(QWidget* client) {
+  constexpr int kGap = 3;   // pixels between neighbours on a line
+  constexpr int kEdge = 4;  // pixels kept free at the dialog's right edge
+  const int limit = client->width() - kEdge;
+  auto controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   for (QWidget* w : controls) {
-    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QDateTimeEdit*>(w))
-      continue;
+    const int wanted = TextWidth(w);
+    if (wanted > w->width()) w->resize(wanted, w->height());
+    // A text longer than its box shows its beginning.
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setCursorPosition(0);
+  }
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    QWidget* w = controls[i];
     const QRect g = w->geometry();
-    const int wanted = w->sizeHint().width();
-    if (wanted <= g.width()) continue;
-    int limit = std::max(dialogWidth, g.right() + 1);
-    for (const QWidget* other : controls) {
-      const QRect o = other->geometry();
-      if (other == w || o.left() <= g.left() || o.bottom() < g.top() || o.top() > g.bottom()) continue;
-      limit = std::min(limit, o.left() - 1);
+    int left = g.left();
+    for (qsizetype j = 0; j < i; ++j) {
+      const QRect o = controls[j]->geometry();
+      if (o.left() < g.left() && o.top() <= g.bottom() && g.top() <= o.bottom())
+        left = std::max(left, o.right() + 1 + kGap);
     }
-    w->setGeometry(g.x(), g.y(), std::max(g.width(), std::min(wanted, limit - g.x())), g.height());
-    // A date hemmed in by its neighbour is shown whole in a smaller font rather than cut.
-    if (qobject_cast<QDateTimeEdit*>(w)) {
-      QFont f = w->font();
-      while (w->sizeHint().width() > w->width() && f.pointSizeF() > 5) {
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-        w->setFont(f);
-      }
+    QRect placed = g;
+    if (left > g.left()) {
+      placed.moveLeft(left);
+      if (Stretches(w)) placed.setRight(std::max(g.right(), left + w->minimumSizeHint().width()));
     }
+    if (placed.right() > limit && placed.left() >= 0) placed.setRight(std::max(placed.left(), limit));
+    if (placed != g) w->setGeometry(placed);
   }
 }
 
@@ -144,7 +176,8 @@ void DialogFrame::Build(const DialogTemplate& t) {
   BuildBar();
   BuildControls(t.controls, units, marks);
   resizeEvent(nullptr);  // the client above the bar
-  UnclipTexts(client_, units.X(t.width));
+  ensurePolished();      // sizes as the controls will show
+  FitControls(client_);
 }
 
 DialogFrame::Units DialogFrame::UseTemplateFont(const DialogTemplate& t) {
@@ -294,6 +327,7 @@ void DialogFrame::Dispatch(const std::function<void()>& handler) {
 
 int DialogFrame::Run() {
   Dispatch(onInit);
+  FitControls(client_);  // for the texts the procedure put in
   // The platform gives the focus to the first control that takes it.
   for (QWidget* w : client_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
