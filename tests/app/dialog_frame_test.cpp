@@ -145,16 +145,11 @@ TEST_F(DialogFrameTest, FieldTextTurnsTabsAndLineBreaksIntoBlanks) {
   EXPECT_EQ(FieldText(QString::fromUtf8("Zürich")), "Zürich");
 }
 
-// Return and Escape close a dialog as OK and Cancel; Return inside the multi-line subject is
-// a line break there.
-TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks) {
+// Return and Escape close a dialog as OK and Cancel; a line break pasted into the subject
+// is stored as a blank.
+TEST_F(DialogFrameTest, ReturnIsOkAndEscapeIsCancel) {
   OnDialog(kTemplateEntry, [](QDialog& d) {
-    Type(d, kEditSubject, "one");
-    auto* subject = ItemAs<QPlainTextEdit>(d, kEditSubject);
-    subject->moveCursor(QTextCursor::End);
-    QTest::keyClick(subject, Qt::Key_Return);
-    QTest::keyClicks(subject, "two");
-    EXPECT_EQ(Text(d, kEditSubject), "one\ntwo");
+    Type(d, kEditSubject, "one\ntwo");
     QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Return);
     return false;  // already closed by Return: this Cancel does nothing
   });

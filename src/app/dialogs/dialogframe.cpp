@@ -15,11 +15,13 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QValidator>
 
 #include <algorithm>
+#include <climits>
 
 #include "app/qt/dialogrunner.h"
 #include "app/strings.h"
@@ -135,6 +137,54 @@ void FitControls(QWidget* client) {
   }
 }
 
+// Digits only, and no more than a signed 32-bit value holds: a longer number is refused as
+// it is typed or pasted rather than cut when it is stored.
+class MagnitudeValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (const QChar c : input)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+    bool ok = true;
+    return input.isEmpty() || (input.toLongLong(&ok) <= INT_MAX && ok) ? Acceptable : Invalid;
+  }
+};
+
+// A date or time field takes typed digits from its first section whenever it gets the
+// focus, a click included (the click would leave the cursor where it landed).
+class FirstSectionOnFocus : public QObject {
+ public:
+  explicit FirstSectionOnFocus(QDateTimeEdit* picker) : QObject(picker), picker_(picker) {
+    picker->installEventFilter(this);
+    if (auto* edit = picker->findChild<QLineEdit*>()) edit->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == picker_ && event->type() == QEvent::FocusIn) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::MouseFocusReason) {
+        clicked_ = true;
+      } else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        // The picker's own focus handling first (a back-tab would pick the last section).
+        static_cast<QObject*>(picker_)->event(event);
+        SelectFirst();
+        return true;
+      }
+    } else if (watched != picker_ && event->type() == QEvent::MouseButtonRelease && clicked_) {
+      clicked_ = false;
+      SelectFirst();
+    }
+    return false;
+  }
+
+ private:
+  void SelectFirst() {
+    if (picker_->hasFocus() && picker_->sectionCount() > 0)
+      picker_->setSelectedSection(picker_->sectionAt(0));
+  }
+  QDateTimeEdit* picker_;
+  bool clicked_ = false;
+};
+
 // An edit and its up-down buddy: one spin box, answering to the edit's id and the buddy's.
 QSpinBox* CreateSpin(QWidget* client, const ControlTemplate& edit, const ControlTemplate& buddy) {
   auto* spin = new QSpinBox(client);
@@ -175,6 +225,10 @@ void DialogFrame::Build(const DialogTemplate& t) {
   client_->setObjectName(kClientName);
   BuildBar();
   BuildControls(t.controls, units, marks);
+  // Ctrl+Return is OK wherever the focus is, as in other programs' dialogs.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { Command(kIdOk); });
   resizeEvent(nullptr);  // the client above the bar
   ensurePolished();      // sizes as the controls will show
   FitControls(client_);
@@ -197,8 +251,8 @@ void DialogFrame::BuildBar() {
     const std::string label = LoadString(b.stringId);
     auto* button = new QPushButton(QString::fromUtf8(label.empty() ? b.text : label.c_str()), bar_);
     button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);  // soft keys, outside the dialog's tab order
     button->setProperty(kIdProperty, b.command);
+    barButtons_ << button;
     const int command = b.command;
     connect(button, &QPushButton::clicked, this, [this, command] { Command(command); });
     barLayout->addWidget(button);
@@ -232,6 +286,11 @@ void DialogFrame::BuildControls(std::span<const ControlTemplate> controls, const
       previous = w;
     }
   }
+  // OK and Cancel close the tab order.
+  for (QWidget* button : barButtons_) {
+    if (previous) QWidget::setTabOrder(previous, button);
+    previous = button;
+  }
 }
 
 QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units, QButtonGroup*& group) {
@@ -241,9 +300,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
     case ControlKind::Label: return new QLabel(text, client_);
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(text, client_);
-      if (c.style & kDigitsOnly)
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      if (c.style & kDigitsOnly) edit->setValidator(new MagnitudeValidator(edit));
       if (c.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
       edit->setReadOnly(c.style & kReadOnly);
       return edit;
@@ -252,6 +309,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       auto* edit = new QPlainTextEdit(text, client_);
       edit->setTabChangesFocus(true);  // TAB moves on, as in every other control
       edit->setReadOnly(c.style & kReadOnly);
+      edit->installEventFilter(this);  // Return is OK
       return edit;
     }
     case ControlKind::CheckBox: {
@@ -295,6 +353,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       picker->setCalendarPopup(true);
       picker->setDateRange(kFirstDate, kLastDate);
       picker->setDate(TodayDate());
+      new FirstSectionOnFocus(picker);
       connect(picker, &QDateEdit::dateChanged, this, [this, id] { DateChange(id); });
       return picker;
     }
@@ -303,6 +362,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       picker->setDisplayFormat(QStringLiteral("HH:mm"));
       const SystemTime now = LocalTime();
       picker->setTime(QTime(now.hour, now.minute));
+      new FirstSectionOnFocus(picker);
       return picker;
     }
     case ControlKind::Spin: return nullptr;
@@ -381,15 +441,33 @@ void DialogFrame::done(int r) {
   Command(r == QDialog::Accepted ? kIdOk : kIdCancel);
 }
 
+// A field of the log holds no line break: Return in a multi-line edit is OK, not a new line.
+bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Command(kIdOk);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && client_->isAncestorOf(button)) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && isAncestorOf(button)) {
       button->click();
     } else {
       Command(kIdOk);
     }
+    return;
+  }
+  // The shortcut's work when it could not see the key (the dialog not the active window).
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    Command(kIdOk);
     return;
   }
   if (key == Qt::Key_Escape && plain) {
