@@ -53,7 +53,8 @@ TEST_F(DialogHabits, TabReachesOkAndCancelAndReturnPressesTheFocusedOne) {
       Press(d.focusWidget(), Qt::Key_Tab);
       EXPECT_EQ(d.focusWidget(), BarButton(d, "Cancel"));
       Press(d.focusWidget(), Qt::Key_Tab);
-      EXPECT_TRUE(Item(d, kFilterText)->isAncestorOf(d.focusWidget()) || d.focusWidget() == Item(d, kFilterText));
+      EXPECT_TRUE(Item(d, kFilterText)->isAncestorOf(d.focusWidget()) ||
+                  d.focusWidget() == Item(d, kFilterText));
       BarButton(d, ok ? "OK" : "Cancel")->setFocus(Qt::TabFocusReason);
       Press(d.focusWidget(), Qt::Key_Return);
       EXPECT_FALSE(d.isVisible());
@@ -65,8 +66,8 @@ TEST_F(DialogHabits, TabReachesOkAndCancelAndReturnPressesTheFocusedOne) {
 
 // Each control's own keys come first, yet none keeps Ctrl+Return from the dialog.
 TEST_F(DialogHabits, CtrlReturnIsOkFromEveryControl) {
-  for (const int id : {kEditSubject, kEditDate, kEditTime, kEditMinusBox, kEditNumber, kEditTagCombo, kEditTagList,
-                       kEditIns}) {
+  for (const int id : {kEditSubject, kEditDate, kEditTime, kEditMinusBox, kEditNumber, kEditTagCombo,
+                       kEditTagList, kEditIns}) {
     const std::optional<EntryDraft> draft = Add([id](QDialog& d) {
       Show(d);
       Type(d, kEditSubject, "Swim");
@@ -88,7 +89,8 @@ TEST_F(DialogHabits, ReturnInTheSubjectIsOk) {
     auto* subject = ItemAs<QPlainTextEdit>(d, kEditSubject);
     subject->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(subject, "Swim");
-    for (const Qt::KeyboardModifiers m : {Qt::ShiftModifier, Qt::NoModifier}) Press(subject, Qt::Key_Return, m);
+    for (const Qt::KeyboardModifiers m : {Qt::ShiftModifier, Qt::NoModifier})
+      Press(subject, Qt::Key_Return, m);
     EXPECT_FALSE(d.isVisible());
     return false;
   });
@@ -183,7 +185,8 @@ TEST_F(DialogHabits, DigitsTypedIntoADateOrTimeFillItFromItsFirstSection) {
         Item(d, kEditSubject)->setFocus(Qt::TabFocusReason);
         if (how == kClick) {
           auto* edit = picker->findChild<QLineEdit*>();
-          QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 4, edit->height() / 2));
+          QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier,
+                            QPoint(edit->width() - 4, edit->height() / 2));
         } else {
           picker->setFocus(how == kTab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         }
