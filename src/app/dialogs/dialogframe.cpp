@@ -169,9 +169,11 @@ class FirstSectionOnFocus : public QObject {
         SelectFirst();
         return true;
       }
-    } else if (watched != picker_ && event->type() == QEvent::MouseButtonRelease && clicked_) {
+    } else if (event->type() == QEvent::MouseButtonRelease && clicked_) {
       clicked_ = false;
-      SelectFirst();
+      if (watched != picker_) SelectFirst();  // not for a click on the arrows
+    } else if (watched == picker_ && event->type() == QEvent::FocusOut) {
+      clicked_ = false;
     }
     return false;
   }
