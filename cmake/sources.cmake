@@ -156,6 +156,8 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/dialog_filter_test.cpp
   tests/app/dialog_fixture.h
   tests/app/dialog_frame_test.cpp
+  tests/app/dialog_habits_test.cpp
+  tests/app/dialog_layout_test.cpp
   tests/app/dialog_options_test.cpp
   tests/app/dialog_screens_test.cpp
   tests/app/dialog_tags_test.cpp

@@ -38,3 +38,7 @@ brivo_warnings(brivo_ui_tests)
 brivo_test_headers(brivo_ui_tests <QtWidgets> <QtTest>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
+add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
+set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")

@@ -78,7 +78,8 @@ void CmdEditOrDupli(bool replace) {
   const int entry = FocusedEntry();
   if (entry < 0) return NothingDone(NoEntryHere(name));
   HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
-  const std::optional<EntryDraft> draft = EntryDialog(shell.window, s, s.EntryList[entry]);
+  const std::optional<EntryDraft> draft =
+      EntryDialog(shell.window, s, s.EntryList[entry], replace ? EditorKind::Edit : EditorKind::Duplicate);
   std::optional<Change> applied;
   if (draft) {
     Change change;

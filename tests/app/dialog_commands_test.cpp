@@ -65,6 +65,31 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   EXPECT_EQ(s.TagNames.back(), "pool");
 }
 
+// Each dialog's title says what it does, Edit and Dupli included though they share one
+// template; the tag picker opened by the editor's "Ins" is the tag list's.
+TEST_F(DialogCommandTest, EveryDialogIsTitledByWhatItDoes) {
+  StartWith(kLog);
+  Focus(1);  // Bike: tags x, y
+  std::vector<std::string> titles;
+  OnDialog([&](QDialog& d, int) {
+    titles.push_back(d.windowTitle().toStdString());
+    d.reject();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  for (const int id :
+       {kCmdAdd, kCmdEdit, kCmdDupli, kCmdView, kCmdFilter, kCmdTagIns, kCmdTagList, kCmdTag, kCmdOption}) {
+    Command(id);
+    Focus(1);
+  }
+  OnDialog(kTemplateEntry, [](QDialog& d) {
+    Click(d, kEditIns);  // no name typed: the picker
+    return false;
+  });
+  Command(kCmdAdd);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Add", "Edit", "Duplicate", "View", "Filter", "Tag insertion",
+                                              "Tags", "Tags", "Options", "Tags"}));
+}
+
 // The editor opens only on an entry that is there: Edit, Dupli and View of an empty log
 // open nothing, so nothing is stored either.
 TEST_F(DialogCommandTest, AModeWithoutItsEntryOpensNothing) {

@@ -62,9 +62,9 @@ TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) 
   // The platform's base unit: the mean width of the 52 Latin letters.
   const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
   const int by = fm.height();
-  // The number edit: 20, 39, 46 x 12 dialog units.
-  const QRect r = DialogItem(&d, kEditNumber)->geometry();
-  EXPECT_EQ(r, QRect((20 * bx + 2) / 4, (39 * by + 4) / 8, (46 * bx + 2) / 4, (12 * by + 4) / 8));
+  // The subject: 2, 2, 115 x 21 dialog units (widened only when the dialog opens).
+  const QRect r = DialogItem(&d, kEditSubject)->geometry();
+  EXPECT_EQ(r, QRect((2 * bx + 2) / 4, (2 * by + 4) / 8, (115 * bx + 2) / 4, (21 * by + 4) / 8));
   // Controls sit in the client area above the bottom bar, which holds OK and Cancel.
   const auto buttons = d.findChildren<QPushButton*>();
   QStringList texts;
@@ -145,16 +145,11 @@ TEST_F(DialogFrameTest, FieldTextTurnsTabsAndLineBreaksIntoBlanks) {
   EXPECT_EQ(FieldText(QString::fromUtf8("Zürich")), "Zürich");
 }
 
-// Return and Escape close a dialog as OK and Cancel; Return inside the multi-line subject is
-// a line break there.
-TEST_F(DialogFrameTest, ReturnIsOkEscapeIsCancelAndTheSubjectKeepsItsLineBreaks) {
+// Return and Escape close a dialog as OK and Cancel; a line break pasted into the subject
+// is stored as a blank.
+TEST_F(DialogFrameTest, ReturnIsOkAndEscapeIsCancel) {
   OnDialog(kTemplateEntry, [](QDialog& d) {
-    Type(d, kEditSubject, "one");
-    auto* subject = ItemAs<QPlainTextEdit>(d, kEditSubject);
-    subject->moveCursor(QTextCursor::End);
-    QTest::keyClick(subject, Qt::Key_Return);
-    QTest::keyClicks(subject, "two");
-    EXPECT_EQ(Text(d, kEditSubject), "one\ntwo");
+    Type(d, kEditSubject, "one\ntwo");
     QTest::keyClick(ItemAs<QLineEdit>(d, kEditNumber), Qt::Key_Return);
     return false;  // already closed by Return: this Cancel does nothing
   });

@@ -1,7 +1,10 @@
 // Pictures of every dialog, made offscreen, for the documentation. Runs only when
 // BRIVO_SCREENSHOTS names the folder to write them to.
 #include <QApplication>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <cstdlib>
 
@@ -14,6 +17,26 @@
 
 namespace brivo::testing {
 namespace {
+
+// The dialog under a title bar drawn by the style, as a window manager shows its title.
+QPixmap WithTitle(QDialog& d) {
+  QStyle* style = d.style();
+  QStyleOptionTitleBar bar;
+  bar.initFrom(&d);
+  bar.text = d.windowTitle();
+  bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  bar.titleBarState = Qt::WindowActive;
+  bar.state |= QStyle::State_Active;
+  bar.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarCloseButton;  // no icon: the desktop's
+  const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &d);
+  bar.rect = QRect(0, 0, d.width(), height);
+  QPixmap picture(d.width(), height + d.height());
+  picture.fill(d.palette().window().color());
+  QPainter painter(&picture);
+  style->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, &d);
+  painter.drawPixmap(0, height, d.grab());
+  return picture;
+}
 
 class DialogScreens : public DialogTest {
  protected:
@@ -31,7 +54,7 @@ class DialogScreens : public DialogTest {
       if (fill) fill(d);
       d.show();
       QApplication::processEvents();
-      EXPECT_TRUE(d.grab().save(QString::fromStdString(folder + "/dialog-" + name + ".png")));
+      EXPECT_TRUE(WithTitle(d).save(QString::fromStdString(folder + "/dialog-" + name + ".png")));
       return false;
     };
   }

@@ -15,11 +15,13 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QValidator>
 
 #include <algorithm>
+#include <climits>
 
 #include "app/qt/dialogrunner.h"
 #include "app/strings.h"
@@ -75,33 +77,115 @@ class SmallMarkStyle : public QProxyStyle {
   }
 };
 
-// The desktop's fonts and marks are wider than the handheld's: a text that does not fit its
-// control may take the free room to its right, up to the next control on its line.
-void UnclipTexts(QWidget* client, int dialogWidth) {
-  const auto controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+// Width a control needs to show its text whole (0: it shows none, or it scrolls).
+int TextWidth(QWidget* w) {
+  const QFontMetrics fm(w->font());
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    // A push button's hint has the style's minimum width; its text and margins are enough.
+    return fm.horizontalAdvance(button->text()) +
+           2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+  }
+  if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+    return w->sizeHint().width();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (edit->text().isEmpty()) return 0;
+    // The hint holds room for 17 'x' besides the frame and margins; the text takes their place.
+    return edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')) +
+           fm.horizontalAdvance(edit->text()) + fm.horizontalAdvance(QLatin1Char(' '));
+  }
+  return 0;
+}
+
+// Controls stretched to the dialog's margin: moved over, they keep their right edge.
+bool Stretches(const QWidget* w) {
+  return qobject_cast<const QComboBox*>(w) || qobject_cast<const QListWidget*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The desktop's fonts and marks are wider than the handheld's, and dialog units rounded to
+// pixels can make neighbours meet: every control grows to its text, and what lies to its
+// right on the same line moves over to keep a gap.
+void FitControls(QWidget* client) {
+  constexpr int kGap = 3;   // pixels between neighbours on a line
+  constexpr int kEdge = 4;  // pixels kept free at the dialog's right edge
+  const int limit = client->width() - kEdge;
+  auto controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   for (QWidget* w : controls) {
-    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QDateTimeEdit*>(w))
-      continue;
+    const int wanted = TextWidth(w);
+    if (wanted > w->width()) w->resize(wanted, w->height());
+    // A text longer than its box shows its beginning.
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setCursorPosition(0);
+  }
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    QWidget* w = controls[i];
     const QRect g = w->geometry();
-    const int wanted = w->sizeHint().width();
-    if (wanted <= g.width()) continue;
-    int limit = std::max(dialogWidth, g.right() + 1);
-    for (const QWidget* other : controls) {
-      const QRect o = other->geometry();
-      if (other == w || o.left() <= g.left() || o.bottom() < g.top() || o.top() > g.bottom()) continue;
-      limit = std::min(limit, o.left() - 1);
+    int left = g.left();
+    for (qsizetype j = 0; j < i; ++j) {
+      const QRect o = controls[j]->geometry();
+      if (o.left() < g.left() && o.top() <= g.bottom() && g.top() <= o.bottom())
+        left = std::max(left, o.right() + 1 + kGap);
     }
-    w->setGeometry(g.x(), g.y(), std::max(g.width(), std::min(wanted, limit - g.x())), g.height());
-    // A date hemmed in by its neighbour is shown whole in a smaller font rather than cut.
-    if (qobject_cast<QDateTimeEdit*>(w)) {
-      QFont f = w->font();
-      while (w->sizeHint().width() > w->width() && f.pointSizeF() > 5) {
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-        w->setFont(f);
-      }
+    QRect placed = g;
+    if (left > g.left()) {
+      placed.moveLeft(left);
+      if (Stretches(w)) placed.setRight(std::max(g.right(), left + w->minimumSizeHint().width()));
     }
+    if (placed.right() > limit && placed.left() >= 0) placed.setRight(std::max(placed.left(), limit));
+    if (placed != g) w->setGeometry(placed);
   }
 }
+
+// Digits only, and no more than a signed 32-bit value holds: a longer number is refused as
+// it is typed or pasted rather than cut when it is stored.
+class MagnitudeValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (const QChar c : input)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+    bool ok = true;
+    return input.isEmpty() || (input.toLongLong(&ok) <= INT_MAX && ok) ? Acceptable : Invalid;
+  }
+};
+
+// A date or time field takes typed digits from its first section whenever it gets the
+// focus, a click included (the click would leave the cursor where it landed).
+class FirstSectionOnFocus : public QObject {
+ public:
+  explicit FirstSectionOnFocus(QDateTimeEdit* picker) : QObject(picker), picker_(picker) {
+    picker->installEventFilter(this);
+    if (auto* edit = picker->findChild<QLineEdit*>()) edit->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == picker_ && event->type() == QEvent::FocusIn) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::MouseFocusReason) {
+        clicked_ = true;
+      } else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        // The picker's own focus handling first (a back-tab would pick the last section).
+        static_cast<QObject*>(picker_)->event(event);
+        SelectFirst();
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease && clicked_) {
+      clicked_ = false;
+      if (watched != picker_) SelectFirst();  // not for a click on the arrows
+    } else if (watched == picker_ && event->type() == QEvent::FocusOut) {
+      clicked_ = false;
+    }
+    return false;
+  }
+
+ private:
+  void SelectFirst() {
+    if (picker_->hasFocus() && picker_->sectionCount() > 0)
+      picker_->setSelectedSection(picker_->sectionAt(0));
+  }
+  QDateTimeEdit* picker_;
+  bool clicked_ = false;
+};
 
 // An edit and its up-down buddy: one spin box, answering to the edit's id and the buddy's.
 QSpinBox* CreateSpin(QWidget* client, const ControlTemplate& edit, const ControlTemplate& buddy) {
@@ -143,8 +227,13 @@ void DialogFrame::Build(const DialogTemplate& t) {
   client_->setObjectName(kClientName);
   BuildBar();
   BuildControls(t.controls, units, marks);
+  // Ctrl+Return is OK wherever the focus is, as in other programs' dialogs.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { Command(kIdOk); });
   resizeEvent(nullptr);  // the client above the bar
-  UnclipTexts(client_, units.X(t.width));
+  ensurePolished();      // sizes as the controls will show
+  FitControls(client_);
 }
 
 DialogFrame::Units DialogFrame::UseTemplateFont(const DialogTemplate& t) {
@@ -164,8 +253,8 @@ void DialogFrame::BuildBar() {
     const std::string label = LoadString(b.stringId);
     auto* button = new QPushButton(QString::fromUtf8(label.empty() ? b.text : label.c_str()), bar_);
     button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);  // soft keys, outside the dialog's tab order
     button->setProperty(kIdProperty, b.command);
+    barButtons_ << button;
     const int command = b.command;
     connect(button, &QPushButton::clicked, this, [this, command] { Command(command); });
     barLayout->addWidget(button);
@@ -199,6 +288,11 @@ void DialogFrame::BuildControls(std::span<const ControlTemplate> controls, const
       previous = w;
     }
   }
+  // OK and Cancel close the tab order.
+  for (QWidget* button : barButtons_) {
+    if (previous) QWidget::setTabOrder(previous, button);
+    previous = button;
+  }
 }
 
 QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units, QButtonGroup*& group) {
@@ -208,9 +302,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
     case ControlKind::Label: return new QLabel(text, client_);
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(text, client_);
-      if (c.style & kDigitsOnly)
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      if (c.style & kDigitsOnly) edit->setValidator(new MagnitudeValidator(edit));
       if (c.style & kRightAlign) edit->setAlignment(Qt::AlignRight);
       edit->setReadOnly(c.style & kReadOnly);
       return edit;
@@ -219,6 +311,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       auto* edit = new QPlainTextEdit(text, client_);
       edit->setTabChangesFocus(true);  // TAB moves on, as in every other control
       edit->setReadOnly(c.style & kReadOnly);
+      edit->installEventFilter(this);  // Return is OK
       return edit;
     }
     case ControlKind::CheckBox: {
@@ -262,6 +355,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       picker->setCalendarPopup(true);
       picker->setDateRange(kFirstDate, kLastDate);
       picker->setDate(TodayDate());
+      new FirstSectionOnFocus(picker);
       connect(picker, &QDateEdit::dateChanged, this, [this, id] { DateChange(id); });
       return picker;
     }
@@ -270,6 +364,7 @@ QWidget* DialogFrame::CreateControl(const ControlTemplate& c, const Units& units
       picker->setDisplayFormat(QStringLiteral("HH:mm"));
       const SystemTime now = LocalTime();
       picker->setTime(QTime(now.hour, now.minute));
+      new FirstSectionOnFocus(picker);
       return picker;
     }
     case ControlKind::Spin: return nullptr;
@@ -294,6 +389,7 @@ void DialogFrame::Dispatch(const std::function<void()>& handler) {
 
 int DialogFrame::Run() {
   Dispatch(onInit);
+  FitControls(client_);  // for the texts the procedure put in
   // The platform gives the focus to the first control that takes it.
   for (QWidget* w : client_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
@@ -347,15 +443,33 @@ void DialogFrame::done(int r) {
   Command(r == QDialog::Accepted ? kIdOk : kIdCancel);
 }
 
+// A field of the log holds no line break: Return in a multi-line edit is OK, not a new line.
+bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Command(kIdOk);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && client_->isAncestorOf(button)) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && isAncestorOf(button)) {
       button->click();
     } else {
       Command(kIdOk);
     }
+    return;
+  }
+  // The shortcut's work when it could not see the key (the dialog not the active window).
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    Command(kIdOk);
     return;
   }
   if (key == Qt::Key_Escape && plain) {

@@ -28,6 +28,8 @@ struct Session;
 // them as the platform sends messages: onInit once before the dialog shows, onCommand for
 // a control's command (buttons, check boxes, Return = kIdOk, Escape = kIdCancel, the bar's
 // kCmdDialogOk / kCmdDialogCancel), onDateChange when the user changes a date picker.
+// Ctrl+Return is kIdOk from any control, Return too in a multi-line edit (a field holds no
+// line break); the bar's buttons close the tab order.
 // A control changed by the procedure itself sends nothing, as on the platform.
 class DialogFrame : public QDialog {
  public:
@@ -59,6 +61,7 @@ class DialogFrame : public QDialog {
   void done(int r) override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -75,6 +78,7 @@ class DialogFrame : public QDialog {
   int templateId_;
   QWidget* client_ = nullptr;
   QWidget* bar_ = nullptr;
+  QList<QWidget*> barButtons_;
   int depth_ = 0;
   bool ended_ = false;
   int closedBy_ = 0;

@@ -17,10 +17,13 @@ namespace brivo {
 struct Entry;
 struct Session;
 
+// What the entry editor does with an entry it starts from; its title says so.
+enum class EditorKind { Edit, Duplicate };
 // kTemplateEntry. Add starts from the defaults, Edit and Dupli from the entry; the draft is
 // what OK leaves.
 std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s);
-std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry);
+std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry,
+                                      EditorKind kind = EditorKind::Edit);
 // kTemplateEntry read-only: an entry, or the summary of a Next row or of a view's end row.
 void ViewEntryDialog(QWidget* owner, const Session& s, const Entry& entry);
 void ViewEntryDialog(QWidget* owner, const Session& s, const RowSummary& row);

@@ -75,22 +75,28 @@ void EditorInit(Editor& e) {
   }
 }
 
-void InsertTag(Editor& e) {
+// Adds the name typed into the tag box to the tag list, unless the list has it. Returns
+// false when no name is typed.
+bool InsertTypedTag(Editor& e) {
   QListWidget* list = TagList(e);
   QComboBox* combo = TagCombo(e);
   const QString text = combo->currentText();
-  if (!text.isEmpty()) {
-    if (FindStringExact(list, text) >= 0) return;
-    const std::string stored = StoredName(combo, text);
-    if (FromUtf8(stored) == text) {
-      AddTagName(list, stored);
-    } else {
-      AddString(list, text);
-    }
-    if (FindStringExact(combo, text) < 0) AddString(combo, text);
-    return;
+  if (text.isEmpty()) return false;
+  if (FindStringExact(list, text) >= 0) return true;
+  const std::string stored = StoredName(combo, text);
+  if (FromUtf8(stored) == text) {
+    AddTagName(list, stored);
+  } else {
+    AddString(list, text);
   }
+  if (FindStringExact(combo, text) < 0) AddString(combo, text);
+  return true;
+}
+
+void InsertTag(Editor& e) {
+  if (InsertTypedTag(e)) return;
   // No name typed: pick one of the known tags.
+  QListWidget* list = TagList(e);
   const std::optional<TagChoice> picked = TagListDialog(&e.d, e.s);
   if (picked && picked->tag >= 1 && picked->tag < static_cast<int>(e.s.TagNames.size()))
     AddTagName(list, e.s.TagNames[picked->tag]);
@@ -140,7 +146,9 @@ void EditorCommand(Editor& e, int id) {
     case kEditDn: MoveTag(e, 1); break;
     default:
       d.OkOrCancel(id, [&] {
-        if (!e.readOnly) e.stored = ReadDraft(e);
+        if (e.readOnly) return;
+        InsertTypedTag(e);  // a name typed but not yet inserted is meant too
+        e.stored = ReadDraft(e);
       });
       break;
   }
@@ -151,9 +159,10 @@ void EditorDateChange(Editor& e, int id) {
   if (e.readOnly && id == kEditDate) SetPickerDate(&e.d, kEditDate, e.keptDate);
 }
 
-std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown,
-                                    bool readOnly) {
+std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown, bool readOnly,
+                                    const char* title) {
   DialogFrame d(owner, kTemplateEntry);
+  d.setWindowTitle(QString::fromUtf8(title));
   Editor e{d, s, shown, readOnly, 0, std::nullopt};
   d.onInit = [&e] { EditorInit(e); };
   d.onCommand = [&e](int id) { EditorCommand(e, id); };
@@ -165,17 +174,17 @@ std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const Entr
 }  // namespace
 
 std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s) {
-  return RunEditor(owner, s, nullptr, false);
+  return RunEditor(owner, s, nullptr, false, "Add");
 }
 
-std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry) {
+std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry, EditorKind kind) {
   const EntryDraft shown = DraftOf(s, entry);
-  return RunEditor(owner, s, &shown, false);
+  return RunEditor(owner, s, &shown, false, kind == EditorKind::Duplicate ? "Duplicate" : "Edit");
 }
 
 void ViewEntryDialog(QWidget* owner, const Session& s, const Entry& entry) {
   const EntryDraft shown = DraftOf(s, entry);
-  RunEditor(owner, s, &shown, true);
+  RunEditor(owner, s, &shown, true, "View");
 }
 
 void ViewEntryDialog(QWidget* owner, const Session& s, const RowSummary& row) {
@@ -184,7 +193,7 @@ void ViewEntryDialog(QWidget* owner, const Session& s, const RowSummary& row) {
   shown.date = row.date;
   shown.subject = std::to_string(row.subjectValue);
   shown.number = row.number;
-  RunEditor(owner, s, &shown, true);
+  RunEditor(owner, s, &shown, true, "View");
 }
 
 }  // namespace brivo

@@ -106,6 +106,7 @@ void FilterDateChange(DialogFrame& d, int id) {
 
 std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s) {
   DialogFrame d(owner, kTemplateFilter);
+  d.setWindowTitle(QStringLiteral("Filter"));
   std::optional<FilterRequest> request;
   d.onInit = [&d, &s] { FilterInit(d, s); };
   d.onCommand = [&d, &s, &request](int id) { FilterCommand(d, s, request, id); };

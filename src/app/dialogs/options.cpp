@@ -92,6 +92,7 @@ void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>
 
 std::optional<Options> OptionDialog(QWidget* owner, const Options& shown) {
   DialogFrame d(owner, kTemplateOptions);
+  d.setWindowTitle(QStringLiteral("Options"));
   std::optional<Options> chosen;
   d.onInit = [&d, &shown] { OptionsInit(d, shown); };
   d.onCommand = [&d, &shown, &chosen](int id) { OptionsCommand(d, shown, chosen, id); };

@@ -65,6 +65,7 @@ void TagInsCommand(DialogFrame& d, const Session& s, std::optional<TagInsRequest
 
 std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s) {
   DialogFrame d(owner, kTemplateTagIns);
+  d.setWindowTitle(QStringLiteral("Tag insertion"));
   std::optional<TagInsRequest> request;
   d.onInit = [&d, &s] { TagInsInit(d, s); };
   d.onCommand = [&d, &s, &request](int id) { TagInsCommand(d, s, request, id); };

@@ -48,9 +48,16 @@ TagChoice ReadChoice(const DialogFrame& d, const Session& s) {
 
 std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entry* entry) {
   DialogFrame d(owner, entry ? kTemplateEntryTags : kTemplateTagList);
+  d.setWindowTitle(QStringLiteral("Tags"));
   std::optional<TagChoice> choice;
   d.onInit = [&] { TagListInit(d, s, entry); };
   d.onCommand = [&](int id) { d.OkOrCancel(id, [&] { choice = ReadChoice(d, s); }); };
+  // A double-click picks the tag under the pointer, as OK on it does.
+  auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
+  QObject::connect(box, &QListWidget::itemDoubleClicked, &d, [&d, box](QListWidgetItem* item) {
+    box->setCurrentItem(item);
+    d.Command(kIdOk);
+  });
   d.Run();
   return choice;
 }
