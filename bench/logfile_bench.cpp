@@ -74,7 +74,7 @@ void Save(benchmark::State& state) {
 void Refresh(benchmark::State& state) {
   if (!Prepare(state, "1m")) return;
   s.CurrentFile = bench::DataDir() + "/refresh-bench.txt";
-  Entry added = s.EntryList[s.EntryList.size() / 2];
+  Entry added = s.EntryList.Get(s.EntryList.size() / 2);
   added.subject = "added";
   for (auto _ : state) {
     state.PauseTiming();

@@ -56,7 +56,7 @@ void CmdView() {
     if (!summary) return;
     ViewEntryDialog(shell.window, s, *summary);
   } else if (const int entry = s.EntryOfRow(row); entry >= 0) {
-    ViewEntryDialog(shell.window, s, s.EntryList[entry]);
+    ViewEntryDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry)));
   } else {
     // The end row of a view shows its predicted date.
     const std::optional<RowSummary> summary = s.IsEndRow(row) ? EndRowSummary(s) : std::nullopt;
@@ -74,7 +74,8 @@ void CmdEditOrDupli(bool replace) {
   const int entry = FocusedEntry();
   if (entry < 0) return;
   HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
-  const std::optional<EntryDraft> draft = EntryDialog(shell.window, s, s.EntryList[entry]);
+  const std::optional<EntryDraft> draft =
+      EntryDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry)));
   std::optional<Change> applied;
   if (draft) {
     Change change;

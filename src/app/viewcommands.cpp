@@ -77,8 +77,8 @@ void CmdTag() {
   if (InNextView() || NoTags()) return;
   s.ViewTag = kNoViewTag;
   const int entry = s.EntryOfRow(FocusedRow());
-  if (entry < 0 || s.EntryList[entry].tags.empty()) return;
-  if (const auto choice = TagListDialog(shell.window, s, s.EntryList[entry]))
+  if (entry < 0 || s.Tags(static_cast<std::size_t>(entry)).empty()) return;
+  if (const auto choice = TagListDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry))))
     BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
 }

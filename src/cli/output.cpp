@@ -168,7 +168,7 @@ Json RowJson(const Session& s, int row) {
   }
   const int n = s.ViewRowCount();
   if (row < n) {
-    const Entry& e = s.EntryList[static_cast<std::size_t>(s.EntryOfRow(row))];
+    const EntryView e = s.View(static_cast<std::size_t>(s.EntryOfRow(row)));
     const int interval = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
     j["kind"] = "entry";
     j["date"] = DateJson(e.date);

@@ -100,8 +100,9 @@ Matcher Prepare(const FilterCriteria& c) {
                  c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0};
 }
 
-bool Matches(Matcher& m, const Entry& e) {
+bool Matches(Matcher& m, const EntryStore& list, std::size_t i) {
   const FilterCriteria& c = m.criteria;
+  const EntryRecord& e = list[i];
   if (c.fromDay != kNoDay && e.day <= c.fromDay) return false;
   if (c.toDay != kNoDay && e.day >= c.toDay) return false;
   if (c.numberTests != 0) {
@@ -112,15 +113,16 @@ bool Matches(Matcher& m, const Entry& e) {
   if (c.tag == kMatchSubject) {
     // An empty text test only widens a date or number filter; negation does not apply.
     if (m.pattern.Pattern().empty() && m.datesOrNumbers) return true;
-    std::string_view text = e.subject;
+    std::string_view text = list.Subject(i);
     if (c.ignoreCase) {
-      text = std::string_view(m.subject.data(), LowerCaseUtf8Into(e.subject, m.subject));
+      text = std::string_view(m.subject.data(), LowerCaseUtf8Into(text, m.subject));
     }
     const bool found = m.pattern.In(text);
     return found != c.negate;
   }
-  if (c.tag < 0) return e.tags.empty() != c.negate;
-  const bool has = std::find(e.tags.begin(), e.tags.end(), c.tag) != e.tags.end();
+  if (c.tag < 0) return (e.tagCount == 0) != c.negate;
+  const std::span<const int> tags = list.Tags(i);
+  const bool has = std::find(tags.begin(), tags.end(), c.tag) != tags.end();
   return has != c.negate;
 }
 
@@ -137,7 +139,7 @@ void CollectRows(Session& s, const std::vector<int>& rows) {
 bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row) {
   if (row < 0 || row >= static_cast<int>(s.EntryList.size())) return false;
   Matcher matcher = Prepare(criteria);
-  return Matches(matcher, s.EntryList[static_cast<std::size_t>(row)]);
+  return Matches(matcher, s.EntryList, static_cast<std::size_t>(row));
 }
 
 void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
@@ -152,7 +154,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
     if (s.ViewIndex.empty()) return;
     rows.reserve(s.ViewIndex.size());
     for (int row : s.ViewIndex) {
-      if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)]))
+      if (row >= 0 && row < n && Matches(matcher, entries, static_cast<std::size_t>(row)))
         rows.push_back(row);
     }
     CollectRows(s, rows);
@@ -179,7 +181,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   ViewCollector collector;
   BeginViewRows(s, collector);
   for (int row = 0; row < n; ++row) {
-    if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries[static_cast<std::size_t>(row)])) {
+    if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries, static_cast<std::size_t>(row))) {
       CollectViewRow(s, collector, row, -1);
     }
   }

@@ -462,8 +462,8 @@ TEST_F(CommandTest, CtrlCCopiesTheFocusedEntryAsTheLinePasteReads) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2024-06-05T08:30\tBike ride\t5\tx\ty");
   Command(kCmdPaste);
   ASSERT_EQ(s.EntryList.size(), 2u);
-  EXPECT_EQ(s.EntryList[0].subject, s.EntryList[1].subject);
-  EXPECT_EQ(s.EntryList[0].tags, s.EntryList[1].tags);
+  EXPECT_EQ(s.EntryList.Get(0).subject, s.EntryList.Get(1).subject);
+  EXPECT_EQ(s.EntryList.Get(0).tags, s.EntryList.Get(1).tags);
   // The end row copies nothing.
   QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
   Focus(2);

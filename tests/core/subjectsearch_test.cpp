@@ -32,7 +32,7 @@ TEST_F(SubjectSearchTest, FindsThePatternWhereverFindDoes) {
     for (std::size_t m = 1; m <= 9; ++m) {
       FilterCriteria c;
       // Half the patterns are cut from the subject, so that many are found.
-      const std::string& subject = s.EntryList[0].subject;
+      const std::string& subject = s.EntryList.Get(0).subject;
       c.pattern = random() % 2 && subject.size() >= m ? subject.substr(random() % (subject.size() - m + 1), m)
                                                       : text(m);
       ASSERT_EQ(EntryMatches(s, c, 0), subject.find(c.pattern) != std::string::npos)
