@@ -99,9 +99,7 @@ class EntryStore {
   const EntryRecord& back() const noexcept { return records_[size() - 1]; }
 
   // The views hold until the next call that changes the store.
-  std::string_view Subject(std::size_t i) const noexcept {
-    return SubjectAt(records_[i].subjectAt);
-  }
+  std::string_view Subject(std::size_t i) const noexcept { return SubjectAt(records_[i].subjectAt); }
   std::span<const int> Tags(std::size_t i) const noexcept;
   EntryView View(std::size_t i) const noexcept;
   // The first of entry i's tags; 0 for none.
