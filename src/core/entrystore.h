@@ -101,6 +101,8 @@ class EntryStore {
   // The views hold until the next call that changes the store.
   std::string_view Subject(std::size_t i) const noexcept { return SubjectAt(records_[i].subjectAt); }
   std::span<const int> Tags(std::size_t i) const noexcept;
+  // The block every subject lies in, with bytes between them that belong to none.
+  std::string_view Text() const noexcept { return {text_.data(), text_.size()}; }
   EntryView View(std::size_t i) const noexcept;
   // The first of entry i's tags; 0 for none.
   int FirstTag(std::size_t i) const noexcept {

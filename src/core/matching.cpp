@@ -73,7 +73,39 @@ class Finder {
   // Returns true iff text contains the pattern (always for an empty pattern).
   bool In(std::string_view text) const { return fold_ ? Search<true>(text) : Search<false>(text); }
 
+  // Sets bit k of bits for every k where the pattern (not empty) starts in text; bits has
+  // a bit for every byte of text, all clear.
+  void MarkAll(std::string_view text, std::uint64_t* bits) const {
+    if (fold_) {
+      MarkAllOf<true>(text, bits);
+    } else {
+      MarkAllOf<false>(text, bits);
+    }
+  }
+
  private:
+  template <bool kFold>
+  void MarkAllOf(std::string_view text, std::uint64_t* bits) const {
+    const std::size_t m = pattern_.size(), n = text.size();
+    if (m == 0 || n < m) return;
+    const char* t = text.data();
+    const char* p = pattern_.data();
+    auto mark = [bits](std::size_t k) { bits[k / 64] |= std::uint64_t{1} << (k % 64); };
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; at + m + 7 <= n; at += 8) {
+        const std::uint64_t a = Word<kFold>(t + at), b = Word<kFold>(t + at + m - 1);
+        const std::uint64_t z = (a ^ first_) | (b ^ last_);
+        for (std::uint64_t hits = (z - kOnes) & ~z & kHighs; hits != 0; hits &= hits - 1) {
+          const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+          if (Same<kFold>(t + k, p, m)) mark(k);
+        }
+      }
+    }
+    for (; at + m <= n; ++at)
+      if (Byte<kFold>(t[at]) == p[0] && Same<kFold>(t + at, p, m)) mark(at);
+  }
+
   template <bool kFold>
   bool Search(std::string_view text) const {
     const std::size_t m = pattern_.size(), n = text.size();
@@ -144,16 +176,55 @@ struct Matcher {
   std::string subject;  // reused for each lower-cased subject
   bool datesOrNumbers;
   bool asciiPattern;  // the pattern (lower-cased when ignoring case) is ASCII
+  // Where the pattern starts in the store's text, a bit a byte, when Search marked them.
+  std::vector<std::uint64_t> hits;
+  const char* text = nullptr;  // the start of that text
+  bool textMayLower = true;    // the text holds a capital MayLowerToAscii looks for
 };
+
+// True iff a bit of [from, to) is set.
+bool AnyBit(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t to) {
+  while (from < to) {
+    const std::size_t word = from / 64, shift = from % 64;
+    const std::size_t span = std::min<std::size_t>(64 - shift, to - from);
+    const std::uint64_t mask = (span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << shift;
+    if (bits[word] & mask) return true;
+    from += span;
+  }
+  return false;
+}
+
+// A walk over many subjects searches the store's whole text once instead, as one long
+// string: far fewer calls, and no short tails. A hit across the end of a subject lies
+// outside every subject and is never read.
+void SearchWholeText(Matcher& m, const EntryStore& list) {
+  const FilterCriteria& c = m.criteria;
+  if (c.tag != kMatchSubject || m.pattern.Pattern().empty() || (c.ignoreCase && !m.asciiPattern)) return;
+  const std::string_view text = list.Text();
+  m.hits.assign(text.size() / 64 + 1, 0);
+  m.pattern.MarkAll(text, m.hits.data());
+  m.text = text.data();
+  m.textMayLower = c.ignoreCase && MayLowerToAscii(text);
+}
+
+// The whole text is worth it when the subjects to test are about a tenth of it or more.
+bool WorthSearchingWhole(std::size_t rows, const EntryStore& list) { return rows * 32 >= list.Text().size(); }
+
+// Whether the pattern lies inside subject, from the marks of SearchWholeText.
+bool Marked(const Matcher& m, std::string_view subject) {
+  const std::size_t size = m.pattern.Pattern().size();
+  if (subject.size() < size) return false;
+  const auto from = static_cast<std::size_t>(subject.data() - m.text);
+  return AnyBit(m.hits, from, from + subject.size() - size + 1);
+}
 
 Matcher Prepare(const FilterCriteria& c) {
   std::string pattern = c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern;
   const bool ascii = IsAscii(pattern);
-  return Matcher{c,
-                 Finder(std::move(pattern), c.ignoreCase),
-                 {},
-                 c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0,
-                 ascii};
+  return Matcher{c,       Finder(std::move(pattern), c.ignoreCase),
+                 {},      c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0,
+                 ascii,   {},
+                 nullptr, true};
 }
 
 // The case-insensitive test: a text contains the pattern once both are lower-cased. The
@@ -163,8 +234,8 @@ Matcher Prepare(const FilterCriteria& c) {
 // subject outside it, needs the lower-cased copy.
 bool FoundIgnoringCase(Matcher& m, std::string_view text) {
   if (m.asciiPattern) {
-    if (m.pattern.In(text)) return true;
-    if (!MayLowerToAscii(text)) return false;
+    if (m.text ? Marked(m, text) : m.pattern.In(text)) return true;
+    if ((m.text && !m.textMayLower) || !MayLowerToAscii(text)) return false;
   } else if (IsAscii(text)) {
     return false;
   }
@@ -185,7 +256,12 @@ bool Matches(Matcher& m, const EntryStore& list, std::size_t i) {
     // An empty text test only widens a date or number filter; negation does not apply.
     if (m.pattern.Pattern().empty() && m.datesOrNumbers) return true;
     const std::string_view text = list.Subject(i);
-    const bool found = c.ignoreCase ? FoundIgnoringCase(m, text) : m.pattern.In(text);
+    bool found;
+    if (c.ignoreCase) {
+      found = FoundIgnoringCase(m, text);
+    } else {
+      found = m.text ? Marked(m, text) : m.pattern.In(text);
+    }
     return found != c.negate;
   }
   if (c.tag < 0) return (e.tagCount == 0) != c.negate;
@@ -220,6 +296,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
 
   if (refine) {
     if (s.ViewIndex.empty()) return;
+    if (WorthSearchingWhole(s.ViewIndex.size(), entries)) SearchWholeText(matcher, entries);
     rows.reserve(s.ViewIndex.size());
     for (int row : s.ViewIndex) {
       if (row >= 0 && row < n && Matches(matcher, entries, static_cast<std::size_t>(row)))
@@ -239,6 +316,9 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   } else {
     s.ViewTag = kFilterViewTag;
   }
+  if (WorthSearchingWhole(
+          static_cast<std::size_t>(n) - std::min(s.ViewIndex.size(), static_cast<std::size_t>(n)), entries))
+    SearchWholeText(matcher, entries);
   // Rows of the view shown stay without being tested.
   std::vector<char> inView(static_cast<std::size_t>(n), 0);
   for (int row : s.ViewIndex) {

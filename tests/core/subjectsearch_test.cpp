@@ -99,6 +99,33 @@ TEST_F(SubjectSearchTest, IgnoringCaseFindsWhatTheLowerCasedTextsShow) {
   }
 }
 
+// A walk over many entries searches all subjects as one text: text between two subjects,
+// or left by an edit, is in no subject.
+TEST_F(SubjectSearchTest, OnlyTheTextOfOneSubjectMatches) {
+  s = Session{};
+  for (const char* subject : {"xa", "bc", "coffee", "Coffee time"}) {
+    Entry e;
+    e.subject = subject;
+    s.AppendEntry(e);
+  }
+  s.EntryList.SetSubject(2, "tea");  // "coffee" stays behind in the text
+  for (bool ignoreCase : {false, true}) {
+    for (const std::string& pattern : {std::string("a\x02"
+                                                   "b"),
+                                       std::string("ab"), std::string("coffee")}) {
+      FilterCriteria c;
+      c.pattern = pattern;
+      c.ignoreCase = ignoreCase;
+      s.ViewIndex.clear();
+      s.ViewMode = kViewAll;
+      BuildView(s, c, false);
+      const std::vector<int> expected =
+          pattern == "coffee" && ignoreCase ? std::vector<int>{3} : std::vector<int>{};
+      EXPECT_EQ(s.ViewIndex, expected) << pattern << " ignoring case " << ignoreCase;
+    }
+  }
+}
+
 // The in-place search rests on this: of the characters outside ASCII, only these two
 // lower-case to ASCII.
 TEST_F(SubjectSearchTest, OnlyTwoCapitalsOutsideAsciiAreSmallInsideIt) {
