@@ -60,6 +60,9 @@ struct EntryView {
         tags(e.tags) {}
 };
 
+// EntryRecord::tagCount of a list too long for the byte: the pool holds its count first.
+inline constexpr std::uint8_t kPooledTagCount = 255;
+
 // An entry as the list stores it. Subject and tags are reached through the store.
 struct EntryRecord {
   int date = 0;  // as in Entry
@@ -164,7 +167,5 @@ class EntryStore {
   void Fill(EntryRecord& r, const Entry& e);
   void CompactIfWasteful();
 };
-
-inline constexpr std::uint8_t kPooledTagCount = 255;
 
 }  // namespace brivo
