@@ -74,7 +74,7 @@ void Save(benchmark::State& state) {
 void Refresh(benchmark::State& state) {
   if (!Prepare(state, "1m")) return;
   s.CurrentFile = bench::DataDir() + "/refresh-bench.txt";
-  Entry added = s.EntryList[s.EntryList.size() / 2];
+  Entry added = s.EntryList.Get(s.EntryList.size() / 2);
   added.subject = "added";
   for (auto _ : state) {
     state.PauseTiming();
@@ -91,10 +91,11 @@ void NextList(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BuildNextList(s, s.Today, 0));
 }
 
-void SubjectFilter(benchmark::State& state) {
+void SubjectFilter(benchmark::State& state, bool ignoreCase) {
   if (!Prepare(state, "1m")) return;
   FilterCriteria c;
-  c.pattern = "coffee";
+  c.pattern = ignoreCase ? "Coffee" : "coffee";
+  c.ignoreCase = ignoreCase;
   for (auto _ : state) {
     s.ViewIndex.clear();
     s.ViewMode = kViewAll;
@@ -113,7 +114,10 @@ BENCHMARK_CAPTURE(LoadSorted, 1m_shuffled, std::string("1m-shuffled"))->Unit(ben
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Refresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NextList)->Unit(benchmark::kMillisecond);
-BENCHMARK(SubjectFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SubjectFilter, , false)->Name("SubjectFilter")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SubjectFilter, IgnoreCase, true)
+    ->Name("SubjectFilterIgnoreCase")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brivo

@@ -7,6 +7,7 @@ set(BRIVO_CORE_SOURCES
   src/core/celltext.cpp
   src/core/changes.cpp
   src/core/entries.cpp
+  src/core/entrystore.cpp
   src/core/fileaccess.cpp
   src/core/filecommands.cpp
   src/core/headertext.cpp
@@ -131,6 +132,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
   tests/core/settings_test.cpp
+  tests/core/entrystore_test.cpp
   tests/core/session_test.cpp
   tests/core/subjectsearch_test.cpp
   tests/core/taglist_test.cpp

@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   std::vector<int> counts(session.TagNames.size(), 0);
-  for (const brivo::Entry& e : session.EntryList)
-    for (const int t : e.tags)
+  for (std::size_t i = 0; i < session.EntryList.size(); ++i)
+    for (const int t : session.Tags(i))
       if (t > 0) ++counts[static_cast<std::size_t>(t)];
   int tag = 1;
   for (std::size_t t = 1; t < counts.size(); ++t)
@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
       tag = static_cast<int>(t);
   int row = 0;
   while (row < static_cast<int>(session.EntryList.size()) &&
-         (session.EntryList[static_cast<std::size_t>(row)].tags.empty() ||
-          session.EntryList[static_cast<std::size_t>(row)].tags.front() != tag))
+         session.EntryList.FirstTag(static_cast<std::size_t>(row)) != tag)
     ++row;
   window.List()->setCurrentIndex(window.Model()->index(row, 3));
   QApplication::processEvents();

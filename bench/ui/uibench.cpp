@@ -114,7 +114,7 @@ struct Driver {
     brivo::OnCommand(brivo::kCmdHome);
     const int middle = static_cast<int>(s.EntryList.size()) / 2;
     int row = middle;
-    while (row < static_cast<int>(s.EntryList.size()) && s.EntryList[row].tags.empty()) ++row;
+    while (row < static_cast<int>(s.EntryList.size()) && s.Tags(static_cast<std::size_t>(row)).empty()) ++row;
     Focus(row);
     if (state == "tag") {
       Key(List(), Qt::Key_Return);

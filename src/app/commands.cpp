@@ -57,7 +57,7 @@ void CmdView() {
     if (!summary) return NothingDone(QStringLiteral("View: the today row holds no entry."));
     ViewEntryDialog(shell.window, s, *summary);
   } else if (const int entry = s.EntryOfRow(row); entry >= 0) {
-    ViewEntryDialog(shell.window, s, s.EntryList[entry]);
+    ViewEntryDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry)));
   } else {
     // The end row of a view shows its predicted date.
     if (s.ViewMode == kViewAll) return NothingDone(NoEntryHere("View"));
@@ -79,7 +79,8 @@ void CmdEditOrDupli(bool replace) {
   if (entry < 0) return NothingDone(NoEntryHere(name));
   HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
   const std::optional<EntryDraft> draft =
-      EntryDialog(shell.window, s, s.EntryList[entry], replace ? EditorKind::Edit : EditorKind::Duplicate);
+      EntryDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry)),
+                  replace ? EditorKind::Edit : EditorKind::Duplicate);
   std::optional<Change> applied;
   if (draft) {
     Change change;

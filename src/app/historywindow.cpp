@@ -437,8 +437,7 @@ QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
   QScatterSeries* mark = view == intervalView_ ? intervalMark_ : numberMark_;
   if (mark) mark->clear();
   if (k < 0) return {};
-  const Entry& e =
-      session_.EntryList[static_cast<std::size_t>(history_.entries[static_cast<std::size_t>(k)])];
+  const EntryView e = session_.View(static_cast<std::size_t>(history_.entries[static_cast<std::size_t>(k)]));
   const bool onIntervals = view == intervalView_;
   if (mark)
     mark->append(
@@ -446,7 +445,8 @@ QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
         onIntervals ? intervals_[static_cast<std::size_t>(k) - 1] : numbers_[static_cast<std::size_t>(k)]);
   QString when = DayText(e.day);
   if (e.time < kMinutesPerDay) when += QString::asprintf(" %02d:%02d", e.time / 60, e.time % 60);
-  QString subject = QString::fromStdString(e.subject).simplified();
+  QString subject =
+      QString::fromUtf8(e.subject.data(), static_cast<qsizetype>(e.subject.size())).simplified();
   if (subject.size() > 80) subject = subject.left(79) + QChar(0x2026);
   QString text =
       when + QStringLiteral("  ") + subject + QStringLiteral("\nnumber ") + QString::number(e.number);

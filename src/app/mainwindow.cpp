@@ -306,8 +306,7 @@ void MainWindow::ReloadChangedLog() {
   }
   Session& s = session_;
   const int focused = s.EntryOfRow(FocusedRow());
-  const std::string focusedLine =
-      focused >= 0 ? SavedLine(s, s.EntryList[static_cast<std::size_t>(focused)]) : "";
+  const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
   Reloaded reload = ReloadIfChanged(s);
   if (!reload.reloaded) {
     if (!reload.result.ok()) {
@@ -317,9 +316,9 @@ void MainWindow::ReloadChangedLog() {
     return;
   }
   // The focused entry stays focused where the new version still holds it.
-  for (Entry& e : s.EntryList)
-    if (!focusedLine.empty() && SavedLine(s, e) == focusedLine) {
-      e.mark = kMarkSelect;
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i)
+    if (!focusedLine.empty() && SavedLine(s, s.View(i)) == focusedLine) {
+      s.EntryList[i].mark = kMarkSelect;
       break;
     }
   ResetView();
@@ -454,7 +453,7 @@ void MainWindow::CreateShortcuts() {
     const int entry = session_.EntryOfRow(FocusedRow());
     if (entry < 0) return NothingDone(NoEntryHere("Copy"));
     QGuiApplication::clipboard()->setText(
-        QString::fromStdString(SavedLine(session_, session_.EntryList[static_cast<std::size_t>(entry)])));
+        QString::fromStdString(SavedLine(session_, session_.View(static_cast<std::size_t>(entry)))));
     ShowStatus(QStringLiteral("Copied as a log line: Ctrl+V pastes it."));
   });
   addAction(copy);

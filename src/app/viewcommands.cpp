@@ -82,8 +82,9 @@ void CmdTag() {
   s.ViewTag = kNoViewTag;
   const int entry = s.EntryOfRow(FocusedRow());
   if (entry < 0) return NothingDone(NoEntryHere("Tag"));
-  if (s.EntryList[entry].tags.empty()) return NothingDone(QStringLiteral("Tag: this entry has no tags."));
-  if (const auto choice = TagListDialog(shell.window, s, s.EntryList[entry]))
+  if (s.Tags(static_cast<std::size_t>(entry)).empty())
+    return NothingDone(QStringLiteral("Tag: this entry has no tags."));
+  if (const auto choice = TagListDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry))))
     BuildTagView(s, choice->tag, choice->name);
   if (!InNextView()) ShowView();
 }

@@ -146,7 +146,7 @@ int RunAdd(Session& s, const CliOptions& o) {
   }
   Report(change.saved);
   // The entry is in the file by now: a broken pipe is worth a word, not a failure.
-  if (!Print(s, o, AllHeaderTexts(s), {change.row}))
+  if (!Print(s, o, AllHeaderTexts(s), RowList(std::vector<int>{change.row})))
     std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
   return kDone;
 }
@@ -232,13 +232,9 @@ int Fail(const std::string& why) {
 
 void Report(const Result& r) { std::fputs(CliText(r).c_str(), stderr); }
 
-std::vector<int> AllRows(const Session& s) {
-  std::vector<int> rows(static_cast<std::size_t>(s.RowCount()));
-  for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
-  return rows;
-}
+RowList AllRows(const Session& s) { return RowList::All(s.RowCount()); }
 
-bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows) {
+bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, const RowList& rows) {
   switch (o.format) {
     case Format::Tsv: return WriteTsv(stdout, s, header, rows);
     case Format::Csv: return WriteCsv(stdout, s, header, rows);
@@ -259,8 +255,7 @@ bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, con
   return WriteTable(stdout, s, header, rows, style);
 }
 
-int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header,
-                const std::vector<int>& rows) {
+int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header, const RowList& rows) {
   if (Print(s, o, header, rows)) return kDone;
   return Fail("cannot write the output");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/output.h"
 #include "core/headertext.h"
 
 namespace brivo {
@@ -59,13 +60,12 @@ int Fail(const std::string& why);
 // Says on stderr what a failed step reported.
 void Report(const Result& r);
 // Every row of the current view, the end row included.
-std::vector<int> AllRows(const Session& s);
+RowList AllRows(const Session& s);
 // True when stdout is a terminal that understands ANSI colours; columns its width, or 0.
 bool ColourTerminal(int& columns);
 // Prints the rows of the current view in the asked format. Returns false iff writing failed.
-bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, const std::vector<int>& rows);
+bool Print(const Session& s, const CliOptions& o, const HeaderTexts& header, const RowList& rows);
 // Print, or kBadInput with a word on stderr when the output could not be written.
-int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header,
-                const std::vector<int>& rows);
+int PrintOrFail(const Session& s, const CliOptions& o, const HeaderTexts& header, const RowList& rows);
 
 }  // namespace brivo::cli

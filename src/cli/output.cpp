@@ -168,7 +168,7 @@ Json RowJson(const Session& s, int row) {
   }
   const int n = s.ViewRowCount();
   if (row < n) {
-    const Entry& e = s.EntryList[static_cast<std::size_t>(s.EntryOfRow(row))];
+    const EntryView e = s.View(static_cast<std::size_t>(s.EntryOfRow(row)));
     const int interval = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
     j["kind"] = "entry";
     j["date"] = DateJson(e.date);
@@ -214,7 +214,7 @@ int DisplayWidth(std::string_view text) {
   return width;
 }
 
-bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows) {
+bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const RowList& rows) {
   Sink sink(out);
   for (int c = 0; c < 4; ++c) {
     if (c > 0) sink.Put('\t');
@@ -232,7 +232,7 @@ bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
   return sink.Finish();
 }
 
-bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows) {
+bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const RowList& rows) {
   Sink sink(out);
   std::string cell;
   for (int c = 0; c < 4; ++c) {
@@ -252,7 +252,7 @@ bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
   return sink.Finish();
 }
 
-bool WriteJson(std::FILE* out, const Session& s, const std::vector<int>& rows) {
+bool WriteJson(std::FILE* out, const Session& s, const RowList& rows) {
   Sink sink(out);
   sink.Put('[');
   bool first = true;
@@ -314,7 +314,7 @@ bool WriteCellsJson(std::FILE* out, const std::vector<std::vector<std::string>>&
   return sink.Finish();
 }
 
-bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const std::vector<int>& rows,
+bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, const RowList& rows,
                 const TableStyle& style) {
   std::vector<Cells> cells(rows.size());
   std::array<int, 4> widths{};

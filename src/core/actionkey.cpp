@@ -12,7 +12,7 @@
 namespace brivo {
 namespace {
 
-Entry& EntryAt(Session& s, int index) { return s.EntryList[static_cast<std::size_t>(index)]; }
+EntryRecord& EntryAt(Session& s, int index) { return s.EntryList[static_cast<std::size_t>(index)]; }
 
 ActionOutcome OpenNextFromEndRow(Session& s) {
   ActionOutcome outcome;
@@ -47,7 +47,7 @@ int EnterNextView(Session& s, int tag) {
     if (row < 0) BeginViewRows(s, collector);
     const int n = static_cast<int>(s.EntryList.size());
     for (int i = 0; i < n; ++i) {
-      Entry& e = EntryAt(s, i);
+      EntryRecord& e = EntryAt(s, i);
       if (e.mark == kMarkNone) continue;
       const bool viewRow = e.mark == kMarkInView;
       if (viewRow) e.mark = kMarkNone;
@@ -90,7 +90,7 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
       } else {
         // Another entry of a tag view: go on with its tag after the view's one.
         s.TagCursor = c;
-        const auto& tags = EntryAt(s, a).tags;
+        const auto tags = s.Tags(static_cast<std::size_t>(a));
         const auto it = std::find(tags.begin(), tags.end(), s.ViewTag);
         if (it != tags.end()) {
           d = static_cast<int>(it - tags.begin()) + 1;
@@ -100,7 +100,7 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
         }
       }
     }
-    const auto& tags = EntryAt(s, a).tags;
+    const auto tags = s.Tags(static_cast<std::size_t>(a));
     // d compares unsigned, so -1 returns as well.
     toFullList = (c >= 0 && d >= c) || tags.empty() ||
                  static_cast<std::size_t>(static_cast<unsigned>(d)) >= tags.size();
@@ -132,7 +132,7 @@ ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
   int r = 0;
   const int n = static_cast<int>(s.EntryList.size());
   for (int i = 0; i < n; ++i) {
-    const auto& tags = EntryAt(s, i).tags;
+    const auto tags = s.Tags(static_cast<std::size_t>(i));
     if (std::find(tags.begin(), tags.end(), e) == tags.end()) continue;
     CollectViewRow(s, collector, i, -1);
     if (i == a) r = static_cast<int>(s.ViewIndex.size()) - 1;

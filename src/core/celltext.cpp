@@ -79,7 +79,8 @@ void AppendDateCell(std::string& out, int date, int time, int day, int today, in
   }
 }
 
-void AppendEntryCell(const Session& s, std::string& out, const Entry& e, int column) {
+void AppendEntryCell(const Session& s, std::string& out, std::size_t index, int column) {
+  const EntryRecord& e = s.EntryList[index];
   switch (column) {
     case 1:
       AppendDateCell(out, e.date, e.time, e.day, s.Today, s.options.DayCount, s.Now, s.options.WDay);
@@ -92,7 +93,7 @@ void AppendEntryCell(const Session& s, std::string& out, const Entry& e, int col
         AppendNumber(out, v);
       return;
     }
-    case 3: out += e.subject; return;
+    case 3: out += s.Subject(index); return;
     default: AppendNumber(out, e.number);
   }
 }
@@ -155,7 +156,7 @@ void AppendCellText(const Session& s, int row, int column, std::string& out) {
   const int n = s.ViewRowCount();
   if (row > n) return;
   if (row < n) {
-    AppendEntryCell(s, out, s.EntryList[static_cast<std::size_t>(s.EntryOfRow(row))], column);
+    AppendEntryCell(s, out, static_cast<std::size_t>(s.EntryOfRow(row)), column);
     return;
   }
   out += s.ViewMode == kViewAll ? PlainEndCell(s, column) : ViewEndCell(s, column);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 
 #include "core/ordering.h"
@@ -15,14 +16,12 @@ namespace {
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
 // The fields a log line holds; mark and the intervals are the refresh's.
-bool SameStored(const Entry& a, const Entry& b) {
+bool SameStored(const EntryView& a, const EntryView& b) {
   return a.date == b.date && a.time == b.time && a.day == b.day && a.number == b.number &&
-         a.subject == b.subject && a.tags == b.tags;
+         a.subject == b.subject && std::ranges::equal(a.tags, b.tags);
 }
 
-bool InDateOrder(const std::vector<Entry>& list) {
-  return std::is_sorted(list.begin(), list.end(), DateBefore);
-}
+bool InDateOrder(const EntryStore& list) { return std::is_sorted(list.begin(), list.end(), DateBefore); }
 
 // The first i in [0, n) for which before(i) is false; before holds on a prefix.
 template <class Pred>
@@ -42,9 +41,9 @@ int FirstNot(int n, Pred before) {
 // Where the stable date sort puts e in a date-ordered list without its entry `skip`
 // (-1: e is new, as appended): after the entries before it, and among those of its date
 // and time at its old place, or last when new.
-int DatePlace(const std::vector<Entry>& list, int skip, const Entry& e) {
+int DatePlace(const EntryStore& list, int skip, const Entry& e) {
   const int n = static_cast<int>(list.size()) - (skip >= 0 ? 1 : 0);
-  auto other = [&](int j) -> const Entry& { return list[At(skip >= 0 && j >= skip ? j + 1 : j)]; };
+  auto other = [&](int j) -> const EntryRecord& { return list[At(skip >= 0 && j >= skip ? j + 1 : j)]; };
   const int lo = FirstNot(n, [&](int j) { return DateBefore(other(j), e); });
   const int hi = FirstNot(n, [&](int j) { return !DateBefore(e, other(j)); });
   return std::clamp(skip >= 0 ? skip : n, lo, hi);
@@ -74,7 +73,7 @@ bool PutEntry(Session& s, int out, const Entry& leaving, int in, const Entry& co
   auto& list = s.EntryList;
   const int n = static_cast<int>(list.size());
   if (out < 0 && in < 0) return false;
-  if (out >= 0 && (out >= n || !SameStored(list[At(out)], leaving))) return false;
+  if (out >= 0 && (out >= n || !SameStored(list.View(At(out)), leaving))) return false;
   if (in > n - (out >= 0 ? 1 : 0)) return false;
   // A tag the session does not name would drop out of the saved line.
   if (in >= 0 &&
@@ -88,7 +87,7 @@ bool PutEntry(Session& s, int out, const Entry& leaving, int in, const Entry& co
     } else if (in < out) {
       std::rotate(first + in, first + out, first + out + 1);
     }
-    list[At(in)] = coming;
+    list.Set(At(in), coming);
   } else if (out >= 0) {
     list.erase(first + out);
   } else {
@@ -137,8 +136,8 @@ bool RevertEntry(Session& s, const EntryChange& e) {
   // holds it.
   const int n = static_cast<int>(e.newTags.size());
   std::vector<char> held(At(n), 0);
-  for (const Entry& entry : s.EntryList) {
-    for (const int t : entry.tags)
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    for (const int t : s.Tags(i))
       if (t >= e.newTagsFrom && t < e.newTagsFrom + n) held[At(t - e.newTagsFrom)] = 1;
   }
   for (int k = n - 1; k >= 0 && !held[At(k)] && static_cast<int>(s.TagNames.size()) == e.newTagsFrom + k + 1;
@@ -212,7 +211,7 @@ struct TagSeen {
   std::size_t first = 0;
 };
 
-TagSeen Find(const TagList& tags, int tag) {
+TagSeen Find(std::span<const int> tags, int tag) {
   TagSeen seen;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i] != tag) continue;
@@ -222,15 +221,15 @@ TagSeen Find(const TagList& tags, int tag) {
 }
 
 // True iff tags are what PlaceTag(tag, position) leaves.
-bool IsPlaced(const TagList& tags, int tag, int position) {
+bool IsPlaced(std::span<const int> tags, int tag, int position) {
   const TagSeen seen = Find(tags, tag);
   if (position == kTagRemove) return seen.count == 0;
   return seen.count == 1 && seen.first == PlaceOfTag(position, tags.size() - 1);
 }
 
 // True iff tags are what they were before the step.
-bool WasBefore(const TagList& tags, int tag, const StepReader& step) {
-  if (step.listed()) return tags == *step.listed();
+bool WasBefore(std::span<const int> tags, int tag, const StepReader& step) {
+  if (step.listed()) return std::ranges::equal(tags, *step.listed());
   const TagSeen seen = Find(tags, tag);
   if (step.was() == kTagWasAbsent) return seen.count == 0;
   return seen.count == 1 && seen.first == static_cast<std::size_t>(step.was() - 1);
@@ -251,48 +250,59 @@ bool AllStepsFit(const Session& s, const TagChange& c, Fits fits) {
   StepReader step(c);
   while (step.Next()) {
     if (step.index() >= static_cast<int>(s.EntryList.size())) return false;
-    if (!fits(s.EntryList[At(step.index())].tags, step)) return false;
+    if (!fits(s.Tags(At(step.index())), step)) return false;
   }
   return step.Complete();
 }
 
 bool ApplyTags(Session& s, const TagChange& c) {
   if (!NameFits(s, c)) return false;
-  if (!AllStepsFit(s, c,
-                   [&](const TagList& tags, const StepReader& step) { return WasBefore(tags, c.tag, step); }))
+  if (!AllStepsFit(s, c, [&](std::span<const int> tags, const StepReader& step) {
+        return WasBefore(tags, c.tag, step);
+      }))
     return false;
   if (c.newName) s.FindOrAddTag(c.name);
   StepReader step(c);
-  while (step.Next()) PlaceTag(s.EntryList[At(step.index())], c.tag, c.position);
+  while (step.Next()) {
+    TagList tags(s.Tags(At(step.index())));
+    PlaceTag(tags, c.tag, c.position);
+    s.EntryList.SetTags(At(step.index()), tags);
+  }
   s.RecomputeTagIntervals = true;
   return true;
 }
 
+// True iff an entry holds the tag.
+bool HoldsTag(const Session& s, int tag) {
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    const std::span<const int> tags = s.Tags(i);
+    if (std::find(tags.begin(), tags.end(), tag) != tags.end()) return true;
+  }
+  return false;
+}
+
 bool RevertTags(Session& s, const TagChange& c) {
   if (c.tag <= 0 || c.tag >= static_cast<int>(s.TagNames.size()) || !NameFits(s, c)) return false;
-  auto isAfter = [&](const TagList& tags, const StepReader& step) {
+  auto isAfter = [&](std::span<const int> tags, const StepReader& step) {
     if (!step.listed()) return IsPlaced(tags, c.tag, c.position);
-    Entry placed;
-    placed.tags = *step.listed();
+    TagList placed = *step.listed();
     PlaceTag(placed, c.tag, c.position);
-    return tags == placed.tags;
+    return std::ranges::equal(tags, placed);
   };
   if (!AllStepsFit(s, c, isAfter)) return false;
   StepReader step(c);
   while (step.Next()) {
-    TagList& tags = s.EntryList[At(step.index())].tags;
     if (step.listed()) {
-      tags = *step.listed();
+      s.EntryList.SetTags(At(step.index()), *step.listed());
       continue;
     }
+    TagList tags(s.Tags(At(step.index())));
     tags.erase(std::remove(tags.begin(), tags.end(), c.tag), tags.end());
     if (step.was() != kTagWasAbsent) tags.insert(tags.begin() + (step.was() - 1), c.tag);
+    s.EntryList.SetTags(At(step.index()), tags);
   }
   // Only the name the change added, and only while nothing refers to its index.
-  if (c.newName && c.tag == static_cast<int>(s.TagNames.size()) - 1 &&
-      std::none_of(s.EntryList.begin(), s.EntryList.end(), [&](const Entry& e) {
-        return std::find(e.tags.begin(), e.tags.end(), c.tag) != e.tags.end();
-      })) {
+  if (c.newName && c.tag == static_cast<int>(s.TagNames.size()) - 1 && !HoldsTag(s, c.tag)) {
     s.TagMap.erase(s.TagMap.find(c.name));
     s.TagNames.pop_back();
   }
@@ -347,7 +357,7 @@ std::optional<Change> MakeDeleteChange(const Session& s, int index) {
   Change c;
   c.kind = ChangeKind::Delete;
   c.entry.from = index;
-  c.entry.before = s.EntryList[At(index)];
+  c.entry.before = s.EntryList.Get(At(index));
   return c;
 }
 
@@ -357,7 +367,7 @@ std::optional<Change> MakeEditChange(const Session& s, int index, Entry after,
   Change c;
   c.kind = ChangeKind::Edit;
   c.entry.from = index;
-  c.entry.before = s.EntryList[At(index)];
+  c.entry.before = s.EntryList.Get(At(index));
   c.entry.to = InDateOrder(s.EntryList) ? DatePlace(s.EntryList, index, after) : index;
   c.entry.after = std::move(after);
   c.entry.newTagsFrom = static_cast<int>(s.TagNames.size());
@@ -394,7 +404,7 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
 
   int previous = -1;
   auto visit = [&](int index) {
-    const TagList& tags = s.EntryList[At(index)].tags;
+    const std::span<const int> tags = s.Tags(At(index));
     if (IsPlaced(tags, c.tag, position)) return;
     const TagSeen seen = Find(tags, c.tag);
     if (seen.count == 0) {
@@ -403,7 +413,7 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
       AddStep(c, previous, index, static_cast<std::uint8_t>(seen.first + 1));
     } else {
       AddStep(c, previous, index, kTagWasListed);
-      c.listed.push_back(tags);
+      c.listed.emplace_back(tags);
     }
   };
   if (all) {
@@ -485,7 +495,7 @@ std::vector<TouchedEntry> TouchedBefore(const Session& after, const TagChange& c
   StepReader step(change);
   while (step.Next()) {
     if (step.index() >= static_cast<int>(after.EntryList.size())) return {};
-    TouchedEntry t{step.index(), after.EntryList[At(step.index())].tags};
+    TouchedEntry t{step.index(), TagList(after.Tags(At(step.index())))};
     if (step.listed()) {
       t.before = *step.listed();
     } else {

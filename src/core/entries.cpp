@@ -46,11 +46,11 @@ int PutDraft(Session& s, const EntryDraft& draft, ChangeKind kind, Change* appli
 
 }  // namespace
 
-EntryDraft DraftOf(const Session& s, const Entry& entry) {
+EntryDraft DraftOf(const Session& s, const EntryView& entry) {
   EntryDraft d;
   d.date = entry.date;
   d.time = entry.time;
-  d.subject = entry.subject;
+  d.subject = std::string(entry.subject);
   d.number = entry.number;
   for (const int index : entry.tags) {
     if (index < 0 || index >= static_cast<int>(s.TagNames.size())) continue;

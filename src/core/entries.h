@@ -12,7 +12,7 @@
 namespace brivo {
 
 struct Change;
-struct Entry;
+struct EntryView;
 struct Session;
 
 // One entry as the user left it in the editor, before it is stored.
@@ -26,7 +26,7 @@ struct EntryDraft {
 
 // The draft an Edit or Dupli of entry starts from: its fields and its tags' names, leaving
 // out indexes without a name.
-EntryDraft DraftOf(const Session& s, const Entry& entry);
+EntryDraft DraftOf(const Session& s, const EntryView& entry);
 
 // Puts the draft in as a new entry (Add), marked for selection after the refresh, where
 // the refresh's date sort puts it (at the end when EntryList is not in date order); returns

@@ -31,7 +31,7 @@ class EntryHasher {
     for (const std::string& name : s.TagNames)
       names_.push_back(name == stepTag ? 0 : std::hash<std::string_view>{}(name));
   }
-  std::uint64_t operator()(const Entry& e) const {
+  std::uint64_t operator()(const EntryView& e) const {
     std::uint64_t h = Combine(Combine(static_cast<std::uint32_t>(e.date), static_cast<std::uint32_t>(e.time)),
                               static_cast<std::uint32_t>(e.number));
     h = Combine(h, std::hash<std::string_view>{}(e.subject));
@@ -47,9 +47,9 @@ class EntryHasher {
 };
 
 // The first line of a subject, cut to a menu's width.
-std::string Quoted(const std::string& subject) {
+std::string Quoted(std::string_view subject) {
   constexpr std::size_t kMost = 32;
-  std::string text = subject.substr(0, subject.find_first_of("\r\n"));
+  std::string text(subject.substr(0, subject.find_first_of("\r\n")));
   if (text.size() > kMost) {
     std::size_t cut = kMost;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // a whole character
@@ -83,9 +83,9 @@ int FindLine(const Session& s, const std::string& line) {
   const std::string_view first = std::string_view(line).substr(0, line.find(logformat::kSeparator));
   const bool dated = ParseDateField(first, date, time, day);
   for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
-    const Entry& e = s.EntryList[i];
+    const EntryRecord& e = s.EntryList[i];
     if (dated && (e.date != date || e.time != time)) continue;
-    if (SavedLine(s, e) == line) return static_cast<int>(i);
+    if (SavedLine(s, s.View(i)) == line) return static_cast<int>(i);
   }
   return -1;
 }
@@ -113,7 +113,7 @@ bool SwapLines(Session& s, const std::string& out, const std::string& in,
     Entry e = ReadLogLine(s, in);
     e.mark = kMarkSelect;
     const std::size_t at = PlaceOf(s, e, follows);
-    s.EntryList.insert(s.EntryList.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+    s.EntryList.insert(s.EntryList.begin() + static_cast<std::ptrdiff_t>(at), e);
   }
   s.RecomputeTagIntervals = true;
   return true;
@@ -123,18 +123,18 @@ bool SwapLines(Session& s, const std::string& out, const std::string& in,
 // entry is not there. Only a name that is no tag of the log is registered, by the caller.
 // moved: the touched entries are no longer where the record had them.
 std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step, bool& moved) {
-  const std::vector<Entry>& list = s.EntryList;
+  const EntryStore& list = s.EntryList;
   if (step.hashes.size() != static_cast<std::size_t>(step.tag.touched)) return std::nullopt;
   const EntryHasher hash(s, step.tag.name);
   std::size_t k = 0;
   moved = !VisitTouched(step.tag, [&](int index) {
-    return At(index) < list.size() && hash(list[At(index)]) == step.hashes[k++];
+    return At(index) < list.size() && hash(list.View(At(index))) == step.hashes[k++];
   });
   std::vector<int> at;
   if (moved) {
     std::unordered_multimap<std::uint64_t, int> byHash;
     byHash.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) byHash.emplace(hash(list[i]), static_cast<int>(i));
+    for (std::size_t i = 0; i < list.size(); ++i) byHash.emplace(hash(list.View(i)), static_cast<int>(i));
     at.reserve(step.hashes.size());
     for (const std::uint64_t h : step.hashes) {
       const auto found = byHash.find(h);
@@ -157,7 +157,7 @@ void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
   step.hashes.reserve(static_cast<std::size_t>(step.tag.touched));
   const EntryHasher hash(s, step.tag.name);
   VisitTouched(step.tag, [&](int index) {
-    step.hashes.push_back(hash(s.EntryList[At(index)]));
+    step.hashes.push_back(hash(s.View(At(index))));
     return true;
   });
 }
@@ -220,10 +220,9 @@ std::vector<LineEdit> EditsOfStep(const Session& s, const HistoryStep& step, boo
   std::vector<LineEdit> edits;
   edits.reserve(static_cast<std::size_t>(step.tag.touched));
   for (const int index : TouchedEntries(step.tag)) {
-    const Entry& now = s.EntryList[At(index)];
-    Entry placed = now;
+    Entry placed = s.EntryList.Get(At(index));
     PlaceTag(placed, step.tag.tag, step.tag.position);
-    edits.push_back({SavedLine(s, placed), SavedLine(s, now)});
+    edits.push_back({SavedLine(s, placed), SavedLine(s, s.View(At(index)))});
   }
   return edits;
 }
@@ -243,7 +242,7 @@ ViewChange AllEntries(Session& s, Result saved, bool merged, bool sort) {
 }
 
 void ClearMarks(Session& s) {
-  for (Entry& e : s.EntryList) e.mark = kMarkNone;
+  for (EntryRecord& e : s.EntryList) e.mark = kMarkNone;
 }
 
 StepOutcome TakeStep(Session& s, HistoryStep& step, bool undo) {
@@ -282,14 +281,14 @@ std::optional<std::string> LineBeforeEntry(const Session& s, int index) {
   if (index < 0 || At(index) >= list.size() || !std::is_sorted(list.begin(), list.end(), DateBefore))
     return std::nullopt;
   if (index == 0) return std::string();
-  return SavedLine(s, list[At(index) - 1]);
+  return SavedLine(s, list.View(At(index) - 1));
 }
 
 HistoryStep StepBefore(const Session& s, ChangeKind kind, int index) {
   HistoryStep step;
   step.kind = kind;
   if (index >= 0 && At(index) < s.EntryList.size()) {
-    const Entry& e = s.EntryList[At(index)];
+    const EntryView e = s.View(At(index));
     step.before = SavedLine(s, e);
     step.beforeFollows = LineBeforeEntry(s, index);
     step.what = std::string(KindName(kind)) + " " + Quoted(e.subject);
@@ -313,7 +312,7 @@ void StepApplied(const Session& s, HistoryStep& step, const Change& applied) {
 
 void StepRefreshed(const Session& s, HistoryStep& step, int row) {
   if (step.kind == ChangeKind::Tag || step.after.empty()) return;
-  if (row < 0 || At(row) >= s.EntryList.size() || SavedLine(s, s.EntryList[At(row)]) != step.after) return;
+  if (row < 0 || At(row) >= s.EntryList.size() || SavedLine(s, s.View(At(row))) != step.after) return;
   step.afterFollows = LineBeforeEntry(s, row);
 }
 

@@ -127,9 +127,10 @@ std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
       std::vector<TouchedEntry> touched = TouchedBefore(s, change.tag);
       edits.reserve(touched.size());
       for (TouchedEntry& t : touched) {
-        Entry before = s.EntryList[static_cast<std::size_t>(t.index)];
-        before.tags = std::move(t.before);
-        edits.push_back({SavedLine(s, before), SavedLine(s, s.EntryList[static_cast<std::size_t>(t.index)])});
+        EntryView before = s.View(static_cast<std::size_t>(t.index));
+        const std::string after = SavedLine(s, before);
+        before.tags = t.before;
+        edits.push_back({SavedLine(s, before), after});
       }
       break;
     }
@@ -138,7 +139,7 @@ std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
 }
 
 int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
-  std::vector<Entry>& list = s.EntryList;
+  EntryStore& list = s.EntryList;
   std::unordered_multimap<std::uint64_t, std::size_t> byLine;
   bool indexed = false;
   std::vector<char> erased(list.size(), 0);
@@ -148,12 +149,12 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
     if (!edit.find.empty()) {
       if (!indexed) {
         byLine.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) byLine.emplace(LineHash(SavedLine(s, list[i])), i);
+        for (std::size_t i = 0; i < list.size(); ++i) byLine.emplace(LineHash(SavedLine(s, list.View(i))), i);
         indexed = true;
       }
       const auto [first, last] = byLine.equal_range(LineHash(edit.find));
       for (auto it = first; it != last && at == list.size(); ++it)
-        if (!erased[it->second] && SavedLine(s, list[it->second]) == edit.find) at = it->second;
+        if (!erased[it->second] && SavedLine(s, list.View(it->second)) == edit.find) at = it->second;
       if (at == list.size()) continue;
     }
     if (edit.put.empty()) {
@@ -164,23 +165,17 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
     Entry entry = ReadLogLine(s, edit.put);
     if (markPuts) entry.mark = kMarkSelect;
     if (at == list.size()) {
-      list.push_back(std::move(entry));
+      list.push_back(entry);
       erased.push_back(0);
     } else {
-      list[at] = std::move(entry);
+      list.Set(at, entry);
     }
     if (indexed) byLine.emplace(LineHash(edit.put), at);
     edits[done++] = std::move(edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (erased[i]) continue;
-    if (kept != i) list[kept] = std::move(list[i]);  // a self-move would empty the subject
-    ++kept;
-  }
-  list.resize(kept);
+  list.EraseWhere(erased);
   s.RecomputeTagIntervals = true;
   return skipped;
 }

@@ -144,34 +144,35 @@ struct DateMemo {
            IsDigit(p[2]) && IsDigit(p[3]) && IsDigit(p[5]) && IsDigit(p[6]) && IsDigit(p[8]) && IsDigit(p[9]);
   }
 
-  // ParseDateField of f into e when f repeats the held date; false when it does not.
-  bool Repeat(std::string_view f, Entry& e) const {
+  // ParseDateField of f into date, time and day when f repeats the held date; false when
+  // it does not.
+  bool Repeat(std::string_view f, int& dateOut, int& timeOut, int& dayOut) const {
     if (!held || (f.size() != 10 && f.size() != 16) || std::memcmp(f.data(), text, sizeof text) != 0 ||
         !Written(f))
       return false;
-    e.date = date;
-    e.day = day;
-    e.time = kNoTime;
+    dateOut = date;
+    dayOut = day;
+    timeOut = kNoTime;
     if (f.size() == 16) {
       const int hour = Digits2(f.data() + 11), minute = Digits2(f.data() + 14);
-      if (!IsBadTime(hour, minute)) e.time = hour * 60 + minute;
+      if (!IsBadTime(hour, minute)) timeOut = hour * 60 + minute;
     }
     return true;
   }
 
   // After ParseDateField read f as a valid date.
-  void Hold(std::string_view f, const Entry& e) {
+  void Hold(std::string_view f, int heldDate, int heldDay) {
     held = Written(f);
     if (!held) return;
     std::memcpy(text, f.data(), sizeof text);
-    date = e.date;
-    day = e.day;
+    date = heldDate;
+    day = heldDay;
   }
 };
 
 // Builds the new log apart from the store, so that a failed read changes nothing.
 struct LogReader {
-  std::vector<Entry> entries;
+  EntryStore entries;
   std::vector<std::string> names;
   std::map<std::string, int, std::less<>> map;
   TagTable byName;                     // views of map's keys, which never move
@@ -205,7 +206,8 @@ struct LogReader {
     while (p < end && *p == lf::kSeparator) ++p;
     if (p == end) return;
     const std::size_t line = entries.size() + 1;
-    Entry& e = entries.emplace_back();
+    int date = 0, time = 0, day = 0, number = 0, tagInterval = -1;
+    std::string_view subject;
     bool tagged = false;
     int field = 1;
     const int lossyBefore = lossy;
@@ -216,14 +218,14 @@ struct LogReader {
       const std::string_view text(p, static_cast<std::size_t>(stop - p));
       if (field == 1) {
         std::size_t taken = 0;
-        if (lastDate.Repeat(text, e)) {
+        if (lastDate.Repeat(text, date, time, day)) {
           // the date of a line before, read as then
-        } else if (!ParseDateField(text, e.date, e.time, e.day, &taken)) {
+        } else if (!ParseDateField(text, date, time, day, &taken)) {
           ++lossy;
-          if (e.day == 0) {
+          if (day == 0) {
             ++noDate;
-            e.date = lf::kFallbackDate;  // no accepted form at all: as an out-of-range date
-            e.day = DayNumberOfKey(e.date);
+            date = lf::kFallbackDate;  // no accepted form at all: as an out-of-range date
+            day = DayNumberOfKey(date);
           }
         } else if (taken < text.size() && !BlankFrom(text, taken)) {
           // A date followed by other text, as a CSV line starts: shown at its date, but
@@ -231,20 +233,18 @@ struct LogReader {
           ++lossy;
           ++noDate;
         } else {
-          lastDate.Hold(text, e);
+          lastDate.Hold(text, date, day);
         }
         field = 2;
       } else if (field == 2) {
-        // Built at its exact size: assigning would round the first heap block up to twice
-        // the inline capacity, and most subjects just pass it.
-        if (!text.empty()) e.subject = std::string(text);
+        subject = text;
         field = 3;
       } else if (field == 3) {
         if (!text.empty()) {
           const NumberRead read = ReadNumber(text);
-          e.number = Saturate(read.value);
+          number = Saturate(read.value);
           // Counted once per line: a bad date already made it lossy.
-          if (!IsPlainNumber(text, read, e.number) && lossy == lossyBefore) ++lossy;
+          if (!IsPlainNumber(text, read, number) && lossy == lossyBefore) ++lossy;
         }
         field = 4;
       } else if (!text.empty()) {
@@ -255,18 +255,21 @@ struct LogReader {
         }
         if (!tagged) {
           tagged = true;
-          e.tagInterval = lastDayOfTag[index] != 0 ? e.day - lastDayOfTag[index] : -1;
+          tagInterval = lastDayOfTag[index] != 0 ? day - lastDayOfTag[index] : -1;
         }
-        lastDayOfTag[index] = e.day;
+        lastDayOfTag[index] = day;
       }
       if (!sep) break;
       p = sep + 1;
     }
-    if (!tagged) e.tagInterval = -1;
-    if (!lineTags.empty()) {
-      e.tags.assign(lineTags.begin(), lineTags.end());  // one allocation of the exact size
-      lineTags.clear();
-    }
+    EntryRecord fields;
+    fields.date = date;
+    fields.time = StoredTime(time);
+    fields.day = day;
+    fields.number = number;
+    fields.tagInterval = tagInterval;
+    entries.Append(fields, subject, lineTags);
+    lineTags.clear();
   }
 
   // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
@@ -310,6 +313,9 @@ void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whol
             : 1.25 * static_cast<double>(lines) * static_cast<double>(fileSize) / bytes + 16;
   try {
     reader.entries.reserve(static_cast<std::size_t>(std::min(expected, 1e12)));
+    // The subjects take less than the file.
+    reader.entries.ReserveText(static_cast<std::size_t>(
+        std::min(whole ? static_cast<double>(bytes) : static_cast<double>(fileSize) + bytes, 1e12)));
   } catch (const std::exception&) {
     // An odd first block: the list grows as it goes.
   }

@@ -18,7 +18,7 @@ namespace lf = logformat;
 namespace {
 
 // The most bytes a line can take: its texts plus room for six numbers of any size.
-std::size_t MaxLineSize(const Entry& e, const std::vector<std::string>& names) {
+std::size_t MaxLineSize(const EntryView& e, const std::vector<std::string>& names) {
   std::size_t n = 128 + e.subject.size();
   for (const int tag : e.tags)
     if (tag > 0 && tag < static_cast<int>(names.size())) n += 1 + names[tag].size();
@@ -32,7 +32,7 @@ char* PutText(char* p, std::string_view text) {
 }
 
 // Writes the line of e at p, which has MaxLineSize bytes of room; returns its end.
-char* PutLine(char* p, const Entry& e, const std::vector<std::string>& names) {
+char* PutLine(char* p, const EntryView& e, const std::vector<std::string>& names) {
   p = PutDateField(p, e.date, e.time);
   *p++ = lf::kSeparator;
   p = PutText(p, e.subject);
@@ -65,7 +65,8 @@ std::vector<char> LeftOut(const Session& s) {
 
 std::string LogBytes(const Session& s) {
   std::string bytes;
-  for (const Entry& e : s.EntryList) {
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    const EntryView e = s.View(i);
     const std::size_t used = bytes.size();
     bytes.resize(used + MaxLineSize(e, s.TagNames));
     bytes.resize(static_cast<std::size_t>(PutLine(bytes.data() + used, e, s.TagNames) - bytes.data()));
@@ -73,7 +74,7 @@ std::string LogBytes(const Session& s) {
   return bytes;
 }
 
-std::string SavedLine(const Session& s, const Entry& e) {
+std::string SavedLine(const Session& s, const EntryView& e) {
   std::string line(MaxLineSize(e, s.TagNames), '\0');
   line.resize(static_cast<std::size_t>(PutLine(line.data(), e, s.TagNames) - line.data()) -
               lf::kLineEnd.size());
@@ -81,7 +82,7 @@ std::string SavedLine(const Session& s, const Entry& e) {
 }
 
 Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
-  std::vector<Entry>& entries = s.EntryList;
+  EntryStore& entries = s.EntryList;
   if (viewOnly && entries.empty()) return Result::FileSaveError();
   if (viewOnly && s.ViewMode != kViewAll && s.ViewIndex.empty()) return Result::FileSaveError();
   const std::vector<char> leftOut = viewOnly ? LeftOut(s) : std::vector<char>{};
@@ -92,10 +93,10 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
   std::size_t used = 0;
   bool ok = true;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = entries[i];
     if (!leftOut.empty() && leftOut[i]) continue;
-    if (e.mark == kMarkInView) e.mark = kMarkNone;
+    if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
     if (!ok) continue;
+    const EntryView e = entries.View(i);
     const std::size_t room = MaxLineSize(e, s.TagNames);
     if (buffer.size() - used < room) {
       ok = WriteSafeFile(file, std::string_view(buffer.data(), used));

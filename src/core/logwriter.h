@@ -8,7 +8,7 @@
 
 namespace brivo {
 
-struct Entry;
+struct EntryView;
 struct Session;
 
 // The bytes of the whole log as SaveLogFile writes them, one CR LF line per entry in list
@@ -17,7 +17,7 @@ std::string LogBytes(const Session& s);
 
 // The line SaveLogFile writes for e, without its line end: how an entry is found again in
 // another copy of the file.
-std::string SavedLine(const Session& s, const Entry& e);
+std::string SavedLine(const Session& s, const EntryView& e);
 
 // Atomically replaces the file at path with the whole log (viewOnly false, an empty log
 // gives an empty file) or, when viewOnly and a view is active, with the view's rows.

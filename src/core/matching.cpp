@@ -17,12 +17,51 @@
 namespace brivo {
 namespace {
 
-// Whether a subject contains the pattern. Subjects are short, so a call into the C
-// library per entry costs more than the search: eight start positions are tested at once
-// against the pattern's first and last byte, and only the rare candidates compared whole.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+
+// The bytes 'A' to 'Z' of w made small, every other byte kept.
+inline std::uint64_t FoldAscii(std::uint64_t w) {
+  const std::uint64_t low = w & ~kHighs;  // no carry from one byte into the next
+  const std::uint64_t upper = ((low + 0x3f * kOnes) ^ (low + 0x25 * kOnes)) & ~w & kHighs;
+  return w | (upper >> 2);
+}
+inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
+bool IsAscii(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t any = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    any |= w;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & kHighs) == 0;
+}
+
+// True iff text holds a byte that starts one of the two capitals whose small forms are
+// ASCII letters: U+0130 (0xC4 0xB0, a small i) and the Kelvin sign U+212A (0xE2 0x84 0xAA,
+// a small k). Other characters lower-case to characters of 0x80 and above.
+bool MayLowerToAscii(std::string_view text) {
+  auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if ((w & kHighs) != 0 && (hasZero(w ^ (0xC4 * kOnes)) || hasZero(w ^ (0xE2 * kOnes)))) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] == '\xC4' || text[i] == '\xE2') return true;
+  return false;
+}
+
+// Whether a subject contains the pattern; with fold, whether it does once the subject's
+// ASCII capitals are small. Subjects are short, so a call into the C library per entry
+// costs more than the search: eight start positions are tested at once against the
+// pattern's first and last byte, and only the rare candidates compared whole.
 class Finder {
  public:
-  explicit Finder(std::string pattern) : pattern_(std::move(pattern)) {
+  explicit Finder(std::string pattern, bool fold = false) : pattern_(std::move(pattern)), fold_(fold) {
     if (!pattern_.empty()) {
       first_ = kOnes * static_cast<unsigned char>(pattern_.front());
       last_ = kOnes * static_cast<unsigned char>(pattern_.back());
@@ -32,7 +71,43 @@ class Finder {
   const std::string& Pattern() const { return pattern_; }
 
   // Returns true iff text contains the pattern (always for an empty pattern).
-  bool In(std::string_view text) const {
+  bool In(std::string_view text) const { return fold_ ? Search<true>(text) : Search<false>(text); }
+
+  // Sets bit k of bits for every k where the pattern (not empty) starts in text; bits has
+  // a bit for every byte of text, all clear.
+  void MarkAll(std::string_view text, std::uint64_t* bits) const {
+    if (fold_) {
+      MarkAllOf<true>(text, bits);
+    } else {
+      MarkAllOf<false>(text, bits);
+    }
+  }
+
+ private:
+  template <bool kFold>
+  void MarkAllOf(std::string_view text, std::uint64_t* bits) const {
+    const std::size_t m = pattern_.size(), n = text.size();
+    if (m == 0 || n < m) return;
+    const char* t = text.data();
+    const char* p = pattern_.data();
+    auto mark = [bits](std::size_t k) { bits[k / 64] |= std::uint64_t{1} << (k % 64); };
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; at + m + 7 <= n; at += 8) {
+        const std::uint64_t a = Word<kFold>(t + at), b = Word<kFold>(t + at + m - 1);
+        const std::uint64_t z = (a ^ first_) | (b ^ last_);
+        for (std::uint64_t hits = (z - kOnes) & ~z & kHighs; hits != 0; hits &= hits - 1) {
+          const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+          if (Same<kFold>(t + k, p, m)) mark(k);
+        }
+      }
+    }
+    for (; at + m <= n; ++at)
+      if (Byte<kFold>(t[at]) == p[0] && Same<kFold>(t + at, p, m)) mark(at);
+  }
+
+  template <bool kFold>
+  bool Search(std::string_view text) const {
     const std::size_t m = pattern_.size(), n = text.size();
     if (m == 0) return true;
     if (n < m) return false;
@@ -43,43 +118,52 @@ class Finder {
         // The last block starts where it ends the text, overlapping the one before.
         for (std::size_t at = 0;; at += 8) {
           if (at + m + 7 > n) at = n - m - 7;
-          if (Block(t, at, p, m)) return true;
+          if (Block<kFold>(t, at, p, m)) return true;
           if (at == n - m - 7) return false;
         }
       }
     }
     for (std::size_t at = 0; at + m <= n; ++at)
-      if (t[at] == p[0] && Same(t + at, p, m)) return true;
+      if (Byte<kFold>(t[at]) == p[0] && Same<kFold>(t + at, p, m)) return true;
     return false;
   }
 
- private:
-  static constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  template <bool kFold>
+  static char Byte(char c) {
+    return kFold ? FoldAscii(c) : c;
+  }
+  template <bool kFold>
+  static std::uint64_t Word(const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return kFold ? FoldAscii(w) : w;
+  }
 
   // Returns true iff the pattern starts at one of the eight positions from at; the text
   // holds at least m + 7 bytes from at.
+  template <bool kFold>
   bool Block(const char* t, std::size_t at, const char* p, std::size_t m) const {
-    std::uint64_t a, b;
-    std::memcpy(&a, t + at, 8);
-    std::memcpy(&b, t + at + m - 1, 8);
+    const std::uint64_t a = Word<kFold>(t + at), b = Word<kFold>(t + at + m - 1);
     const std::uint64_t z = (a ^ first_) | (b ^ last_);  // a zero byte: both ends match
     // The lowest zero byte is exact; bytes above it may be false candidates, so every
     // candidate is compared whole.
     for (std::uint64_t hits = (z - kOnes) & ~z & kHighs; hits != 0; hits &= hits - 1) {
       const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-      if (Same(t + k, p, m)) return true;
+      if (Same<kFold>(t + k, p, m)) return true;
     }
     return false;
   }
 
   // The m bytes at s and p are equal.
+  template <bool kFold>
   static bool Same(const char* s, const char* p, std::size_t m) {
     for (std::size_t i = 0; i < m; ++i)
-      if (s[i] != p[i]) return false;
+      if (Byte<kFold>(s[i]) != p[i]) return false;
     return true;
   }
 
   std::string pattern_;
+  bool fold_ = false;
   std::uint64_t first_ = 0;  // the first and the last byte of the pattern in every byte
   std::uint64_t last_ = 0;
 };
@@ -88,20 +172,79 @@ class Finder {
 // so that a walk over the whole log allocates nothing per entry.
 struct Matcher {
   const FilterCriteria& criteria;
-  Finder pattern;       // lower-cased when ignoring case
+  Finder pattern;       // lower-cased and folding ASCII when ignoring case
   std::string subject;  // reused for each lower-cased subject
   bool datesOrNumbers;
+  bool asciiPattern;  // the pattern (lower-cased when ignoring case) is ASCII
+  // Where the pattern starts in the store's text, a bit a byte, when Search marked them.
+  std::vector<std::uint64_t> hits;
+  const char* text = nullptr;  // the start of that text
+  bool textMayLower = true;    // the text holds a capital MayLowerToAscii looks for
 };
 
-Matcher Prepare(const FilterCriteria& c) {
-  return Matcher{c,
-                 Finder(c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern),
-                 {},
-                 c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0};
+// True iff a bit of [from, to) is set.
+bool AnyBit(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t to) {
+  while (from < to) {
+    const std::size_t word = from / 64, shift = from % 64;
+    const std::size_t span = std::min<std::size_t>(64 - shift, to - from);
+    const std::uint64_t mask = (span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << shift;
+    if (bits[word] & mask) return true;
+    from += span;
+  }
+  return false;
 }
 
-bool Matches(Matcher& m, const Entry& e) {
+// A walk over many subjects searches the store's whole text once instead, as one long
+// string: far fewer calls, and no short tails. A hit across the end of a subject lies
+// outside every subject and is never read.
+void SearchWholeText(Matcher& m, const EntryStore& list) {
   const FilterCriteria& c = m.criteria;
+  if (c.tag != kMatchSubject || m.pattern.Pattern().empty() || (c.ignoreCase && !m.asciiPattern)) return;
+  const std::string_view text = list.Text();
+  m.hits.assign(text.size() / 64 + 1, 0);
+  m.pattern.MarkAll(text, m.hits.data());
+  m.text = text.data();
+  m.textMayLower = c.ignoreCase && MayLowerToAscii(text);
+}
+
+// The whole text is worth it when the subjects to test are about a tenth of it or more.
+bool WorthSearchingWhole(std::size_t rows, const EntryStore& list) { return rows * 32 >= list.Text().size(); }
+
+// Whether the pattern lies inside subject, from the marks of SearchWholeText.
+bool Marked(const Matcher& m, std::string_view subject) {
+  const std::size_t size = m.pattern.Pattern().size();
+  if (subject.size() < size) return false;
+  const auto from = static_cast<std::size_t>(subject.data() - m.text);
+  return AnyBit(m.hits, from, from + subject.size() - size + 1);
+}
+
+Matcher Prepare(const FilterCriteria& c) {
+  std::string pattern = c.ignoreCase ? LowerCaseUtf8(c.pattern) : c.pattern;
+  const bool ascii = IsAscii(pattern);
+  return Matcher{c,       Finder(std::move(pattern), c.ignoreCase),
+                 {},      c.fromDay != kNoDay || c.toDay != kNoDay || c.numberTests != 0,
+                 ascii,   {},
+                 nullptr, true};
+}
+
+// The case-insensitive test: a text contains the pattern once both are lower-cased. The
+// lower-cased text keeps every ASCII byte, with its capitals small, and every other
+// character outside ASCII but two (MayLowerToAscii); so an ASCII pattern is searched in
+// place, and only a subject with one of those two, or a pattern outside ASCII in a
+// subject outside it, needs the lower-cased copy.
+bool FoundIgnoringCase(Matcher& m, std::string_view text) {
+  if (m.asciiPattern) {
+    if (m.text ? Marked(m, text) : m.pattern.In(text)) return true;
+    if ((m.text && !m.textMayLower) || !MayLowerToAscii(text)) return false;
+  } else if (IsAscii(text)) {
+    return false;
+  }
+  return m.pattern.In(std::string_view(m.subject.data(), LowerCaseUtf8Into(text, m.subject)));
+}
+
+bool Matches(Matcher& m, const EntryStore& list, std::size_t i) {
+  const FilterCriteria& c = m.criteria;
+  const EntryRecord& e = list[i];
   if (c.fromDay != kNoDay && e.day <= c.fromDay) return false;
   if (c.toDay != kNoDay && e.day >= c.toDay) return false;
   if (c.numberTests != 0) {
@@ -112,15 +255,18 @@ bool Matches(Matcher& m, const Entry& e) {
   if (c.tag == kMatchSubject) {
     // An empty text test only widens a date or number filter; negation does not apply.
     if (m.pattern.Pattern().empty() && m.datesOrNumbers) return true;
-    std::string_view text = e.subject;
+    const std::string_view text = list.Subject(i);
+    bool found;
     if (c.ignoreCase) {
-      text = std::string_view(m.subject.data(), LowerCaseUtf8Into(e.subject, m.subject));
+      found = FoundIgnoringCase(m, text);
+    } else {
+      found = m.text ? Marked(m, text) : m.pattern.In(text);
     }
-    const bool found = m.pattern.In(text);
     return found != c.negate;
   }
-  if (c.tag < 0) return e.tags.empty() != c.negate;
-  const bool has = std::find(e.tags.begin(), e.tags.end(), c.tag) != e.tags.end();
+  if (c.tag < 0) return (e.tagCount == 0) != c.negate;
+  const std::span<const int> tags = list.Tags(i);
+  const bool has = std::find(tags.begin(), tags.end(), c.tag) != tags.end();
   return has != c.negate;
 }
 
@@ -137,7 +283,7 @@ void CollectRows(Session& s, const std::vector<int>& rows) {
 bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row) {
   if (row < 0 || row >= static_cast<int>(s.EntryList.size())) return false;
   Matcher matcher = Prepare(criteria);
-  return Matches(matcher, s.EntryList[static_cast<std::size_t>(row)]);
+  return Matches(matcher, s.EntryList, static_cast<std::size_t>(row));
 }
 
 void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
@@ -150,9 +296,10 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
 
   if (refine) {
     if (s.ViewIndex.empty()) return;
+    if (WorthSearchingWhole(s.ViewIndex.size(), entries)) SearchWholeText(matcher, entries);
     rows.reserve(s.ViewIndex.size());
     for (int row : s.ViewIndex) {
-      if (row >= 0 && row < n && Matches(matcher, entries[static_cast<std::size_t>(row)]))
+      if (row >= 0 && row < n && Matches(matcher, entries, static_cast<std::size_t>(row)))
         rows.push_back(row);
     }
     CollectRows(s, rows);
@@ -169,6 +316,9 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   } else {
     s.ViewTag = kFilterViewTag;
   }
+  if (WorthSearchingWhole(
+          static_cast<std::size_t>(n) - std::min(s.ViewIndex.size(), static_cast<std::size_t>(n)), entries))
+    SearchWholeText(matcher, entries);
   // Rows of the view shown stay without being tested.
   std::vector<char> inView(static_cast<std::size_t>(n), 0);
   for (int row : s.ViewIndex) {
@@ -179,7 +329,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   ViewCollector collector;
   BeginViewRows(s, collector);
   for (int row = 0; row < n; ++row) {
-    if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries[static_cast<std::size_t>(row)])) {
+    if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries, static_cast<std::size_t>(row))) {
       CollectViewRow(s, collector, row, -1);
     }
   }

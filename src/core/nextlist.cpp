@@ -50,9 +50,10 @@ int BuildNextList(Session& s, int today, int selectTag) {
   const auto& list = s.EntryList;
   auto count = [&](bool checkOrder) {
     for (std::size_t i = 0; i < list.size(); ++i) {
-      const Entry& e = list[i];
+      const EntryRecord& e = list[i];
       if (checkOrder && i > 0 && DateBefore(e, list[i - 1])) return false;
-      for (const int t : e.tags) {
+      if (e.tagCount == 0) continue;
+      for (const int t : list.Tags(i)) {
         if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;
         const int r = rowOfTag[static_cast<std::size_t>(t)];
         if (r <= 0) continue;

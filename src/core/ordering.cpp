@@ -15,17 +15,8 @@ namespace {
 
 int Sign(int a, int b) { return (a > b) - (a < b); }
 
-// Three-way order of (date, time): on one date an entry without a time comes first.
-int CompareDateTime(int dateA, int timeA, int dateB, int timeB) {
-  if (dateA != dateB) return Sign(dateA, dateB);
-  const bool timedA = timeA < kMinutesPerDay, timedB = timeB < kMinutesPerDay;
-  if (timedA && timedB) return Sign(timeA, timeB);
-  if (!timedA && !timedB) return 0;
-  return Sign(timeB, timeA);
-}
-
-int CompareSubjects(const std::string& a, const std::string& b) {
-  // std::string compares as unsigned bytes, the order of strcmp.
+int CompareSubjects(std::string_view a, std::string_view b) {
+  // string_view compares as unsigned bytes, the order of strcmp.
   const int c = a.compare(b);
   return (c > 0) - (c < 0);
 }
@@ -36,10 +27,9 @@ bool Descending(const Session& s) {
 }
 
 // Hints that the entry at p is read soon: the moves below visit entries in a random order.
-inline void Prefetch(const Entry* p) {
+inline void Prefetch(const EntryRecord* p) {
 #if defined(__GNUC__)
   __builtin_prefetch(p);
-  __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
 #else
   (void)p;
 #endif
@@ -47,26 +37,28 @@ inline void Prefetch(const Entry* p) {
 
 // Moves the entry at order[i] to position i for every i, in place along the permutation's
 // cycles: each entry moves once, and no second array of entries is needed. Collecting a
-// cycle before moving lets the moves prefetch the entries ahead.
-void Permute(std::vector<Entry>& list, std::vector<int>& order) {
+// cycle before moving lets the moves prefetch the entries ahead. Leaves order spent.
+template <class Index>
+void Permute(EntryRecord* list, std::vector<Index>& order) {
   constexpr std::size_t kAhead = 12;
-  const int n = static_cast<int>(order.size());
-  std::vector<int> cycle;
-  for (int i = 0; i < n; ++i) {
-    if (order[i] < 0 || order[i] == i) continue;
+  constexpr Index kDone = static_cast<Index>(-1);
+  const std::size_t n = order.size();
+  std::vector<std::size_t> cycle;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (order[i] == kDone || order[i] == static_cast<Index>(i)) continue;
     cycle.clear();
-    int j = i;
+    std::size_t j = i;
     do {
       cycle.push_back(j);
-      j = std::exchange(order[j], -1);
+      j = static_cast<std::size_t>(std::exchange(order[j], kDone));
     } while (j != i);
     const std::size_t m = cycle.size();
-    Entry held = std::move(list[i]);
+    const EntryRecord held = list[i];
     for (std::size_t q = 0; q + 1 < m; ++q) {
-      if (q + kAhead < m) Prefetch(&list[static_cast<std::size_t>(cycle[q + kAhead])]);
-      list[static_cast<std::size_t>(cycle[q])] = std::move(list[static_cast<std::size_t>(cycle[q + 1])]);
+      if (q + kAhead < m) Prefetch(&list[cycle[q + kAhead]]);
+      list[cycle[q]] = list[cycle[q + 1]];
     }
-    list[static_cast<std::size_t>(cycle[m - 1])] = std::move(held);
+    list[cycle[m - 1]] = held;
   }
 }
 
@@ -110,16 +102,22 @@ std::vector<int> StableRadixOrder(std::vector<std::uint64_t>& keys, std::uint64_
   return order;
 }
 
-std::vector<int> StableRadixOrder(std::vector<std::uint64_t>& keys) {
-  const std::uint64_t maxKey = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+std::vector<int> StableRadixOrder(std::vector<std::uint64_t>& keys, std::uint64_t maxKey) {
   if (maxKey <= UINT32_MAX) return StableRadixOrder<std::uint32_t>(keys, maxKey);
   return StableRadixOrder<std::uint64_t>(keys, maxKey);
 }
 
-// Keys for StableRadixOrder whose ascending order is the entry order for `column`, or none
-// when the entries hold values the keys cannot express (a negative time of day).
-bool RadixKeys(const std::vector<Entry>& list, int column, bool descending,
-               std::vector<std::uint64_t>& keys) {
+int BitsOf(std::uint64_t v) {
+  int bits = 0;
+  for (; v != 0; v >>= 1) ++bits;
+  return bits;
+}
+
+// Keys for a stable sort whose ascending order is the entry order for `column`, less their
+// least value; none when the entries hold values the keys cannot express (a negative time
+// of day). maxKey is the largest.
+bool RadixKeys(const EntryStore& list, int column, bool descending, std::vector<std::uint64_t>& keys,
+               std::uint64_t& maxKey) {
   const std::size_t n = list.size();
   keys.resize(n);
   constexpr std::int64_t kBias = std::int64_t{1} << 31;  // makes every int non-negative
@@ -127,7 +125,7 @@ bool RadixKeys(const std::vector<Entry>& list, int column, bool descending,
   if (column == 1) {
     // On one date: no time first, then 00:00 .. 23:59.
     for (std::size_t i = 0; i < n; ++i) {
-      const Entry& e = list[i];
+      const EntryRecord& e = list[i];
       if (e.time < 0) return false;
       const std::uint64_t slot = e.time < kMinutesPerDay ? static_cast<std::uint64_t>(e.time) + 1 : 0;
       keys[i] = static_cast<std::uint64_t>(e.date + kBias) * (kMinutesPerDay + 1) + slot;
@@ -140,7 +138,7 @@ bool RadixKeys(const std::vector<Entry>& list, int column, bool descending,
     }
   }
   // Small keys need fewer passes.
-  std::uint64_t maxKey = 0;
+  maxKey = 0;
   for (std::uint64_t& k : keys) maxKey = std::max(maxKey, k -= minKey);
   if (descending) {
     for (std::uint64_t& k : keys) k = maxKey - k;
@@ -148,11 +146,96 @@ bool RadixKeys(const std::vector<Entry>& list, int column, bool descending,
   return true;
 }
 
-// A subject's first eight bytes, big-endian, so that integer order is byte order.
-std::uint64_t SubjectPrefix(const std::string& s) {
-  std::uint64_t p = 0;
-  for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
-  return p;
+// The key of a record for SortRecordsInPlace.
+struct InPlaceKey {
+  int column;
+  bool descending;
+  std::uint64_t least;  // the least key
+  std::uint64_t range;  // the largest key less the least
+  int indexBits;
+
+  static std::uint64_t Raw(int column, const EntryRecord& r) {
+    constexpr std::int64_t kBias = std::int64_t{1} << 31;  // makes every int non-negative
+    if (column != 1) return static_cast<std::uint64_t>(r.number + kBias);
+    // On one date: no time first, then 00:00 .. 23:59.
+    const std::uint64_t slot = r.time < kMinutesPerDay ? static_cast<std::uint64_t>(r.time) + 1 : 0;
+    return static_cast<std::uint64_t>(r.date + kBias) * (kMinutesPerDay + 1) + slot;
+  }
+  // The record's key above the position its day holds while the sort runs.
+  std::uint64_t operator()(const EntryRecord& r) const {
+    const std::uint64_t k = Raw(column, r) - least;
+    return ((descending ? range - k : k) << indexBits) | static_cast<std::uint32_t>(r.day);
+  }
+};
+
+// An in-place MSD radix sort of records by distinct keys, a byte at a time from `shift`.
+void SortRecordsByKey(EntryRecord* a, std::size_t n, int shift, const InPlaceKey& key) {
+  if (n < 32) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const EntryRecord v = a[i];
+      const std::uint64_t k = key(v);
+      std::size_t j = i;
+      for (; j > 0 && key(a[j - 1]) > k; --j) a[j] = a[j - 1];
+      a[j] = v;
+    }
+    return;
+  }
+  std::size_t next[256] = {}, end[256];
+  for (std::size_t i = 0; i < n; ++i) ++next[(key(a[i]) >> shift) & 0xff];
+  std::size_t sum = 0;
+  for (int b = 0; b < 256; ++b) {
+    sum += std::exchange(next[b], sum);
+    end[b] = sum;
+  }
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      EntryRecord v = a[next[b]];
+      for (int d = static_cast<int>((key(v) >> shift) & 0xff); d != b;
+           d = static_cast<int>((key(v) >> shift) & 0xff))
+        std::swap(v, a[next[d]++]);
+      a[next[b]++] = v;
+    }
+  }
+  if (shift == 0) return;
+  std::size_t from = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (end[b] - from > 1) SortRecordsByKey(a + from, end[b] - from, shift - 8, key);
+    from = end[b];
+  }
+}
+
+// Sorts by date (column 1) or number (4) as a stable sort would, with no array beside the
+// entries, which a large log could not afford: while the sort runs each record's day holds
+// its old position, which makes the keys distinct, and afterwards the day is computed from
+// the date again (a day that did not follow from its date is kept aside). False, changing
+// nothing, when the keys cannot express the entries (a negative time of day) or key and
+// position need more than 64 bits.
+bool SortRecordsInPlace(EntryStore& list, int column, bool descending) {
+  const std::size_t n = list.size();
+  if (n > static_cast<std::size_t>(INT32_MAX)) return false;
+  InPlaceKey key{column, descending, UINT64_MAX, 0, BitsOf(n - 1)};
+  std::uint64_t most = 0;
+  for (const EntryRecord& r : list) {
+    if (column == 1 && r.time < 0) return false;
+    const std::uint64_t k = InPlaceKey::Raw(column, r);
+    key.least = std::min(key.least, k);
+    most = std::max(most, k);
+  }
+  key.range = most - key.least;
+  const int bits = BitsOf(key.range) + key.indexBits;
+  if (bits > 64) return false;
+  std::vector<std::pair<int, int>> odd;  // position, day: days that do not follow from the date
+  for (std::size_t i = 0; i < n; ++i) {
+    EntryRecord& r = list[i];
+    if (r.day != DayNumberOfKey(r.date)) odd.emplace_back(static_cast<int>(i), r.day);
+    r.day = static_cast<int>(i);
+  }
+  SortRecordsByKey(list.begin(), n, std::max(0, (bits - 1) / 8 * 8), key);
+  for (EntryRecord& r : list) {
+    const auto found = std::lower_bound(odd.begin(), odd.end(), std::make_pair(r.day, INT_MIN));
+    r.day = found != odd.end() && found->first == r.day ? found->second : DayNumberOfKey(r.date);
+  }
+  return true;
 }
 
 struct SubjectKey {
@@ -161,11 +244,19 @@ struct SubjectKey {
   int index;
 };
 
-std::vector<int> SubjectOrder(const std::vector<Entry>& list, bool descending) {
+// A subject's first eight bytes, big-endian, so that integer order is byte order.
+std::uint64_t SubjectPrefix(std::string_view s) {
+  std::uint64_t p = 0;
+  for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return p;
+}
+
+std::vector<int> SubjectOrder(const EntryStore& list, bool descending) {
   const std::size_t n = list.size();
   std::vector<SubjectKey> keys(n);
   for (std::size_t i = 0; i < n; ++i) {
-    keys[i] = {SubjectPrefix(list[i].subject), list[i].subject, static_cast<int>(i)};
+    const std::string_view subject = list.Subject(i);
+    keys[i] = {SubjectPrefix(subject), subject, static_cast<int>(i)};
   }
   // Different prefixes decide alone; equal ones need the whole subjects.
   auto compare = [](const SubjectKey& a, const SubjectKey& b) {
@@ -185,7 +276,7 @@ std::vector<int> SubjectOrder(const std::vector<Entry>& list, bool descending) {
   return order;
 }
 
-int CompareBy(int column, const Entry& a, const Entry& b) {
+int CompareBy(int column, const EntryView& a, const EntryView& b) {
   switch (column) {
     case 1: return CompareDateTime(a.date, a.time, b.date, b.time);
     case 3: return CompareSubjects(a.subject, b.subject);
@@ -194,42 +285,59 @@ int CompareBy(int column, const Entry& a, const Entry& b) {
   }
 }
 
+// CompareBy of entries i and j of the list.
+int CompareAt(const EntryStore& list, int column, std::size_t i, std::size_t j) {
+  const EntryRecord& a = list[i];
+  const EntryRecord& b = list[j];
+  switch (column) {
+    case 1: return CompareDateTime(a.date, a.time, b.date, b.time);
+    case 3: return CompareSubjects(list.Subject(i), list.Subject(j));
+    case 4: return Sign(a.number, b.number);
+    default: return 0;
+  }
+}
+
 }  // namespace
 
-bool EntryBefore(const Session& s, const Entry& a, const Entry& b) {
+bool EntryBefore(const Session& s, const EntryView& a, const EntryView& b) {
   const int c = CompareBy(s.SortColumn, a, b);
   return Descending(s) ? c > 0 : c < 0;
 }
 
 void SortEntries(Session& s) {
   auto& list = s.EntryList;
-  const int n = static_cast<int>(list.size());
+  const std::size_t n = list.size();
   if (n < 2) return;
   const int column = s.SortColumn;
   if (column != 1 && column != 3 && column != 4) return;  // every entry compares equal
   // A stable sort leaves entries that are already in order where they are.
   const bool descending = Descending(s);
-  auto before = [column, descending](const Entry& a, const Entry& b) {
-    const int c = CompareBy(column, a, b);
+  auto before = [&list, column, descending](std::size_t i, std::size_t j) {
+    const int c = CompareAt(list, column, i, j);
     return descending ? c > 0 : c < 0;
   };
-  if (std::is_sorted(list.begin(), list.end(), before)) return;
+  std::size_t unordered = 1;
+  while (unordered < n && !before(unordered, unordered - 1)) ++unordered;
+  if (unordered == n) return;
 
   // Sort small keys, not entries, then move each entry once.
   std::vector<int> order;
   std::vector<std::uint64_t> keys;
+  std::uint64_t maxKey = 0;
   if (column == 3) {
     order = SubjectOrder(list, descending);
-  } else if (RadixKeys(list, column, descending, keys)) {
-    order = StableRadixOrder(keys);
+  } else if (SortRecordsInPlace(list, column, descending)) {
+    return;
+  } else if (RadixKeys(list, column, descending, keys, maxKey)) {
+    order = StableRadixOrder(keys, maxKey);
   } else {
-    order.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      return EntryBefore(s, list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+      return before(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
     });
   }
-  Permute(list, order);
+  Permute(list.begin(), order);
 }
 
 void SortByDate(Session& s) {
@@ -238,8 +346,6 @@ void SortByDate(Session& s) {
   SortEntries(s);
   SetSortedByDate(s);
 }
-
-bool DateBefore(const Entry& a, const Entry& b) { return CompareBy(1, a, b) < 0; }
 
 void SetSortedByDate(Session& s) {
   s.SortColumn = 1;
@@ -280,8 +386,8 @@ void ComputeTagIntervals(Session& s) {
   std::vector<int> lastDay(s.TagNames.size(), kUnseen);
   auto& list = s.EntryList;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    Entry& e = list[i];
-    const int t = e.tags.empty() ? 0 : e.tags.front();
+    EntryRecord& e = list[i];
+    const int t = list.FirstTag(i);
     if (t <= 0) {
       e.tagInterval = -1;
       continue;
@@ -305,7 +411,7 @@ void BeginViewRows(Session& s, ViewCollector& c) {
 
 void CollectViewRow(Session& s, ViewCollector& c, int entryIndex, int firstValue) {
   s.ViewIndex.push_back(entryIndex);
-  Entry& e = s.EntryList[static_cast<std::size_t>(entryIndex)];
+  EntryRecord& e = s.EntryList[static_cast<std::size_t>(entryIndex)];
   e.viewInterval = c.previousDay == 0 ? firstValue : e.day - c.previousDay;
   c.previousDay = e.day;
   if (c.countTotals && !(s.options.NumCount != 0 && e.number == 0)) {
@@ -317,11 +423,11 @@ void CollectViewRow(Session& s, ViewCollector& c, int entryIndex, int firstValue
 void RemoveViewRowStats(Session& s, int row) {
   const int n = static_cast<int>(s.ViewIndex.size());
   if (row < 0 || row >= n) return;
-  const Entry& removed = s.EntryList[static_cast<std::size_t>(s.ViewIndex[row])];
+  const EntryRecord& removed = s.EntryList[static_cast<std::size_t>(s.ViewIndex[row])];
   s.ViewSum -= removed.number;
   if (removed.number != 0 || s.options.NumCount == 0) s.ViewCount -= 1;
   if (row + 1 >= n) return;
-  Entry& next = s.EntryList[static_cast<std::size_t>(s.ViewIndex[row + 1])];
+  EntryRecord& next = s.EntryList[static_cast<std::size_t>(s.ViewIndex[row + 1])];
   if (row == 0) {
     next.viewInterval = -1;
   } else {

@@ -3,19 +3,35 @@
 
 #include <string>
 
+#include "core/calendar.h"
 #include "core/session.h"
 
 namespace brivo {
 
+// Three-way order of (date, time): on one date an entry without a time comes first.
+inline int CompareDateTime(int dateA, int timeA, int dateB, int timeB) {
+  if (dateA != dateB) return (dateA > dateB) - (dateA < dateB);
+  const bool timedA = timeA < kMinutesPerDay, timedB = timeB < kMinutesPerDay;
+  if (timedA && timedB) return (timeA > timeB) - (timeA < timeB);
+  if (!timedA && !timedB) return 0;
+  return timedA ? 1 : -1;
+}
+
 // True iff a sorts strictly before b under SortColumn and SortState[SortColumn].
 // Subjects compare as whole UTF-8 byte strings (unsigned byte order).
-bool EntryBefore(const Session& s, const Entry& a, const Entry& b);
+bool EntryBefore(const Session& s, const EntryView& a, const EntryView& b);
 // Stable-sorts EntryList with EntryBefore; linear when the entries are already in order.
 void SortEntries(Session& s);
 // Stable-sorts EntryList ascending by date and time; afterwards IntervalsShown is 1.
 void SortByDate(Session& s);
-// True iff a comes before b in the order SortByDate gives, whatever the sort state.
-bool DateBefore(const Entry& a, const Entry& b);
+// True iff a comes before b in the order SortByDate gives, whatever the sort state; of
+// anything with a date and a time: Entry, EntryRecord, EntryView.
+inline constexpr struct {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return CompareDateTime(a.date, a.time, b.date, b.time) < 0;
+  }
+} DateBefore;
 // Leaves the state SortByDate leaves; for a caller that found the entries in date order.
 void SetSortedByDate(Session& s);
 // The header click's sort, as steps the list can interleave with its marking:

@@ -33,7 +33,7 @@ RowColour RowColoursOfRow(const Session& s, int row) {
     if (s.IsEndRow(row)) return {o.CrEndTx, o.CrEndBk};
     const int e = s.EntryOfRow(row);
     if (e >= 0) {
-      const Entry& entry = s.EntryList[static_cast<std::size_t>(e)];
+      const EntryRecord& entry = s.EntryList[static_cast<std::size_t>(e)];
       return RowColours(s, entry.day, entry.date);
     }
   }

@@ -10,32 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entrystore.h"
 #include "core/fileaccess.h"
 #include "core/options.h"
 #include "core/services.h"
-#include "core/taglist.h"
 
 namespace brivo {
 
 // The reserved name of tag index 0 ("no tag"): no field of the log can hold a TAB.
 inline constexpr std::string_view kNoTagName = "\t";
-
-// Entry::mark: what a refresh or a view rebuild does with the entry.
-inline constexpr int kMarkNone = 0;
-inline constexpr int kMarkSelect = 1;  // select it after the next refresh
-inline constexpr int kMarkInView = 2;  // a member of the view being rebuilt
-
-struct Entry {
-  int mark = kMarkNone;
-  int date = 0;  // DateKey
-  int time = 0;  // minutes since midnight; >= kMinutesPerDay means none (kNoTime is stored)
-  int day = 0;   // DayNumberOfKey(date)
-  int tagInterval = 0;
-  int viewInterval = 0;
-  int number = 0;
-  TagList tags;         // indexes into TagNames, distinct, in the entry's order
-  std::string subject;  // UTF-8
-};
 
 struct NextRow {
   int tag = 0;  // 0 is the today row
@@ -84,7 +67,7 @@ struct LogFileState {
 };
 
 struct Session {
-  std::vector<Entry> EntryList;
+  EntryStore EntryList;
   std::vector<std::string> TagNames;
   std::map<std::string, int, std::less<>> TagMap;
   std::vector<int> ViewIndex;  // entry indexes of the view's rows, ascending
@@ -113,7 +96,10 @@ struct Session {
   Session();  // empty, with the reserved name at tag index 0
 
   void AppendEntry(const Entry& entry) { EntryList.push_back(entry); }
-  void AppendEntry(Entry&& entry) { EntryList.push_back(std::move(entry)); }
+  // Entry i's subject and tags, as EntryStore gives them.
+  std::string_view Subject(std::size_t i) const { return EntryList.Subject(i); }
+  std::span<const int> Tags(std::size_t i) const { return EntryList.Tags(i); }
+  EntryView View(std::size_t i) const { return EntryList.View(i); }
   // Later entries move up by one; callers fix ViewIndex.
   void EraseEntry(int index);
   // Empties entries and tags, leaving only the reserved name at index 0.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <vector>
 
 namespace brivo {
@@ -30,6 +31,7 @@ class TagList {
   TagList() noexcept = default;
   TagList(std::initializer_list<int> tags) { assign(tags.begin(), tags.end()); }
   TagList(const std::vector<int>& tags) { assign(tags.begin(), tags.end()); }  // NOLINT: as a vector
+  explicit TagList(std::span<const int> tags) { assign(tags.begin(), tags.end()); }
   TagList(const TagList& other) { assign(other.begin(), other.end()); }
   TagList(TagList&& other) noexcept { Take(other); }
   ~TagList() { Release(); }

@@ -10,8 +10,7 @@ std::size_t PlaceOfTag(int position, std::size_t others) {
   return std::min(static_cast<std::size_t>(std::max(position, 1) - 1), others);
 }
 
-void PlaceTag(Entry& entry, int tag, int position) {
-  auto& tags = entry.tags;
+void PlaceTag(TagList& tags, int tag, int position) {
   if (tags.empty()) {
     if (position != kTagRemove) tags.push_back(tag);
     return;

@@ -23,12 +23,14 @@ double Quantile(const std::vector<int>& sorted, double p) {
   return low + part * (static_cast<double>(sorted[below + 1]) - low);
 }
 
-bool Carries(const Entry& e, int tag) { return std::find(e.tags.begin(), e.tags.end(), tag) != e.tags.end(); }
+bool Carries(std::span<const int> tags, int tag) {
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
 
 // The history of entries (indexes in EntryList order), put in date order.
 TagHistory HistoryOfEntries(const Session& s, std::vector<int> entries) {
   TagHistory h;
-  const auto at = [&](int i) -> const Entry& { return s.EntryList[static_cast<std::size_t>(i)]; };
+  const auto at = [&](int i) -> const EntryRecord& { return s.EntryList[static_cast<std::size_t>(i)]; };
   h.days.reserve(entries.size());
   h.numbers.reserve(entries.size());
   for (const int i : entries) h.days.push_back(at(i).day), h.numbers.push_back(at(i).number);
@@ -78,8 +80,8 @@ TagHistory HistoryOfTag(const Session& s, int tag) {
   TagHistory h;
   if (tag <= 0) return h;
   for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
-    const Entry& e = s.EntryList[i];
-    if (!Carries(e, tag)) continue;
+    const EntryRecord& e = s.EntryList[i];
+    if (e.tagCount == 0 || !Carries(s.Tags(i), tag)) continue;
     h.entries.push_back(static_cast<int>(i));
     h.days.push_back(e.day);
     h.numbers.push_back(e.number);
@@ -118,7 +120,7 @@ TagStats StatsOfTag(const Session& s, int tag) { return StatsOfHistory(s, tag, H
 std::vector<TagStats> StatsOfAllTags(const Session& s) {
   std::vector<std::vector<int>> entriesOf(s.TagNames.size());
   for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
-    const TagList& tags = s.EntryList[i].tags;
+    const std::span<const int> tags = s.Tags(i);
     for (auto t = tags.begin(); t != tags.end(); ++t) {
       if (*t <= 0 || static_cast<std::size_t>(*t) >= entriesOf.size()) continue;
       if (std::find(tags.begin(), t, *t) != t) continue;  // named twice: one entry still
@@ -167,7 +169,7 @@ int ChartTag(const Session& s, int focusedRow) {
   if (s.ViewMode > kViewAll && s.ViewTag > 0) return s.ViewTag;
   const int entry = s.EntryOfRow(focusedRow);
   if (entry < 0) return 0;
-  for (const int t : s.EntryList[static_cast<std::size_t>(entry)].tags)
+  for (const int t : s.Tags(static_cast<std::size_t>(entry)))
     if (t > 0) return t;
   return 0;
 }

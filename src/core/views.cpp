@@ -15,7 +15,7 @@
 namespace brivo {
 namespace {
 
-Entry& EntryAt(Session& s, int index) { return s.EntryList[static_cast<std::size_t>(index)]; }
+EntryRecord& EntryAt(Session& s, int index) { return s.EntryList[static_cast<std::size_t>(index)]; }
 
 int EntryCount(const Session& s) { return static_cast<int>(s.EntryList.size()); }
 
@@ -44,7 +44,7 @@ int MarkedEntryRow(Session& s) {
   }
   const int n = static_cast<int>(s.ViewIndex.size());
   for (int row = 0; row < n; ++row) {
-    Entry& e = EntryAt(s, s.ViewIndex[static_cast<std::size_t>(row)]);
+    EntryRecord& e = EntryAt(s, s.ViewIndex[static_cast<std::size_t>(row)]);
     if (e.mark != kMarkNone) {
       e.mark = kMarkNone;
       return row;
@@ -65,7 +65,7 @@ void ReverseView(Session& s) {
   BeginViewRows(s, collector);
   const int n = EntryCount(s);
   for (int i = 0; i < n; ++i) {
-    Entry& e = EntryAt(s, i);
+    EntryRecord& e = EntryAt(s, i);
     if (e.mark != kMarkNone) {
       e.mark = kMarkNone;
     } else {
@@ -204,7 +204,7 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
     BeginViewRows(s, collector);
     const int n = EntryCount(s);
     for (int i = 0; i < n; ++i) {
-      Entry& e = EntryAt(s, i);
+      EntryRecord& e = EntryAt(s, i);
       if (e.mark == kMarkNone) continue;
       if (e.mark == kMarkInView) e.mark = kMarkNone;
       CollectViewRow(s, collector, i, 0);

@@ -51,7 +51,7 @@ TEST_F(ActionKeyTest, StepsThroughTheEntrysTagsThenBack) {
   for (const std::string& header : walk) {
     Action();
     EXPECT_EQ(Header(3), header);
-    EXPECT_EQ(s.EntryList[FocusedEntry()].subject, "B") << header;
+    EXPECT_EQ(s.EntryList.Get(FocusedEntry()).subject, "B") << header;
   }
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(shell.ActionKeyState, 0);

@@ -469,8 +469,8 @@ TEST_F(CommandTest, CtrlCCopiesTheFocusedEntryAsTheLinePasteReads) {
   EXPECT_EQ(Status(), "Copied as a log line: Ctrl+V pastes it.");
   Command(kCmdPaste);
   ASSERT_EQ(s.EntryList.size(), 2u);
-  EXPECT_EQ(s.EntryList[0].subject, s.EntryList[1].subject);
-  EXPECT_EQ(s.EntryList[0].tags, s.EntryList[1].tags);
+  EXPECT_EQ(s.EntryList.Get(0).subject, s.EntryList.Get(1).subject);
+  EXPECT_EQ(s.EntryList.Get(0).tags, s.EntryList.Get(1).tags);
   // The end row copies nothing.
   QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
   Focus(2);

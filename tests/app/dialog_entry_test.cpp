@@ -24,7 +24,7 @@ class EntryEditorTest : public DialogTest {
   // was one.
   bool Open(Mode mode, int entry, Script script) {
     OnDialog(kTemplateEntry, std::move(script));
-    draft = mode == kAdd ? EntryDialog(nullptr, s) : EntryDialog(nullptr, s, s.EntryList.at(entry));
+    draft = mode == kAdd ? EntryDialog(nullptr, s) : EntryDialog(nullptr, s, s.EntryList.Get(entry));
     if (!draft) return false;
     if (mode == kEdit) {
       EXPECT_TRUE(ReplaceEntry(s, entry, *draft));
@@ -36,7 +36,7 @@ class EntryEditorTest : public DialogTest {
   // The read-only editor on EntryList[entry], or on a row's summary.
   void View(int entry, Script script) {
     OnDialog(kTemplateEntry, std::move(script));
-    ViewEntryDialog(nullptr, s, s.EntryList.at(entry));
+    ViewEntryDialog(nullptr, s, s.EntryList.Get(entry));
   }
   void View(const RowSummary& row, Script script) {
     OnDialog(kTemplateEntry, std::move(script));
@@ -69,7 +69,7 @@ TEST_F(EntryEditorTest, AddStartsFromDefaultsAndStoresAMarkedEntry) {
   });
   EXPECT_TRUE(stored);
   ASSERT_EQ(s.EntryList.size(), 1u);
-  const Entry& e = s.EntryList[0];
+  const Entry e = s.EntryList.Get(0);
   EXPECT_EQ(e.date, 20240308);
   EXPECT_EQ(e.day, DayNumberOfKey(20240308));
   EXPECT_EQ(e.time, 8 * 60 + 15);
@@ -154,7 +154,7 @@ TEST_F(EntryEditorTest, EditShowsTheEntryAndOkWithoutChangesStoresItAgain) {
       return true;
     });
     ASSERT_EQ(s.EntryList.size(), 1u);
-    const Entry& e = s.EntryList[0];
+    const Entry e = s.EntryList.Get(0);
     EXPECT_EQ(e.time, c.hasTime ? c.time : kNoTime);
     EXPECT_EQ(e.subject, "Dentist");
     EXPECT_EQ(e.number, -3);
@@ -168,8 +168,8 @@ TEST_F(EntryEditorTest, DatesAtTheEndsOfTheLogsRangeSurviveAnEdit) {
     s.EntryList.clear();
     AddEntry(date, "old");
     Open(kEdit, 0, [](QDialog&) { return true; });
-    EXPECT_EQ(s.EntryList.at(0).date, date);
-    EXPECT_EQ(s.EntryList.at(0).day, DayNumberOfKey(date));
+    EXPECT_EQ(s.EntryList.Get(0).date, date);
+    EXPECT_EQ(s.EntryList.Get(0).day, DayNumberOfKey(date));
   }
 }
 
@@ -178,11 +178,11 @@ TEST_F(EntryEditorTest, DupliAddsAnEqualEntryAndLeavesTheSourceAlone) {
   AddEntry(20240115, "Oil", 30, {t}, 9 * 60);
   s.EntryList[0].tagInterval = 12;
   s.EntryList[0].viewInterval = 4;
-  const Entry before = s.EntryList[0];
+  const Entry before = s.EntryList.Get(0);
   EXPECT_TRUE(Open(kDupli, 0, [](QDialog&) { return true; }));
   ASSERT_EQ(s.EntryList.size(), 2u);
-  const Entry& source = s.EntryList[0];
-  const Entry& copy = s.EntryList[1];
+  const Entry source = s.EntryList.Get(0);
+  const Entry copy = s.EntryList.Get(1);
   EXPECT_EQ(source.mark, before.mark);
   EXPECT_EQ(source.tagInterval, 12);
   for (const Entry* e : {&source, &copy}) testing::ExpectSameLine(*e, before);
@@ -211,7 +211,7 @@ TEST_F(EntryEditorTest, TagsListedTwiceAreStoredOnceAndNewNamesBecomeTags) {
     return true;
   });
   const int fresh = static_cast<int>(namesBefore);
-  EXPECT_EQ(s.EntryList.at(0).tags, (std::vector<int>{b, a, fresh}));
+  EXPECT_EQ(s.EntryList.Get(0).tags, (std::vector<int>{b, a, fresh}));
   EXPECT_EQ(s.TagNames.at(fresh), "New");
   EXPECT_EQ(s.TagMap.at("New"), fresh);
 }
@@ -255,7 +255,7 @@ TEST_F(EntryEditorTest, DelUpAndDnEditTheTagListAndDoNothingAtTheEnds) {
     EXPECT_EQ(Items(list), (QStringList{"Y", "X"}));
     return true;
   });
-  EXPECT_EQ(s.EntryList.at(0).tags, (std::vector<int>{y, x}));
+  EXPECT_EQ(s.EntryList.Get(0).tags, (std::vector<int>{y, x}));
 }
 
 TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) {
@@ -281,7 +281,7 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_TRUE(s.ViewIndex.empty());
   ASSERT_EQ(s.EntryList.size(), 1u);
-  EXPECT_EQ(s.EntryList[0].tags, std::vector<int>{car});
+  EXPECT_EQ(s.EntryList.Get(0).tags, std::vector<int>{car});
 }
 
 TEST_F(EntryEditorTest, TabsAndLineBreaksInTheSubjectAndTagNamesBecomeBlanks) {
@@ -291,7 +291,7 @@ TEST_F(EntryEditorTest, TabsAndLineBreaksInTheSubjectAndTagNamesBecomeBlanks) {
     Click(d, kEditIns);
     return true;
   });
-  const Entry& e = s.EntryList.at(0);
+  const Entry e = s.EntryList.Get(0);
   EXPECT_EQ(e.subject, "line one line two ");
   ASSERT_EQ(e.tags.size(), 1u);
   EXPECT_EQ(s.TagNames[e.tags[0]], "a b");
@@ -305,14 +305,14 @@ TEST_F(EntryEditorTest, BytesThatAreNotUtf8SurviveAnUnchangedEdit) {
   ASSERT_TRUE(draft.has_value());
   EXPECT_EQ(draft->subject, "na\xefve");
   EXPECT_EQ(draft->tags, std::vector<std::string>{"caf\xe9"});
-  EXPECT_EQ(s.EntryList.at(0).subject, "na\xefve");
-  EXPECT_EQ(s.EntryList.at(0).tags, std::vector<int>{t});
+  EXPECT_EQ(s.EntryList.Get(0).subject, "na\xefve");
+  EXPECT_EQ(s.EntryList.Get(0).tags, std::vector<int>{t});
 }
 
 TEST_F(EntryEditorTest, ViewModeIsReadOnlyAndItsDateSpringsBack) {
   const int t = Tag("Car");
   AddEntry(20240115, "Oil", 30, {t}, 9 * 60);
-  const Entry before = s.EntryList[0];
+  const Entry before = s.EntryList.Get(0);
   View(0, [](QDialog& d) {
     EXPECT_TRUE(ItemAs<QPlainTextEdit>(d, kEditSubject)->isReadOnly());
     for (const int id : {kEditTagCombo, kEditIns, kEditDel, kEditUp, kEditDn, kEditHasTime, kEditMinusBox,

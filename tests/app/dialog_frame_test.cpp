@@ -155,7 +155,7 @@ TEST_F(DialogFrameTest, ReturnIsOkAndEscapeIsCancel) {
   });
   EXPECT_TRUE(Add());
   ASSERT_EQ(s.EntryList.size(), 1u);
-  EXPECT_EQ(s.EntryList[0].subject, "one two");
+  EXPECT_EQ(s.EntryList.Get(0).subject, "one two");
 
   OnDialog(kTemplateEntry, [](QDialog& d) {
     Type(d, kEditSubject, "not stored");
@@ -179,7 +179,7 @@ TEST_F(DialogFrameTest, ReturnOnAFocusedButtonPressesThatButton) {
     return true;
   });
   EXPECT_TRUE(Add());
-  EXPECT_EQ(s.EntryList.at(0).tags, std::vector<int>{1});
+  EXPECT_EQ(s.EntryList.Get(0).tags, std::vector<int>{1});
 }
 
 // The bar's buttons and a runner that only answers, without closing the dialog, act as OK

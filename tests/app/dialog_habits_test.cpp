@@ -158,7 +158,7 @@ TEST_F(DialogHabits, DoubleClickInATagListPicksThatTag) {
   EXPECT_EQ(choice->name, "Swim");
 
   OnDialog(kTemplateEntryTags, doubleClick("Car"));
-  choice = TagListDialog(nullptr, s, s.EntryList.at(0));
+  choice = TagListDialog(nullptr, s, s.EntryList.Get(0));
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->tag, car);
 

@@ -113,12 +113,12 @@ class DialogLayout : public DialogTest {
 
 TEST_F(DialogLayout, EveryControlShowsItsTextAndKeepsClearOfTheOthers) {
   Check(kTemplateEntry, "add", [&] { EntryDialog(nullptr, s); });
-  Check(kTemplateEntry, "edit", [&] { EntryDialog(nullptr, s, s.EntryList.at(0)); });
+  Check(kTemplateEntry, "edit", [&] { EntryDialog(nullptr, s, s.EntryList.Get(0)); });
   Check(kTemplateFilter, "filter", [&] { FilterDialog(nullptr, s); });
   Check(kTemplateOptions, "options", [&] { OptionDialog(nullptr, s.options); });
   Check(kTemplateTagIns, "tag insertion", [&] { TagInsDialog(nullptr, s); });
   Check(kTemplateTagList, "tags", [&] { TagListDialog(nullptr, s); });
-  Check(kTemplateEntryTags, "entry tags", [&] { TagListDialog(nullptr, s, s.EntryList.at(0)); });
+  Check(kTemplateEntryTags, "entry tags", [&] { TagListDialog(nullptr, s, s.EntryList.Get(0)); });
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(DialogScreens, EveryDialog) {
              auto* list = ItemAs<QListWidget>(d, kEditTagList);
              list->setCurrentRow(0);
            }));
-  EntryDialog(nullptr, s, s.EntryList.at(0));
+  EntryDialog(nullptr, s, s.EntryList.Get(0));
 
   OnDialog(kTemplateFilter, Shoot("filter", [](QDialog& d) {
              Type(d, kFilterText, "Car");

@@ -44,7 +44,7 @@ class TagInsTest : public DialogTest {
     });
     return Run();
   }
-  std::vector<int> TagsOf(int entry) { return s.EntryList.at(entry).tags; }
+  std::vector<int> TagsOf(int entry) { return s.EntryList.Get(entry).tags; }
   int a = 0, b = 0, c = 0;
   std::optional<TagInsRequest> request;
   int placed = 0;
@@ -105,7 +105,7 @@ TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
 
 TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
   const auto names = s.TagNames;
-  const auto entries = s.EntryList;
+  const std::vector<Entry> entries = testing::Entries(s);
   EXPECT_FALSE(Insert("", kTagInsLast));
   EXPECT_FALSE(request.has_value());
   EXPECT_FALSE(Insert("Boat", kTagInsDel));
@@ -115,7 +115,7 @@ TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
   EXPECT_TRUE(request.has_value());  // asked for, but ApplyTagToView does nothing
   EXPECT_EQ(s.TagNames, names);
   EXPECT_EQ(s.EntryList.size(), entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(s.EntryList[i].tags, entries[i].tags);
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(s.EntryList.Get(i).tags, entries[i].tags);
 }
 
 TEST_F(TagInsTest, ANameDifferingInCaseOnlyBecomesATagOfItsOwn) {
@@ -164,7 +164,7 @@ class TagListTest : public DialogTest {
       }
       return !cancel;
     });
-    choice = entry < 0 ? TagListDialog(nullptr, s) : TagListDialog(nullptr, s, s.EntryList.at(entry));
+    choice = entry < 0 ? TagListDialog(nullptr, s) : TagListDialog(nullptr, s, s.EntryList.Get(entry));
     if (choice && view) BuildTagView(s, choice->tag, choice->name);
     return choice.has_value();
   }
@@ -219,7 +219,7 @@ TEST_F(TagListTest, CancelKeepsTheViewShown) {
 }
 
 TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
-  s.EntryList[1].tags.clear();
+  s.EntryList.SetTags(1, {});
   QStringList shown;
   EXPECT_TRUE(Pick(1, -1, false, &shown));
   EXPECT_TRUE(shown.isEmpty());

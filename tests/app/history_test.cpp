@@ -221,7 +221,7 @@ TEST_F(HistoryTest, Screenshot) {
   std::filesystem::copy_file(std::filesystem::path(BRIVO_SOURCE_DIR) / "examples" / "history.txt", LogPath());
   Start();
   int row = 0;
-  while (s.EntryList[static_cast<std::size_t>(row)].subject.rfind("Haircut", 0) != 0) ++row;
+  while (s.EntryList.Get(static_cast<std::size_t>(row)).subject.rfind("Haircut", 0) != 0) ++row;
   Focus(row);
   HistoryWindow* w = Chart();
   ASSERT_NE(w, nullptr);

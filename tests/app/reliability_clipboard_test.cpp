@@ -64,19 +64,19 @@ TEST_P(ClipboardTest, PasteAddsOneWholeEntryOrNothing) {
   ASSERT_EQ(s.EntryList.size(), 2u);
   const int row = Focused();
   ASSERT_GE(row, 0);
-  const Entry pasted = s.EntryList.at(static_cast<std::size_t>(s.EntryOfRow(row)));
+  const Entry pasted = s.EntryList.Get(static_cast<std::size_t>(s.EntryOfRow(row)));
   EXPECT_EQ(pasted.subject, c.subject);
   if (c.tagBytes) {
     ASSERT_EQ(pasted.tags.size(), 1u);
     EXPECT_EQ(s.TagNames.at(static_cast<std::size_t>(pasted.tags[0])).size(), c.tagBytes);
   }
   // On disk already, and back the same.
-  const std::vector<Entry> entries = s.EntryList;
+  const std::vector<Entry> entries = Entries(s);
   const std::vector<std::string> names = s.TagNames;
   ASSERT_TRUE(LoadLogFile(s, LogPath().string()));
   ASSERT_EQ(s.EntryList.size(), entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(s.EntryList[i].subject, entries[i].subject);
+    EXPECT_EQ(s.EntryList.Get(i).subject, entries[i].subject);
     EXPECT_EQ(s.EntryList[i].date, entries[i].date);
     EXPECT_EQ(s.EntryList[i].number, entries[i].number);
   }

@@ -74,7 +74,7 @@ TEST_P(ActionKeyWalkTest, StepsThroughTheEntrysTags) {
     EXPECT_EQ(s.ViewAnchor, 0);
     EXPECT_EQ(s.TagCursor, static_cast<int>(press) + 1);
     for (int i : s.ViewIndex) {
-      const auto& t = s.EntryList[static_cast<std::size_t>(i)].tags;
+      const auto& t = s.EntryList.Get(static_cast<std::size_t>(i)).tags;
       EXPECT_NE(std::find(t.begin(), t.end(), tag), t.end());
     }
     EXPECT_EQ(ViewIntervals(s).front(), -1);
@@ -231,7 +231,7 @@ TEST_F(ActionKeyTest, NoNextViewLeavesTheViewAsItWas) {
   EXPECT_EQ(s.ViewMode, kViewFilter);
   EXPECT_EQ(Subjects(s, s.ViewIndex), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{0, 4}));
-  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, kMarkNone);
+  for (const Entry& e : testing::Entries(s)) EXPECT_EQ(e.mark, kMarkNone);
 }
 
 TEST_F(ActionKeyTest, OpeningTheNextViewReadsTheClock) {

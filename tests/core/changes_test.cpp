@@ -24,6 +24,7 @@ namespace brivo {
 namespace {
 
 using testing::AddEntry;
+using testing::PlaceTagAt;
 
 Entry Draft(int date, const std::string& subject, int number, std::vector<int> tags, int time = kNoTime) {
   Entry e = testing::MakeEntry(date, subject, number, std::move(tags), time);
@@ -43,7 +44,7 @@ void SmallLog(Session& s) {
 // Every field a log line holds, in order, and the tag names.
 std::string Stored(const Session& s) {
   std::ostringstream out;
-  for (const Entry& e : s.EntryList)
+  for (const Entry& e : testing::Entries(s))
     out << e.date << ' ' << e.time << ' ' << e.day << ' ' << e.number << " [" << e.subject << "] " << e.tags
         << '\n';
   for (const std::string& name : s.TagNames) out << '|' << name;
@@ -105,7 +106,7 @@ TEST_P(ChangeKindTest, ApplyGivesTheChangeAndRevertGivesBackTheStart) {
   ExpectSame(Now(s), after);
 }
 
-Entry EntryOf(const Session& s, int index) { return s.EntryList[static_cast<std::size_t>(index)]; }
+Entry EntryOf(const Session& s, int index) { return s.EntryList.Get(static_cast<std::size_t>(index)); }
 
 void View(Session& s, std::vector<int> rows) {
   s.ViewMode = kViewFilter;
@@ -116,8 +117,8 @@ void View(Session& s, std::vector<int> rows) {
 void WithManyTags(Session& s) {
   const int at = AddEntry(s, 20240120, "many", 0);
   for (int i = 0; i < 299; ++i)
-    s.EntryList[static_cast<std::size_t>(at)].tags.push_back(s.FindOrAddTag("t" + std::to_string(i)));
-  s.EntryList[static_cast<std::size_t>(at)].tags.push_back(2);
+    s.EntryList.Get(static_cast<std::size_t>(at)).tags.push_back(s.FindOrAddTag("t" + std::to_string(i)));
+  s.EntryList.Get(static_cast<std::size_t>(at)).tags.push_back(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,25 +143,25 @@ INSTANTIATE_TEST_SUITE_P(
                    return MakeEditChange(s, 2, Draft(20240112, "c edited", 9, {4, 1}));
                  },
                  [](Session& s) {
-                   s.EntryList[2] = Draft(20240112, "c edited", 9, {4, 1});
+                   s.EntryList.Set(2, Draft(20240112, "c edited", 9, {4, 1}));
                  }},
         KindCase{"EditMovesLater", nullptr,
                  [](const Session& s) {
                    return MakeEditChange(s, 0, Draft(20240113, "a later", 3, {1, 2}));
                  },
                  [](Session& s) {
-                   s.EntryList[0] = Draft(20240113, "a later", 3, {1, 2});
+                   s.EntryList.Set(0, Draft(20240113, "a later", 3, {1, 2}));
                  }},
         KindCase{
             "EditMovesEarlierPastATimedEntry", nullptr,
             [](const Session& s) { return MakeEditChange(s, 4, Draft(20240110, "d timed", 7, {2}, 601)); },
-            [](Session& s) { s.EntryList[4] = Draft(20240110, "d timed", 7, {2}, 601); }},
+            [](Session& s) { s.EntryList.Set(4, Draft(20240110, "d timed", 7, {2}, 601)); }},
         KindCase{"EditOntoATakenDateComesFirstOfIt", nullptr,
                  [](const Session& s) {
                    return MakeEditChange(s, 0, Draft(20240112, "a", 3, {1, 2}));
                  },
                  [](Session& s) {
-                   s.EntryList[0] = Draft(20240112, "a", 3, {1, 2});
+                   s.EntryList.Set(0, Draft(20240112, "a", 3, {1, 2}));
                  }},
         KindCase{"DeleteFirst", nullptr, [](const Session& s) { return MakeDeleteChange(s, 0); },
                  [](Session& s) { s.EraseEntry(0); }},
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Session& s) { return MakeTagChange(s, 0, kTagLast, "new\tone"); },
                  [](Session& s) {
                    const int tag = s.FindOrAddTag("new one");
-                   for (Entry& e : s.EntryList) PlaceTag(e, tag, kTagLast);
+                   for (std::size_t i = 0; i < s.EntryList.size(); ++i) PlaceTagAt(s, i, tag, kTagLast);
                  }},
         KindCase{"KnownNameSecondOnAView",
                  [](Session& s) {
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const Session& s) { return MakeTagChange(s, 0, kTagSecond, "A"); },
                  [](Session& s) {
-                   for (int i : {1, 2, 3}) PlaceTag(s.EntryList[static_cast<std::size_t>(i)], 1, kTagSecond);
+                   for (int i : {1, 2, 3}) PlaceTagAt(s, static_cast<std::size_t>(i), 1, kTagSecond);
                  }},
         KindCase{"RemoveFromAView",
                  [](Session& s) {
@@ -188,20 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const Session& s) { return MakeTagChange(s, 2, kTagRemove, ""); },
                  [](Session& s) {
-                   for (int i : {0, 3, 4}) PlaceTag(s.EntryList[static_cast<std::size_t>(i)], 2, kTagRemove);
+                   for (int i : {0, 3, 4}) PlaceTagAt(s, static_cast<std::size_t>(i), 2, kTagRemove);
                  }},
         KindCase{"FirstOverATagListedTwice",
                  [](Session& s) {
-                   s.EntryList[3].tags = {3, 1, 4, 1};
+                   s.EntryList.SetTags(3, std::vector<int>{3, 1, 4, 1});
                  },
                  [](const Session& s) { return MakeTagChange(s, 1, kTagFirst, ""); },
                  [](Session& s) {
-                   for (Entry& e : s.EntryList) PlaceTag(e, 1, kTagFirst);
+                   for (std::size_t i = 0; i < s.EntryList.size(); ++i) PlaceTagAt(s, i, 1, kTagFirst);
                  }},
         KindCase{"ThirdOverATagFarDownTheList", WithManyTags,
                  [](const Session& s) { return MakeTagChange(s, 2, kTagThird, ""); },
                  [](Session& s) {
-                   for (Entry& e : s.EntryList) PlaceTag(e, 2, kTagThird);
+                   for (std::size_t i = 0; i < s.EntryList.size(); ++i) PlaceTagAt(s, i, 2, kTagThird);
                  }}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeKind::Add, true},
         CommandCase{"DupliOfATimedEntry", nullptr,
                     [](Session& s, Change& done) {
-                      return DuplicateEntry(s, DraftOf(s, s.EntryList[1]), &done) == 2 && Refreshed(s, done);
+                      return DuplicateEntry(s, DraftOf(s, s.View(1)), &done) == 2 && Refreshed(s, done);
                     },
                     ChangeKind::Duplicate, false},
         CommandCase{"EditMovesTheEntryAndNamesANewTag", nullptr,
@@ -343,13 +344,13 @@ TEST_F(ChangeFixture, ATagChangeOnAViewTouchesOnlyTheEntriesItChanges) {
   ASSERT_TRUE(first);
   EXPECT_EQ(TouchedEntries(first->tag), (std::vector<int>{0}));  // 1 and 4 hold B first already
 
-  const std::vector<Entry> was = s.EntryList;
+  const std::vector<Entry> was = testing::Entries(s);
   const std::optional<Change> added = MakeTagChange(s, 0, kTagFirst, "X");
   ASSERT_TRUE(added);
   EXPECT_EQ(TouchedEntries(added->tag), (std::vector<int>{0, 1, 4}));
   ASSERT_TRUE(ApplyChange(s, *added));
-  for (int outside : {2, 3}) EXPECT_EQ(s.EntryList[outside].tags, was[outside].tags);
-  EXPECT_EQ(s.EntryList[1].tags, (std::vector<int>{5, 2}));
+  for (int outside : {2, 3}) EXPECT_EQ(s.EntryList.Get(outside).tags, was[outside].tags);
+  EXPECT_EQ(s.EntryList.Get(1).tags, (std::vector<int>{5, 2}));
 }
 
 TEST_F(ChangeFixture, ChangesRevertedInReverseOrderGiveBackTheStart) {

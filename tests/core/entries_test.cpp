@@ -26,7 +26,7 @@ class EntriesTest : public testing::CoreTest {
   }
   std::vector<std::string> NamesOf(int entry) {
     std::vector<std::string> out;
-    for (const int t : s.EntryList.at(entry).tags) out.push_back(s.TagNames.at(t));
+    for (const int t : s.EntryList.Get(entry).tags) out.push_back(s.TagNames.at(t));
     return out;
   }
 };
@@ -38,7 +38,7 @@ TEST_F(EntriesTest, AddAppendsAMarkedEntryWithItsDayAndNoIntervals) {
   d.number = -120;
   EXPECT_EQ(AddEntry(s, d), 1);
   ASSERT_EQ(s.EntryList.size(), 2u);
-  const Entry& e = s.EntryList[1];
+  const Entry e = s.EntryList.Get(1);
   EXPECT_EQ(e.date, 20240308);
   EXPECT_EQ(e.day, DayNumberOfKey(20240308));
   EXPECT_EQ(e.time, 8 * 60 + 15);
@@ -56,7 +56,7 @@ TEST_F(EntriesTest, TagNamesAreLookedUpStoredOnceAndNewOnesRegisteredInOrder) {
   const int fresh = static_cast<int>(s.TagNames.size());
   AddEntry(s, Draft({"B", "", "A", "New", "B", "new", "New"}));
   // The dictionary tells letter case apart: "new" is a tag of its own.
-  EXPECT_EQ(s.EntryList.at(0).tags, (std::vector<int>{b, a, fresh, fresh + 1}));
+  EXPECT_EQ(s.EntryList.Get(0).tags, (std::vector<int>{b, a, fresh, fresh + 1}));
   EXPECT_EQ(s.TagNames.at(fresh), "New");
   EXPECT_EQ(s.TagNames.at(fresh + 1), "new");
   EXPECT_EQ(s.TagMap.at("New"), fresh);
@@ -67,7 +67,7 @@ TEST_F(EntriesTest, TagNamesAreLookedUpStoredOnceAndNewOnesRegisteredInOrder) {
 TEST_F(EntriesTest, SubjectAndNewTagNamesLoseTabsAndLineBreaksKnownNamesStayAsStored) {
   const int stored = s.FindOrAddTag("a\rb");  // a lone CR inside a line of the file
   AddEntry(s, Draft({"a\rb", "c\td", "e\nf", "\t"}, "line one\nline\ttwo\r\n"));
-  const Entry& e = s.EntryList.at(0);
+  const Entry e = s.EntryList.Get(0);
   EXPECT_EQ(e.subject, "line one line two  ");
   EXPECT_EQ(e.tags[0], stored);
   // The reserved name of "no tag" is no name the user can give: it becomes a blank.
@@ -86,7 +86,7 @@ TEST_F(EntriesTest, NumbersSaturateAtTheThirtyTwoBitLimits) {
         Case{INT64_MIN, INT_MIN}}) {
     EntryDraft d = Draft();
     d.number = c.asked;
-    EXPECT_EQ(s.EntryList.at(AddEntry(s, d)).number, c.stored) << c.asked;
+    EXPECT_EQ(s.EntryList.Get(AddEntry(s, d)).number, c.stored) << c.asked;
   }
 }
 
@@ -95,12 +95,12 @@ TEST_F(EntriesTest, ReplaceStoresEveryFieldAndLeavesTheOtherEntriesAlone) {
   testing::AddEntry(s, 20240102, "second", 2, {"X", "Y"}, 9 * 60);
   s.EntryList[1].tagInterval = 12;
   s.EntryList[1].viewInterval = 4;
-  const Entry first = s.EntryList[0];
+  const Entry first = s.EntryList.Get(0);
   EntryDraft d = Draft({"Y"}, "changed");
   d.number = 5;
   ASSERT_TRUE(ReplaceEntry(s, 1, d));
   ASSERT_EQ(s.EntryList.size(), 2u);
-  const Entry& e = s.EntryList[1];
+  const Entry e = s.EntryList.Get(1);
   EXPECT_EQ(e.date, 20240308);
   EXPECT_EQ(e.time, kNoTime);
   EXPECT_EQ(e.subject, "changed");
@@ -109,8 +109,8 @@ TEST_F(EntriesTest, ReplaceStoresEveryFieldAndLeavesTheOtherEntriesAlone) {
   EXPECT_EQ(e.mark, kMarkSelect);
   EXPECT_EQ(e.tagInterval, 0);
   EXPECT_EQ(e.viewInterval, 0);
-  EXPECT_EQ(s.EntryList[0].subject, first.subject);
-  EXPECT_EQ(s.EntryList[0].tags, first.tags);
+  EXPECT_EQ(s.EntryList.Get(0).subject, first.subject);
+  EXPECT_EQ(s.EntryList.Get(0).tags, first.tags);
   EXPECT_EQ(s.EntryList[0].mark, kMarkNone);
 }
 
@@ -120,7 +120,7 @@ TEST_F(EntriesTest, ReplaceOfAnEntryThatIsNotThereChangesNothing) {
   for (const int index : {-1, 1, 5}) {
     EXPECT_FALSE(ReplaceEntry(s, index, Draft({"New"}))) << index;
     EXPECT_EQ(s.EntryList.size(), 1u);
-    EXPECT_EQ(s.EntryList[0].subject, "only");
+    EXPECT_EQ(s.EntryList.Get(0).subject, "only");
     EXPECT_EQ(s.TagNames, names);
   }
 }
@@ -129,12 +129,12 @@ TEST_F(EntriesTest, DuplicateOfAnEntryEqualsItExceptMarkAndIntervals) {
   testing::AddEntry(s, 40001231, "na\xefve", -30, {"caf\xe9", "B"}, 0);
   s.EntryList[0].tagInterval = 12;
   s.EntryList[0].viewInterval = 4;
-  const Entry source = s.EntryList[0];
+  const Entry source = s.EntryList.Get(0);
   const std::size_t names = s.TagNames.size();
-  AddEntry(s, DraftOf(s, s.EntryList[0]));
+  AddEntry(s, DraftOf(s, s.View(0)));
   ASSERT_EQ(s.EntryList.size(), 2u);
-  const Entry& kept = s.EntryList[0];
-  const Entry& copy = s.EntryList[1];
+  const Entry kept = s.EntryList.Get(0);
+  const Entry copy = s.EntryList.Get(1);
   for (const Entry* e : {&kept, &copy}) testing::ExpectSameLine(*e, source);
   EXPECT_EQ(kept.tagInterval, 12);
   EXPECT_EQ(kept.mark, kMarkNone);

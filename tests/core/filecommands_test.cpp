@@ -41,7 +41,7 @@ TEST_F(FileCommandsTest, OpenLoadsTheChosenFileAndTheSwitchStoresIt) {
   ASSERT_TRUE(OpenCommand(s, other.string()));
   EXPECT_EQ(s.CurrentFile, other.string());
   ASSERT_EQ(s.EntryList.size(), 1u);
-  EXPECT_EQ(s.EntryList[0].subject, "Old");
+  EXPECT_EQ(s.EntryList.Get(0).subject, "Old");
 
   s.ViewMode = kViewFilter;
   FinishFileSwitch(s);
@@ -113,7 +113,7 @@ TEST_F(FileCommandsTest, SaveAsOfAViewThenTheSwitchMakesTheViewTheLog) {
   ASSERT_TRUE(SwitchToSavedFile(s, out.string()));
   EXPECT_EQ(s.CurrentFile, out.string());
   ASSERT_EQ(s.EntryList.size(), 1u);
-  EXPECT_EQ(s.EntryList[0].subject, "B");
+  EXPECT_EQ(s.EntryList.Get(0).subject, "B");
   EXPECT_EQ(key.values["OpenFile"].text, out.string());
 }
 

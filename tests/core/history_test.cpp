@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"Duplicate", nullptr,
                  [](Session& s) {
                    return EntryCommand(s, ChangeKind::Duplicate, -1, [&](Change& c) {
-                     return DuplicateEntry(s, DraftOf(s, s.EntryList[2]), &c) >= 0;
+                     return DuplicateEntry(s, DraftOf(s, s.View(2)), &c) >= 0;
                    });
                  },
                  "Duplicate 'Gym'"},

@@ -60,7 +60,7 @@ TEST_P(PasteTest, FirstLineBecomesOneEntry) {
     return;
   }
   ASSERT_EQ(s.EntryList.size(), 1u);
-  const Entry& e = s.EntryList[0];
+  const Entry e = s.EntryList.Get(0);
   EXPECT_EQ(e.date, c.date);
   EXPECT_EQ(e.time, c.time);
   EXPECT_EQ(e.subject, c.subject);
@@ -157,9 +157,9 @@ TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
 
   ASSERT_TRUE(ImportLine(s, "2024-03-07\tA\t1\tHealth\tTown"));
   ASSERT_EQ(s.EntryList.size(), 2u);
-  EXPECT_EQ(s.EntryList[0].subject, "old");
+  EXPECT_EQ(s.EntryList.Get(0).subject, "old");
   EXPECT_EQ(s.EntryList[0].mark, kMarkNone);
-  EXPECT_EQ(s.EntryList[1].tags, (std::vector<int>{2, 1}));
+  EXPECT_EQ(s.EntryList.Get(1).tags, (std::vector<int>{2, 1}));
   EXPECT_EQ(s.TagNames, (std::vector<std::string>{"\t", "Town", "Health"}));
   EXPECT_EQ(s.TagMap.at("Health"), 2);
 }

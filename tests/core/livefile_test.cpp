@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"Duplicate",
                   [](Session& s) {
                     Change c;
-                    DuplicateEntry(s, DraftOf(s, s.EntryList[0]), &c);
+                    DuplicateEntry(s, DraftOf(s, s.View(0)), &c);
                     return RefreshAfterEntryChange(s, c);
                   },
                   "2024-03-01\tDentist\t80\tHealth\r\n2024-03-01\tDentist\t80\tHealth\r\n2024-03-"

@@ -133,7 +133,7 @@ class LogFileTest : public testing::CoreTest {
 
   std::vector<std::string> Loaded() {
     std::vector<std::string> out;
-    for (const Entry& e : s.EntryList) {
+    for (const Entry& e : testing::Entries(s)) {
       EXPECT_EQ(e.day, DayNumberOfKey(e.date));
       EXPECT_EQ(e.mark, kMarkNone);
       out.push_back(Describe(e));
@@ -308,7 +308,7 @@ TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   ASSERT_TRUE(SaveLogFile(s, view, true));
   EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
   std::vector<int> marks;
-  for (const Entry& e : s.EntryList) marks.push_back(e.mark);
+  for (const Entry& e : testing::Entries(s)) marks.push_back(e.mark);
   EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 1, 0}));
 
   s.ViewIndex.clear();  // an empty view writes nothing
@@ -337,7 +337,7 @@ TEST_F(LogFileTest, LongFieldsAreNotCut) {
   const std::string line = "2024-03-07\t" + subject + "\t" + std::string(2000, '0') + "42\t" + tag + "\r\n";
   Load(line);
   ASSERT_EQ(s.EntryList.size(), 1u);
-  EXPECT_EQ(s.EntryList[0].subject, subject);
+  EXPECT_EQ(s.EntryList.Get(0).subject, subject);
   EXPECT_EQ(s.EntryList[0].number, 42);
   EXPECT_EQ(s.TagNames.at(1), tag);
   EXPECT_EQ(LogBytes(s), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogFileTest, HostileFilesKeepTheirBytes) {
   Load(Bytes("2024-03-07\ta\0b\t1\t\xff\xfe\n"));
-  EXPECT_EQ(s.EntryList.at(0).subject, std::string("a\0b", 3));
+  EXPECT_EQ(s.EntryList.Get(0).subject, std::string("a\0b", 3));
   EXPECT_EQ(s.TagNames.at(1), "\xff\xfe");
   Load(
       "\xEF\xBB\xBF"

@@ -103,7 +103,7 @@ using EntryMatchesTextTest = testing::CoreTest;
 TEST_F(EntryMatchesTextTest, LeavesTheSubjectAsItIs) {
   AddEntry(s, 20240110, "ÀB");
   EXPECT_TRUE(EntryMatches(s, Text("àb", true), 0));
-  EXPECT_EQ(s.EntryList[0].subject, "ÀB");
+  EXPECT_EQ(s.EntryList.Get(0).subject, "ÀB");
   EXPECT_FALSE(EntryMatches(s, Text(""), 1));  // no such row
 }
 
@@ -127,8 +127,8 @@ TEST_F(BuildViewTest, ViewValuesOfANewView) {
 
 TEST_F(BuildViewTest, UnionKeepsTheShownRowsUntested) {
   AddDays(s, {100, 101, 102, 103, 104, 105, 106, 107});
-  s.EntryList[6].subject = "match";
-  s.EntryList[7].subject = "match too";
+  s.EntryList.SetSubject(6, "match");
+  s.EntryList.SetSubject(7, "match too");
   s.ViewIndex = {5};
   s.ViewMode = kViewActionTag;
   s.ViewTag = 3;
@@ -166,8 +166,8 @@ TEST_F(BuildViewTest, UnionFromAnEmptyViewNamesAPositiveTagOnly) {
 
 TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
   AddDays(s, {100, 104, 109, 115}, {1, 2, 3, 4});
-  s.EntryList[1].subject = "keep";
-  s.EntryList[3].subject = "keep";
+  s.EntryList.SetSubject(1, "keep");
+  s.EntryList.SetSubject(3, "keep");
   s.ViewIndex = {0, 1, 3};
   s.ViewMode = kViewActionTag;
   s.ViewTag = 2;

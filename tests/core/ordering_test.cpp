@@ -21,7 +21,7 @@ using testing::MakeEntry;
 
 std::vector<std::string> Subjects(const Session& s) {
   std::vector<std::string> out;
-  for (const Entry& e : s.EntryList) out.push_back(e.subject);
+  for (const Entry& e : testing::Entries(s)) out.push_back(e.subject);
   return out;
 }
 
@@ -68,7 +68,7 @@ TEST_F(OrderingTest, LongSubjectsCompareWhole) {
   s.AppendEntry(MakeEntry(20240601, common + "b"));
   s.AppendEntry(MakeEntry(20240602, common + "a"));
   SortByColumn(s, 3);
-  EXPECT_EQ(s.EntryList[0].subject.back(), 'a');
+  EXPECT_EQ(s.EntryList.Get(0).subject.back(), 'a');
 }
 
 TEST_F(OrderingTest, NumbersSortStablyBothWays) {
@@ -145,8 +145,8 @@ TEST_F(OrderingTest, AnotherSortColumnLeavesTheOrder) {
   s.SortColumn = 2;
   SortEntries(s);
   EXPECT_EQ(Subjects(s), (Names{"later", "earlier"}));
-  EXPECT_FALSE(EntryBefore(s, s.EntryList[0], s.EntryList[1]));
-  EXPECT_FALSE(EntryBefore(s, s.EntryList[1], s.EntryList[0]));
+  EXPECT_FALSE(EntryBefore(s, s.View(0), s.View(1)));
+  EXPECT_FALSE(EntryBefore(s, s.View(1), s.View(0)));
 }
 
 // The key-based sorts must give exactly what a stable sort of the entries themselves gives.
@@ -184,17 +184,39 @@ TEST_F(OrderingTest, ShuffledEntriesSortLikeAStableSortOfEntries) {
       for (int state : {0, 1}) {
         s.SortColumn = column;
         s.SortState[column] = state;
-        std::vector<Entry> expected = s.EntryList;
+        std::vector<Entry> expected = testing::Entries(s);
         std::stable_sort(expected.begin(), expected.end(),
                          [this](const Entry& a, const Entry& b) { return EntryBefore(s, a, b); });
         SortEntries(s);
         ASSERT_EQ(s.EntryList.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
-          ASSERT_EQ(s.EntryList[i].tags, expected[i].tags)
+          ASSERT_EQ(s.EntryList.Get(i).tags, expected[i].tags)
               << "column " << column << " state " << state << " negative time " << negativeTime;
         }
         std::shuffle(s.EntryList.begin(), s.EntryList.end(), rng);
       }
+    }
+  }
+}
+
+// The sort keeps positions in the days while it runs; a day that does not follow from its
+// date must come through as it was.
+TEST_F(OrderingTest, EveryFieldComesThroughTheSort) {
+  for (int i = 0; i < 100; ++i) {
+    Entry e = MakeEntry(MakeDateKey(2024, 1 + (i * 7) % 12, 1 + i % 28), std::to_string(i), i % 5, {}, i);
+    if (i % 10 == 3) e.day = -i;  // not its date's day
+    e.tagInterval = 1000 + i;
+    s.AppendEntry(e);
+  }
+  const std::vector<Entry> before = testing::Entries(s);
+  for (int column : {1, 4}) {
+    s.SortColumn = column;
+    SortEntries(s);
+    for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+      const Entry& was = before[static_cast<std::size_t>(std::stoi(std::string(s.Subject(i))))];
+      EXPECT_EQ(s.EntryList[i].day, was.day);
+      EXPECT_EQ(s.EntryList[i].tagInterval, was.tagInterval);
+      EXPECT_EQ(s.EntryList[i].date, was.date);
     }
   }
 }
@@ -208,11 +230,11 @@ TEST_F(OrderingTest, TagIntervalsFollowTheFirstTag) {
   s.AppendEntry(MakeEntry(20240619, "no-tag index first", 0, {0, a}));
   s.AppendEntry(MakeEntry(20240620, "4", 0, {b, a}));
   s.AppendEntry(MakeEntry(20240620, "5 same day", 0, {a}));
-  for (Entry& e : s.EntryList) e.tagInterval = 99;
+  for (EntryRecord& e : s.EntryList) e.tagInterval = 99;
 
   ComputeTagIntervals(s);
   std::vector<int> got;
-  for (const Entry& e : s.EntryList) got.push_back(e.tagInterval);
+  for (const Entry& e : testing::Entries(s)) got.push_back(e.tagInterval);
   EXPECT_EQ(got, (std::vector<int>{-1, -1, 7, -1, -1, 5, 3}));
 }
 
@@ -289,7 +311,7 @@ TEST_F(OrderingTest, RemovingARowKeepsTotalsAndIntervals) {
     EXPECT_EQ(s.ViewSum, c.sum) << "row " << c.row;
     EXPECT_EQ(s.ViewCount, c.count) << "row " << c.row;
     std::vector<int> got;
-    for (const Entry& e : s.EntryList) got.push_back(e.viewInterval);
+    for (const Entry& e : testing::Entries(s)) got.push_back(e.viewInterval);
     EXPECT_EQ(got, c.intervals) << "row " << c.row;
   }
   RemoveViewRowStats(s, 4);

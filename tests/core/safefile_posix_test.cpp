@@ -155,7 +155,7 @@ TEST_F(PosixSaveTest, SymbolicLinkKeepsPointingAtItsReplacedTarget) {
 TEST_F(PosixSaveTest, ShortAndInterruptedWritesStillWriteEverything) {
   WriteFile(target, kOld);
   std::string subject(100000, 'x');
-  s.EntryList[0].subject = subject;
+  s.EntryList.SetSubject(0, subject);
   int calls = 0;
   safeFileFault = [&calls](SafeFileStep s) {
     SafeFileFault f;

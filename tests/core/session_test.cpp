@@ -129,7 +129,7 @@ TEST_F(SessionTest, TwoSessionsInOneProcessStayApart) {
   first.options.DayCount = 0;
   first.options.WDay = "SoMoDiMiDoFrSa";
   first.FindOrAddTag("only in the first");
-  first.EntryList.front().subject = "changed";
+  first.EntryList.SetSubject(0, "changed");
   first.EraseEntry(1);
   FilterCriteria c;
   c.pattern = "a";

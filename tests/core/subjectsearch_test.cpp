@@ -9,6 +9,7 @@
 
 #include "core/matching.h"
 #include "core/session.h"
+#include "core/textcase.h"
 #include "support/fakes.h"
 
 namespace brivo {
@@ -32,7 +33,7 @@ TEST_F(SubjectSearchTest, FindsThePatternWhereverFindDoes) {
     for (std::size_t m = 1; m <= 9; ++m) {
       FilterCriteria c;
       // Half the patterns are cut from the subject, so that many are found.
-      const std::string& subject = s.EntryList[0].subject;
+      const std::string& subject = s.EntryList.Get(0).subject;
       c.pattern = random() % 2 && subject.size() >= m ? subject.substr(random() % (subject.size() - m + 1), m)
                                                       : text(m);
       ASSERT_EQ(EntryMatches(s, c, 0), subject.find(c.pattern) != std::string::npos)
@@ -40,6 +41,118 @@ TEST_F(SubjectSearchTest, FindsThePatternWhereverFindDoes) {
       c.negate = true;
       ASSERT_EQ(EntryMatches(s, c, 0), subject.find(c.pattern) == std::string::npos);
     }
+  }
+}
+
+// The case-insensitive test, as it has always been: the lower-cased subject contains the
+// lower-cased pattern.
+bool OldRule(const std::string& subject, const std::string& pattern) {
+  return LowerCaseUtf8(subject).find(LowerCaseUtf8(pattern)) != std::string::npos;
+}
+
+bool IgnoringCase(Session& s, const std::string& subject, const std::string& pattern) {
+  s = Session{};
+  Entry e;
+  e.subject = subject;
+  s.AppendEntry(e);
+  FilterCriteria c;
+  c.pattern = pattern;
+  c.ignoreCase = true;
+  return EntryMatches(s, c, 0);
+}
+
+struct CaseCase {
+  const char* subject;
+  const char* pattern;
+  bool found;
+};
+
+// Capitals whose small forms are ASCII or of another length, bytes that are no UTF-8, and
+// ASCII around them.
+TEST_F(SubjectSearchTest, IgnoringCaseFindsWhatTheLowerCasedTextsShow) {
+  const CaseCase cases[] = {
+      {"Morning COFFEE", "coffee", true},
+      {"morning coffee", "COFFEE", true},
+      {"@[`{", "@[`{", true},  // the bytes around the letters are no letters
+      {"@[`{", "`{@[", false},
+      {"@", "`", false},
+      {"\xE2\x84\xAAilo", "kilo", true},  // the Kelvin sign is a small k
+      {"KILO", "\xE2\x84\xAAilo", true},
+      {"\xC4\xB0stanbul", "istanbul", true},  // the dotted capital I is a small i
+      {"caf\xC3\x89 noir", "CAF\xC3\xA9", true},
+      {"CAF\xC3\xA9", "caf\xC3\x89", true},
+      {"\xCE\xA9MEGA", "\xE2\x84\xA6mega", true},  // the ohm sign is a small omega
+      {"stra\xE1\xBA\x9E", "STRA\xC3\x9F", true},
+      {"bad \xC3 byte", "BAD \xC3 BYTE", true},
+      {"bad \xC3 byte", "\xC3\x83", false},
+      {"\xFF\xFE"
+       "abc",
+       "ABC", true},
+      {"abc", "abcd", false},
+      {"", "a", false},
+      {"long subject with many words and the word at the very END", "end", true},
+      {"long subject with many words, none of them the one we want", "wanted", false},
+  };
+  for (const CaseCase& c : cases) {
+    EXPECT_EQ(OldRule(c.subject, c.pattern), c.found) << c.subject << " / " << c.pattern;
+    EXPECT_EQ(IgnoringCase(s, c.subject, c.pattern), c.found) << c.subject << " / " << c.pattern;
+  }
+}
+
+// A walk over many entries searches all subjects as one text: text between two subjects,
+// or left by an edit, is in no subject.
+TEST_F(SubjectSearchTest, OnlyTheTextOfOneSubjectMatches) {
+  s = Session{};
+  for (const char* subject : {"xa", "bc", "coffee", "Coffee time"}) {
+    Entry e;
+    e.subject = subject;
+    s.AppendEntry(e);
+  }
+  s.EntryList.SetSubject(2, "tea");  // "coffee" stays behind in the text
+  for (bool ignoreCase : {false, true}) {
+    for (const std::string& pattern : {std::string("a\x02"
+                                                   "b"),
+                                       std::string("ab"), std::string("coffee")}) {
+      FilterCriteria c;
+      c.pattern = pattern;
+      c.ignoreCase = ignoreCase;
+      s.ViewIndex.clear();
+      s.ViewMode = kViewAll;
+      BuildView(s, c, false);
+      const std::vector<int> expected =
+          pattern == "coffee" && ignoreCase ? std::vector<int>{3} : std::vector<int>{};
+      EXPECT_EQ(s.ViewIndex, expected) << pattern << " ignoring case " << ignoreCase;
+    }
+  }
+}
+
+// The in-place search rests on this: of the characters outside ASCII, only these two
+// lower-case to ASCII.
+TEST_F(SubjectSearchTest, OnlyTwoCapitalsOutsideAsciiAreSmallInsideIt) {
+  std::vector<char32_t> toAscii;
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+    if (LowerCodePoint(c) < 0x80) toAscii.push_back(c);
+  EXPECT_EQ(toAscii, (std::vector<char32_t>{0x0130, 0x212A}));
+}
+
+// Random texts of those pieces, against the old rule.
+TEST_F(SubjectSearchTest, IgnoringCaseAgreesWithLowerCasingBoth) {
+  const std::string pieces[] = {"a",        "A",        "k",        "K",    "i", "I", "\xE2\x84\xAA",
+                                "\xC4\xB0", "\xC3\x89", "\xC3\xA9", "\xC3", "@", "[", "`",
+                                "{",        " ",        "z",        "Z"};
+  std::mt19937 random(11);
+  auto text = [&](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += pieces[random() % std::size(pieces)];
+    return out;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string subject = text(random() % 30);
+    const std::string pattern = random() % 2 && subject.size() > 2
+                                    ? subject.substr(random() % (subject.size() / 2), 1 + random() % 5)
+                                    : text(1 + random() % 3);
+    ASSERT_EQ(IgnoringCase(s, subject, pattern), OldRule(subject, pattern))
+        << "subject '" << subject << "' pattern '" << pattern << "'";
   }
 }
 

@@ -55,7 +55,7 @@ class ApplyTagTest : public testing::CoreTest {
     AddEntry(s, 20240112, "c", 0);
     AddEntry(s, 20240113, "d", 0, {"B"});
   }
-  std::vector<int> TagsOf(int entry) { return s.EntryList[static_cast<std::size_t>(entry)].tags; }
+  std::vector<int> TagsOf(int entry) { return s.EntryList.Get(static_cast<std::size_t>(entry)).tags; }
 };
 
 TEST_F(ApplyTagTest, ANewNameBecomesTheNextTagOnEveryEntryOfTheView) {

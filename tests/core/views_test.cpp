@@ -53,7 +53,7 @@ TEST_F(ViewEditsTest, ReverseShowsTheOtherEntriesWithTheirTotals) {
   EXPECT_EQ(s.ViewMode, kViewReversed);
   EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
-  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, kMarkNone);
+  for (const Entry& e : testing::Entries(s)) EXPECT_EQ(e.mark, kMarkNone);
 
   ASSERT_TRUE(ReverseCommand(s));
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 4, 7}));
@@ -302,7 +302,7 @@ TEST_F(ViewEditsTest, ColumnSortKeepsTheViewAndTheFocusedEntry) {
   EXPECT_TRUE(out.setIvalHeader);
   EXPECT_EQ(out.ivalHeader, "Ival");  // intervals hidden
   EXPECT_EQ(s.SortState[3], 1);
-  for (const Entry& e : s.EntryList) EXPECT_EQ(e.mark, kMarkNone);
+  for (const Entry& e : testing::Entries(s)) EXPECT_EQ(e.mark, kMarkNone);
 
   // The Ival column: ascending dates with the average; nothing focused gives the end row.
   const ColumnSortOutcome byIval = SortViewByColumn(s, 2, -1);
@@ -386,7 +386,7 @@ TEST_F(ViewEditsTest, TagInsInTheFullListReselectsTheEntry) {
     const ViewChange change = RefreshAfterTagIns(s, c.focused, Change{});
     EXPECT_EQ(change.headers, Headers::All);
     ASSERT_GE(change.row, 0);
-    EXPECT_EQ(s.EntryList[static_cast<std::size_t>(change.row)].subject, c.selected);
+    EXPECT_EQ(s.EntryList.Get(static_cast<std::size_t>(change.row)).subject, c.selected);
     EXPECT_FALSE(s.RecomputeTagIntervals);
   }
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"a", "c", "b"}));

@@ -47,9 +47,10 @@ inline std::string ReadBytes(const std::string& path) {
 // Every field the file holds, tags by name; with tagInterval when intervals is set.
 inline std::vector<std::string> Entries(const Session& s, bool intervals) {
   std::vector<std::string> out;
-  for (const Entry& e : s.EntryList) {
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    const EntryView e = s.View(i);
     std::string line = std::to_string(e.date) + "|" + std::to_string(e.time) + "|" + std::to_string(e.day) +
-                       "|" + e.subject + "|" + std::to_string(e.number);
+                       "|" + std::string(e.subject) + "|" + std::to_string(e.number);
     if (intervals) line += "|" + std::to_string(e.tagInterval);
     for (const int t : e.tags) line += "|" + s.TagNames.at(static_cast<std::size_t>(t));
     out.push_back(line);

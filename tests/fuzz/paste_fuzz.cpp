@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a refused line says why and shows no box");
     return 0;
   }
-  const Entry& e = s.EntryList[0];
+  const Entry e = s.EntryList.Get(0);
   const SplitDate d = SplitDateKey(e.date);
   fuzz::Check(!IsBadDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date),
               "the entry has a valid date");

@@ -38,7 +38,7 @@ std::string Created(const fs::path& p, int error) {
 // What is compared of an entry: everything the file holds, tags by name.
 std::vector<std::string> Entries(const Session& s) {
   std::vector<std::string> out;
-  for (const Entry& e : s.EntryList) {
+  for (const Entry& e : testing::Entries(s)) {
     std::string line = std::to_string(e.date) + " " + std::to_string(e.time) + " " + e.subject + " " +
                        std::to_string(e.number);
     for (const int t : e.tags) line += " " + s.TagNames.at(t);

@@ -7,6 +7,7 @@
 
 #include "core/calendar.h"
 #include "core/session.h"
+#include "core/tagplacing.h"
 
 namespace brivo::testing {
 
@@ -45,6 +46,20 @@ inline void AddDays(Session& s, const std::vector<int>& days, const std::vector<
   }
 }
 
+// Every entry of s as a value of its own, in list order.
+inline std::vector<Entry> Entries(const Session& s) {
+  std::vector<Entry> out;
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) out.push_back(s.EntryList.Get(i));
+  return out;
+}
+
+// PlaceTag on entry i of the list.
+inline void PlaceTagAt(Session& s, std::size_t i, int tag, int position) {
+  TagList tags(s.Tags(i));
+  PlaceTag(tags, tag, position);
+  s.EntryList.SetTags(i, tags);
+}
+
 inline std::vector<int> ViewIntervals(const Session& s) {
   std::vector<int> out;
   for (int i : s.ViewIndex) out.push_back(s.EntryList[static_cast<std::size_t>(i)].viewInterval);
@@ -53,13 +68,13 @@ inline std::vector<int> ViewIntervals(const Session& s) {
 
 inline std::vector<std::string> Subjects(const Session& s, const std::vector<int>& indexes) {
   std::vector<std::string> out;
-  for (int i : indexes) out.push_back(s.EntryList[static_cast<std::size_t>(i)].subject);
+  for (int i : indexes) out.push_back(s.EntryList.Get(static_cast<std::size_t>(i)).subject);
   return out;
 }
 
 inline std::vector<std::string> AllSubjects(const Session& s) {
   std::vector<std::string> out;
-  for (const Entry& e : s.EntryList) out.push_back(e.subject);
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) out.push_back(std::string(s.Subject(i)));
   return out;
 }
 

@@ -262,7 +262,7 @@ TEST_P(PathTest, LoadSaveAndBackupWork) {
   ASSERT_TRUE(LockLog(*log1.file.lock, path, 0)) << log1.file.lock->error;
   ASSERT_TRUE(LoadLogFile(log1, path));
   ASSERT_EQ(log1.EntryList.size(), 1u);
-  EXPECT_EQ(log1.EntryList[0].subject, "École 日本 😀");
+  EXPECT_EQ(log1.EntryList.Get(0).subject, "École 日本 😀");
   EXPECT_TRUE(IdentityOf(path).exists);
   EXPECT_TRUE(KeepBackup(path));
   log1.EntryList[0].number = 6;
@@ -273,7 +273,7 @@ TEST_P(PathTest, LoadSaveAndBackupWork) {
   EXPECT_EQ(back.EntryList[0].number, 5);
   ASSERT_TRUE(LoadLogFile(back, path));
   ASSERT_EQ(back.EntryList.size(), 1u);
-  EXPECT_EQ(back.EntryList[0].subject, "École 日本 😀");
+  EXPECT_EQ(back.EntryList.Get(0).subject, "École 日本 😀");
   EXPECT_EQ(back.EntryList[0].number, 6);
 
   const std::string name = Utf8(log.filename());
@@ -304,7 +304,7 @@ TEST_F(WindowsFilesTest, LongNameOfWideCharactersGetsATemporaryName) {
 TEST_F(WindowsFilesTest, ShortWritesStillWriteEverything) {
   WriteFile(target, kOld);
   std::string subject(100000, 'x');
-  s.EntryList[0].subject = subject;
+  s.EntryList.SetSubject(0, subject);
   int calls = 0;
   safeFileFault = [&calls](SafeFileStep step) {
     SafeFileFault f;
