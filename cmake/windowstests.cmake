@@ -13,4 +13,5 @@ target_link_libraries(brivo_cli_windows_tests PRIVATE brivo_core GTest::gtest GT
 target_compile_definitions(brivo_cli_windows_tests PRIVATE BRIVO_CLI="$<TARGET_FILE:brivo-cli>")
 add_dependencies(brivo_cli_windows_tests brivo-cli)
 brivo_warnings(brivo_cli_windows_tests)
+brivo_test_code(brivo_cli_windows_tests)
 add_test(NAME brivo_cli_windows_tests COMMAND brivo_cli_windows_tests)

@@ -13,9 +13,14 @@
 namespace brivo {
 namespace {
 
+// By doubling: every test process builds the table, whose texts run to megabytes, and an
+// append a character at a time takes seconds in the sanitized build.
 std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+  std::string out, piece = s;
+  for (; n > 0; n /= 2) {
+    if (n % 2) out += piece;
+    if (n > 1) piece += piece;
+  }
   return out;
 }
 
