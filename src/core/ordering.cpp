@@ -227,7 +227,10 @@ bool SortRecordsInPlace(EntryStore& list, int column, bool descending) {
   std::vector<std::pair<int, int>> odd;  // position, day: days that do not follow from the date
   for (std::size_t i = 0; i < n; ++i) {
     EntryRecord& r = list[i];
-    if (r.day != DayNumberOfKey(r.date)) odd.emplace_back(static_cast<int>(i), r.day);
+    // A key that is no date (only made in memory, never read) has no day number to compare.
+    const SplitDate d = SplitDateKey(r.date);
+    if (IsBadDate(d.year, d.month, d.day) || r.day != DayNumberOfKey(r.date))
+      odd.emplace_back(static_cast<int>(i), r.day);
     r.day = static_cast<int>(i);
   }
   SortRecordsByKey(list.begin(), n, std::max(0, (bits - 1) / 8 * 8), key);
