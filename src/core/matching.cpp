@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define BRIVO_MATCHING_SSE2 1
+#endif
+
 #include "core/ordering.h"
 #include "core/session.h"
 #include "core/textcase.h"
@@ -74,24 +79,55 @@ class Finder {
   bool In(std::string_view text) const { return fold_ ? Search<true>(text) : Search<false>(text); }
 
   // Sets bit k of bits for every k where the pattern (not empty) starts in text; bits has
-  // a bit for every byte of text, all clear.
-  void MarkAll(std::string_view text, std::uint64_t* bits) const {
-    if (fold_) {
-      MarkAllOf<true>(text, bits);
-    } else {
+  // a bit for every byte of text, all clear. When folding, returns MayLowerToAscii(text),
+  // read on the same pass.
+  bool MarkAll(std::string_view text, std::uint64_t* bits) const {
+    if (!fold_) {
       MarkAllOf<false>(text, bits);
+      return false;
     }
+    return MarkAllOf<true>(text, bits);
   }
 
  private:
   template <bool kFold>
-  void MarkAllOf(std::string_view text, std::uint64_t* bits) const {
+  bool MarkAllOf(std::string_view text, std::uint64_t* bits) const {
     const std::size_t m = pattern_.size(), n = text.size();
-    if (m == 0 || n < m) return;
+    if (m == 0 || n < m) return kFold && MayLowerToAscii(text);
     const char* t = text.data();
     const char* p = pattern_.data();
     auto mark = [bits](std::size_t k) { bits[k / 64] |= std::uint64_t{1} << (k % 64); };
     std::size_t at = 0;
+#ifdef BRIVO_MATCHING_SSE2
+    // Sixteen start positions at once; a capital folds by setting bit 5, which only the
+    // pattern's small letters are compared with.
+    const auto caseBit = [](char c) { return static_cast<char>(kFold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(p[0]), last = _mm_set1_epi8(p[m - 1]);
+    const __m128i firstFold = _mm_set1_epi8(caseBit(p[0])), lastFold = _mm_set1_epi8(caseBit(p[m - 1]));
+    const __m128i c4 = _mm_set1_epi8('\xC4'), e2 = _mm_set1_epi8('\xE2');
+    __m128i lowerable = _mm_setzero_si128();
+    // The second byte too, so that far fewer candidates are compared whole.
+    const std::size_t second = m > 2 ? 1 : 0;
+    const __m128i next = _mm_set1_epi8(p[second]), nextFold = _mm_set1_epi8(caseBit(p[second]));
+    for (; at + m + 15 <= n; at += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+      if constexpr (kFold)
+        lowerable = _mm_or_si128(lowerable, _mm_or_si128(_mm_cmpeq_epi8(a, c4), _mm_cmpeq_epi8(a, e2)));
+      const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + second));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + m - 1));
+      const __m128i both = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), first),
+                                                       _mm_cmpeq_epi8(_mm_or_si128(a2, nextFold), next)),
+                                         _mm_cmpeq_epi8(_mm_or_si128(b, lastFold), last));
+      for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(both)); hits != 0; hits &= hits - 1) {
+        const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
+        if (Same<kFold>(t + k, p, m)) mark(k);
+      }
+    }
+    const bool lowerableRead = _mm_movemask_epi8(lowerable) != 0;
+#else
+    const bool lowerableRead = false;
+#endif
+    const std::size_t read = at;
     if constexpr (std::endian::native == std::endian::little) {
       for (; at + m + 7 <= n; at += 8) {
         const std::uint64_t a = Word<kFold>(t + at), b = Word<kFold>(t + at + m - 1);
@@ -104,6 +140,7 @@ class Finder {
     }
     for (; at + m <= n; ++at)
       if (Byte<kFold>(t[at]) == p[0] && Same<kFold>(t + at, p, m)) mark(at);
+    return kFold && (lowerableRead || MayLowerToAscii(text.substr(read)));
   }
 
   template <bool kFold>
@@ -182,16 +219,19 @@ struct Matcher {
   bool textMayLower = true;    // the text holds a capital MayLowerToAscii looks for
 };
 
-// True iff a bit of [from, to) is set.
-bool AnyBit(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t to) {
-  while (from < to) {
-    const std::size_t word = from / 64, shift = from % 64;
-    const std::size_t span = std::min<std::size_t>(64 - shift, to - from);
-    const std::uint64_t mask = (span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << shift;
-    if (bits[word] & mask) return true;
-    from += span;
-  }
-  return false;
+// True iff one of the span (at most 64) bits from bit from is set.
+inline bool AnyMarkInWord(const std::uint64_t* bits, std::size_t from, std::size_t span) {
+  const std::size_t word = from / 64, shift = from % 64;
+  std::uint64_t w = bits[word] >> shift;
+  if (shift + span > 64) w |= bits[word + 1] << (64 - shift);
+  return (span == 64 ? w : w & ((std::uint64_t{1} << span) - 1)) != 0;
+}
+
+// True iff one of the span bits from bit from is set; most subjects span one or two words.
+inline bool AnyMark(const std::uint64_t* bits, std::size_t from, std::size_t span) {
+  for (; span > 64; from += 64, span -= 64)
+    if (AnyMarkInWord(bits, from, 64)) return true;
+  return AnyMarkInWord(bits, from, span);
 }
 
 // A walk over many subjects searches the store's whole text once instead, as one long
@@ -202,9 +242,8 @@ void SearchWholeText(Matcher& m, const EntryStore& list) {
   if (c.tag != kMatchSubject || m.pattern.Pattern().empty() || (c.ignoreCase && !m.asciiPattern)) return;
   const std::string_view text = list.Text();
   m.hits.assign(text.size() / 64 + 1, 0);
-  m.pattern.MarkAll(text, m.hits.data());
+  m.textMayLower = m.pattern.MarkAll(text, m.hits.data());
   m.text = text.data();
-  m.textMayLower = c.ignoreCase && MayLowerToAscii(text);
 }
 
 // The whole text is worth it when the subjects to test are about a tenth of it or more.
@@ -215,7 +254,12 @@ bool Marked(const Matcher& m, std::string_view subject) {
   const std::size_t size = m.pattern.Pattern().size();
   if (subject.size() < size) return false;
   const auto from = static_cast<std::size_t>(subject.data() - m.text);
-  return AnyBit(m.hits, from, from + subject.size() - size + 1);
+  return AnyMark(m.hits.data(), from, subject.size() - size + 1);
+}
+
+// True iff the marks of SearchWholeText alone decide whether an entry matches.
+bool OnlyMarks(const Matcher& m) {
+  return m.text != nullptr && !m.datesOrNumbers && !(m.criteria.ignoreCase && m.textMayLower);
 }
 
 Matcher Prepare(const FilterCriteria& c) {
@@ -320,7 +364,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
           static_cast<std::size_t>(n) - std::min(s.ViewIndex.size(), static_cast<std::size_t>(n)), entries))
     SearchWholeText(matcher, entries);
   // Rows of the view shown stay without being tested.
-  std::vector<char> inView(static_cast<std::size_t>(n), 0);
+  std::vector<char> inView(s.ViewIndex.empty() ? 0 : static_cast<std::size_t>(n), 0);
   for (int row : s.ViewIndex) {
     if (row >= 0 && row < n) inView[static_cast<std::size_t>(row)] = 1;
   }
@@ -328,9 +372,22 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   // a second walk over the rows would fetch every one of them from memory again.
   ViewCollector collector;
   BeginViewRows(s, collector);
-  for (int row = 0; row < n; ++row) {
-    if (inView[static_cast<std::size_t>(row)] || Matches(matcher, entries, static_cast<std::size_t>(row))) {
-      CollectViewRow(s, collector, row, -1);
+  if (inView.empty() && OnlyMarks(matcher)) {
+    // The common filter, on all entries: the marks alone decide, so the walk skips
+    // Matches' other tests.
+    const std::size_t size = matcher.pattern.Pattern().size();
+    for (int row = 0; row < n; ++row) {
+      const std::string_view text = entries.Subject(static_cast<std::size_t>(row));
+      const bool found = text.size() >= size &&
+                         AnyMark(matcher.hits.data(), static_cast<std::size_t>(text.data() - matcher.text),
+                                 text.size() - size + 1);
+      if (found != criteria.negate) CollectViewRow(s, collector, row, -1);
+    }
+  } else {
+    for (int row = 0; row < n; ++row) {
+      if ((!inView.empty() && inView[static_cast<std::size_t>(row)]) ||
+          Matches(matcher, entries, static_cast<std::size_t>(row)))
+        CollectViewRow(s, collector, row, -1);
     }
   }
   s.TagCursor = 0;

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/matching.h"
 #include "core/session.h"
@@ -153,6 +154,48 @@ TEST_F(SubjectSearchTest, IgnoringCaseAgreesWithLowerCasingBoth) {
                                     : text(1 + random() % 3);
     ASSERT_EQ(IgnoringCase(s, subject, pattern), OldRule(subject, pattern))
         << "subject '" << subject << "' pattern '" << pattern << "'";
+  }
+}
+
+// A view over many entries, found in the one text of all subjects, holds exactly the rows
+// the test of each entry alone passes: subjects around and past the blocks searched at
+// once and the 128 bytes of a one-byte length, texts left behind by edits, and the capitals
+// that lower-case to ASCII in some logs only.
+TEST_F(SubjectSearchTest, AViewOfAllEntriesAgreesWithEachEntrysTest) {
+  const std::string pieces[] = {"co", "ff", "ee", "C", "O", "F", "E", " ", "Ã©", "âª", "k"};
+  std::mt19937 random(5);
+  auto text = [&](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += pieces[random() % std::size(pieces)];
+    return out;
+  };
+  for (int round = 0; round < 60; ++round) {
+    s = Session{};
+    const bool lowerable = round % 2 == 0;
+    const int entries = 20 + static_cast<int>(random() % 100);
+    for (int i = 0; i < entries; ++i) {
+      Entry e;
+      e.subject = text(random() % (i % 7 == 0 ? 90 : 12));
+      if (!lowerable) std::erase(e.subject, '\xE2');  // no Kelvin sign in this log
+      s.AppendEntry(e);
+    }
+    s.EntryList.SetSubject(random() % entries, text(3));
+    for (int k = 0; k < 6; ++k) {
+      const std::string subject = s.EntryList.Get(random() % entries).subject;
+      FilterCriteria c;
+      c.pattern = k % 2 && subject.size() > 4
+                      ? subject.substr(random() % (subject.size() - 4), 1 + random() % 4)
+                      : text(1 + random() % 3);
+      c.ignoreCase = k % 3 != 0;
+      c.negate = k == 5;
+      std::vector<int> expected;
+      for (int row = 0; row < entries; ++row)
+        if (EntryMatches(s, c, row)) expected.push_back(row);
+      s.ViewIndex.clear();
+      s.ViewMode = kViewAll;
+      BuildView(s, c, false);
+      ASSERT_EQ(s.ViewIndex, expected) << "round " << round << " pattern '" << c.pattern << "'";
+    }
   }
 }
 
