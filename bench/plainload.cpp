@@ -12,12 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "peakmemory.h"
 
 namespace {
 
@@ -167,14 +168,6 @@ bool Load(const char* path, Log& log) {
     l = r.day;
   }
   return true;
-}
-
-long long PeakResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;  // kB
-  return -1;
 }
 
 }  // namespace
