@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/calendar.h"
+#include "support/expectentry.h"
 
 namespace brivo {
 namespace {
@@ -27,15 +28,10 @@ Entry Made(std::string subject, std::vector<int> tags, int number = 0) {
 
 void ExpectHolds(const EntryStore& store, std::size_t i, const Entry& e) {
   const Entry got = store.Get(i);
-  EXPECT_EQ(got.date, e.date);
-  EXPECT_EQ(got.day, e.day);
-  EXPECT_EQ(got.time, e.time);
-  EXPECT_EQ(got.number, e.number);
+  testing::ExpectSameLine(got, e);
   EXPECT_EQ(got.tagInterval, e.tagInterval);
   EXPECT_EQ(got.viewInterval, e.viewInterval);
   EXPECT_EQ(got.mark, e.mark);
-  EXPECT_EQ(got.subject, e.subject);
-  EXPECT_EQ(got.tags, e.tags);
   EXPECT_EQ(store.Subject(i), e.subject);
   EXPECT_TRUE(std::ranges::equal(store.Tags(i), e.tags));
   EXPECT_EQ(store.FirstTag(i), e.tags.empty() ? 0 : e.tags.front());
