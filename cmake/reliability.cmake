@@ -19,7 +19,7 @@ target_link_libraries(brivo_reliability_tests PRIVATE brivo_core GTest::gtest GT
 target_compile_definitions(brivo_reliability_tests PRIVATE BRIVO_SAVELOOP="$<TARGET_FILE:brivo_saveloop>")
 add_dependencies(brivo_reliability_tests brivo_saveloop)
 brivo_warnings(brivo_reliability_tests)
-brivo_test_headers(brivo_reliability_tests)
+brivo_test_headers_from_core(brivo_reliability_tests)
 gtest_discover_tests(brivo_reliability_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 

@@ -6,6 +6,12 @@ set(CMAKE_AUTOMOC ON)
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
 brivo_warnings(brivo_ui)
+# The Qt headers most of the window's files include: parsing them is most of each file's
+# compile time. Single headers rather than <QtWidgets>, whose precompiled form is several
+# times larger and slower to load.
+target_precompile_headers(brivo_ui PRIVATE <algorithm> <functional> <optional> <string> <string_view> <vector>
+                          <QAction> <QApplication> <QComboBox> <QDialog> <QDir> <QFileInfo> <QHeaderView>
+                          <QKeyEvent> <QLabel> <QListWidget> <QMenu> <QString> <QTimer>)
 # The window's icon, as PNGs drawn from packaging/brivo.svg (rsvg-convert -w N -h N): Qt reads
 # them without its SVG plugin.
 set(brivo_icon_sizes 16 32 48 64 128 256)
@@ -19,6 +25,7 @@ add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)
 target_compile_definitions(brivo PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo)
+target_precompile_headers(brivo REUSE_FROM brivo_ui)  # compiled with the library's flags
 install(TARGETS brivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES src/app/brivo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/brivo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -35,7 +42,9 @@ target_compile_definitions(brivo_ui_tests PRIVATE BRIVO_SOURCE_DIR="${CMAKE_CURR
 # The single-instance tests start the real program.
 add_dependencies(brivo_ui_tests brivo)
 brivo_warnings(brivo_ui_tests)
-brivo_test_headers(brivo_ui_tests <QtWidgets> <QtTest>)
+brivo_test_headers(brivo_ui_tests <QAbstractButton> <QAction> <QApplication> <QComboBox> <QCoreApplication>
+                   <QDialog> <QDir> <QFileInfo> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMenu>
+                   <QProcess> <QString> <QTest> <QTimer> <QWidget>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
