@@ -390,6 +390,35 @@ inline std::size_t Ones(std::uint64_t w) {
   return static_cast<std::size_t>((w * kOnes) >> 56);
 }
 
+// Sets rank[w] to before and the starts in the count words before starts[w]; answers that
+// for all count words. With the processor's own instruction where it has one.
+std::size_t RankWordsOf(const std::uint64_t* starts, std::size_t count, std::size_t before,
+                        std::size_t* rank) {
+  for (std::size_t w = 0; w < count; ++w) {
+    rank[w] = before;
+    before += Ones(starts[w]);
+  }
+  return before;
+}
+#ifdef BRIVO_MATCHING_AVX2
+__attribute__((target("popcnt"))) std::size_t RankWordsCounting(const std::uint64_t* starts,
+                                                                std::size_t count, std::size_t before,
+                                                                std::size_t* rank) {
+  for (std::size_t w = 0; w < count; ++w) {
+    rank[w] = before;
+    before += static_cast<std::size_t>(std::popcount(starts[w]));
+  }
+  return before;
+}
+#endif
+std::size_t RankWords(const std::uint64_t* starts, std::size_t count, std::size_t before, std::size_t* rank) {
+#ifdef BRIVO_MATCHING_AVX2
+  static const bool counts = __builtin_cpu_supports("popcnt");
+  if (counts) return RankWordsCounting(starts, count, before, rank);
+#endif
+  return RankWordsOf(starts, count, before, rank);
+}
+
 // The subjects that start before word to, given that rank of them start before word from
 // (from > to): counted back.
 std::size_t RankBefore(const std::uint64_t* starts, std::size_t from, std::size_t to, std::size_t rank) {
@@ -449,10 +478,7 @@ bool CollectMarkedInTextOrder(Session& s, const Matcher& m, ViewCollector& colle
     std::memset(marks, 0, sizeof marks);
     if (m.pattern.MarkAll(text.substr(block, kBlock + size - 1), marks)) mayLower = true;
     const std::size_t first = block / 64, count = std::min(kWords, words - first);
-    for (std::size_t w = 0; w < count; ++w) {
-      rank[w] = before;
-      before += Ones(starts[first + w]);
-    }
+    before = RankWords(starts + first, count, before, rank);
     for (std::size_t word = 0; word < count; ++word) {
       for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
         const std::size_t hit = block + 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
@@ -535,7 +561,6 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
       s.ViewAnchor = -1;
       return;
     }
-    s.ViewIndex.clear();
     SearchWholeText(matcher, entries);
   } else if (WorthSearchingWhole(
                  static_cast<std::size_t>(n) - std::min(s.ViewIndex.size(), static_cast<std::size_t>(n)),
