@@ -1,6 +1,7 @@
 #include "core/entrystore.h"
 
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -95,7 +96,30 @@ std::uint32_t EntryStore::PlaceSubject(std::string_view subject) {
   }
   const std::uint32_t at = WriteSubject(text_, subject);
   textLive_ += text_.size() - at;
+  if (startsKept_) {
+    const std::size_t words = text_.size() / 64 + 1;
+    if (starts_.size() < words) {
+      const std::size_t more = words - starts_.size();
+      std::memset(starts_.Grow(more), 0, more * sizeof(std::uint64_t));
+    }
+    starts_[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
   return at;
+}
+
+const std::uint64_t* EntryStore::SubjectStarts() const {
+  if (!startsKept_) {
+    const std::size_t size = text_.size();
+    starts_.Truncate(0);
+    std::memset(starts_.Grow(size / 64 + 1), 0, (size / 64 + 1) * sizeof(std::uint64_t));
+    for (std::size_t at = 1; at < size;) {
+      starts_[at / 64] |= std::uint64_t{1} << (at % 64);
+      const std::string_view subject = SubjectAt(static_cast<std::uint32_t>(at));
+      at = static_cast<std::size_t>(subject.data() + subject.size() - text_.data());
+    }
+    startsKept_ = true;
+  }
+  return starts_.data();
 }
 
 void EntryStore::PlaceTags(EntryRecord& r, std::span<const int> tags) {
@@ -211,6 +235,8 @@ void EntryStore::clear() {
   records_.Release();
   text_.Release();
   text_.push_back(0);
+  starts_.Release();
+  startsKept_ = false;
   pool_.Release();
   textLive_ = poolLive_ = 0;
 }
@@ -231,6 +257,8 @@ void EntryStore::CompactIfWasteful() {
     for (EntryRecord& r : records_)
       if (r.subjectAt != 0) r.subjectAt = WriteSubject(text, SubjectAt(r.subjectAt));
     text_ = std::move(text);
+    starts_.Release();
+    startsKept_ = false;
   }
   const std::size_t poolWaste = pool_.size() - poolLive_;
   if (poolWaste > poolLive_ && poolWaste * sizeof(int) > kWasteWorthCompacting) {

@@ -106,6 +106,17 @@ class EntryStore {
   std::span<const int> Tags(std::size_t i) const noexcept;
   // The block every subject lies in, with bytes between them that belong to none.
   std::string_view Text() const noexcept { return {text_.data(), text_.size()}; }
+  // The subject whose length is at byte at of Text(). From byte 1 on, the text is every
+  // subject ever placed (in use or dropped) one after the other, the next one starting
+  // where this one ends; a record's subjectAt is one of them, or 0 for the empty one.
+  std::string_view SubjectInText(std::size_t at) const noexcept {
+    return SubjectAt(static_cast<std::uint32_t>(at));
+  }
+  // Where the subjects of SubjectInText start, bit k of word k / 64 for byte k: made by a
+  // walk along the text when first asked for, then kept as subjects are placed, so that a
+  // search of the text finds a hit's subject without walking to it. The bits hold until
+  // the next call that changes the store.
+  const std::uint64_t* SubjectStarts() const;
   EntryView View(std::size_t i) const noexcept;
   // The first of entry i's tags; 0 for none.
   int FirstTag(std::size_t i) const noexcept {
@@ -145,6 +156,8 @@ class EntryStore {
   PodBuffer<int> pool_;   // tag lists of two tags or more
   std::size_t textLive_ = 0;
   std::size_t poolLive_ = 0;
+  mutable PodBuffer<std::uint64_t> starts_;  // SubjectStarts, once asked for
+  mutable bool startsKept_ = false;
 
   std::string_view SubjectAt(std::uint32_t at) const noexcept {
     const auto* p = reinterpret_cast<const unsigned char*>(text_.data() + at);

@@ -14,6 +14,11 @@
 #include <emmintrin.h>
 #define BRIVO_MATCHING_SSE2 1
 #endif
+// Thirty-two places at a time where the processor running the program has AVX2.
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define BRIVO_MATCHING_AVX2 1
+#endif
 
 #include "core/ordering.h"
 #include "core/session.h"
@@ -98,17 +103,21 @@ class Finder {
     const char* p = pattern_.data();
     auto mark = [bits](std::size_t k) { bits[k / 64] |= std::uint64_t{1} << (k % 64); };
     std::size_t at = 0;
+    bool lowerableWide = false;
+#ifdef BRIVO_MATCHING_AVX2
+    if (HasAvx2()) at = MarkWide<kFold>(t, n, p, m, bits, lowerableWide);
+#endif
 #ifdef BRIVO_MATCHING_SSE2
     // Sixteen start positions at once; a capital folds by setting bit 5, which only the
     // pattern's small letters are compared with.
-    const auto caseBit = [](char c) { return static_cast<char>(kFold && c >= 'a' && c <= 'z' ? 0x20 : 0); };
     const __m128i first = _mm_set1_epi8(p[0]), last = _mm_set1_epi8(p[m - 1]);
-    const __m128i firstFold = _mm_set1_epi8(caseBit(p[0])), lastFold = _mm_set1_epi8(caseBit(p[m - 1]));
+    const __m128i firstFold = _mm_set1_epi8(CaseBit(p[0], kFold)),
+                  lastFold = _mm_set1_epi8(CaseBit(p[m - 1], kFold));
     const __m128i c4 = _mm_set1_epi8('\xC4'), e2 = _mm_set1_epi8('\xE2');
     __m128i lowerable = _mm_setzero_si128();
     // The second byte too, so that far fewer candidates are compared whole.
     const std::size_t second = m > 2 ? 1 : 0;
-    const __m128i next = _mm_set1_epi8(p[second]), nextFold = _mm_set1_epi8(caseBit(p[second]));
+    const __m128i next = _mm_set1_epi8(p[second]), nextFold = _mm_set1_epi8(CaseBit(p[second], kFold));
     for (; at + m + 15 <= n; at += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
       if constexpr (kFold)
@@ -123,9 +132,9 @@ class Finder {
         if (Same<kFold>(t + k, p, m)) mark(k);
       }
     }
-    const bool lowerableRead = _mm_movemask_epi8(lowerable) != 0;
+    const bool lowerableRead = lowerableWide || _mm_movemask_epi8(lowerable) != 0;
 #else
-    const bool lowerableRead = false;
+    const bool lowerableRead = lowerableWide;
 #endif
     const std::size_t read = at;
     if constexpr (std::endian::native == std::endian::little) {
@@ -142,6 +151,51 @@ class Finder {
       if (Byte<kFold>(t[at]) == p[0] && Same<kFold>(t + at, p, m)) mark(at);
     return kFold && (lowerableRead || MayLowerToAscii(text.substr(read)));
   }
+
+  static char CaseBit(char c, bool fold) {
+    return static_cast<char>(fold && c >= 'a' && c <= 'z' ? 0x20 : 0);
+  }
+
+#ifdef BRIVO_MATCHING_AVX2
+  static bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+  }
+
+  // The loop of MarkAllOf over 32 places at a time; answers where it stopped, and sets
+  // lowerable when it read a lead byte of MayLowerToAscii's capitals.
+  template <bool kFold>
+  __attribute__((target("avx2"))) static std::size_t MarkWide(const char* t, std::size_t n, const char* p,
+                                                              std::size_t m, std::uint64_t* bits,
+                                                              bool& lowerable) {
+    const std::size_t second = m > 2 ? 1 : 0;
+    const __m256i first = _mm256_set1_epi8(p[0]), next = _mm256_set1_epi8(p[second]);
+    const __m256i last = _mm256_set1_epi8(p[m - 1]);
+    const __m256i firstFold = _mm256_set1_epi8(CaseBit(p[0], kFold));
+    const __m256i nextFold = _mm256_set1_epi8(CaseBit(p[second], kFold));
+    const __m256i lastFold = _mm256_set1_epi8(CaseBit(p[m - 1], kFold));
+    const __m256i c4 = _mm256_set1_epi8('\xC4'), e2 = _mm256_set1_epi8('\xE2');
+    __m256i seen = _mm256_setzero_si256();
+    std::size_t at = 0;
+    for (; at + m + 31 <= n; at += 32) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at));
+      if constexpr (kFold)
+        seen = _mm256_or_si256(seen, _mm256_or_si256(_mm256_cmpeq_epi8(a, c4), _mm256_cmpeq_epi8(a, e2)));
+      const __m256i a2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at + second));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at + m - 1));
+      const __m256i all =
+          _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstFold), first),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(a2, nextFold), next)),
+                           _mm256_cmpeq_epi8(_mm256_or_si256(b, lastFold), last));
+      for (auto hits = static_cast<unsigned>(_mm256_movemask_epi8(all)); hits != 0; hits &= hits - 1) {
+        const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
+        if (Same<kFold>(t + k, p, m)) bits[k / 64] |= std::uint64_t{1} << (k % 64);
+      }
+    }
+    lowerable = _mm256_movemask_epi8(seen) != 0;
+    return at;
+  }
+#endif
 
   template <bool kFold>
   bool Search(std::string_view text) const {
@@ -219,6 +273,15 @@ struct Matcher {
   bool textMayLower = true;    // the text holds a capital MayLowerToAscii looks for
 };
 
+// Asks for the memory at p to be fetched, where the compiler can say so.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  static_cast<void>(p);
+#endif
+}
+
 // True iff one of the span (at most 64) bits from bit from is set.
 inline bool AnyMarkInWord(const std::uint64_t* bits, std::size_t from, std::size_t span) {
   const std::size_t word = from / 64, shift = from % 64;
@@ -237,9 +300,13 @@ inline bool AnyMark(const std::uint64_t* bits, std::size_t from, std::size_t spa
 // A walk over many subjects searches the store's whole text once instead, as one long
 // string: far fewer calls, and no short tails. A hit across the end of a subject lies
 // outside every subject and is never read.
-void SearchWholeText(Matcher& m, const EntryStore& list) {
+bool CanSearchWhole(const Matcher& m) {
   const FilterCriteria& c = m.criteria;
-  if (c.tag != kMatchSubject || m.pattern.Pattern().empty() || (c.ignoreCase && !m.asciiPattern)) return;
+  return c.tag == kMatchSubject && !m.pattern.Pattern().empty() && !(c.ignoreCase && !m.asciiPattern);
+}
+
+void SearchWholeText(Matcher& m, const EntryStore& list) {
+  if (!CanSearchWhole(m)) return;
   const std::string_view text = list.Text();
   m.hits.assign(text.size() / 64 + 1, 0);
   m.textMayLower = m.pattern.MarkAll(text, m.hits.data());
@@ -314,6 +381,130 @@ bool Matches(Matcher& m, const EntryStore& list, std::size_t i) {
   return has != c.negate;
 }
 
+// The bits set in w; std::popcount is a library call where the target may lack the
+// instruction.
+inline std::size_t Ones(std::uint64_t w) {
+  w -= (w >> 1) & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<std::size_t>((w * kOnes) >> 56);
+}
+
+// Sets rank[w] to before and the starts in the count words before starts[w]; answers that
+// for all count words. With the processor's own instruction where it has one.
+std::size_t RankWordsOf(const std::uint64_t* starts, std::size_t count, std::size_t before,
+                        std::size_t* rank) {
+  for (std::size_t w = 0; w < count; ++w) {
+    rank[w] = before;
+    before += Ones(starts[w]);
+  }
+  return before;
+}
+#ifdef BRIVO_MATCHING_AVX2
+__attribute__((target("popcnt"))) std::size_t RankWordsCounting(const std::uint64_t* starts,
+                                                                std::size_t count, std::size_t before,
+                                                                std::size_t* rank) {
+  for (std::size_t w = 0; w < count; ++w) {
+    rank[w] = before;
+    before += static_cast<std::size_t>(std::popcount(starts[w]));
+  }
+  return before;
+}
+#endif
+std::size_t RankWords(const std::uint64_t* starts, std::size_t count, std::size_t before, std::size_t* rank) {
+#ifdef BRIVO_MATCHING_AVX2
+  static const bool counts = __builtin_cpu_supports("popcnt");
+  if (counts) return RankWordsCounting(starts, count, before, rank);
+#endif
+  return RankWordsOf(starts, count, before, rank);
+}
+
+// The subjects that start before word to, given that rank of them start before word from
+// (from > to): counted back.
+std::size_t RankBefore(const std::uint64_t* starts, std::size_t from, std::size_t to, std::size_t rank) {
+  for (std::size_t w = to; w < from; ++w) rank -= Ones(starts[w]);
+  return rank;
+}
+
+// The last subject start at or before byte at of the text; 0 for none.
+std::size_t StartAtOrBefore(const std::uint64_t* starts, std::size_t at) {
+  std::size_t word = at / 64;
+  std::uint64_t w = starts[word] & (~std::uint64_t{0} >> (63 - at % 64));
+  while (w == 0) {
+    if (word == 0) return 0;
+    w = starts[--word];
+  }
+  return word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(w));
+}
+
+// The common filter on all entries, where the marks alone decide: each mark is taken to
+// the subject it lies in by the store's subject starts. In a log as read, the records are
+// in the order of their subjects in the text, so a subject's row is the number of subjects
+// before it; each such row's record is checked to point at that subject, and only those
+// rows are read. Returns false, with the view to be built again, when a record is elsewhere
+// (the log was edited or sorted since), or when ignoring case needs the per-row test.
+bool CollectMarkedInTextOrder(Session& s, const Matcher& m, ViewCollector& collector) {
+  const EntryStore& list = s.EntryList;
+  const std::string_view text = list.Text();
+  const std::size_t n = list.size(), size = m.pattern.Pattern().size();
+  const bool negate = m.criteria.negate;
+  const std::uint64_t* starts = list.SubjectStarts();
+  // The rows found, checked a batch at a time, with their records fetched meanwhile.
+  constexpr std::size_t kBatch = 256;
+  std::size_t rows[kBatch], ats[kBatch], found = 0;
+  std::size_t passed = 0;  // rows before this are decided
+  auto take = [&]() {
+    bool same = true;
+    for (std::size_t k = 0; k < found; ++k) same &= rows[k] < n && list[rows[k]].subjectAt == ats[k];
+    if (!same) return false;
+    for (std::size_t k = 0; k < found; ++k) {
+      for (; negate && passed < rows[k]; ++passed) CollectViewRow(s, collector, static_cast<int>(passed), -1);
+      if (!negate) CollectViewRow(s, collector, static_cast<int>(rows[k]), -1);
+      passed = rows[k] + 1;
+    }
+    found = 0;
+    return true;
+  };
+  // The text is marked a block at a time, into marks that stay in the cache.
+  constexpr std::size_t kBlock = 1 << 15;
+  constexpr std::size_t kWords = kBlock / 64;
+  std::uint64_t marks[kWords];
+  std::size_t rank[kWords];  // the subjects that start before each word of the block
+  bool mayLower = false;
+  std::size_t before = 0;  // the subjects that start before the block
+  std::size_t last = 0;    // the start of the last subject found
+  const std::size_t words = text.size() / 64 + 1;
+  for (std::size_t block = 0; block < text.size(); block += kBlock) {
+    std::memset(marks, 0, sizeof marks);
+    if (m.pattern.MarkAll(text.substr(block, kBlock + size - 1), marks)) mayLower = true;
+    const std::size_t first = block / 64, count = std::min(kWords, words - first);
+    before = RankWords(starts + first, count, before, rank);
+    for (std::size_t word = 0; word < count; ++word) {
+      for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+        const std::size_t hit = block + 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+        const std::size_t at = StartAtOrBefore(starts, hit);
+        if (at == 0 || at == last) continue;
+        const std::string_view subject = list.SubjectInText(at);
+        const auto from = static_cast<std::size_t>(subject.data() - text.data());
+        if (hit < from || hit + size > from + subject.size()) continue;
+        last = at;
+        // A subject may start in a block before this one.
+        const std::size_t startWord = at / 64;
+        std::size_t row =
+            startWord >= first ? rank[startWord - first] : RankBefore(starts, first, startWord, rank[0]);
+        row += Ones(starts[startWord] & ((std::uint64_t{1} << (at % 64)) - 1));
+        if (row < n) Prefetch(&list[row]);
+        rows[found] = row;
+        ats[found] = at;
+        if (++found == kBatch && !take()) return false;
+      }
+    }
+  }
+  if (!take() || (m.criteria.ignoreCase && mayLower)) return false;
+  for (; negate && passed < n; ++passed) CollectViewRow(s, collector, static_cast<int>(passed), -1);
+  return true;
+}
+
 // Recomputes the view values over the rows given, in their order.
 void CollectRows(Session& s, const std::vector<int>& rows) {
   ViewCollector collector;
@@ -360,9 +551,22 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   } else {
     s.ViewTag = kFilterViewTag;
   }
-  if (WorthSearchingWhole(
-          static_cast<std::size_t>(n) - std::min(s.ViewIndex.size(), static_cast<std::size_t>(n)), entries))
+  ViewCollector collector;
+  if (s.ViewIndex.empty() && CanSearchWhole(matcher) && !matcher.datesOrNumbers &&
+      WorthSearchingWhole(static_cast<std::size_t>(n), entries)) {
+    BeginViewRows(s, collector);
+    if (CollectMarkedInTextOrder(s, matcher, collector)) {
+      s.TagCursor = 0;
+      s.ViewMode = kViewFilter;
+      s.ViewAnchor = -1;
+      return;
+    }
     SearchWholeText(matcher, entries);
+  } else if (WorthSearchingWhole(
+                 static_cast<std::size_t>(n) - std::min(s.ViewIndex.size(), static_cast<std::size_t>(n)),
+                 entries)) {
+    SearchWholeText(matcher, entries);
+  }
   // Rows of the view shown stay without being tested.
   std::vector<char> inView(s.ViewIndex.empty() ? 0 : static_cast<std::size_t>(n), 0);
   for (int row : s.ViewIndex) {
@@ -370,7 +574,6 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   }
   // Each row joins the view as soon as it passes, while its entry is still in the cache:
   // a second walk over the rows would fetch every one of them from memory again.
-  ViewCollector collector;
   BeginViewRows(s, collector);
   if (inView.empty() && OnlyMarks(matcher)) {
     // The common filter, on all entries: the marks alone decide, so the walk skips

@@ -127,6 +127,64 @@ TEST_F(SubjectSearchTest, OnlyTheTextOfOneSubjectMatches) {
   }
 }
 
+// A log as read, searched through the subjects' starts: a pattern that starts in a length
+// byte, or runs on into the next subject, is in no subject.
+TEST_F(SubjectSearchTest, AHitOutsideEverySubjectOfALogAsReadIsNone) {
+  s = Session{};
+  for (const char* subject : {"xa", "bc", "coffee", "Coffee time"}) {
+    Entry e;
+    e.subject = subject;
+    s.AppendEntry(e);
+  }
+  for (const std::string& pattern : {std::string("a\x02"
+                                                 "b"),
+                                     std::string("\x02"
+                                                 "bc"),
+                                     std::string("e\x0b")}) {
+    FilterCriteria c;
+    c.pattern = pattern;
+    s.ViewIndex.clear();
+    s.ViewMode = kViewAll;
+    BuildView(s, c, false);
+    EXPECT_EQ(s.ViewIndex, std::vector<int>{}) << pattern;
+  }
+}
+
+// The text is searched a block at a time: a subject whose hit crosses the end of any block
+// of 4 to 64 KiB, or starts just after it, is found.
+TEST_F(SubjectSearchTest, AHitAcrossTheBlocksOfTheSearchIsFound) {
+  auto add = [&](const std::string& subject) {
+    Entry e;
+    e.subject = subject;
+    s.AppendEntry(e);
+  };
+  for (std::size_t shift = 0; shift < 8; ++shift) {  // from 5 bytes before the end to 2 after
+    s = Session{};
+    std::vector<int> expected;
+    for (std::size_t boundary = 4096; boundary <= 65536; boundary += 4096) {
+      const std::size_t hit = boundary - 5 + shift;
+      while (s.EntryList.Text().size() + 120 < boundary) add(std::string(20, 'x'));
+      // A subject shorter than 128 bytes follows its one length byte.
+      const std::size_t filler = hit - s.EntryList.Text().size() - 1;
+      add(std::string(filler, 'x') + "coffee");
+      const auto row = static_cast<int>(s.EntryList.size()) - 1;
+      ASSERT_EQ(
+          static_cast<std::size_t>(s.EntryList.Subject(row).data() - s.EntryList.Text().data()) + filler,
+          hit);
+      expected.push_back(row);
+    }
+    for (bool ignoreCase : {false, true}) {
+      FilterCriteria c;
+      c.pattern = "coffee";
+      c.ignoreCase = ignoreCase;
+      s.ViewIndex.clear();
+      s.ViewMode = kViewAll;
+      BuildView(s, c, false);
+      EXPECT_EQ(s.ViewIndex, expected) << "ignoring case " << ignoreCase << ", shift " << shift;
+    }
+  }
+}
+
 // The in-place search rests on this: of the characters outside ASCII, only these two
 // lower-case to ASCII.
 TEST_F(SubjectSearchTest, OnlyTwoCapitalsOutsideAsciiAreSmallInsideIt) {
@@ -159,27 +217,19 @@ TEST_F(SubjectSearchTest, IgnoringCaseAgreesWithLowerCasingBoth) {
 
 // A view over many entries, found in the one text of all subjects, holds exactly the rows
 // the test of each entry alone passes: subjects around and past the blocks searched at
-// once and the 128 bytes of a one-byte length, texts left behind by edits, and the capitals
-// that lower-case to ASCII in some logs only.
+// once and the 128 bytes of a one-byte length, logs larger than the blocks a search marks
+// at a time, texts left behind by edits, records no longer in the order of their subjects,
+// empty subjects, and the capitals that lower-case to ASCII in some logs only.
 TEST_F(SubjectSearchTest, AViewOfAllEntriesAgreesWithEachEntrysTest) {
-  const std::string pieces[] = {"co", "ff", "ee", "C", "O", "F", "E", " ", "Ã©", "âª", "k"};
+  const std::string pieces[] = {"co", "ff",       "ee",           "C", "O",   "F", "E",
+                                " ",  "\xC3\xA9", "\xE2\x84\xAA", "k", "\x03"};
   std::mt19937 random(5);
   auto text = [&](std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i) out += pieces[random() % std::size(pieces)];
     return out;
   };
-  for (int round = 0; round < 60; ++round) {
-    s = Session{};
-    const bool lowerable = round % 2 == 0;
-    const int entries = 20 + static_cast<int>(random() % 100);
-    for (int i = 0; i < entries; ++i) {
-      Entry e;
-      e.subject = text(random() % (i % 7 == 0 ? 90 : 12));
-      if (!lowerable) std::erase(e.subject, '\xE2');  // no Kelvin sign in this log
-      s.AppendEntry(e);
-    }
-    s.EntryList.SetSubject(random() % entries, text(3));
+  auto filterAgrees = [&](int round, int entries) {
     for (int k = 0; k < 6; ++k) {
       const std::string subject = s.EntryList.Get(random() % entries).subject;
       FilterCriteria c;
@@ -196,6 +246,40 @@ TEST_F(SubjectSearchTest, AViewOfAllEntriesAgreesWithEachEntrysTest) {
       BuildView(s, c, false);
       ASSERT_EQ(s.ViewIndex, expected) << "round " << round << " pattern '" << c.pattern << "'";
     }
+  };
+  for (int round = 0; round < 80; ++round) {
+    s = Session{};
+    const bool lowerable = round % 2 == 0;
+    // Every eighth log spans several of the blocks marked at a time.
+    const int entries = round % 8 == 7 ? 3000 : 20 + static_cast<int>(random() % 100);
+    for (int i = 0; i < entries; ++i) {
+      Entry e;
+      e.subject = text(random() % (i % 7 == 0 ? 90 : 12));
+      if (!lowerable) std::erase(e.subject, '\xE2');  // no Kelvin sign in this log
+      s.AppendEntry(e);
+    }
+    // As read, then after a change of each kind, the view found afresh.
+    ASSERT_NO_FATAL_FAILURE(filterAgrees(round, entries));
+    const int row = static_cast<int>(random() % entries);
+    switch (round % 5) {
+      case 0: s.EntryList.SetSubject(row, text(3)); break;  // the old text stays behind
+      case 1: s.EntryList.SetSubject(row, ""); break;
+      case 2: {
+        Entry moved = s.EntryList.Get(row);  // the records out of the order of the text
+        s.EntryList.erase(s.EntryList.begin() + row);
+        s.EntryList.insert(s.EntryList.begin(), moved);
+        break;
+      }
+      case 3: std::swap(s.EntryList[row], s.EntryList[entries - 1 - row]); break;
+      default: {
+        Entry added;
+        added.subject = text(5);
+        s.EntryList.push_back(added);  // in the order of the text still
+        s.EntryList.erase(s.EntryList.begin());
+        break;
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(filterAgrees(round, entries));
   }
 }
 
