@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -39,7 +38,7 @@ class Sink {
         return;
       }
     }
-    std::memcpy(data_.get() + used_, s.data(), s.size());
+    std::copy(s.begin(), s.end(), data_.get() + used_);
     used_ += s.size();
   }
   void Put(char c) { Put(std::string_view(&c, 1)); }

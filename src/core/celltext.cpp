@@ -48,10 +48,7 @@ char* WriteTwoDigits(char* out, int v) {
   return out + 2;
 }
 
-char* Put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 std::string Number(std::int64_t v) { return std::to_string(v); }
 
