@@ -47,27 +47,25 @@ class EntryCells {
  public:
   explicit EntryCells(const Session& s);
 
-  // The most bytes Date, Interval or Number writes.
-  std::size_t MaxCellBytes() const { return maxCell_; }
-  // The most bytes Row writes: its subject's bytes and this.
-  std::size_t MaxRowBytes() const { return 3 * maxCell_ + 3; }
   // The entry shown in row 0 <= row < ViewRowCount() of the view.
   std::size_t EntryOfRow(int row) const;
-
-  char* Date(char* out, std::size_t entry);
-  char* Interval(char* out, std::size_t entry) const;
   std::string_view Subject(std::size_t entry) const;
-  char* Number(char* out, std::size_t entry) const;
-  // The entry's four cells, each but the last followed by separator.
+  // The most bytes Row writes: its subject's bytes and this.
+  std::size_t MaxRowBytes() const { return 3 * maxCell_ + 3; }
+  // The entry's four cells, each but the last followed by separator; returns the end.
   char* Row(char* out, std::size_t entry, char separator);
 
  private:
+  char* Date(char* out, std::size_t entry);
+  char* Interval(char* out, std::size_t entry) const;
+  char* Number(char* out, std::size_t entry) const;
+
   const EntryStore& list_;
   const int* viewIndex_;  // null when every entry is a row
   bool tagIntervals_;
   bool intervalsShown_;
   DateCellContext date_;
-  std::size_t maxCell_;
+  std::size_t maxCell_;  // the most bytes Date, Interval or Number writes
   // The Date cell of the last entry written that is not within a day of today: the same
   // for every entry of that day, which in date order are neighbours.
   std::string lastDate_;
