@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/calendar.h"
 #include "core/celltext.h"
@@ -19,25 +20,54 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;  // bytes gathered before each fwrite
 
-struct Sink {
-  std::FILE* out;
-  std::string buffer;
-  bool failed = false;
+// The output gathered in one block and written a chunk at a time: a listing of any length
+// holds no more than about a chunk of its text.
+class Sink {
+ public:
+  explicit Sink(std::FILE* f) : out_(f), data_(new char[kChunk]), capacity_(kChunk) {}
 
-  explicit Sink(std::FILE* f) : out(f) { buffer.reserve(kChunk + 4096); }
   void Flush() {
-    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), out) != buffer.size()) failed = true;
-    buffer.clear();
+    if (used_ > 0 && std::fwrite(data_.get(), 1, used_, out_) != used_) failed_ = true;
+    used_ = 0;
   }
   void Put(std::string_view s) {
-    buffer.append(s);
-    if (buffer.size() >= kChunk) Flush();
+    if (s.size() > capacity_ - used_) {
+      Flush();
+      if (s.size() >= capacity_) {
+        if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) failed_ = true;
+        return;
+      }
+    }
+    std::copy(s.begin(), s.end(), data_.get() + used_);
+    used_ += s.size();
   }
-  void Put(char c) { buffer.push_back(c); }
+  void Put(char c) { Put(std::string_view(&c, 1)); }
+  // Room for n bytes to be written at the pointer returned, then handed to Commit.
+  char* Room(std::size_t n) {
+    if (n > capacity_ - used_) {
+      Flush();
+      if (n > capacity_) {
+        data_.reset(new char[n]);
+        capacity_ = n;
+      }
+    }
+    return data_.get() + used_;
+  }
+  void Commit(const char* end) {
+    used_ = static_cast<std::size_t>(end - data_.get());
+    if (used_ >= kChunk) Flush();
+  }
   bool Finish() {
     Flush();
-    return std::fflush(out) == 0 && !failed;
+    return std::fflush(out_) == 0 && !failed_;
   }
+
+ private:
+  std::FILE* out_;
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
 };
 
 // Decodes the character at s[i] and advances i past it. A unit complete by its lead byte
@@ -109,8 +139,10 @@ std::string Line(const Cells& cells, const std::array<int, 4>& widths, bool keep
 }
 
 // RFC 4180: quoted only when it must be, so that plain cells read as they do in the tsv.
+constexpr std::string_view kCsvSpecial = ",\"\r\n";
+
 void PutCsvField(Sink& sink, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (field.find_first_of(kCsvSpecial) == std::string_view::npos) {
     sink.Put(field);
     return;
   }
@@ -221,26 +253,55 @@ bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
     sink.Put(header[c]);
   }
   sink.Put('\n');
+  const int entryRows = s.ViewMode < kViewNext ? s.ViewRowCount() : 0;
+  EntryCells cells(s);
+  std::string line;
   for (const int row : rows) {
-    for (int c = 1; c <= 4; ++c) {
-      if (c > 1) sink.Put('\t');
-      AppendCellText(s, row, c, sink.buffer);
+    if (row >= 0 && row < entryRows) {
+      const std::size_t e = cells.EntryOfRow(row);
+      char* p = sink.Room(cells.MaxRowBytes() + cells.Subject(e).size() + 1);
+      p = cells.Row(p, e, '\t');
+      *p++ = '\n';
+      sink.Commit(p);
+      continue;
     }
-    sink.Put('\n');
-    if (sink.buffer.size() >= kChunk) sink.Flush();
+    line.clear();
+    for (int c = 1; c <= 4; ++c) {
+      if (c > 1) line += '\t';
+      AppendCellText(s, row, c, line);
+    }
+    line += '\n';
+    sink.Put(line);
   }
   return sink.Finish();
 }
 
 bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const RowList& rows) {
   Sink sink(out);
-  std::string cell;
   for (int c = 0; c < 4; ++c) {
     if (c > 0) sink.Put(',');
     PutCsvField(sink, header[c]);
   }
   sink.Put("\r\n");
+  const int entryRows = s.ViewMode < kViewNext ? s.ViewRowCount() : 0;
+  EntryCells cells(s);
+  // Only weekday names can put a character that needs quotes into a Date cell.
+  const bool plainDates = s.options.WDay.find_first_of(kCsvSpecial) == std::string::npos;
+  std::string cell;
   for (const int row : rows) {
+    if (row >= 0 && row < entryRows) {
+      const std::size_t e = cells.EntryOfRow(row);
+      const std::string_view subject = cells.Subject(e);
+      if (plainDates && subject.find_first_of(kCsvSpecial) == std::string_view::npos) {
+        char* p = sink.Room(cells.MaxRowBytes() + subject.size() + 2);
+        p = cells.Row(p, e, ',');
+        *p++ = '\r';
+        *p++ = '\n';
+        sink.Commit(p);
+        continue;
+      }
+    }
+    // A row with a cell to quote, or not an entry's, goes cell by cell.
     for (int c = 1; c <= 4; ++c) {
       if (c > 1) sink.Put(',');
       cell.clear();

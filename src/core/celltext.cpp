@@ -1,12 +1,9 @@
 #include "core/celltext.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 #include "core/calendar.h"
 #include "core/options.h"
@@ -16,33 +13,42 @@
 namespace brivo {
 namespace {
 
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
-  char buffer[64];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal text of v, two digits at a time from the end.
+inline char* PutDecimal(char* out, long long v) {
+  unsigned long long u = static_cast<unsigned long long>(v);
+  if (v < 0) {
+    *out++ = '-';
+    u = 0 - u;
+  }
+  int digits = 1;
+  for (unsigned long long rest = u; rest >= 10; rest /= 10) ++digits;
+  char* const end = out + digits;
+  char* p = end;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10)
+    std::memcpy(p - 2, kDigitPairs + 2 * u, 2);
+  else
+    p[-1] = static_cast<char>('0' + u);
+  return end;
 }
 
-// The weekday abbreviation of DayNumber `day`: slice (day mod 7) of WDay's characters in
-// seven equal parts; empty when WDay holds fewer than seven characters.
-std::string WeekdayText(std::string_view weekdays, int day) {
-  std::vector<std::size_t> starts;  // byte offset of each character
-  // A character is a unit complete by its lead byte, well-formed or not; any other byte
-  // is one by itself.
-  for (std::size_t i = 0; i < weekdays.size();) {
-    starts.push_back(i);
-    const Utf8Unit u = DecodeUtf8(weekdays.substr(i));
-    i += u.complete ? u.length : 1;
-  }
-  const std::size_t k = starts.size() / 7;
-  if (k == 0) return {};
-  const std::size_t first = static_cast<std::size_t>(((day % 7) + 7) % 7) * k;
-  const std::size_t end = first + k < starts.size() ? starts[first + k] : weekdays.size();
-  return std::string(weekdays.substr(starts[first], end - starts[first]));
+// v as "%02d" prints it: two digits from 0 to 99, any other value whole.
+char* WriteTwoDigits(char* out, int v) {
+  if (v < 0 || v > 99) return PutDecimal(out, v);
+  std::memcpy(out, kDigitPairs + 2 * v, 2);
+  return out + 2;
 }
+
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 std::string Number(std::int64_t v) { return std::to_string(v); }
 
@@ -52,38 +58,22 @@ std::string NextDateText(const Session& s, int day) {
 }
 
 void AppendNumber(std::string& out, std::int64_t v) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  char digits[20];
+  out.append(digits, WriteDecimal(digits, v));
 }
 
-void AppendDateCell(std::string& out, int date, int time, int day, int today, int dayCount,
-                    const SystemTime& now, std::string_view weekdays) {
-  int daysAgo = day;
-  const int m = ShortInterval(daysAgo, today, time, now.hour, now.minute);
-  if (std::abs(m) < kMinutesPerDay) {
-    const std::string relative = std::abs(m) < 60 ? Format("%dm", m) : Format("%dh", m / 60);
-    out += "[" + relative + "]" + Format("%02d:%02d", time / 60, time % 60);
-    return;
-  }
-  const SplitDate d = SplitDateKey(date);
-  const bool thisYear = d.year == now.year;
-  if (dayCount != 0) {
-    out += '[';
-    AppendNumber(out, daysAgo);
-    out += ']';
-  }
-  if (thisYear) {
-    out += Format("%02d/%02d", d.month, d.day) + WeekdayText(weekdays, day);
-  } else {
-    AppendNumber(out, d.year);
-  }
+void AppendDateCell(std::string& out, int date, int time, int day, const DateCellContext& c) {
+  const std::size_t at = out.size();
+  out.resize(at + c.maxBytes);
+  out.resize(static_cast<std::size_t>(WriteDateCell(out.data() + at, date, time, day, c) - out.data()));
 }
 
 void AppendEntryCell(const Session& s, std::string& out, std::size_t index, int column) {
   const EntryRecord& e = s.EntryList[index];
   switch (column) {
     case 1:
-      AppendDateCell(out, e.date, e.time, e.day, s.Today, s.options.DayCount, s.Now, s.options.WDay);
+      AppendDateCell(out, e.date, e.time, e.day,
+                     DateCellContext(s.Today, s.options.DayCount, s.Now, s.options.WDay));
       return;
     case 2: {
       const int v = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
@@ -139,11 +129,136 @@ std::string NextCell(const Session& s, const NextRow& r, int column) {
 
 }  // namespace
 
+char* WriteDecimal(char* out, long long v) { return PutDecimal(out, v); }
+
+DateCellContext::DateCellContext(int today, int dayCount, const SystemTime& now, std::string_view weekdays)
+    : today(today), dayCount(dayCount), now(now) {
+  // Weekday i is characters [i k, (i + 1) k) of weekdays, k a seventh of its characters
+  // (rounded down); a character is a unit complete by its lead byte, well-formed or not,
+  // and any other byte is one by itself.
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < weekdays.size(); ++characters) {
+    const Utf8Unit u = DecodeUtf8(weekdays.substr(i));
+    i += u.complete ? u.length : 1;
+  }
+  const std::size_t k = characters / 7;
+  std::size_t longest = 0;
+  if (k > 0) {
+    std::array<std::size_t, 8> starts{};  // byte offset of character i k
+    std::size_t character = 0;
+    for (std::size_t i = 0; character <= 7 * k; ++character) {
+      if (character % k == 0) starts[character / k] = i;
+      if (i == weekdays.size()) break;
+      const Utf8Unit u = DecodeUtf8(weekdays.substr(i));
+      i += u.complete ? u.length : 1;
+    }
+    for (int d = 0; d < 7; ++d) {
+      this->weekdays[d] = weekdays.substr(starts[d], starts[d + 1] - starts[d]);
+      longest = std::max(longest, this->weekdays[d].size());
+    }
+  }
+  // "[days]" and the longest of a relative time, a year and month/day with its weekday,
+  // each number as long as an int's.
+  maxBytes = 2 + 11 + std::max<std::size_t>(11 + 1 + 11 + 2 + 11, 11 + 1 + 11 + longest);
+}
+
+namespace {
+
+inline char* PutDateCell(char* out, int date, int time, int day, const DateCellContext& c) {
+  int daysAgo = day;
+  // ShortInterval counts only within a day of today: most entries need not ask.
+  if (std::abs(c.today - day) <= 1) {
+    const int m = ShortInterval(daysAgo, c.today, time, c.now.hour, c.now.minute);
+    if (std::abs(m) < kMinutesPerDay) {
+      *out++ = '[';
+      if (std::abs(m) < 60) {
+        out = PutDecimal(out, m);
+        *out++ = 'm';
+      } else {
+        out = PutDecimal(out, m / 60);
+        *out++ = 'h';
+      }
+      *out++ = ']';
+      out = WriteTwoDigits(out, time / 60);
+      *out++ = ':';
+      return WriteTwoDigits(out, time % 60);
+    }
+  } else {
+    daysAgo = c.today - day;
+  }
+  if (c.dayCount != 0) {
+    *out++ = '[';
+    out = PutDecimal(out, daysAgo);
+    *out++ = ']';
+  }
+  const SplitDate d = SplitDateKey(date);
+  if (d.year != c.now.year) return PutDecimal(out, d.year);
+  out = WriteTwoDigits(out, d.month);
+  *out++ = '/';
+  out = WriteTwoDigits(out, d.day);
+  return Put(out, c.weekdays[static_cast<std::size_t>(((day % 7) + 7) % 7)]);
+}
+
+}  // namespace
+
+char* WriteDateCell(char* out, int date, int time, int day, const DateCellContext& c) {
+  return PutDateCell(out, date, time, day, c);
+}
+
 std::string DateCellText(int date, int time, int day, int today, int dayCount, const SystemTime& now,
                          std::string_view weekdays) {
   std::string text;
-  AppendDateCell(text, date, time, day, today, dayCount, now, weekdays);
+  AppendDateCell(text, date, time, day, DateCellContext(today, dayCount, now, weekdays));
   return text;
+}
+
+EntryCells::EntryCells(const Session& s)
+    : list_(s.EntryList),
+      viewIndex_(s.ViewMode == kViewAll ? nullptr : s.ViewIndex.data()),
+      tagIntervals_(s.ViewMode == kViewAll),
+      intervalsShown_(s.IntervalsShown != 0),
+      date_(s.Today, s.options.DayCount, s.Now, s.options.WDay),
+      maxCell_(std::max<std::size_t>(date_.maxBytes, 20)) {}
+
+std::size_t EntryCells::EntryOfRow(int row) const {
+  return static_cast<std::size_t>(viewIndex_ ? viewIndex_[row] : row);
+}
+
+char* EntryCells::Date(char* out, std::size_t entry) {
+  const EntryRecord& e = list_[entry];
+  if (e.day == lastDay_ && e.date == lastDateKey_ && !lastDate_.empty()) return Put(out, lastDate_);
+  char* const end = PutDateCell(out, e.date, e.time, e.day, date_);
+  // Within a day of today the cell depends on the time as well.
+  if (std::abs(date_.today - e.day) > 1) {
+    lastDate_.assign(out, end);
+    lastDay_ = e.day;
+    lastDateKey_ = e.date;
+  }
+  return end;
+}
+
+char* EntryCells::Interval(char* out, std::size_t entry) const {
+  const EntryRecord& e = list_[entry];
+  const int v = tagIntervals_ ? e.tagInterval : e.viewInterval;
+  if (!intervalsShown_ || v < 0) {
+    *out = '-';
+    return out + 1;
+  }
+  return PutDecimal(out, v);
+}
+
+std::string_view EntryCells::Subject(std::size_t entry) const { return list_.Subject(entry); }
+
+char* EntryCells::Number(char* out, std::size_t entry) const { return PutDecimal(out, list_[entry].number); }
+
+char* EntryCells::Row(char* out, std::size_t entry, char separator) {
+  out = Date(out, entry);
+  *out++ = separator;
+  out = Interval(out, entry);
+  *out++ = separator;
+  out = Put(out, Subject(entry));
+  *out++ = separator;
+  return Number(out, entry);
 }
 
 void AppendCellText(const Session& s, int row, int column, std::string& out) {

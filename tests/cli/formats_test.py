@@ -39,6 +39,8 @@ COMMANDS = [
     ["filter", "--untagged"],
     ["filter", "--after", "2024-06-01", "--min", "1"],
     ["filter", "--untagged", "--not", "--nonzero"],
+    # Weekday names that put a comma and a quote into the CSV's Date cells.
+    ["--set", 'WDay=Su,Mo"TuWeThFrSa', "list"],
 ]
 TAGS = {"log": "sport", "sample": "run", "quoting": "tea, hot;cup"}
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"OverlongFormIsOneCharacter", 20240616, kNoTime, MakeTime(2024, 6, 19), 0, "\xC0\xAFMTWTFS",
                  "06/16\xC0\xAF"},
         DateCase{"CutSequenceIsOneCharacterAByte", 20240617, kNoTime, MakeTime(2024, 6, 19), 0,
-                 "\xE6\x97MTWTF", "06/17\x97"}),
+                 "\xE6\x97MTWTF", "06/17\x97"},
+        DateCase{"LongWeekdays", 20240619, kNoTime, MakeTime(2024, 6, 19), 1,
+                 "Sunday....Monday....Tuesday...Wednesday.Thursday..Friday....Saturday..",
+                 "[0]06/19Wednesday."},
+        DateCase{"NegativeTimeAsTheFormatPrintsIt", 20240619, -5, MakeTime(2024, 6, 19, 0, 0), 0, kWeek,
+                 "[5m]00:-5"}),
     [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
 class CellTextTest : public testing::CoreTest {
@@ -161,6 +167,69 @@ TEST_F(CellTextTest, NextRows) {
   EXPECT_EQ(Row(1), (Cells{"[0]06/19Wed", "-", "-Today-", "0"}));
   EXPECT_EQ(Row(2), (Cells{"[-2]06/21Fri", "15", "run:3", "4000000001"}));
   for (int row : {-1, 3}) EXPECT_EQ(Row(row), (Cells{"", "", "", ""})) << "row " << row;
+}
+
+TEST(WriteDecimal, WritesWhatToStringDoes) {
+  for (const long long v :
+       {LLONG_MIN, LLONG_MIN + 1, static_cast<long long>(INT_MIN), -100LL, -99LL, -10LL, -9LL, -1LL, 0LL, 1LL,
+        9LL, 10LL, 99LL, 100LL, 101LL, 999999999LL, 1000000000LL, LLONG_MAX}) {
+    char text[20];
+    EXPECT_EQ(std::string(text, WriteDecimal(text, v)), std::to_string(v));
+  }
+}
+
+// The rows written all at once are the cells the list shows, whatever the view and the
+// options, within the room they promise.
+TEST_F(CellTextTest, EntryCellsWriteTheListsCells) {
+  Add(20230619, kNoTime, "other year", -2147483647 - 1, -1, 0);
+  Add(20240110, 9 * 60, "this year", 2147483647, 0, -1);
+  Add(20240110, kNoTime, "same day", 0, 12345, 7);
+  Add(20240618, 11 * 60 + 59, "more than a day ago", 5, 1, 1);
+  Add(20240618, 12 * 60 + 30, "yesterday", 5, 1, 1);
+  Add(20240618, kNoTime, "yesterday untimed", 5, 1, 1);
+  Add(20240619, 11 * 60, "today", 5, 1, 1);
+  Add(20240619, kNoTime, "", 5, 1, 1);
+  Add(20240620, 8 * 60, "tomorrow", 5, 1, 1);
+  Add(20240620, 13 * 60, "a day ahead", 5, 1, 1);
+  Add(20250101, kNoTime, "next year", 5, 1, 1);
+
+  struct Setting {
+    const char* name;
+    int viewMode;
+    std::vector<int> viewIndex;
+    int intervalsShown;
+    int dayCount;
+    const char* wday;
+  };
+  const std::vector<Setting> settings = {
+      {"All", kViewAll, {}, 1, 1, kDefaultWDay},
+      {"Filter", kViewFilter, {1, 2, 3, 7, 8}, 1, 1, kDefaultWDay},
+      {"NoIntervalsNoDays", kViewAll, {}, 0, 0, kDefaultWDay},
+      {"NoWeekdays", kViewFilter, {0, 5, 6}, 1, 1, ""},
+      {"LongWeekdays",
+       kViewAll,
+       {},
+       1,
+       1,
+       "Sunday....Monday....Tuesday...Wednesday.Thursday..Friday....Saturday.."},
+  };
+  for (const Setting& setting : settings) {
+    s.ViewMode = setting.viewMode;
+    s.ViewIndex = setting.viewIndex;
+    s.IntervalsShown = setting.intervalsShown;
+    s.options.DayCount = setting.dayCount;
+    s.options.WDay = setting.wday;
+    EntryCells cells(s);
+    for (int row = 0; row < s.ViewRowCount(); ++row) {
+      std::string expected;
+      for (int c = 1; c <= 4; ++c) expected += CellText(s, row, c) + (c < 4 ? "|" : "");
+      const std::size_t entry = cells.EntryOfRow(row);
+      EXPECT_EQ(entry, static_cast<std::size_t>(s.EntryOfRow(row)));
+      std::vector<char> room(cells.MaxRowBytes() + s.Subject(entry).size());
+      char* end = cells.Row(room.data(), entry, '|');
+      EXPECT_EQ(std::string(room.data(), end), expected) << setting.name << ", row " << row;
+    }
+  }
 }
 
 }  // namespace
