@@ -6,7 +6,9 @@
 //                    last, from the full list), printing the wall milliseconds of each
 //                    until the window has repainted, then the slowest;
 //   --page FILE      prints the median wall milliseconds of a page (down or up) and its
-//                    repaint.
+//                    repaint;
+//   --qt-start       prints the CPU seconds of a bare Qt window holding an empty table up
+//                    to its first paint: the part of --start that is Qt's own.
 // Dialogs are accepted as they open and message boxes answered OK, through the same hooks
 // the GUI tests use; the settings go to a folder of their own, never the user's.
 #include <QApplication>
@@ -18,6 +20,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -73,6 +78,21 @@ int Start(const std::string& log) {
   window.List()->viewport()->installEventFilter(&watch);
   window.show();
   window.Raise();
+  QApplication::exec();
+  std::printf("%.6f\n", static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
+  return watch.seen ? 0 : 1;
+}
+
+int QtStart() {
+  QMainWindow window;
+  auto* table = new QTableView(&window);
+  QStandardItemModel model(0, brivo::kColumnCount);
+  table->setModel(&model);
+  window.setCentralWidget(table);
+  window.resize(480, 640);
+  FirstPaint watch;
+  table->viewport()->installEventFilter(&watch);
+  window.show();
   QApplication::exec();
   std::printf("%.6f\n", static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
   return watch.seen ? 0 : 1;
@@ -247,8 +267,9 @@ int Page(const std::string& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s --start|--blocking|--page FILE\n", argv[0]);
+  const bool bare = argc == 2 && std::strcmp(argv[1], "--qt-start") == 0;
+  if (argc != 3 && !bare) {
+    std::fprintf(stderr, "usage: %s --start|--blocking|--page FILE, or %s --qt-start\n", argv[0], argv[0]);
     return 2;
   }
   // The settings of a bench run live and die with it.
@@ -257,6 +278,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brivo"));
   QApplication::setOrganizationName(QStringLiteral("ovanta"));
+  if (bare) return QtStart();
   const std::string mode = argv[1], log = argv[2];
   if (mode == "--start") return Start(log);
   if (mode == "--blocking") return Blocking(log);

@@ -10,10 +10,12 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTime>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -125,13 +128,62 @@ void SaveWindowPlace(const QRect& place) {
 
 }  // namespace
 
-QIcon AppIcon() {
-  // Drawn sizes from packaging/brivo.svg: a PNG needs no SVG plugin, and small sizes stay sharp.
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/icons/brivo-%1.png").arg(size), QSize(size, size));
-  return icon;
-}
+namespace {
+
+// Drawn sizes from packaging/brivo.svg: a PNG needs no SVG plugin, and small sizes stay sharp.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// The program's icon, each drawn size read when it is first drawn or measured: an icon
+// given all its files at once decodes them all at start-up, the largest too, which no one
+// may ever ask for.
+class AppIconEngine : public QIconEngine {
+ public:
+  QIconEngine* clone() const override { return new AppIconEngine(*this); }
+  bool isNull() override { return false; }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    QList<QSize> sizes;
+    if (mode == QIcon::Normal && state == QIcon::Off)
+      for (int size : kIconSizes) sizes.append(QSize(size, size));
+    return sizes;
+  }
+  // As an icon holding every size would: the drawn size picked is the smallest that covers
+  // the one asked, else the largest, so only that one needs to be read.
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Loaded(size).actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Loaded(size).pixmap(size, mode, state);
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    Loaded((QSizeF(rect.size()) * scale).toSize()).paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+
+ private:
+  const QIcon& Loaded(const QSize& size) {
+    int pick = kIconSizes[std::size(kIconSizes) - 1];
+    for (int drawn : kIconSizes)
+      if (drawn * drawn >= size.width() * size.height()) {
+        pick = drawn;
+        break;
+      }
+    if (!(read_ & (1u << Index(pick)))) {
+      read_ |= 1u << Index(pick);
+      drawn_.addFile(QStringLiteral(":/icons/brivo-%1.png").arg(pick), QSize(pick, pick));
+    }
+    return drawn_;
+  }
+  static unsigned Index(int drawn) {
+    return static_cast<unsigned>(std::find(std::begin(kIconSizes), std::end(kIconSizes), drawn) -
+                                 std::begin(kIconSizes));
+  }
+  QIcon drawn_;        // the sizes read so far
+  unsigned read_ = 0;  // which of kIconSizes drawn_ holds
+};
+
+}  // namespace
+
+QIcon AppIcon() { return QIcon(new AppIconEngine); }
 
 std::string DocumentsLogPath() {
   QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -128,6 +128,52 @@ TEST_F(DialogFrameTest, SortedBoxesIgnoreLetterCaseInOrderAndInFindExact) {
   EXPECT_EQ(FindStringExact(list, "a"), 1);
 }
 
+// The log's tag names fill a box at once; they must land as adding them one by one would
+// leave them: sorted ignoring case, equal names in the log's order, each with its bytes.
+TEST_F(DialogFrameTest, TagNamesFillABoxAsAddingThemOneByOneWould) {
+  for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "BETA", "caf\xe9", "_tmp1", "Zed"}) Tag(name);
+  auto oneByOne = [this](auto* box) {
+    bool first = true;
+    for (const auto& [name, index] : s.TagMap) {
+      if (!first && !name.empty()) AddTagName(box, name);
+      first = false;
+    }
+  };
+  DialogFrame d(nullptr, kTemplateEntry);
+  for (const bool sorted : {true, false}) {
+    auto* combo = DialogItemAs<QComboBox>(&d, kEditTagCombo);
+    auto* list = DialogItemAs<QListWidget>(&d, kEditTagList);
+    QComboBox comboRef;
+    QListWidget listRef;
+    for (QWidget* w : std::initializer_list<QWidget*>{combo, list, &comboRef, &listRef})
+      w->setProperty("sorted", sorted);
+    combo->clear();
+    list->clear();
+    combo->setEditText("typed");
+    comboRef.setEditable(true);
+    comboRef.setEditText("typed");
+    AddTagNames(combo, s);
+    AddTagNames(list, s);
+    oneByOne(&comboRef);
+    oneByOne(&listRef);
+    ASSERT_EQ(Items(combo), Items(&comboRef)) << sorted;
+    ASSERT_EQ(Items(list), Items(&listRef)) << sorted;
+    for (int i = 0; i < combo->count(); ++i) {
+      EXPECT_EQ(StoredName(combo, combo->itemText(i)), StoredName(&comboRef, combo->itemText(i)));
+      EXPECT_EQ(StoredName(list, i), StoredName(&listRef, i));
+    }
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->currentText(), "typed");
+  }
+  // Into a box that already holds names, each finds its place among them.
+  auto* combo = DialogItemAs<QComboBox>(&d, kEditTagCombo);
+  combo->clear();
+  combo->setProperty("sorted", true);
+  AddString(combo, "delta");
+  AddTagNames(combo, s);
+  EXPECT_EQ(Items(combo).indexOf("delta"), Items(combo).indexOf("caf\uFFFD") + 1);
+}
+
 TEST_F(DialogFrameTest, LeadingNumberReadsLikeTheCLibraryAndSaturates) {
   struct Case {
     const char* text;

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
+#include <vector>
 
 #include "app/qt/dialogrunner.h"
 #include "app/strings.h"
@@ -565,15 +567,60 @@ namespace {
 
 QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
+struct ShownName {
+  QString text;
+  std::string_view bytes;
+};
+
+// The names AddTagName would add one by one, in the order they would end up in: a stable
+// sort by AddString's rule keeps equal names in TagMap order.
 template <class Box>
-void AddTagNamesTo(Box* box, const Session& s) {
+std::vector<ShownName> TagNamesInBoxOrder(const Box* box, const Session& s) {
+  std::vector<ShownName> names;
+  names.reserve(s.TagMap.size());
   bool first = true;
   for (const auto& [name, index] : s.TagMap) {
     if (first) {  // the reserved name of index 0 sorts first
       first = false;
       continue;
     }
-    if (!name.empty()) AddTagName(box, name);
+    if (!name.empty()) names.push_back({FromUtf8(name), name});
+  }
+  if (IsSorted(box))
+    std::stable_sort(names.begin(), names.end(), [](const ShownName& a, const ShownName& b) {
+      return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
+    });
+  return names;
+}
+
+// A log of hundreds of tags: added one by one, each finding its sorted place, they made
+// every dialog with a tag box slow to open.
+void AddTagNamesTo(QComboBox* box, const Session& s) {
+  if (box->count() > 0) {
+    for (const ShownName& n : TagNamesInBoxOrder(box, s)) AddTagName(box, n.bytes);
+    return;
+  }
+  const std::vector<ShownName> names = TagNamesInBoxOrder(box, s);
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(names.size()));
+  for (const ShownName& n : names) texts.append(n.text);
+  const QString shown = box->currentText();
+  box->insertItems(0, texts);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    box->setItemData(static_cast<int>(i), Bytes(names[i].bytes), Qt::UserRole);
+  box->setCurrentIndex(-1);
+  box->setEditText(shown);
+}
+
+void AddTagNamesTo(QListWidget* box, const Session& s) {
+  if (box->count() > 0) {
+    for (const ShownName& n : TagNamesInBoxOrder(box, s)) AddTagName(box, n.bytes);
+    return;
+  }
+  for (const ShownName& n : TagNamesInBoxOrder(box, s)) {
+    auto* item = new QListWidgetItem(n.text);
+    item->setData(Qt::UserRole, Bytes(n.bytes));
+    box->addItem(item);
   }
 }
 
