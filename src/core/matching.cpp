@@ -29,6 +29,10 @@ namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
 
+// How far ahead of the search the text is asked for: the fetch that the processor starts by
+// itself stops at the end of each page, and the search waits for the next one.
+[[maybe_unused]] constexpr std::size_t kAhead = 2048;
+
 // The bytes 'A' to 'Z' of w made small, every other byte kept.
 inline std::uint64_t FoldAscii(std::uint64_t w) {
   const std::uint64_t low = w & ~kHighs;  // no carry from one byte into the next
@@ -119,6 +123,7 @@ class Finder {
     const std::size_t second = m > 2 ? 1 : 0;
     const __m128i next = _mm_set1_epi8(p[second]), nextFold = _mm_set1_epi8(CaseBit(p[second], kFold));
     for (; at + m + 15 <= n; at += 16) {
+      _mm_prefetch(t + at + kAhead, _MM_HINT_T0);
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
       if constexpr (kFold)
         lowerable = _mm_or_si128(lowerable, _mm_or_si128(_mm_cmpeq_epi8(a, c4), _mm_cmpeq_epi8(a, e2)));
@@ -178,6 +183,7 @@ class Finder {
     __m256i seen = _mm256_setzero_si256();
     std::size_t at = 0;
     for (; at + m + 31 <= n; at += 32) {
+      _mm_prefetch(t + at + kAhead, _MM_HINT_T0);
       const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at));
       if constexpr (kFold)
         seen = _mm256_or_si256(seen, _mm256_or_si256(_mm256_cmpeq_epi8(a, c4), _mm256_cmpeq_epi8(a, e2)));
