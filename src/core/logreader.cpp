@@ -90,36 +90,33 @@ std::size_t CountEntryLines(const char* p, const char* end) {
 class MarkScanner {
  public:
   MarkScanner(const char* text, std::size_t size) : text_(text), size_(size) {
-    if (size_ > 0) Load(0);
+    if (size_ > 0) Load();
   }
 
-  // The first TAB or LF at i or after it, size when there is none; fastest when i only
-  // moves on.
-  std::size_t Next(std::size_t i) {
-    for (;;) {
-      const std::size_t off = i - base_;
-      if (off < kChunk) {
-        if (const std::uint64_t m = mask_ >> off) return i + static_cast<std::size_t>(std::countr_zero(m));
-        i = base_ + kChunk;
-      }
-      if (i >= size_) return size_;
-      Load(i);
+  // The next TAB or LF in the text, each once and in order; size when none is left.
+  std::size_t Pop() {
+    while (mask_ == 0) {
+      if (size_ - base_ <= kChunk) return size_;
+      base_ += kChunk;
+      Load();
     }
+    const std::size_t at = base_ + static_cast<std::size_t>(std::countr_zero(mask_));
+    mask_ &= mask_ - 1;
+    return at;
   }
 
  private:
   static constexpr std::size_t kChunk = 64;
 
-  // at < size_.
-  void Load(std::size_t at) {
-    base_ = at;
-    if (size_ - at >= kChunk) {
-      mask_ = Marks(text_ + at);
+  // The marks of the chunk at base_, which is inside the text.
+  void Load() {
+    if (size_ - base_ >= kChunk) {
+      mask_ = Marks(text_ + base_);
       return;
     }
     // The end of the text: the bytes past it are zero, which is no mark.
     char tail[kChunk] = {};
-    std::memcpy(tail, text_ + at, size_ - at);
+    std::memcpy(tail, text_ + base_, size_ - base_);
     mask_ = Marks(tail);
   }
 
@@ -360,16 +357,17 @@ struct LogReader {
   // text; returns where the next line starts. A CR before the line's end is dropped.
   std::size_t Line(const char* t, MarkScanner& scan, std::size_t i, std::size_t n) {
     const std::size_t lineStart = i;
-    while (i < n && t[i] == lf::kSeparator) ++i;
+    std::size_t mark = scan.Pop();  // the end of the field at i
+    for (; mark == i && i < n && t[i] == lf::kSeparator; mark = scan.Pop()) ++i;
     bool last = false;  // the field read ends the line
     // The field at i, and i past its TAB or LF.
     const auto field = [&] {
-      const std::size_t mark = scan.Next(i);
       last = mark == n || t[mark] == lf::kLineFeed;
       std::size_t stop = mark;
       if (last && mark > lineStart && t[mark - 1] == lf::kCarriageReturn) --stop;
       const std::string_view text(t + i, stop - i);
       i = mark + 1;
+      if (!last) mark = scan.Pop();
       return text;
     };
     const std::string_view first = field();
