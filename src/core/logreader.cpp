@@ -90,6 +90,12 @@ std::size_t CountEntryLines(const char* p, const char* end) {
 class MarkScanner {
  public:
   MarkScanner(const char* text, std::size_t size) : text_(text), size_(size) {
+    // The last chunk, when the text ends inside it, is read from a copy: the bytes past
+    // the text are zero, which is no mark.
+    if (size_ % kChunk != 0) {
+      tailAt_ = size_ - size_ % kChunk;
+      std::memcpy(tail_, text_ + tailAt_, size_ - tailAt_);
+    }
     if (size_ > 0) Load();
   }
 
@@ -109,16 +115,7 @@ class MarkScanner {
   static constexpr std::size_t kChunk = 64;
 
   // The marks of the chunk at base_, which is inside the text.
-  void Load() {
-    if (size_ - base_ >= kChunk) {
-      mask_ = Marks(text_ + base_);
-      return;
-    }
-    // The end of the text: the bytes past it are zero, which is no mark.
-    char tail[kChunk] = {};
-    std::memcpy(tail, text_ + base_, size_ - base_);
-    mask_ = Marks(tail);
-  }
+  void Load() { mask_ = Marks(base_ == tailAt_ ? tail_ : text_ + base_); }
 
   // Bit k set iff p[k] is a TAB or a LF, for k < 64.
   static std::uint64_t Marks(const char* p) {
@@ -154,8 +151,10 @@ class MarkScanner {
 
   const char* text_;
   std::size_t size_;
-  std::size_t base_ = 0;
+  std::size_t base_ = 0;  // a multiple of kChunk
   std::uint64_t mask_ = 0;
+  std::size_t tailAt_ = SIZE_MAX;
+  char tail_[kChunk] = {};
 };
 
 // Tag name to index for one load: open addressing over views of names stored elsewhere.
@@ -198,8 +197,9 @@ struct TagTable {
     return k;
   }
 
+  // Its top bits pick the slot.
   static std::uint64_t Hash(std::string_view s, const Key& k) {
-    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = k.head ^ std::rotl(k.tail, 29) ^ s.size();
     if (s.size() > kKeyed) {
       // Long names may share their ends: all their bytes count.
       const char* p = s.data();
@@ -210,15 +210,14 @@ struct TagTable {
         h ^= h >> 32;
       }
     }
-    h = (h ^ k.head) * 0xFF51AFD7ED558CCDull;
-    h = (h ^ (h >> 32) ^ k.tail) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    return h * 0x9E3779B97F4A7C15ull;
   }
 
   Slot& SlotOf(std::string_view s) {
     const Key k = KeyOf(s);
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = Hash(s, k) & mask;; i = (i + 1) & mask) {
+    const int shift = std::countl_zero(static_cast<std::uint64_t>(mask));
+    for (auto i = static_cast<std::size_t>(Hash(s, k) >> shift);; i = (i + 1) & mask) {
       Slot& slot = slots[i];
       if (slot.index < 0) return slot;
       if (slot.size == s.size() && slot.key.head == k.head && slot.key.tail == k.tail &&
