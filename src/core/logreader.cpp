@@ -303,19 +303,21 @@ struct LogReader {
   EntryStore entries;
   std::vector<std::string> names;
   std::map<std::string, int, std::less<>> map;
-  TagTable byName;                     // views of map's keys, which never move
-  std::vector<int> lastDayOfTag;       // tag index -> day of its latest line; 0 none yet
-  std::vector<std::size_t> lineOfTag;  // tag index -> last line that attached it, 1-based
-  std::vector<int> lineTags;           // the tags of the line being read
-  int lossy = 0;                       // lines read with a fallback date or a number cut to fit
-  int noDate = 0;                      // lines whose first field has no date form at all
+  TagTable byName;  // views of map's keys, which never move
+  struct TagSeen {
+    std::size_t line = 0;  // the last line that attached it, 1-based
+    int day = 0;           // the day of its latest line; 0 none yet
+  };
+  std::vector<TagSeen> seen;  // by tag index
+  std::vector<int> lineTags;  // the tags of the line being read
+  int lossy = 0;              // lines read with a fallback date or a number cut to fit
+  int noDate = 0;             // lines whose first field has no date form at all
   DateMemo lastDate;
 
   LogReader() {
     names.emplace_back(kNoTagName);
     map.emplace(std::string(kNoTagName), 0);
-    lastDayOfTag.push_back(0);
-    lineOfTag.push_back(0);
+    seen.emplace_back();
   }
 
   int TagIndex(std::string_view name) {
@@ -324,8 +326,7 @@ struct LogReader {
     auto node = map.emplace(std::string(name), index).first;
     byName.Add(node->first, index);
     names.emplace_back(name);
-    lastDayOfTag.push_back(0);
-    lineOfTag.push_back(0);
+    seen.emplace_back();
     return index;
   }
 
@@ -391,15 +392,16 @@ struct LogReader {
       const std::string_view text = field();
       if (text.empty()) continue;
       const int index = TagIndex(text);
-      if (lineOfTag[index] != line) {
-        lineOfTag[index] = line;
+      TagSeen& tag = seen[static_cast<std::size_t>(index)];
+      if (tag.line != line) {
+        tag.line = line;
         lineTags.push_back(index);
       }
       if (!tagged) {
         tagged = true;
-        tagInterval = lastDayOfTag[index] != 0 ? day - lastDayOfTag[index] : -1;
+        tagInterval = tag.day != 0 ? day - tag.day : -1;
       }
-      lastDayOfTag[index] = day;
+      tag.day = day;
     }
     EntryRecord fields;
     fields.date = date;
