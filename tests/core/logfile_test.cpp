@@ -189,7 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "2024-03-07\t\xEF\xBB\xBFx\t1\n",
                  {"20240307 10000 '\xEF\xBB\xBFx' 1 [] -1"}},
         // As in a C string, the time after the NUL is not read.
-        LoadCase{"NulEndsTheDate", Bytes("2024-03-07\0T08:15\ta\t1\n"), {"20240307 10000 'a' 1 [] -1"}}),
+        LoadCase{"NulEndsTheDate", Bytes("2024-03-07\0T08:15\ta\t1\n"), {"20240307 10000 'a' 1 [] -1"}},
+        // Names alike at their ends, or one the start of another, are different tags.
+        LoadCase{
+            "TagsAlikeAtTheirEndsStayApart",
+            "2024-03-07\ta\t1\tabcdefgh1ijklmnop\tabcdefgh2ijklmnop\tabcdefghijklmnop\tabcdefghijklmno\n"
+            "2024-03-07\tb\t2\tabcde\tabXde\tabcd\tab\taX\ta\n",
+            {"20240307 10000 'a' 1 [abcdefgh1ijklmnop,abcdefgh2ijklmnop,abcdefghijklmnop,abcdefghijklmno] -1",
+             "20240307 10000 'b' 2 [abcde,abXde,abcd,ab,aX,a] -1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Lines in a row that share a date's first bytes read each as it would alone, whatever
@@ -226,6 +233,23 @@ TEST_F(LogFileTest, LoadReplacesTheLogAndNamesTagsInFileOrder) {
   std::vector<std::pair<std::string, int>> map(s.TagMap.begin(), s.TagMap.end());
   EXPECT_EQ(map, (std::vector<std::pair<std::string, int>>{{"\t", 0}, {"Alpha", 2}, {"Mid", 3}, {"Zed", 1}}));
   EXPECT_EQ(s.EntryList.size(), 2u);
+}
+
+// Far more names than a log usually has: each line still gets back its own.
+TEST_F(LogFileTest, ManyTagNamesKeepTheirLines) {
+  constexpr int kNames = 1000;
+  std::string bytes;
+  for (int i = 0; i < kNames; ++i)
+    bytes += "2024-03-07\tx\t0\ttag" + std::to_string(i) + "\ttag" + std::to_string(kNames - 1 - i) + "\n";
+  Load(bytes);
+  ASSERT_EQ(s.EntryList.size(), static_cast<std::size_t>(kNames));
+  EXPECT_EQ(s.TagNames.size(), static_cast<std::size_t>(kNames + 1));
+  for (int i = 0; i < kNames; ++i) {
+    const Entry e = s.EntryList.Get(static_cast<std::size_t>(i));
+    ASSERT_EQ(e.tags.size(), 2u);
+    EXPECT_EQ(s.TagNames.at(e.tags.front()), "tag" + std::to_string(i));
+    EXPECT_EQ(s.TagNames.at(e.tags.back()), "tag" + std::to_string(kNames - 1 - i));
+  }
 }
 
 TEST_F(LogFileTest, FileLoadSetsTheCurrentFile) {
