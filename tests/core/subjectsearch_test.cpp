@@ -100,8 +100,9 @@ TEST_F(SubjectSearchTest, IgnoringCaseFindsWhatTheLowerCasedTextsShow) {
   }
 }
 
-// A walk over many entries searches all subjects as one text: text between two subjects,
-// or left by an edit, is in no subject.
+// A walk over many entries searches all subjects as one text: text between two subjects
+// (a pattern that starts in a length byte, or runs on into the next subject), or left by
+// an edit, is in no subject; in a log as read, and after the edit.
 TEST_F(SubjectSearchTest, OnlyTheTextOfOneSubjectMatches) {
   s = Session{};
   for (const char* subject : {"xa", "bc", "coffee", "Coffee time"}) {
@@ -109,44 +110,28 @@ TEST_F(SubjectSearchTest, OnlyTheTextOfOneSubjectMatches) {
     e.subject = subject;
     s.AppendEntry(e);
   }
-  s.EntryList.SetSubject(2, "tea");  // "coffee" stays behind in the text
-  for (bool ignoreCase : {false, true}) {
-    for (const std::string& pattern : {std::string("a\x02"
-                                                   "b"),
-                                       std::string("ab"), std::string("coffee")}) {
-      FilterCriteria c;
-      c.pattern = pattern;
-      c.ignoreCase = ignoreCase;
-      s.ViewIndex.clear();
-      s.ViewMode = kViewAll;
-      BuildView(s, c, false);
-      const std::vector<int> expected =
-          pattern == "coffee" && ignoreCase ? std::vector<int>{3} : std::vector<int>{};
-      EXPECT_EQ(s.ViewIndex, expected) << pattern << " ignoring case " << ignoreCase;
+  const std::string patterns[] = {std::string("a\x02"
+                                              "b"),
+                                  std::string("\x02"
+                                              "bc"),
+                                  std::string("e\x0b"), std::string("ab"), std::string("coffee")};
+  for (bool edited : {false, true}) {
+    if (edited) s.EntryList.SetSubject(2, "tea");  // "coffee" stays behind in the text
+    for (bool ignoreCase : {false, true}) {
+      for (const std::string& pattern : patterns) {
+        FilterCriteria c;
+        c.pattern = pattern;
+        c.ignoreCase = ignoreCase;
+        s.ViewIndex.clear();
+        s.ViewMode = kViewAll;
+        BuildView(s, c, false);
+        std::vector<int> expected;
+        if (pattern == "coffee" && !edited) expected.push_back(2);
+        if (pattern == "coffee" && ignoreCase) expected.push_back(3);
+        EXPECT_EQ(s.ViewIndex, expected)
+            << pattern << " ignoring case " << ignoreCase << " edited " << edited;
+      }
     }
-  }
-}
-
-// A log as read, searched through the subjects' starts: a pattern that starts in a length
-// byte, or runs on into the next subject, is in no subject.
-TEST_F(SubjectSearchTest, AHitOutsideEverySubjectOfALogAsReadIsNone) {
-  s = Session{};
-  for (const char* subject : {"xa", "bc", "coffee", "Coffee time"}) {
-    Entry e;
-    e.subject = subject;
-    s.AppendEntry(e);
-  }
-  for (const std::string& pattern : {std::string("a\x02"
-                                                 "b"),
-                                     std::string("\x02"
-                                                 "bc"),
-                                     std::string("e\x0b")}) {
-    FilterCriteria c;
-    c.pattern = pattern;
-    s.ViewIndex.clear();
-    s.ViewMode = kViewAll;
-    BuildView(s, c, false);
-    EXPECT_EQ(s.ViewIndex, std::vector<int>{}) << pattern;
   }
 }
 
