@@ -161,21 +161,18 @@ class AppIconEngine : public QIconEngine {
 
  private:
   const QIcon& Loaded(const QSize& size) {
-    int pick = kIconSizes[std::size(kIconSizes) - 1];
-    for (int drawn : kIconSizes)
-      if (drawn * drawn >= size.width() * size.height()) {
-        pick = drawn;
+    std::size_t pick = std::size(kIconSizes) - 1;
+    for (std::size_t i = 0; i < std::size(kIconSizes); ++i)
+      if (kIconSizes[i] * kIconSizes[i] >= size.width() * size.height()) {
+        pick = i;
         break;
       }
-    if (!(read_ & (1u << Index(pick)))) {
-      read_ |= 1u << Index(pick);
-      drawn_.addFile(QStringLiteral(":/icons/brivo-%1.png").arg(pick), QSize(pick, pick));
+    if (!(read_ & (1u << pick))) {
+      read_ |= 1u << pick;
+      const int drawn = kIconSizes[pick];
+      drawn_.addFile(QStringLiteral(":/icons/brivo-%1.png").arg(drawn), QSize(drawn, drawn));
     }
     return drawn_;
-  }
-  static unsigned Index(int drawn) {
-    return static_cast<unsigned>(std::find(std::begin(kIconSizes), std::end(kIconSizes), drawn) -
-                                 std::begin(kIconSizes));
   }
   QIcon drawn_;        // the sizes read so far
   unsigned read_ = 0;  // which of kIconSizes drawn_ holds

@@ -97,22 +97,25 @@ std::uint32_t EntryStore::PlaceSubject(std::string_view subject) {
   const std::uint32_t at = WriteSubject(text_, subject);
   textLive_ += text_.size() - at;
   if (startsKept_) {
-    const std::size_t words = text_.size() / 64 + 1;
-    if (starts_.size() < words) {
-      const std::size_t more = words - starts_.size();
-      std::memset(starts_.Grow(more), 0, more * sizeof(std::uint64_t));
-    }
+    GrowStarts();
     starts_[at / 64] |= std::uint64_t{1} << (at % 64);
   }
   return at;
 }
 
+void EntryStore::GrowStarts() const {
+  const std::size_t words = text_.size() / 64 + 1;
+  if (starts_.size() < words) {
+    const std::size_t more = words - starts_.size();
+    std::memset(starts_.Grow(more), 0, more * sizeof(std::uint64_t));
+  }
+}
+
 const std::uint64_t* EntryStore::SubjectStarts() const {
   if (!startsKept_) {
-    const std::size_t size = text_.size();
     starts_.Truncate(0);
-    std::memset(starts_.Grow(size / 64 + 1), 0, (size / 64 + 1) * sizeof(std::uint64_t));
-    for (std::size_t at = 1; at < size;) {
+    GrowStarts();
+    for (std::size_t at = 1; at < text_.size();) {
       starts_[at / 64] |= std::uint64_t{1} << (at % 64);
       const std::string_view subject = SubjectAt(static_cast<std::uint32_t>(at));
       at = static_cast<std::size_t>(subject.data() + subject.size() - text_.data());

@@ -179,6 +179,8 @@ class EntryStore {
   void DropTags(const EntryRecord& r) noexcept;
   void Fill(EntryRecord& r, const Entry& e);
   void CompactIfWasteful();
+  // Grows starts_, zeroed, to a bit for every byte of the text.
+  void GrowStarts() const;
 };
 
 }  // namespace brivo
