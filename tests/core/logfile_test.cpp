@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -296,7 +295,7 @@ TEST_F(LogFileTest, SaveWritesTheLineFormat) {
 }
 
 TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
-  const fs::path fixture = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log" / "saved.txt";
+  const fs::path fixture = TestData() / "log" / "saved.txt";
   const std::string original = ReadFile(fixture);
   ASSERT_FALSE(original.empty());
   Load(original);
@@ -304,7 +303,7 @@ TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
 }
 
 TEST_F(LogFileTest, MessyFileSavesInTheCanonicalForm) {
-  const fs::path data = fs::path(std::getenv("BRIVO_TEST_DATA")) / "log";
+  const fs::path data = TestData() / "log";
   Load(ReadFile(data / "messy.txt"));
   EXPECT_EQ(LogBytes(s), ReadFile(data / "messy.saved.txt"));
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/calendar.h"
@@ -99,7 +98,7 @@ TEST_F(SessionTest, EntryCopiesAreIndependent) {
 // Nothing of one open log reaches another: each session has its entries, tags, view,
 // options and file.
 TEST_F(SessionTest, TwoSessionsInOneProcessStayApart) {
-  const std::filesystem::path data = std::filesystem::path(std::getenv("BRIVO_TEST_DATA")) / "log";
+  const std::filesystem::path data = TestData() / "log";
   const std::string firstFile = (TempDir() / "first.txt").string();
   const std::string secondFile = (TempDir() / "second.txt").string();
   WriteFile(firstFile, ReadFile(data / "saved.txt"));

@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -119,6 +120,15 @@ std::string CoreTest::ReadFile(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::filesystem::path CoreTest::TestData() {
+  const char* dir = std::getenv("BRIVO_TEST_DATA");
+  if (dir == nullptr || *dir == '\0') {
+    ADD_FAILURE() << "BRIVO_TEST_DATA is not set: run the tests through ctest";
+    return {};
+  }
+  return dir;
 }
 
 void CoreTest::WriteFile(const std::filesystem::path& p, const std::string& bytes) {

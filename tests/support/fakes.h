@@ -47,6 +47,9 @@ class CoreTest : public ::testing::Test {
   // A fresh folder for the test's files, removed afterwards.
   std::filesystem::path TempDir();
   static std::string ReadFile(const std::filesystem::path& p);
+  // The source tree's tests/data, which CTest names in BRIVO_TEST_DATA; fails the test
+  // (and answers an empty path) when run without it.
+  static std::filesystem::path TestData();
   static void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 
   Session s;  // the open log of the test
