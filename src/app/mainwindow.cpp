@@ -278,7 +278,8 @@ void MainWindow::CreateClock() {
   minuteTimer_ = new QTimer(this);
   minuteTimer_->setObjectName(QStringLiteral("minuteTimer"));
   minuteTimer_->setSingleShot(true);
-  // A coarse timer may fire up to 5 % late, leaving "[39m]" up to three seconds too long.
+  // Qt rounds a coarse timer of a minute to the nearest second: the refresh could come
+  // half a second early, or leave "[39m]" showing half a second too long.
   minuteTimer_->setTimerType(Qt::PreciseTimer);
   connect(minuteTimer_, &QTimer::timeout, this, [this] { RefreshNow(); });
   RefreshNow();
