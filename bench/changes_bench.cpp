@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/changes.h"
-#include "core/session.h"
-#include "core/tagplacing.h"
+#include "core/base/calendar.h"
+#include "core/model/changes.h"
+#include "core/model/session.h"
+#include "core/model/tagplacing.h"
 
 namespace brivo {
 namespace {

@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "benchdata.h"
-#include "core/changes.h"
-#include "core/logfile.h"
-#include "core/matching.h"
-#include "core/nextlist.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
+#include "core/rules/nextlist.h"
 #include "core/settings.h"
 #include "core/views.h"
 

@@ -16,11 +16,11 @@
 
 #include <malloc.h>
 
-#include "core/entries.h"
 #include "core/history.h"
-#include "core/logfile.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/entries.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
 #include "peakmemory.h"
 
 namespace {

@@ -3,40 +3,40 @@
 # The core: standard library only.
 set(BRIVO_CORE_SOURCES
   src/core/actionkey.cpp
-  src/core/calendar.cpp
-  src/core/celltext.cpp
-  src/core/changes.cpp
-  src/core/entries.cpp
-  src/core/entrystore.cpp
-  src/core/fileaccess.cpp
+  src/core/base/calendar.cpp
+  src/core/rules/celltext.cpp
+  src/core/model/changes.cpp
+  src/core/model/entries.cpp
+  src/core/model/entrystore.cpp
+  src/core/file/fileaccess.cpp
   src/core/filecommands.cpp
-  src/core/headertext.cpp
-  src/core/import.cpp
-  src/core/logdate.cpp
-  src/core/logreader.cpp
+  src/core/rules/headertext.cpp
+  src/core/log/import.cpp
+  src/core/log/logdate.cpp
+  src/core/log/logreader.cpp
   src/core/history.cpp
-  src/core/livefile.cpp
-  src/core/logwriter.cpp
-  src/core/matching.cpp
-  src/core/nextlist.cpp
-  src/core/ordering.cpp
-  src/core/result.cpp
-  src/core/rowcolours.cpp
-  src/core/safefile.cpp
-  src/core/services.cpp
+  src/core/log/livefile.cpp
+  src/core/log/logwriter.cpp
+  src/core/rules/matching.cpp
+  src/core/rules/nextlist.cpp
+  src/core/model/ordering.cpp
+  src/core/base/result.cpp
+  src/core/rules/rowcolours.cpp
+  src/core/file/safefile.cpp
+  src/core/base/services.cpp
   src/core/settings.cpp
-  src/core/session.cpp
-  src/core/tagplacing.cpp
-  src/core/tagstats.cpp
-  src/core/text.cpp
-  src/core/textcase.cpp
+  src/core/model/session.cpp
+  src/core/model/tagplacing.cpp
+  src/core/rules/tagstats.cpp
+  src/core/base/text.cpp
+  src/core/base/textcase.cpp
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/fileaccess_posix.cpp src/core/safefile_posix.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/safefile_posix.cpp)
 # What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL.
 set(BRIVO_CORE_POSIX_LIBRARIES acl)
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/fileaccess_windows.cpp src/core/safefile_windows.cpp)
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/safefile_windows.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES

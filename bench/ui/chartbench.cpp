@@ -22,7 +22,7 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/qt/hooks.h"
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace {
 

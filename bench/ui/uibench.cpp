@@ -44,7 +44,7 @@
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"
 #include "app/rows.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 
 namespace {

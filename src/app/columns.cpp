@@ -6,13 +6,13 @@
 
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "core/headertext.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
 #include "core/settings.h"
 
 #include "app/shell.h"
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

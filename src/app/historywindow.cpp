@@ -26,8 +26,8 @@
 #include "app/mainwindow.h"
 #include "app/rows.h"
 #include "app/shell.h"
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

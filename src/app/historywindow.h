@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tagstats.h"
+#include "core/rules/tagstats.h"
 
 class QChart;
 class QChartView;

@@ -3,10 +3,10 @@
 #include <QBrush>
 #include <QColor>
 
-#include "core/celltext.h"
-#include "core/rowcolours.h"
-#include "core/session.h"
-#include "core/tagstats.h"
+#include "core/model/session.h"
+#include "core/rules/celltext.h"
+#include "core/rules/rowcolours.h"
+#include "core/rules/tagstats.h"
 
 namespace brivo {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "core/rowcolours.h"
+#include "core/rules/rowcolours.h"
 
 namespace brivo {
 

@@ -12,7 +12,7 @@
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"
 #include "app/qt/singleinstance.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "core/actionkey.h"
-#include "core/headertext.h"
-#include "core/session.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
 
 #include "app/qt/hooks.h"
 #include "app/shell.h"

@@ -11,7 +11,7 @@
 
 #include "app/commands.h"
 #include "app/shell.h"
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

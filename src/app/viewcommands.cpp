@@ -7,10 +7,10 @@
 #include "app/rows.h"
 #include "app/shell.h"
 #include "core/actionkey.h"
-#include "core/headertext.h"
-#include "core/matching.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
+#include "core/rules/matching.h"
 #include "core/views.h"
 
 namespace brivo {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "cli/commands.h"
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 
 namespace brivo::cli {
 

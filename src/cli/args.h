@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/matching.h"
-#include "core/services.h"
+#include "core/base/services.h"
+#include "core/rules/matching.h"
 
 namespace brivo::cli {
 

@@ -6,9 +6,9 @@
 
 #include "cli/output.h"
 #include "cli/stats.h"
-#include "core/calendar.h"
-#include "core/session.h"
-#include "core/tagstats.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
+#include "core/rules/tagstats.h"
 
 namespace brivo::cli {
 

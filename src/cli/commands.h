@@ -7,7 +7,7 @@
 
 #include "cli/args.h"
 #include "cli/output.h"
-#include "core/headertext.h"
+#include "core/rules/headertext.h"
 
 namespace brivo {
 struct Result;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "cli/settingsfile.h"
-#include "core/services.h"
+#include "core/base/services.h"
 
 namespace brivo::cli {
 

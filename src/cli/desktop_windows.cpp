@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services.h"
+#include "core/base/services.h"
 
 namespace brivo::cli {
 

@@ -11,9 +11,9 @@
 
 #include "cli/commands.h"
 #include "cli/ics.h"
-#include "core/calendar.h"
-#include "core/nextlist.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
+#include "core/rules/nextlist.h"
 
 #ifndef BRIVO_VERSION
 #define BRIVO_VERSION "unknown"

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/calendar.h"
-#include "core/celltext.h"
-#include "core/rowcolours.h"
-#include "core/text.h"
+#include "core/base/calendar.h"
+#include "core/base/text.h"
+#include "core/rules/celltext.h"
+#include "core/rules/rowcolours.h"
 
 namespace brivo::cli {
 

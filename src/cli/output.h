@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/headertext.h"
-#include "core/session.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
 
 namespace brivo::cli {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/base/text.h"
 #include "core/settings.h"
-#include "core/text.h"
 
 namespace brivo::cli {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace brivo::cli {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 
 #include "cli/output.h"
-#include "core/calendar.h"
-#include "core/session.h"
-#include "core/tagstats.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
+#include "core/rules/tagstats.h"
 
 namespace brivo::cli {
 

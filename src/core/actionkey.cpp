@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "core/headertext.h"
-#include "core/nextlist.h"
-#include "core/options.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/base/options.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
+#include "core/rules/nextlist.h"
 
 namespace brivo {
 namespace {

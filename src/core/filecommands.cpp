@@ -1,10 +1,10 @@
 #include "core/filecommands.h"
 
-#include "core/fileaccess.h"
-#include "core/livefile.h"
-#include "core/logfile.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/file/fileaccess.h"
+#include "core/log/livefile.h"
+#include "core/log/logfile.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 
 namespace brivo {

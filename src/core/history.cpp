@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/livefile.h"
-#include "core/logdate.h"
-#include "core/logfile.h"
-#include "core/logformat.h"
-#include "core/ordering.h"
+#include "core/log/livefile.h"
+#include "core/log/logdate.h"
+#include "core/log/logfile.h"
+#include "core/log/logformat.h"
+#include "core/model/ordering.h"
 
 namespace brivo {
 

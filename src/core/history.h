@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/changes.h"
-#include "core/session.h"
+#include "core/model/changes.h"
+#include "core/model/session.h"
 #include "core/views.h"
 
 namespace brivo {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/services.h"
-#include "core/text.h"
+#include "core/base/services.h"
+#include "core/base/text.h"
 
 namespace brivo {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/options.h"
-#include "core/session.h"
-#include "core/text.h"
+#include "core/base/options.h"
+#include "core/base/text.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

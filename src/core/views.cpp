@@ -5,12 +5,12 @@
 #include <optional>
 #include <utility>
 
-#include "core/changes.h"
-#include "core/headertext.h"
-#include "core/livefile.h"
-#include "core/logfile.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/log/livefile.h"
+#include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
 
 namespace brivo {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/menus.h"
 #include "app/shell.h"
 #include "app/uitest.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 #include "support/asked.h"
 

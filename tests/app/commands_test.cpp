@@ -26,9 +26,9 @@
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/uitest.h"
-#include "core/matching.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
+#include "core/file/safefile_hooks.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "core/settings.h"
 #include "support/asked.h"
 

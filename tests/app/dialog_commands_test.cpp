@@ -18,7 +18,7 @@
 #include "app/mainlist.h"
 #include "app/menus.h"
 #include "app/uitest.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 
 namespace brivo::testing {

@@ -9,7 +9,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/taglist.h"
-#include "core/entries.h"
+#include "core/model/entries.h"
 #include "core/settings.h"
 #include "support/expectentry.h"
 

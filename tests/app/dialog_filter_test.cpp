@@ -5,7 +5,7 @@
 #include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/filter.h"
-#include "core/matching.h"
+#include "core/rules/matching.h"
 #include "core/settings.h"
 
 namespace brivo::testing {

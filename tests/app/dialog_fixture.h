@@ -23,8 +23,8 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/qt/dialogrunner.h"
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

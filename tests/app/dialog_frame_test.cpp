@@ -16,7 +16,7 @@
 #include "app/dialogs/filter.h"
 #include "app/dialogs/options.h"
 #include "app/templates.h"
-#include "core/entries.h"
+#include "core/model/entries.h"
 
 namespace brivo::testing {
 namespace {

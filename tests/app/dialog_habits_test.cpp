@@ -14,7 +14,7 @@
 #include "app/dialogs/filter.h"
 #include "app/dialogs/taglist.h"
 #include "app/mainlist.h"
-#include "core/entries.h"
+#include "core/model/entries.h"
 
 namespace brivo::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "app/dialogs/tagins.h"
 #include "app/dialogs/taglist.h"
 #include "app/mainlist.h"
-#include "core/matching.h"
-#include "core/tagplacing.h"
+#include "core/model/tagplacing.h"
+#include "core/rules/matching.h"
 #include "core/views.h"
 
 namespace brivo::testing {

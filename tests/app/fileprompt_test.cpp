@@ -15,7 +15,7 @@
 #include "app/menus.h"
 #include "app/qt/fileprompt.h"
 #include "app/uitest.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "support/asked.h"
 
 namespace brivo::testing {

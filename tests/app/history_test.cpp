@@ -19,9 +19,9 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/uitest.h"
-#include "core/calendar.h"
-#include "core/nextlist.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
+#include "core/rules/nextlist.h"
 
 namespace brivo::testing {
 namespace {

@@ -18,9 +18,9 @@
 #include "app/menus.h"
 #include "app/rows.h"
 #include "app/uitest.h"
-#include "core/matching.h"
-#include "core/services.h"
-#include "core/session.h"
+#include "core/base/services.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "core/settings.h"
 
 namespace brivo::testing {

@@ -8,8 +8,8 @@
 #include "app/menus.h"
 #include "app/qt/hooks.h"
 #include "app/uitest.h"
-#include "core/logfile.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 
 namespace brivo::testing {
 namespace {

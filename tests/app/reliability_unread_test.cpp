@@ -30,7 +30,7 @@
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
 #include "app/uitest.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "support/asked.h"
 #include "support/immutable.h"
 

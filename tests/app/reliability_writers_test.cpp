@@ -20,7 +20,7 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/uitest.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "support/asked.h"
 
 namespace brivo::testing {

@@ -8,7 +8,7 @@
 
 #include "app/mainwindow.h"
 #include "app/uitest.h"
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace brivo::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include "app/qt/fileprompt.h"
 #include "app/rows.h"
 #include "app/uitest.h"
-#include "core/matching.h"
-#include "core/session.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "core/views.h"
 #include "support/asked.h"
 

@@ -11,7 +11,7 @@
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/rows.h"
-#include "core/session.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 
 namespace brivo::testing {

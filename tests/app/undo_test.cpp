@@ -16,8 +16,8 @@
 #include "app/shell.h"
 #include "app/uitest.h"
 #include "app/undo.h"
-#include "core/matching.h"
-#include "core/session.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "support/asked.h"
 
 namespace brivo::testing {

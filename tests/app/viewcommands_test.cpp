@@ -8,8 +8,8 @@
 #include "app/rows.h"
 #include "app/uitest.h"
 #include "app/viewcommands.h"
-#include "core/matching.h"
-#include "core/session.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "core/settings.h"
 
 namespace brivo::testing {

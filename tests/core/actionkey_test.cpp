@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "core/headertext.h"
-#include "core/matching.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
+#include "core/rules/matching.h"
 #include "core/settings.h"
 #include "core/views.h"
 #include "support/fakes.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 
 namespace brivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/celltext.h"
+#include "core/rules/celltext.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

@@ -1,4 +1,4 @@
-#include "core/changes.h"
+#include "core/model/changes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/entries.h"
-#include "core/import.h"
-#include "core/logfile.h"
-#include "core/ordering.h"
-#include "core/session.h"
-#include "core/tagplacing.h"
+#include "core/base/calendar.h"
+#include "core/log/import.h"
+#include "core/log/logfile.h"
+#include "core/model/entries.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/model/tagplacing.h"
 #include "core/views.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

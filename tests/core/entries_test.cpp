@@ -1,4 +1,4 @@
-#include "core/entries.h"
+#include "core/model/entries.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "support/expectentry.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

@@ -1,4 +1,4 @@
-#include "core/entrystore.h"
+#include "core/model/entrystore.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 #include "support/expectentry.h"
 
 namespace brivo {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/filecommands.h"
-#include "core/logfile.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 #include "support/asked.h"
 #include "support/fakes.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "core/matching.h"
-#include "core/session.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

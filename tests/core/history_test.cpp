@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/changes.h"
-#include "core/entries.h"
-#include "core/import.h"
-#include "core/livefile.h"
-#include "core/logfile.h"
-#include "core/logreader.h"
-#include "core/logwriter.h"
-#include "core/ordering.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
-#include "core/tagplacing.h"
+#include "core/file/safefile_hooks.h"
+#include "core/log/import.h"
+#include "core/log/livefile.h"
+#include "core/log/logfile.h"
+#include "core/log/logreader.h"
+#include "core/log/logwriter.h"
+#include "core/model/changes.h"
+#include "core/model/entries.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/model/tagplacing.h"
 #include "core/views.h"
 #include "support/fakes.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/import.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/log/import.h"
+#include "core/model/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

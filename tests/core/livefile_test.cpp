@@ -1,4 +1,4 @@
-#include "core/livefile.h"
+#include "core/log/livefile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/changes.h"
-#include "core/entries.h"
-#include "core/fileaccess.h"
-#include "core/import.h"
-#include "core/logfile.h"
-#include "core/ordering.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
-#include "core/tagplacing.h"
+#include "core/file/fileaccess.h"
+#include "core/file/safefile_hooks.h"
+#include "core/log/import.h"
+#include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/entries.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/model/tagplacing.h"
 #include "core/views.h"
 #include "support/fakes.h"
 

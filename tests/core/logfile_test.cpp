@@ -1,4 +1,4 @@
-#include "core/logfile.h"
+#include "core/log/logfile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <sstream>
 
-#include "core/calendar.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/file/safefile_hooks.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 #include "support/asked.h"
 #include "support/fakes.h"

@@ -1,11 +1,11 @@
-#include "core/matching.h"
+#include "core/rules/matching.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

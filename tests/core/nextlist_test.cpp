@@ -1,10 +1,10 @@
-#include "core/nextlist.h"
+#include "core/rules/nextlist.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

@@ -1,4 +1,4 @@
-#include "core/ordering.h"
+#include "core/model/ordering.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

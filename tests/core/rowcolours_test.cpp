@@ -1,9 +1,9 @@
-#include "core/rowcolours.h"
+#include "core/rules/rowcolours.h"
 
 #include <gtest/gtest.h>
 
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

@@ -18,10 +18,10 @@
 #include <memory>
 #include <random>
 
-#include "core/logfile.h"
-#include "core/safefile.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
+#include "core/file/safefile.h"
+#include "core/file/safefile_hooks.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

@@ -1,14 +1,14 @@
-#include "core/safefile_hooks.h"
+#include "core/file/safefile_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "core/calendar.h"
-#include "core/logfile.h"
-#include "core/safefile.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/file/safefile.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "support/asked.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

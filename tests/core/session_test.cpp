@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "core/calendar.h"
-#include "core/celltext.h"
-#include "core/logfile.h"
-#include "core/matching.h"
-#include "core/nextlist.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/log/logfile.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/celltext.h"
+#include "core/rules/matching.h"
+#include "core/rules/nextlist.h"
 #include "core/views.h"
 #include "support/fakes.h"
 

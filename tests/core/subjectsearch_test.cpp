@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/matching.h"
-#include "core/session.h"
-#include "core/textcase.h"
+#include "core/base/textcase.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 #include "support/fakes.h"
 
 namespace brivo {

@@ -1,4 +1,4 @@
-#include "core/taglist.h"
+#include "core/base/taglist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/tagplacing.h"
+#include "core/model/tagplacing.h"
 #include "core/views.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/session.h"
+#include "core/model/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

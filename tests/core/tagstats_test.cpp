@@ -1,13 +1,13 @@
-#include "core/tagstats.h"
+#include "core/rules/tagstats.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/nextlist.h"
-#include "core/ordering.h"
+#include "core/base/calendar.h"
+#include "core/model/ordering.h"
+#include "core/rules/nextlist.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 

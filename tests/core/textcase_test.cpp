@@ -1,4 +1,4 @@
-#include "core/textcase.h"
+#include "core/base/textcase.h"
 
 #include <gtest/gtest.h>
 

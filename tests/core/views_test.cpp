@@ -5,11 +5,11 @@
 #include <numeric>
 #include <vector>
 
-#include "core/changes.h"
-#include "core/headertext.h"
-#include "core/logfile.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/headertext.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"

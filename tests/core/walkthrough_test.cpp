@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/actionkey.h"
-#include "core/celltext.h"
-#include "core/headertext.h"
-#include "core/logfile.h"
-#include "core/matching.h"
-#include "core/ordering.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/ordering.h"
+#include "core/model/session.h"
+#include "core/rules/celltext.h"
+#include "core/rules/headertext.h"
+#include "core/rules/matching.h"
 #include "core/settings.h"
 #include "core/views.h"
 #include "support/fakes.h"

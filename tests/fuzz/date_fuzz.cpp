@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/calendar.h"
-#include "core/logfile.h"
+#include "core/base/calendar.h"
+#include "core/log/logfile.h"
 #include "fuzzsupport.h"
 #include "support/sscanfdate.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/logfile.h"
+#include "core/log/logfile.h"
 #include "fuzzsupport.h"
 
 using namespace brivo;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/calendar.h"
-#include "core/import.h"
-#include "core/logfile.h"
+#include "core/base/calendar.h"
+#include "core/log/import.h"
+#include "core/log/logfile.h"
 #include "fuzzsupport.h"
 
 using namespace brivo;

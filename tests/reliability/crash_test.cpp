@@ -7,8 +7,8 @@
 #include <random>
 #include <thread>
 
-#include "core/logfile.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
 #include "support/fakes.h"

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/logfile.h"
-#include "core/session.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
 #include "support/fakes.h"

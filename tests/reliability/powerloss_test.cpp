@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "core/logfile.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
+#include "core/file/safefile_hooks.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "reliability/twologs.h"
 #include "support/fakes.h"
 

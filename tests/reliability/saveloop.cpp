@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/logfile.h"
-#include "core/result.h"
-#include "core/session.h"
+#include "core/base/result.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "twologs.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "support/logbuilder.h"
 
 namespace brivo::reliability {

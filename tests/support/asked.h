@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/services.h"
+#include "core/base/services.h"
 #include "support/fakes.h"
 
 namespace brivo::testing {

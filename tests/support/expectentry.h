@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace brivo::testing {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <sstream>
 
-#include "core/calendar.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 
 namespace brivo::testing {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/services.h"
-#include "core/session.h"
+#include "core/base/services.h"
+#include "core/model/session.h"
 
 namespace brivo::testing {
 

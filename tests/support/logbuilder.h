@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/session.h"
-#include "core/tagplacing.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
+#include "core/model/tagplacing.h"
 
 namespace brivo::testing {
 

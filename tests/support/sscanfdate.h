@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 
 namespace brivo::testing {
 

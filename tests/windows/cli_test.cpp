@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/session.h"
+#include "core/model/session.h"
 #include "core/settings.h"
 #include "windows/process.h"
 

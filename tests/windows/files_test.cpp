@@ -14,12 +14,12 @@
 #include <sddl.h>
 #include <windows.h>
 
-#include "core/fileaccess.h"
-#include "core/livefile.h"
-#include "core/logfile.h"
-#include "core/safefile.h"
-#include "core/safefile_hooks.h"
-#include "core/session.h"
+#include "core/file/fileaccess.h"
+#include "core/file/safefile.h"
+#include "core/file/safefile_hooks.h"
+#include "core/log/livefile.h"
+#include "core/log/logfile.h"
+#include "core/model/session.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 #include "windows/process.h"

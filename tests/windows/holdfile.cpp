@@ -11,7 +11,7 @@
 #endif
 #include <windows.h>
 
-#include "core/fileaccess.h"
+#include "core/file/fileaccess.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 
 #include "app/qt/dialogrunner.h"
 #include "app/strings.h"
-#include "core/calendar.h"
-#include "core/services.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/base/services.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

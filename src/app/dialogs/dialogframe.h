@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "app/templates.h"
-#include "core/entries.h"
-#include "core/text.h"
+#include "core/base/text.h"
+#include "core/model/entries.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "core/entries.h"
-#include "core/matching.h"
-#include "core/options.h"
+#include "core/base/options.h"
+#include "core/model/entries.h"
+#include "core/rules/matching.h"
 
 class QWidget;
 

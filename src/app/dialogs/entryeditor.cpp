@@ -12,11 +12,11 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "core/calendar.h"
-#include "core/entries.h"
-#include "core/services.h"
-#include "core/session.h"
-#include "core/text.h"
+#include "core/base/calendar.h"
+#include "core/base/services.h"
+#include "core/base/text.h"
+#include "core/model/entries.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

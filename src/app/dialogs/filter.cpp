@@ -7,9 +7,9 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "core/calendar.h"
-#include "core/matching.h"
-#include "core/session.h"
+#include "core/base/calendar.h"
+#include "core/model/session.h"
+#include "core/rules/matching.h"
 
 namespace brivo {
 

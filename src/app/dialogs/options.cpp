@@ -10,9 +10,9 @@
 #include "app/dialogs/dialogs.h"
 #include "app/qt/hooks.h"
 #include "app/strings.h"
-#include "core/services.h"
+#include "core/base/services.h"
+#include "core/base/text.h"
 #include "core/settings.h"
-#include "core/text.h"
 
 namespace brivo {
 

@@ -7,9 +7,9 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "core/services.h"
-#include "core/session.h"
-#include "core/tagplacing.h"
+#include "core/base/services.h"
+#include "core/model/session.h"
+#include "core/model/tagplacing.h"
 
 namespace brivo {
 

@@ -8,7 +8,7 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/mainlist.h"
-#include "core/session.h"
+#include "core/model/session.h"
 
 namespace brivo {
 

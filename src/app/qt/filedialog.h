@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "core/services.h"
+#include "core/base/services.h"
 
 namespace brivo {
 

@@ -9,7 +9,7 @@
 
 #include "app/qt/hooks.h"
 #include "app/strings.h"
-#include "core/text.h"
+#include "core/base/text.h"
 
 namespace brivo {
 

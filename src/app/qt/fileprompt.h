@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/services.h"
+#include "core/base/services.h"
 
 namespace brivo {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/result.h"
-#include "core/services.h"
+#include "core/base/result.h"
+#include "core/base/services.h"
 
 class QMessageBox;
 class QWidget;

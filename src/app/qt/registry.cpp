@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "core/services.h"
+#include "core/base/services.h"
 
 namespace brivo {
 

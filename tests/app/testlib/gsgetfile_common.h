@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/services.h"
+#include "core/base/services.h"
 
 #ifdef _WIN32
 #define GSGETFILE_EXPORT extern "C" __declspec(dllexport)

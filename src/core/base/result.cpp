@@ -1,0 +1,166 @@
+#include "core/base/result.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace brivo {
+
+std::string RefusalText(const Problem& p) {
+  switch (p.refusal) {
+    case Refusal::Empty: return "the line is empty";
+    case Refusal::BadDate: return "'" + p.dateText + "' is not a valid date";
+    case Refusal::TooFewFields: return "a line needs a date, a subject and a number, separated by TABs";
+    case Refusal::NextView: break;
+  }
+  return "the line was refused";
+}
+
+namespace {
+
+// The message box the window shows for p; none for a refused line.
+std::optional<MessageRequest> BoxOf(const Problem& p) {
+  switch (p.kind) {
+    case Problem::Kind::CantOpen: return MessageRequest{"Can't open '" + p.path + "'", "error"};
+    case Problem::Kind::CantCreate:
+      return MessageRequest{"Can't create " + p.path + " .(" + std::to_string(p.error) + ")", "error"};
+    case Problem::Kind::FileSaveError:
+      return MessageRequest{kFileSaveError, "Warning", MsgButtons::Ok, MsgIcon::Warning};
+    case Problem::Kind::LineRefused: break;
+    case Problem::Kind::Missing:
+      return MessageRequest{"Can't open '" + p.path + "': there is no such file.", "error"};
+    case Problem::Kind::NotRegular:
+      return MessageRequest{"Can't open '" + p.path + "': it is not a regular file.", "error"};
+    case Problem::Kind::NotALog:
+      return MessageRequest{
+          "'" + p.path + "' does not look like a Brivo log: " + std::to_string(p.count) + " of " +
+              std::to_string(p.total) +
+              " lines have no date. It is never written; a change asks for a file to save to.",
+          "Warning", MsgButtons::Ok, MsgIcon::Warning};
+    case Problem::Kind::LossyLines:
+      return MessageRequest{std::to_string(p.count) + " of " + std::to_string(p.total) +
+                                " lines could not be read as written; they show as 2001-01-01 or with a cut "
+                                "number, and the file keeps the old version in " +
+                                p.path + ".bak at the next save",
+                            "Warning", MsgButtons::Ok, MsgIcon::Warning};
+    case Problem::Kind::Busy:
+      return MessageRequest{
+          "'" + p.path +
+              "' is being changed by another program, and the change was not saved. Try again "
+              "in a moment.",
+          "error"};
+    case Problem::Kind::NotWritable:
+      return MessageRequest{
+          "'" + p.path +
+              "' was not read as a log, so the change is not saved over it. Choose a file to "
+              "save the log to.",
+          "Warning", MsgButtons::OkCancel, MsgIcon::Warning};
+    case Problem::Kind::NotFound:
+      return MessageRequest{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
+                                " could not be made: another program changed or removed the entries in '" +
+                                p.path + "'.",
+                            "Warning", MsgButtons::Ok, MsgIcon::Warning};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Result::Has(Problem::Kind kind) const {
+  return std::any_of(problems.begin(), problems.end(), [kind](const Problem& p) { return p.kind == kind; });
+}
+
+Result& Result::Then(const Result& more) {
+  problems.insert(problems.end(), more.problems.begin(), more.problems.end());
+  return *this;
+}
+
+namespace {
+
+Result Of(Problem p) {
+  Result r;
+  r.problems.push_back(std::move(p));
+  return r;
+}
+
+}  // namespace
+
+Result Result::CantOpen(std::string path) {
+  Problem p;
+  p.kind = Problem::Kind::CantOpen;
+  p.path = std::move(path);
+  return Of(std::move(p));
+}
+
+Result Result::CantCreate(std::string path, int error) {
+  Problem p;
+  p.kind = Problem::Kind::CantCreate;
+  p.path = std::move(path);
+  p.error = error;
+  return Of(std::move(p));
+}
+
+Result Result::FileSaveError() {
+  Problem p;
+  p.kind = Problem::Kind::FileSaveError;
+  return Of(std::move(p));
+}
+
+Result Result::LineRefused(Refusal why, std::string dateText) {
+  Problem p;
+  p.kind = Problem::Kind::LineRefused;
+  p.refusal = why;
+  p.dateText = std::move(dateText);
+  return Of(std::move(p));
+}
+
+namespace {
+
+Result PathProblem(Problem::Kind kind, std::string path, int count = 0, int total = 0) {
+  Problem p;
+  p.kind = kind;
+  p.path = std::move(path);
+  p.count = count;
+  p.total = total;
+  return Of(std::move(p));
+}
+
+}  // namespace
+
+Result Result::Missing(std::string path) { return PathProblem(Problem::Kind::Missing, std::move(path)); }
+Result Result::NotRegular(std::string path) {
+  return PathProblem(Problem::Kind::NotRegular, std::move(path));
+}
+Result Result::NotALog(std::string path, int count, int total) {
+  return PathProblem(Problem::Kind::NotALog, std::move(path), count, total);
+}
+Result Result::LossyLines(std::string path, int count, int total) {
+  return PathProblem(Problem::Kind::LossyLines, std::move(path), count, total);
+}
+Result Result::Busy(std::string path) { return PathProblem(Problem::Kind::Busy, std::move(path)); }
+Result Result::NotWritable(std::string path) {
+  return PathProblem(Problem::Kind::NotWritable, std::move(path));
+}
+Result Result::NotFound(std::string path, int count) {
+  return PathProblem(Problem::Kind::NotFound, std::move(path), count);
+}
+
+std::vector<MessageRequest> MessageBoxes(const Result& r) {
+  std::vector<MessageRequest> boxes;
+  for (const Problem& p : r.problems)
+    if (std::optional<MessageRequest> box = BoxOf(p)) boxes.push_back(std::move(*box));
+  return boxes;
+}
+
+std::string CliText(const Result& r) {
+  std::string text;
+  for (const Problem& p : r.problems) {
+    if (const std::optional<MessageRequest> box = BoxOf(p))
+      text += box->caption + ": " + box->text + "\n";
+    else
+      text += "brivo-cli: line refused: " + RefusalText(p) + "\n";
+  }
+  return text;
+}
+
+}  // namespace brivo

@@ -1,0 +1,81 @@
+// What a core step that can fail reports: success, or the program's own messages with
+// their values. The window shows them as message boxes and brivo-cli prints them on
+// stderr; the core itself shows nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/base/services.h"
+
+namespace brivo {
+
+inline constexpr const char* kFileSaveError = "File Save Error.";
+
+// Why the import refused a line.
+enum class Refusal {
+  Empty,         // no token at all
+  BadDate,       // the first token is not a valid date, or too long to be one
+  TooFewFields,  // the subject or the number is missing
+  NextView,      // the Next view holds no entries to add to
+};
+
+// One of the program's messages and its values.
+struct Problem {
+  enum class Kind {
+    CantOpen,       // "Can't open '<path>'", caption "error"
+    CantCreate,     // "Can't create <path> .(<error>)", caption "error"
+    FileSaveError,  // "File Save Error.", caption "Warning", warning icon
+    LineRefused,    // an import line, and why
+    Missing,        // "Can't open '<path>': there is no such file."
+    NotRegular,     // a pipe, device, socket or folder where a log should be
+    NotALog,        // most lines have no date: opened, never written (count of total lines)
+    LossyLines,     // count of total lines read with a fallback date or a cut number
+    Busy,           // another writer held the log's lock past the wait
+    NotWritable,    // the log was not read (or is no log), so a change is not saved over it
+    NotFound,       // count changes found no entry of theirs in the file changed on disk
+  };
+  Kind kind = Kind::CantOpen;
+  std::string path;                  // CantOpen, CantCreate
+  int error = 0;                     // CantCreate: the system's error number
+  Refusal refusal = Refusal::Empty;  // LineRefused
+  std::string dateText;              // LineRefused for BadDate: the date as given
+  int count = 0;                     // NotALog, LossyLines, NotFound
+  int total = 0;                     // NotALog, LossyLines: the file's lines
+};
+
+struct Result {
+  std::vector<Problem> problems;  // in the order they are told; none means success
+
+  bool ok() const { return problems.empty(); }
+  explicit operator bool() const { return ok(); }
+  bool Has(Problem::Kind kind) const;
+  // Appends what more reports after what is already there.
+  Result& Then(const Result& more);
+
+  static Result CantOpen(std::string path);
+  static Result CantCreate(std::string path, int error);
+  static Result FileSaveError();
+  static Result LineRefused(Refusal why, std::string dateText = {});
+  static Result Missing(std::string path);
+  static Result NotRegular(std::string path);
+  static Result NotALog(std::string path, int count, int total);
+  static Result LossyLines(std::string path, int count, int total);
+  static Result Busy(std::string path);
+  static Result NotWritable(std::string path);
+  static Result NotFound(std::string path, int count);
+};
+
+// The message boxes the window shows for r, in order, each with the program's text,
+// caption, buttons, icon and default button. None for success or a refused line: a paste
+// that does not fit says nothing.
+std::vector<MessageRequest> MessageBoxes(const Result& r);
+
+// Why an import refused its line (a LineRefused problem), as a clause: "the line is empty".
+std::string RefusalText(const Problem& p);
+
+// What brivo-cli prints on stderr for r: each message box as "<caption>: <text>", a refused
+// line as "brivo-cli: line refused: <why>", each on a line of its own; empty for success.
+std::string CliText(const Result& r);
+
+}  // namespace brivo

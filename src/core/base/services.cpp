@@ -1,0 +1,32 @@
+#include "core/base/services.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace brivo {
+
+SystemTime LocalTime() {
+  if (services.localTime) return services.localTime();
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  SystemTime st;
+  st.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
+  st.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
+  st.dayOfWeek = static_cast<std::uint16_t>(tm.tm_wday);
+  st.day = static_cast<std::uint16_t>(tm.tm_mday);
+  st.hour = static_cast<std::uint16_t>(tm.tm_hour);
+  st.minute = static_cast<std::uint16_t>(tm.tm_min);
+  st.second = static_cast<std::uint16_t>(tm.tm_sec);
+  st.milliseconds = static_cast<std::uint16_t>(ms);
+  return st;
+}
+
+}  // namespace brivo

@@ -1,0 +1,63 @@
+// The platform-free part of the file layer; the file calls are in fileaccess_posix.cpp or
+// fileaccess_windows.cpp, chosen by CMake.
+#include "core/file/fileaccess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/file/fileaccess_platform.h"
+
+namespace brivo {
+
+namespace fileaccess_internal {
+
+namespace {
+
+constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
+
+std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+  }
+  for (; n > 0; --n, ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
+  return h;
+}
+
+}  // namespace
+
+std::uint64_t SampleOf(std::uint64_t size,
+                       const std::function<bool(char* into, std::size_t n, std::uint64_t at)>& readAt) {
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleBytes)));
+  std::uint64_t h = 0xCBF29CE484222325ull ^ size;
+  if (!readAt(buffer.data(), buffer.size(), 0)) return 0;
+  h = Mix(h, buffer.data(), buffer.size());
+  if (size > kSampleBytes) {
+    const std::uint64_t tail = std::max<std::uint64_t>(kSampleBytes, size - kSampleBytes);
+    buffer.resize(static_cast<std::size_t>(size - tail));
+    if (!readAt(buffer.data(), buffer.size(), tail)) return 0;
+    h = Mix(h, buffer.data(), buffer.size());
+  }
+  return h;
+}
+
+}  // namespace fileaccess_internal
+
+LogInput::~LogInput() {
+  if (file) std::fclose(file);
+}
+
+void LogInput::Reset() {
+  if (file) std::fclose(file);
+  file = nullptr;
+  error = 0;
+  identity = {};
+  outcome = Outcome::Failed;
+}
+
+LogLock::~LogLock() { UnlockLog(*this); }
+
+}  // namespace brivo

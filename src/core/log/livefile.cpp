@@ -1,0 +1,260 @@
+#include "core/log/livefile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "core/file/fileaccess.h"
+#include "core/file/safefile.h"
+#include "core/file/safefile_platform.h"
+#include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/ordering.h"
+
+namespace brivo {
+
+namespace fs = std::filesystem;
+using safefile_internal::PathOf;
+using safefile_internal::Utf8;
+
+namespace {
+
+std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
+
+void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
+  into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+// The log of `from` (just loaded) becomes the log of s; the session's own knowledge of the
+// file (backup, lock, unsaved changes) stays.
+void TakeLog(Session& s, Session&& from) {
+  s.EntryList = std::move(from.EntryList);
+  s.TagNames = std::move(from.TagNames);
+  s.TagMap = std::move(from.TagMap);
+  s.ViewIndex.clear();
+  s.file.identity = from.file.identity;
+  s.file.lines = from.file.lines;
+  s.file.lossyLines = from.file.lossyLines;
+  s.file.undatedLines = from.file.undatedLines;
+  s.file.notALog = from.file.notALog;
+  s.file.writable = from.file.writable;
+  s.RecomputeTagIntervals = true;
+}
+
+// The file's current version, read into a session of its own with s's options.
+Result LoadFresh(const Session& s, Session& fresh) {
+  fresh.options = s.options;
+  fresh.Now = s.Now;
+  fresh.Today = s.Today;
+  return LoadLogFile(fresh, s.CurrentFile);
+}
+
+// editsOf: the line edits of what was just done to s, read off s only when needed (a
+// merge, or a save that fails): a tag change over the whole log is a line per entry. A
+// failed save keeps them in s.file.unsaved when keep, and drops them otherwise (the caller
+// takes the change back).
+SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool keep) {
+  SavedChange out;
+  const std::string& path = s.CurrentFile;
+  std::vector<LineEdit> edits;
+  std::vector<LineEdit> pending;
+  bool read = false;
+  auto readEdits = [&] {
+    if (!read && editsOf) edits = editsOf();
+    read = true;
+  };
+  auto keepUnsaved = [&](Result why) {
+    if (keep) readEdits();
+    Keep(s.file.unsaved, std::move(pending));
+    if (keep) Keep(s.file.unsaved, std::move(edits));
+    out.result.Then(why);
+    return out;
+  };
+  if (!s.file.writable) return keepUnsaved(Result::NotWritable(path));
+
+  LogLock local;
+  LogLock& lock = s.file.lock ? *s.file.lock : local;
+  if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
+    return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
+
+  int error = 0;
+  const FileIdentity now = IdentityOf(path, &error);
+  if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
+  if (now.exists && now != s.file.identity) {
+    // Someone else wrote the file: make every change the file lacks on its new version.
+    Session fresh;
+    if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
+    if (fresh.file.notALog) {
+      s.file.writable = false;
+      return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+    }
+    readEdits();
+    pending = std::move(s.file.unsaved);
+    s.file.unsaved.clear();
+    const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
+    TakeLog(s, std::move(fresh));
+    SortByDate(s);  // written in date order, as every save is
+    out.merged = true;
+    if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
+  }
+  if (!s.file.backedUp && now.exists) {
+    if (const Result kept = KeepBackup(path); !kept) return keepUnsaved(kept);
+    s.file.backedUp = true;
+  }
+  if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
+  s.file.identity = IdentityOf(path);
+  s.file.unsaved.clear();
+  out.written = true;
+  return out;
+}
+
+}  // namespace
+
+std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
+  std::vector<LineEdit> edits;
+  const EntryChange& e = change.entry;
+  switch (change.kind) {
+    case ChangeKind::Add:
+    case ChangeKind::Duplicate:
+    case ChangeKind::Import: edits.push_back({{}, SavedLine(s, e.after)}); break;
+    case ChangeKind::Edit: edits.push_back({SavedLine(s, e.before), SavedLine(s, e.after)}); break;
+    case ChangeKind::Delete: edits.push_back({SavedLine(s, e.before), {}}); break;
+    case ChangeKind::Tag: {
+      std::vector<TouchedEntry> touched = TouchedBefore(s, change.tag);
+      edits.reserve(touched.size());
+      for (TouchedEntry& t : touched) {
+        EntryView before = s.View(static_cast<std::size_t>(t.index));
+        const std::string after = SavedLine(s, before);
+        before.tags = t.before;
+        edits.push_back({SavedLine(s, before), after});
+      }
+      break;
+    }
+  }
+  return edits;
+}
+
+int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
+  EntryStore& list = s.EntryList;
+  std::unordered_multimap<std::uint64_t, std::size_t> byLine;
+  bool indexed = false;
+  std::vector<char> erased(list.size(), 0);
+  std::size_t done = 0;
+  for (LineEdit& edit : edits) {
+    std::size_t at = list.size();
+    if (!edit.find.empty()) {
+      if (!indexed) {
+        byLine.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) byLine.emplace(LineHash(SavedLine(s, list.View(i))), i);
+        indexed = true;
+      }
+      const auto [first, last] = byLine.equal_range(LineHash(edit.find));
+      for (auto it = first; it != last && at == list.size(); ++it)
+        if (!erased[it->second] && SavedLine(s, list.View(it->second)) == edit.find) at = it->second;
+      if (at == list.size()) continue;
+    }
+    if (edit.put.empty()) {
+      erased[at] = 1;
+      edits[done++] = std::move(edit);
+      continue;
+    }
+    Entry entry = ReadLogLine(s, edit.put);
+    if (markPuts) entry.mark = kMarkSelect;
+    if (at == list.size()) {
+      list.push_back(entry);
+      erased.push_back(0);
+    } else {
+      list.Set(at, entry);
+    }
+    if (indexed) byLine.emplace(LineHash(edit.put), at);
+    edits[done++] = std::move(edit);
+  }
+  const int skipped = static_cast<int>(edits.size() - done);
+  edits.resize(done);
+  list.EraseWhere(erased);
+  s.RecomputeTagIntervals = true;
+  return skipped;
+}
+
+SavedChange SaveChange(Session& s, const Change& change) {
+  return SaveEdits(
+      s, [&] { return LineEditsOf(s, change); }, true, true);
+}
+
+SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false, true); }
+
+SavedChange SaveTakenBack(Session& s, const EditsOf& editsOf) { return SaveEdits(s, editsOf, true, false); }
+
+Result LoadNotices(const Session& s) {
+  if (s.file.notALog) return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines);
+  if (s.file.lossyLines > 0) return Result::LossyLines(s.CurrentFile, s.file.lossyLines, s.file.lines);
+  return {};
+}
+
+void KeepUnreadFile(Session& s, const std::string& path) {
+  s.ClearLog();
+  s.CurrentFile = path;
+  s.file = LogFileState{};
+  s.file.writable = false;
+}
+
+void StartNewFile(Session& s, const std::string& path) {
+  s.ClearLog();
+  s.CurrentFile = path;
+  s.file = LogFileState{};
+}
+
+Reloaded ReloadIfChanged(Session& s) {
+  Reloaded out;
+  if (s.CurrentFile.empty()) return out;
+  const FileIdentity now = IdentityOf(s.CurrentFile);
+  if (!now.exists || now == s.file.identity) return out;
+  Session fresh;
+  if (Result loaded = LoadFresh(s, fresh); !loaded) {
+    out.result = std::move(loaded);
+    return out;
+  }
+  std::vector<LineEdit> pending = std::move(s.file.unsaved);
+  s.file.unsaved.clear();
+  // Those that found their entries still wait for a save; the rest are reported.
+  const int skipped = ApplyLineEdits(fresh, pending, false);
+  TakeLog(s, std::move(fresh));
+  if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
+  s.file.unsaved = std::move(pending);
+  out.reloaded = true;
+  return out;
+}
+
+Result KeepBackup(const std::string& path) {
+  std::string target;
+  int error = 0;
+  if (!ResolveLogPath(path, target, error)) return Result::CantCreate(path, error);
+  const fs::path from = PathOf(target);
+  fs::path bak = from;
+  bak += ".bak";
+  const std::string backup = Utf8(bak);
+  std::error_code ec;
+  // A second name of the file itself: no copy, and the save's rename then leaves it alone.
+  const std::string temp = TempNameBeside(backup);
+  fs::create_hard_link(from, PathOf(temp), ec);
+  if (!ec) {
+    fs::rename(PathOf(temp), bak, ec);
+    if (!ec) return {};
+    fs::remove(PathOf(temp));
+    return Result::CantCreate(backup, ec.value());
+  }
+  std::ifstream in(from, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) return Result::CantCreate(backup, EIO);
+  SafeFile f;
+  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes) || !CommitSafeFile(f))
+    return Result::CantCreate(backup, f.error);
+  fs::permissions(bak, fs::status(from, ec).permissions(), ec);
+  return {};
+}
+
+}  // namespace brivo

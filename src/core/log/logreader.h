@@ -1,0 +1,28 @@
+// Reading the log text file: its bytes become a session's entries and tags.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/base/result.h"
+
+namespace brivo {
+
+struct Entry;
+struct Session;
+
+// Replaces the log in memory (store entries and tags, with tagInterval computed in file
+// order) with the entries of bytes, the whole content of a log file. CurrentFile stays.
+void LoadLogBytes(Session& s, std::string_view bytes);
+
+// LoadLogBytes of the file's bytes, read a block at a time; sets CurrentFile to path and
+// `file` to what the load saw (its identity, lines, lossy lines, whether it is a log, which
+// decides whether it may be written). Fails, changing nothing, with Missing when there is
+// no such file, NotRegular for a pipe, device, socket or folder (never waited on), and
+// CantOpen when it cannot be opened or read.
+Result LoadLogFile(Session& s, const std::string& path);
+
+// The entry a saved line (without its line end) reads as, its tag names registered in s.
+Entry ReadLogLine(Session& s, std::string_view line);
+
+}  // namespace brivo

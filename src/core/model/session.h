@@ -1,0 +1,121 @@
+// One open log: its entries and tag dictionary, the rows of the current view and of the
+// Next view, the variables that say what the list shows, the options and the file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/options.h"
+#include "core/base/services.h"
+#include "core/file/fileaccess.h"
+#include "core/model/entrystore.h"
+
+namespace brivo {
+
+// The reserved name of tag index 0 ("no tag"): no field of the log can hold a TAB.
+inline constexpr std::string_view kNoTagName = "\t";
+
+struct NextRow {
+  int tag = 0;  // 0 is the today row
+  int interval = 0;
+  int day = 0;
+  int count = -1;
+  std::int64_t numberSum = 0;
+};
+
+// ViewMode values. Between kViewAll and kViewNext the list shows a view of selected
+// entries; below kViewFilter that view is the action key's tag view.
+inline constexpr int kViewAll = 0;
+inline constexpr int kViewActionTag = 1;
+inline constexpr int kViewFilter = 10;
+inline constexpr int kViewRefined = 11;
+inline constexpr int kViewReversed = 12;
+inline constexpr int kViewTagEdited = 13;
+inline constexpr int kViewNextTag = 16;
+inline constexpr int kViewNext = 100;
+
+// ViewTag values other than a tag index. ViewTag is also the header code of the view
+// (core/headertext.h): these three show as a filtered view.
+inline constexpr int kNoViewTag = 0;        // no tag: all entries, or the tag is not chosen yet
+inline constexpr int kEditedViewTag = -1;   // a view whose entries' tags were changed
+inline constexpr int kFilterViewTag = -10;  // a filtered or reversed view
+
+// One change of the file's lines: the saved line `find` leaves it and `put` comes in (an
+// empty text: none; the log has no empty lines). What another copy of the file can take.
+struct LineEdit {
+  std::string find;
+  std::string put;
+};
+
+// What a session knows of the file it writes, CurrentFile.
+struct LogFileState {
+  FileIdentity identity;            // the version loaded or last saved; exists false: none yet
+  bool writable = true;             // false: not read (a failed load) or not a log; a change needs Save As
+  bool notALog = false;             // most of its lines have no date: opened, never written
+  bool backedUp = false;            // <log>.bak kept this session
+  int lines = 0;                    // non-empty lines of the last load
+  int lossyLines = 0;               // of them, read with a fallback date or a cut number
+  int undatedLines = 0;             // of them, with no date of any form
+  std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
+  std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
+  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer
+};
+
+struct Session {
+  EntryStore EntryList;
+  std::vector<std::string> TagNames;
+  std::map<std::string, int, std::less<>> TagMap;
+  std::vector<int> ViewIndex;  // entry indexes of the view's rows, ascending
+  std::vector<NextRow> NextList;
+
+  int ViewMode = kViewAll;
+  int ViewTag = kNoViewTag;
+  int ViewAnchor = -1;
+  int TagCursor = 0;
+  int ViewCount = 0;
+  std::int64_t ViewSum = 0;
+  int ViewAverage = 0;
+  bool RecomputeTagIntervals = false;
+  int Today = 0;
+  SystemTime Now;
+
+  // Sort state; never saved.
+  int SortColumn = 1;
+  int SortState[5] = {0, 0, 0, 0, 0};  // per list column 1..4; 1 = next sort descending
+  int IntervalsShown = 1;
+
+  Options options;
+  std::string CurrentFile;  // path of the log in use, UTF-8
+  LogFileState file;
+
+  Session();  // empty, with the reserved name at tag index 0
+
+  void AppendEntry(const Entry& entry) { EntryList.push_back(entry); }
+  // Entry i's subject and tags, as EntryStore gives them.
+  std::string_view Subject(std::size_t i) const { return EntryList.Subject(i); }
+  std::span<const int> Tags(std::size_t i) const { return EntryList.Tags(i); }
+  EntryView View(std::size_t i) const { return EntryList.View(i); }
+  // Later entries move up by one; callers fix ViewIndex.
+  void EraseEntry(int index);
+  // Empties entries and tags, leaving only the reserved name at index 0.
+  void ClearLog();
+  // Index of a non-empty name, registering it when new.
+  int FindOrAddTag(std::string_view name);
+  // List rows: the Next list, or the view's (or all) entries plus the end row.
+  int RowCount() const;
+  // Entry index a row of an entry view shows; -1 for the end row or a row past it.
+  int EntryOfRow(int row) const;
+  // True when row is the end row of the current entry view.
+  bool IsEndRow(int row) const;
+  // Number of data rows of the current entry view (the end row's index).
+  int ViewRowCount() const;
+  // Reads the local clock into Now and Today.
+  void RefreshToday();
+};
+
+}  // namespace brivo
