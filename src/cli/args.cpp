@@ -52,8 +52,8 @@ std::string Not(const std::string& v) { return ", not '" + v + "'"; }
 
 // A value-taking option whose value is checked and stored by take once the line is read.
 void GlobalOption(CLI::App& app, const std::string& name, const char* typeName,
-                  std::function<void(const std::string&)> take) {
-  app.add_option_function<std::string>(name, std::move(take))->type_name(typeName);
+                  const std::function<void(const std::string&)>& take) {
+  app.add_option_function<std::string>(name, take)->type_name(typeName);
 }
 
 void AddGlobalOptions(CLI::App& app, CliOptions& o) {
@@ -143,7 +143,7 @@ class SubcommandOptions : public CommandOptions {
 // The reason of a parse error in the words of the hand-made messages: CLI11 says
 // "--within: 1 required DAYS missing" where a value is missing.
 std::string Reason(const CLI::ParseError& e) {
-  const std::string what = e.what();
+  std::string what = e.what();
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const auto colon = what.find(": ");
     if (colon != std::string::npos && what.ends_with(" missing"))

@@ -35,7 +35,7 @@ int TagIndex(const Session& s, const std::string& name) {
 }
 
 // Takes a whole number into store.
-CommandOptions::Take IntValue(std::function<void(int)> store) {
+CommandOptions::Take IntValue(const std::function<void(int)>& store) {
   return [store](const std::string& v) -> std::string {
     int n = 0;
     if (!ParseInt(v, n)) return "a whole number";

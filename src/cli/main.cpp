@@ -138,6 +138,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::vector<std::string> args = brivo::cli::Arguments(argc, argv);
   std::vector<char*> pointers;
+  pointers.reserve(args.size() + 1);
   for (std::string& a : args) pointers.push_back(a.data());
   pointers.push_back(nullptr);
   const int status = brivo::cli::Run(static_cast<int>(args.size()), pointers.data());

@@ -27,7 +27,7 @@ using namespace safefile_internal;
 
 namespace safefile_internal {
 
-fs::path PathOf(const std::string& bytes) { return fs::path(bytes); }
+fs::path PathOf(const std::string& path) { return fs::path(path); }
 std::string Utf8(const fs::path& p) { return p.string(); }
 
 int TooManyLinks() { return ELOOP; }

@@ -67,7 +67,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     if (!read && editsOf) edits = editsOf();
     read = true;
   };
-  auto keepUnsaved = [&](Result why) {
+  auto keepUnsaved = [&](const Result& why) {
     if (keep) readEdits();
     Keep(s.file.unsaved, std::move(pending));
     if (keep) Keep(s.file.unsaved, std::move(edits));
