@@ -80,11 +80,12 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-// The key is there when its file is, as a regular file after its links (read or not).
+// The key is there when something is in its file's place after the links, as the window
+// takes it (a file that is no regular one is there, but not read).
 bool KeyFileExists(const std::string& path) {
   std::string bytes;
   const int error = ReadRegularFile(path, bytes);
-  return error != ENOENT && error != EINVAL && error != ELOOP;
+  return error != ENOENT && error != ELOOP;
 }
 
 // Bytes of a text file as Qt's text stream decodes them, as UTF-16 units: the encoding

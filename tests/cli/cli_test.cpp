@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -496,9 +496,12 @@ TEST_F(CliTest, SpecialFilesAsTheSettingsOrUserDirsAreNotWaitedOn) {
     Node node;
     bool userDirs, viaLink;
   } cases[] = {
-      {"settings fifo", Node::Fifo, false, false}, {"settings link to a fifo", Node::Fifo, false, true},
-      {"settings socket", Node::Socket, false, false}, {"settings device", Node::CharDevice, false, false},
-      {"settings folder", Node::Folder, false, false}, {"user-dirs fifo", Node::Fifo, true, false},
+      {"settings fifo", Node::Fifo, false, false},
+      {"settings link to a fifo", Node::Fifo, false, true},
+      {"settings socket", Node::Socket, false, false},
+      {"settings device", Node::CharDevice, false, false},
+      {"settings folder", Node::Folder, false, false},
+      {"user-dirs fifo", Node::Fifo, true, false},
       {"user-dirs link to a device", Node::CharDevice, true, true},
   };
   fs::create_directories(Work().parent_path() / "Documents");

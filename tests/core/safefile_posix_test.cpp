@@ -336,9 +336,12 @@ TEST_F(PosixSaveTest, OtherFilesAreWrittenOnlyWhereARegularFileOfTheUsersOwnIs) 
     int error;
     const char* target;
   } cases[] = {
-      {"mine.conf", 0, "mine.conf"},      {"absent.conf", 0, "absent.conf"},
-      {"to-mine", 0, "mine.conf"},        {"to-to-mine", 0, "mine.conf"},
-      {"to-absent", 0, "absent.conf"},    {"loop", ELOOP, ""},
+      {"mine.conf", 0, "mine.conf"},
+      {"absent.conf", 0, "absent.conf"},
+      {"to-mine", 0, "mine.conf"},
+      {"to-to-mine", 0, "mine.conf"},
+      {"to-absent", 0, "absent.conf"},
+      {"loop", ELOOP, ""},
       {"no-folder/x.conf", 0, "no-folder/x.conf"},
   };
   for (const Case& c : cases) {
