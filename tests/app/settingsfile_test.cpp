@@ -97,7 +97,8 @@ TEST_F(SettingsFileTest, TheStartWritesTheSettingsOnceAfterTheFirstPaint) {
   const std::string written = ReadFile(Conf());
   for (const char* line : {"WidthDate=dword:00000080\n", "lfHeight=dword:", "OpenFile=\"", "WDay=\"SunMon"})
     EXPECT_NE(written.find(line), std::string::npos) << line;
-  EXPECT_EQ(fs::status(Conf()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(Conf()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   // A start with every value in place writes nothing at all.
   const fs::file_time_type before = fs::last_write_time(Conf());
   const auto inode = [this] {
@@ -186,7 +187,8 @@ TEST_F(SettingsFileTest, ALinkOntoAnotherUsersFileIsNotFollowedForWriting) {
   ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
   fs::create_symlink(theirs, Conf());
   const std::string said = StartAndQuit();
-  EXPECT_NE(said.find("'" + Conf().string() + "' links to what another user owns"), std::string::npos) << said;
+  EXPECT_NE(said.find("'" + Conf().string() + "' links to what another user owns"), std::string::npos)
+      << said;
   EXPECT_EQ(ReadFile(theirs), text);
   struct stat st {};
   ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
