@@ -134,8 +134,7 @@ TEST_P(SpecialSettingsFileTest, IsLeftAsItWasAndTheBarSaysWhy) {
   ASSERT_EQ(::lstat(node.c_str(), &before), 0);
 
   const std::string said = StartAndQuit();
-  EXPECT_NE(said.find("The settings cannot be saved: '" + Conf().string() + "' " + c.said), std::string::npos)
-      << said;
+  EXPECT_EQ(said, "Settings not saved (" + std::string(c.said) + "): " + Conf().string());
   // The session has its settings all the same.
   EXPECT_EQ(s.options.WDay, "SunMonTueWedThuFriSat");
   struct stat after {};
@@ -153,13 +152,13 @@ TEST_P(SpecialSettingsFileTest, IsLeftAsItWasAndTheBarSaysWhy) {
 using Node = SettingsFileTest::Node;
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SpecialSettingsFileTest,
-    ::testing::Values(SpecialCase{"Device", Node::CharDevice, false, "is not a regular file"},
-                      SpecialCase{"LinkToADevice", Node::CharDevice, true, "is not a regular file"},
-                      SpecialCase{"Fifo", Node::Fifo, false, "is not a regular file"},
-                      SpecialCase{"LinkToAFifo", Node::Fifo, true, "is not a regular file"},
-                      SpecialCase{"Socket", Node::Socket, false, "is not a regular file"},
-                      SpecialCase{"Folder", Node::Folder, false, "is a folder"},
-                      SpecialCase{"LinkToAFolder", Node::Folder, true, "is a folder"}),
+    ::testing::Values(SpecialCase{"Device", Node::CharDevice, false, "not a regular file"},
+                      SpecialCase{"LinkToADevice", Node::CharDevice, true, "not a regular file"},
+                      SpecialCase{"Fifo", Node::Fifo, false, "not a regular file"},
+                      SpecialCase{"LinkToAFifo", Node::Fifo, true, "not a regular file"},
+                      SpecialCase{"Socket", Node::Socket, false, "not a regular file"},
+                      SpecialCase{"Folder", Node::Folder, false, "a folder"},
+                      SpecialCase{"LinkToAFolder", Node::Folder, true, "a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ALinkOntoTheUsersOwnFileStaysALinkAndItsTargetHoldsTheSettings) {
@@ -187,8 +186,7 @@ TEST_F(SettingsFileTest, ALinkOntoAnotherUsersFileIsNotFollowedForWriting) {
   ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
   fs::create_symlink(theirs, Conf());
   const std::string said = StartAndQuit();
-  EXPECT_NE(said.find("'" + Conf().string() + "' links to what another user owns"), std::string::npos)
-      << said;
+  EXPECT_EQ(said, "Settings not saved (a link to what another user owns): " + Conf().string());
   EXPECT_EQ(ReadFile(theirs), text);
   struct stat st {};
   ASSERT_EQ(::stat(theirs.c_str(), &st), 0);

@@ -276,15 +276,15 @@ void Tell(Store& s, const QString& path, int error, bool refusal) {
   s.told = true;
   QString why;
   if (refusal && error == EISDIR)
-    why = QStringLiteral("'%1' is a folder").arg(path);
+    why = QStringLiteral("a folder");
   else if (refusal && error == EINVAL)
-    why = QStringLiteral("'%1' is not a regular file").arg(path);
+    why = QStringLiteral("not a regular file");
   else if (refusal && error == EACCES)
-    why = QStringLiteral("'%1' links to what another user owns").arg(path);
+    why = QStringLiteral("a link to what another user owns");
   else
-    why = QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-  const QString text =
-      QStringLiteral("The settings cannot be saved: %1. They hold until Brivo ends.").arg(why);
+    why = QString::fromLocal8Bit(std::strerror(error));
+  // The reason first: the bar may cut a long path.
+  const QString text = QStringLiteral("Settings not saved (%1): %2").arg(why, path);
   if (s.tell)
     s.tell(text);
   else
