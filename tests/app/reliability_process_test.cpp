@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
@@ -95,6 +96,14 @@ TEST_F(ProcessTest, APipeAsTheSettingsOrUserDirsDoesNotHangTheWindow) {
     SCOPED_TRACE(pipe.string());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     QProcess& first = Launch();
+    // The second start only once the first is the instance: else they may swap roles.
+    QElapsedTimer t;
+    t.start();
+    for (bool listening = false; !listening && t.elapsed() < 10000; QThread::msleep(20)) {
+      QLocalSocket probe;
+      probe.connectToServer(Runtime() + "/BrivoWndClass");
+      listening = probe.waitForConnected(100);
+    }
     QProcess& second = Launch();
     EXPECT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
