@@ -3,6 +3,7 @@
 // folder or a link onto another user's file is left exactly as it was, and the bar says why.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,7 +56,11 @@ class SettingsFileTest : public UiTest {
     WriteLog({"2024-06-18\tLunch\t5\tfood"});
     Start();
     const std::string said = StatusSoon();
+    // Once a session: the quit's write of the window's place says nothing again.
+    Window().findChild<QLabel*>(QStringLiteral("statusText"))->clear();
     Window().close();
+    QApplication::processEvents();
+    EXPECT_EQ(Status(), "");
     return said;
   }
 
