@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -40,6 +40,7 @@
 #include "app/qt/dialogrunner.h"
 #include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
+#include "app/qt/registry.h"
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/strings.h"
@@ -126,6 +127,29 @@ void SaveWindowPlace(const QRect& place) {
   if (services.regClose) services.regClose();
 }
 
+// Keeps the settings' writes in memory from the start until the list's first paint has
+// run: the start then writes the settings file once, after the window is seen.
+class SettingsAfterFirstPaint : public QObject {
+ public:
+  explicit SettingsAfterFirstPaint(QWidget* watched) : QObject(watched) {
+    HoldRegistryWrites();
+    watched->installEventFilter(this);
+  }
+  ~SettingsAfterFirstPaint() override { Release(); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && held_) QTimer::singleShot(0, this, [this] { Release(); });
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Release() {
+    if (!held_) return;
+    held_ = false;
+    ReleaseRegistryWrites();
+  }
+  bool held_ = true;
+};
+
 }  // namespace
 
 namespace {
@@ -183,7 +207,7 @@ class AppIconEngine : public QIconEngine {
 QIcon AppIcon() { return QIcon(new AppIconEngine); }
 
 std::string DocumentsLogPath() {
-  QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QString docs = DocumentsLocation();
   if (docs.isEmpty()) docs = QDir::homePath();
   return QDir(docs).filePath(QStringLiteral("Brivo.txt")).toStdString();
 }
@@ -206,6 +230,10 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   mainList.view = list;
   mainList.model = model;
   Layout();
+  new SettingsAfterFirstPaint(list->viewport());
+  OnRegistryNotice([window = QPointer<MainWindow>(this)](const QString& text) {
+    if (window) window->ShowStatus(text);
+  });
 
   StartupLoadWidths(s, mainList.DisplayScale);
   CreateColumns();

@@ -2,10 +2,6 @@
 // $XDG_CONFIG_HOME/ovanta/Brivo.conf, with the fallback files Qt reads behind it.
 #include "cli/desktop.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +16,7 @@
 
 #include "cli/settingsfile.h"
 #include "core/base/services.h"
+#include "core/file/fileaccess.h"
 
 namespace brivo::cli {
 
@@ -75,30 +72,20 @@ std::string AbsoluteFile(const std::string& path) {
   return CleanPath(ec ? path : cwd + "/" + path);
 }
 
-// The whole file as Qt's files read it, or nothing when it cannot be opened as a file (it
-// is missing or a folder) or not read to its end. With sizedOnly a file that reports no
-// size reads as nothing, as the settings store skips it.
-std::string ReadBytes(const std::string& path, bool sizedOnly) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+// The whole file, or nothing when it is missing, unreadable or no regular file: a pipe or
+// a device put there is neither waited on nor read.
+std::string ReadBytes(const std::string& path) {
   std::string bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && (!sizedOnly || st.st_size != 0)) {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        if (n < 0) bytes.clear();
-        break;
-      }
-    }
-  }
-  ::close(fd);
+  ReadRegularFile(path, bytes);
   return bytes;
+}
+
+// The key is there when something is in its file's place after the links, as the window
+// takes it (a file that is no regular one is there, but not read).
+bool KeyFileExists(const std::string& path) {
+  std::string bytes;
+  const int error = ReadRegularFile(path, bytes);
+  return error != ENOENT && error != ELOOP;
 }
 
 // Bytes of a text file as Qt's text stream decodes them, as UTF-16 units: the encoding
@@ -255,9 +242,8 @@ void InstallSettingsReader() {
   services.regOpen = [open] {
     open->clear();
     const std::vector<std::string> files = SettingsFiles();
-    std::error_code ec;
-    if (!std::filesystem::exists(files.front(), ec)) return false;
-    for (const auto& f : files) open->push_back(ReadSettingsText(ReadBytes(f, true)));
+    if (!KeyFileExists(files.front())) return false;
+    for (const auto& f : files) open->push_back(ReadSettingsText(ReadBytes(f)));
     return true;
   };
   services.regCreate = [] { return false; };
@@ -278,7 +264,7 @@ std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv +
 
 std::string DocumentsFolder() {
   const std::string home = HomePath();
-  const std::u16string text = StreamText(ReadBytes(ConfigHome() + "/user-dirs.dirs", false));
+  const std::u16string text = StreamText(ReadBytes(ConfigHome() + "/user-dirs.dirs"));
   if (auto documents = UserDirsDocuments(text, home)) return *documents;
   return home + "/Documents";
 }

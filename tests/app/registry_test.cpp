@@ -1,4 +1,4 @@
-// The settings key on QSettings: values keep their types, the key can be created, read
+// The window's settings key: values keep their types, the key can be created, read
 // back in a fresh process-like state and deleted.
 #include <QDir>
 #include <QFile>

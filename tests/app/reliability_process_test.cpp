@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,6 +88,32 @@ TEST_P(LockedConfTest, ProgramStartsOnDefaults) {
 INSTANTIATE_TEST_SUITE_P(Settings, LockedConfTest,
                          ::testing::Values(LockedConf{"NotWritable", false}, LockedConf{"NotReadable", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe as the settings file or as user-dirs.dirs: the window starts (its event loop
+// answers a second start) instead of waiting on the pipe, which is left as it was.
+TEST_F(ProcessTest, APipeAsTheSettingsOrUserDirsDoesNotHangTheWindow) {
+  for (const fs::path& pipe : {Conf(), root_ / "config" / "user-dirs.dirs"}) {
+    SCOPED_TRACE(pipe.string());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    QProcess& first = Launch();
+    // The second start only once the first is the instance: else they may swap roles.
+    QElapsedTimer t;
+    t.start();
+    for (bool listening = false; !listening && t.elapsed() < 10000; QThread::msleep(20)) {
+      QLocalSocket probe;
+      probe.connectToServer(Runtime() + "/BrivoWndClass");
+      listening = probe.waitForConnected(100);
+    }
+    QProcess& second = Launch();
+    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(StillRunning(first, 200));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    first.kill();
+    first.waitForFinished(5000);
+    fs::remove(pipe);
+  }
+}
 
 TEST_F(ProcessTest, TenParallelStartsLeaveExactlyOneRunning) {
   for (int i = 0; i < 10; ++i) Launch();

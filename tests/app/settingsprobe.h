@@ -1,6 +1,6 @@
 // A second run of the window's test program that reads the settings key both ways, with
 // the window's own store and with brivo-cli's reader, in the environment it was started
-// in: QSettings fixes its folders once a process, so each environment needs a process.
+// in: each environment is a process of its own, as it is for the window.
 #pragma once
 
 namespace brivo::testing {

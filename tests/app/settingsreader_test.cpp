@@ -1,5 +1,5 @@
 // brivo-cli's own reader of the window's settings store against the store itself: values
-// written through the window's registry hooks (QSettings) read back the same through the
+// written through the window's registry hooks read back the same through the
 // reader, raw file bytes read the same both ways, the file and its fallbacks are found from
 // the same environment, and the Documents folder is QStandardPaths' one.
 #include <QByteArray>
@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -595,7 +597,7 @@ TEST_F(SettingsReaderTest, DocumentsFolderIsQtsDocumentsLocation) {
     std::optional<std::string> userDirs;  // "<a folder>" for a folder in its place
     std::string expected;                 // with ~ for the test's own folder
   };
-  const std::string kFolder = "<a folder>";
+  const std::string kFolder = "<a folder>", kFifo = "<a fifo>";
   const Case cases[] = {
       {home, std::nullopt, std::nullopt, "~/home/Documents"},
       {home, "", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "~/home/Docs"},
@@ -686,6 +688,7 @@ TEST_F(SettingsReaderTest, DocumentsFolderIsQtsDocumentsLocation) {
        "~/home/Documents"},
       {home, "~/cfg", "", "~/home/Documents"},
       {home, "~/cfg", kFolder, "~/home/Documents"},
+      {home, "~/cfg", kFifo, "~/home/Documents"},  // Qt itself would wait on it forever
       {home + "/", "~/cfg", std::nullopt, "~/home/Documents"},
       {home + "/./sub/..//", "~/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "~/home/Docs"},
       {"", "~/cfg", std::nullopt, "//Documents"},
@@ -711,10 +714,13 @@ TEST_F(SettingsReaderTest, DocumentsFolderIsQtsDocumentsLocation) {
     fs::create_directories(configHome);
     if (c.userDirs && *c.userDirs == kFolder)
       fs::create_directories(configHome / "user-dirs.dirs");
+    else if (c.userDirs && *c.userDirs == kFifo)
+      ASSERT_EQ(::mkfifo((configHome / "user-dirs.dirs").c_str(), 0600), 0);
     else if (c.userDirs)
       WriteFile(configHome / "user-dirs.dirs", *c.userDirs);
     const std::string context = Show(c.home.value_or("(unset)")) + " " + Show(c.userDirs.value_or("(none)"));
-    const std::string qt = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    // The window's, which is Qt's where Qt does not wait.
+    const std::string qt = DocumentsLocation().toStdString();
     EXPECT_EQ(Show(cli::DocumentsFolder()), Show(qt)) << context;
     EXPECT_EQ(Show(qt), Show(expand(c.expected))) << context;
   }

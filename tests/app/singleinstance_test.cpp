@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -183,6 +184,44 @@ TEST_F(SingleInstanceTest, ALockHolderThatDoesNotAnswerIsReported) {
   ASSERT_TRUE(ClaimInstance(stuck));
   EXPECT_FALSE(NotifyRunningInstance(500));  // no events are processed here meanwhile
   EXPECT_EQ(raised, 0);
+}
+
+// A lock that is no regular file (or a link onto another user's) is not used: the start
+// runs on its own at once, and the file stays as it was.
+TEST_F(SingleInstanceTest, ALockThatIsNoRegularFileIsLeftAloneAndTheStartRunsOnItsOwn) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", Runtime().toStdString());
+  const std::string lock = (Socket() + ".lock").toStdString();
+  const fs::path theirs = fs::path(Runtime().toStdString()) / "theirs";
+  struct Case {
+    const char* name;
+    std::function<bool()> make;
+  } cases[] = {
+      {"fifo", [&] { return ::mkfifo(lock.c_str(), 0600) == 0; }},
+      {"folder", [&] { return fs::create_directory(lock); }},
+      {"link onto another user's file",
+       [&] {
+         if (::geteuid() != 0) return false;  // only root can give a file away
+         WriteFile(theirs, "1\n");
+         return ::chown(theirs.c_str(), 65534, 65534) == 0 && (fs::create_symlink(theirs, lock), true);
+       }},
+  };
+  for (const Case& c : cases) {
+    if (!c.make()) {
+      std::printf("skipped %s: not possible here\n", c.name);
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(lock.c_str(), &before), 0) << c.name;
+    SingleInstance instance;
+    EXPECT_TRUE(ClaimInstance(instance)) << c.name;
+    EXPECT_EQ(instance.lock, nullptr) << c.name;
+    struct stat after {};
+    ASSERT_EQ(::lstat(lock.c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    fs::remove_all(lock);
+    fs::remove_all(theirs);
+  }
 }
 
 TEST_F(SingleInstanceTest, NoAnswerIsShownOverTheWindow) {

@@ -3,13 +3,19 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,6 +83,7 @@ class CliTest : public ::testing::Test {
       setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
       unsetenv("NO_COLOR");
       setenv("TERM", "xterm-256color", 1);
+      alarm(30);  // a run that hangs ends, and fails its test, instead of the whole suite
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(BRIVO_CLI));
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -478,6 +485,69 @@ TEST_F(CliTest, WithoutFileOptionOrSettingsReadsTheDocumentsLog) {
   const Result r = Run({kNow, "--format", "tsv", "list"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kList);
+}
+
+// A pipe, a socket, a device or a folder where the settings or user-dirs.dirs are: neither
+// waited on nor read (the defaults apply, and the Documents log), and left as they were.
+TEST_F(CliTest, SpecialFilesAsTheSettingsOrUserDirsAreNotWaitedOn) {
+  enum class Node { Fifo, Socket, CharDevice, Folder };
+  struct Case {
+    const char* name;
+    Node node;
+    bool userDirs, viaLink;
+  } cases[] = {
+      {"settings fifo", Node::Fifo, false, false},
+      {"settings link to a fifo", Node::Fifo, false, true},
+      {"settings socket", Node::Socket, false, false},
+      {"settings device", Node::CharDevice, false, false},
+      {"settings folder", Node::Folder, false, false},
+      {"user-dirs fifo", Node::Fifo, true, false},
+      {"user-dirs link to a device", Node::CharDevice, true, true},
+  };
+  fs::create_directories(Work().parent_path() / "Documents");
+  fs::copy_file(kData / "log.txt", Work().parent_path() / "Documents" / "Brivo.txt");
+  for (const Case& c : cases) {
+    const fs::path path = c.userDirs ? Config() / "user-dirs.dirs" : Config() / "ovanta" / "Brivo.conf";
+    fs::create_directories(path.parent_path());
+    const fs::path node = c.viaLink ? Work() / "node" : path;
+    int made = -1, socketFd = -1;
+    switch (c.node) {
+      case Node::Fifo: made = mkfifo(node.c_str(), 0600); break;
+      case Node::CharDevice: made = mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 5)); break;  // /dev/zero's
+      case Node::Folder: made = mkdir(node.c_str(), 0700); break;
+      case Node::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", node.c_str());
+        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        made = bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        break;
+      }
+    }
+    if (made != 0) {
+      std::printf("skipped %s: %s\n", c.name, std::strerror(errno));
+      if (socketFd >= 0) close(socketFd);
+      continue;
+    }
+    if (c.viaLink) fs::create_symlink(node, path);
+    struct stat before {};
+    ASSERT_EQ(lstat(node.c_str(), &before), 0);
+    for (const bool file : {false, true}) {
+      std::vector<std::string> args = {kNow, "--format", "tsv", "list"};
+      if (file) args.insert(args.begin(), {"--file", (kData / "log.txt").string()});
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, 0) << c.name << (file ? " --file" : "") << ": " << r.err;
+      EXPECT_EQ(r.out, kList) << c.name;
+    }
+    struct stat after {};
+    ASSERT_EQ(lstat(node.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_rdev, before.st_rdev) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    if (socketFd >= 0) close(socketFd);
+    fs::remove_all(path);
+    fs::remove_all(node);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 
+#include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
 #include "core/log/logfile.h"
@@ -304,6 +305,12 @@ TEST_P(NotRegularTest, IsNeitherOpenedNorReplaced) {
   EXPECT_EQ(f.error, c.error);
   EXPECT_TRUE(f.temp.empty());
   EXPECT_EQ(f.folder, -1);
+  // The rule for Brivo's other files says the same, and reading one does not wait.
+  EXPECT_EQ(WriteRefused(path.string()), c.error);
+  std::string bytes = "x";
+  EXPECT_NE(ReadRegularFile(path.string(), bytes), 0);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(fs::symlink_status(target).type(), type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, NotRegularTest,
@@ -315,6 +322,50 @@ INSTANTIATE_TEST_SUITE_P(Nodes, NotRegularTest,
                                            NodeCase{"CharDevice", Node::CharDevice, false, EINVAL},
                                            NodeCase{"BlockDevice", Node::BlockDevice, false, EINVAL}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Brivo's other files (settings, state, locks, an output): a regular file or nothing after
+// the links, and a link only onto a file of the user's own.
+TEST_F(PosixSaveTest, OtherFilesAreWrittenOnlyWhereARegularFileOfTheUsersOwnIs) {
+  WriteFile(folder / "mine.conf", "a");
+  fs::create_symlink("mine.conf", folder / "to-mine");
+  fs::create_symlink("to-mine", folder / "to-to-mine");
+  fs::create_symlink("absent.conf", folder / "to-absent");
+  fs::create_symlink("loop", folder / "loop");
+  struct Case {
+    const char* path;
+    int error;
+    const char* target;
+  } cases[] = {
+      {"mine.conf", 0, "mine.conf"},
+      {"absent.conf", 0, "absent.conf"},
+      {"to-mine", 0, "mine.conf"},
+      {"to-to-mine", 0, "mine.conf"},
+      {"to-absent", 0, "absent.conf"},
+      {"loop", ELOOP, ""},
+      {"no-folder/x.conf", 0, "no-folder/x.conf"},
+  };
+  for (const Case& c : cases) {
+    std::string target;
+    EXPECT_EQ(WriteRefused((folder / c.path).string(), &target), c.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(target, (folder / c.target).string()) << c.path;
+    }
+  }
+  std::string bytes;
+  EXPECT_EQ(ReadRegularFile((folder / "to-to-mine").string(), bytes), 0);
+  EXPECT_EQ(bytes, "a");
+  EXPECT_EQ(ReadRegularFile((folder / "to-absent").string(), bytes), ENOENT);
+}
+
+TEST_F(PosixSaveTest, LinkToAnotherUsersFileIsNotFollowedForWriting) {
+  ROOT_OR_SKIP();
+  WriteFile(folder / "theirs.conf", "a");
+  ASSERT_EQ(::chown((folder / "theirs.conf").c_str(), kOther, kOther), 0);
+  fs::create_symlink("theirs.conf", folder / "to-theirs");
+  EXPECT_EQ(WriteRefused((folder / "to-theirs").string()), EACCES);
+  // Named directly it is the user's choice (root editing a file of another user's).
+  EXPECT_EQ(WriteRefused((folder / "theirs.conf").string()), 0);
+}
 
 // A load refuses a pipe too, before opening it for reading would block.
 TEST_F(PosixSaveTest, PipeIsRefusedOnLoadWithoutWaiting) {

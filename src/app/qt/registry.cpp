@@ -3,17 +3,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
+#include <QMap>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
 
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#endif
+
 #include "core/base/services.h"
+#include "core/file/fileaccess.h"
+#include "core/file/safefile.h"
 
 namespace brivo {
 
 namespace {
 
+#ifndef Q_OS_WIN
 // On the desktop the key is a small text file whose lines keep each value's type the way
 // a .reg file does: name=dword:0000000c for numbers, name="text" for strings. A plain INI
 // file would read every number back as a string.
@@ -62,70 +76,23 @@ struct Unreadable {
   QString text;
 };
 
+#endif
+
 }  // namespace
 }  // namespace brivo
 
+#ifndef Q_OS_WIN
 Q_DECLARE_METATYPE(brivo::Unreadable)
+#endif
 
 namespace brivo {
 namespace {
 
-bool ReadTyped(QIODevice& device, QSettings::SettingsMap& map) {
-  const QString all = QString::fromUtf8(device.readAll());
-  const auto lines = QStringView(all).split(u'\n');
-  for (QStringView line : lines) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    if (line.trimmed().isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
-      continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    const QString name = line.left(eq).toString();
-    const QStringView value = line.mid(eq + 1);
-    QString text;
-    if (value.startsWith(QLatin1String("dword:")) && value.size() == 14) {
-      bool ok = false;
-      const uint n = value.mid(6).toUInt(&ok, 16);
-      if (ok) {
-        map.insert(name, QVariant::fromValue<uint>(n));
-        continue;
-      }
-    } else if (Unescape(value, text)) {
-      map.insert(name, text);
-      continue;
-    }
-    map.insert(name, QVariant::fromValue(Unreadable{value.toString()}));
-  }
-  return true;
-}
-
-bool WriteTyped(QIODevice& device, const QSettings::SettingsMap& map) {
-  QString out;
-  for (auto it = map.cbegin(); it != map.cend(); ++it) {
-    out += it.key();
-    out += u'=';
-    const QVariant& v = it.value();
-    if (v.metaType() == QMetaType::fromType<Unreadable>())
-      out += v.value<Unreadable>().text;
-    else if (v.metaType() == QMetaType::fromType<uint>())
-      out += QStringLiteral("dword:%1").arg(v.toUInt(), 8, 16, QLatin1Char('0'));
-    else
-      out += u'"' + Escape(v.toString()) + u'"';
-    out += u'\n';
-  }
-  return device.write(out.toUtf8()) >= 0;
-}
-
-QSettings::Format SettingsFormat() {
 #ifdef Q_OS_WIN
-  return QSettings::NativeFormat;
-#else
-  static const QSettings::Format format = QSettings::registerFormat("conf", ReadTyped, WriteTyped);
-  return format;
-#endif
-}
 
+// The registry key itself, through Qt's settings store.
 std::unique_ptr<QSettings> OpenSettings() {
-  return std::make_unique<QSettings>(SettingsFormat(), QSettings::UserScope, "ovanta", "Brivo");
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "ovanta", "Brivo");
 }
 
 // The key held open between regOpen/regCreate and regClose.
@@ -141,12 +108,8 @@ QSettings& Key() {
 }
 
 bool KeyExists() {
-#ifdef Q_OS_WIN
   QSettings parent("HKEY_CURRENT_USER\\Software\\ovanta", QSettings::NativeFormat);
   return parent.childGroups().contains("Brivo");
-#else
-  return QFileInfo::exists(OpenSettings()->fileName());
-#endif
 }
 
 }  // namespace
@@ -155,8 +118,13 @@ QString RegistryLocation() { return OpenSettings()->fileName(); }
 
 void SetRegistryFolder(const QString& folder) {
   OpenKey().reset();
-  QSettings::setPath(SettingsFormat(), QSettings::UserScope, folder);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
+
+void HoldRegistryWrites() {}
+void ReleaseRegistryWrites() {}
+void OnRegistryNotice(std::function<void(const QString&)>) {}
+QString DocumentsLocation() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 void InstallRegistryHooks() {
   services.regOpen = [] {
@@ -167,15 +135,6 @@ void InstallRegistryHooks() {
   };
   services.regCreate = [] {
     OpenKey().reset();
-#ifndef Q_OS_WIN
-    const QString path = OpenSettings()->fileName();
-    if (!QFileInfo::exists(path)) {
-      if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-      QFile f(path);
-      if (!f.open(QIODevice::WriteOnly)) return false;
-      f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-#endif
     Key();
     return true;
   };
@@ -207,20 +166,290 @@ void InstallRegistryHooks() {
   services.regDeleteKey = [] {
     OpenKey().reset();
     if (!KeyExists()) return false;
-#ifdef Q_OS_WIN
     QSettings parent("HKEY_CURRENT_USER\\Software\\ovanta", QSettings::NativeFormat);
     parent.remove("Brivo");
     parent.sync();
     return parent.status() == QSettings::NoError;
-#else
-    auto s = OpenSettings();
-    s->clear();
-    s->sync();
-    const QString path = s->fileName();
-    s.reset();
-    return QFile::remove(path);
-#endif
   };
 }
+
+#else
+
+using Values = QMap<QString, QVariant>;
+
+Values ReadTyped(const std::string& bytes) {
+  Values map;
+  const QString all = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const auto lines = QStringView(all).split(u'\n');
+  for (QStringView line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.trimmed().isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
+      continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    const QString name = line.left(eq).toString();
+    const QStringView value = line.mid(eq + 1);
+    QString text;
+    if (value.startsWith(QLatin1String("dword:")) && value.size() == 14) {
+      bool ok = false;
+      const uint n = value.mid(6).toUInt(&ok, 16);
+      if (ok) {
+        map.insert(name, QVariant::fromValue<uint>(n));
+        continue;
+      }
+    } else if (Unescape(value, text)) {
+      map.insert(name, text);
+      continue;
+    }
+    map.insert(name, QVariant::fromValue(Unreadable{value.toString()}));
+  }
+  return map;
+}
+
+QByteArray WriteTyped(const Values& map) {
+  QString out;
+  for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    out += it.key();
+    out += u'=';
+    const QVariant& v = it.value();
+    if (v.metaType() == QMetaType::fromType<Unreadable>())
+      out += v.value<Unreadable>().text;
+    else if (v.metaType() == QMetaType::fromType<uint>())
+      out += QStringLiteral("dword:%1").arg(v.toUInt(), 8, 16, QLatin1Char('0'));
+    else
+      out += u'"' + Escape(v.toString()) + u'"';
+    out += u'\n';
+  }
+  return out.toUtf8();
+}
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+  if (a.metaType() != b.metaType()) return false;
+  if (a.metaType() == QMetaType::fromType<uint>()) return a.toUInt() == b.toUInt();
+  if (a.metaType() == QMetaType::fromType<QString>()) return a.toString() == b.toString();
+  return false;
+}
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The key as the window knows it. The files are read (never waiting on a pipe or a device,
+// only regular ones) where Qt's settings store finds them, and written by the file layer's
+// replacement, only where the rule for Brivo's own files allows: never through a link onto
+// a device, a pipe or another user's file. Refused, the settings live on for the session.
+struct Store {
+  QString folder;                 // the user's settings folder set for tests; empty: Qt's
+  Values user;                    // the user's file as known, with the changes not yet written
+  std::vector<Values> fallbacks;  // the organisation's and the system's files, in order
+  Values pending;                 // set since the last write
+  bool exists = false;            // the key: the user's file, or one created this session
+  bool created = false;           // created this session and not written yet
+  int refused = 0;                // why the user's file may not be written, for the session
+  bool told = false;              // the notice is given once a session
+  int holds = 0;                  // while above 0, writes wait
+  std::function<void(const QString&)> tell;
+  QString untold;  // a notice given before anyone listened
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+QStringList Files(const Store& s) {
+  const QString user =
+      (s.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          : s.folder) +
+      u'/';
+  QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+  if (!dirs.isEmpty()) dirs.removeFirst();  // the user's folder
+  QStringList files = {user + QLatin1String("ovanta/Brivo.conf"), user + QLatin1String("ovanta.conf")};
+  for (const QString& d : dirs) files << d + QLatin1String("/ovanta/Brivo.conf");
+  for (const QString& d : dirs) files << d + QLatin1String("/ovanta.conf");
+  for (QString& f : files) f = QFileInfo(f).absoluteFilePath();
+  return files;
+}
+
+QString UserFile(const Store& s) { return Files(s).front(); }
+
+void Tell(Store& s, const QString& path, int error, bool refusal) {
+  if (s.told) return;
+  s.told = true;
+  QString why;
+  if (refusal && error == EISDIR)
+    why = QStringLiteral("a folder");
+  else if (refusal && error == EINVAL)
+    why = QStringLiteral("not a regular file");
+  else if (refusal && error == EACCES)
+    why = QStringLiteral("a link to what another user owns");
+  else
+    why = QString::fromLocal8Bit(std::strerror(error));
+  // The reason first: the bar may cut a long path.
+  const QString text = QStringLiteral("Settings not saved (%1): %2").arg(why, path);
+  if (s.tell)
+    s.tell(text);
+  else
+    s.untold = text;
+}
+
+// Reads the key's files again; the changes not yet written stay over them. A user's file
+// that may not be written is not read again either: the session's copy holds.
+void Load(Store& s) {
+  const QStringList files = Files(s);
+  std::string bytes;
+  if (s.refused == 0) {
+    const int error = ReadRegularFile(Local(files.front()), bytes);
+    s.exists = s.created || (error != ENOENT && error != ELOOP);
+    s.user = ReadTyped(bytes);
+    for (auto it = s.pending.cbegin(); it != s.pending.cend(); ++it) s.user.insert(it.key(), it.value());
+  }
+  s.fallbacks.clear();
+  for (qsizetype i = 1; i < files.size(); ++i) {
+    ReadRegularFile(Local(files[i]), bytes);
+    s.fallbacks.push_back(ReadTyped(bytes));
+  }
+}
+
+// Creates an empty file only its owner may read, so that the settings never are readable
+// by others, not even for a moment.
+bool CreatePrivate(const std::string& target, int& error) {
+  const QString folder = QFileInfo(QFile::decodeName(target.c_str())).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    error = ENOENT;
+    return false;
+  }
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != EEXIST) {
+    error = errno;
+    return false;
+  }
+  if (fd >= 0) ::close(fd);
+  return true;
+}
+
+// Writes the changes onto what the user's file holds now (another program's changes kept).
+void Flush(Store& s) {
+  if (s.holds > 0 || (s.pending.isEmpty() && !s.created)) return;
+  const QString path = UserFile(s);
+  std::string target;
+  if (s.refused == 0) s.refused = WriteRefused(Local(path), &target);
+  if (s.refused != 0) return Tell(s, path, s.refused, true);
+  std::string bytes;
+  const int error = ReadRegularFile(target, bytes);
+  if (error != 0 && error != ENOENT) return Tell(s, path, error, false);
+  Values out = ReadTyped(bytes);
+  for (auto it = s.pending.cbegin(); it != s.pending.cend(); ++it) out.insert(it.key(), it.value());
+  int created = 0;
+  if (error == ENOENT && !CreatePrivate(target, created)) return Tell(s, path, created, false);
+  const QByteArray text = WriteTyped(out);
+  SafeFile f;
+  if (!OpenSafeFile(f, target) || !WriteSafeFile(f, std::string_view(text.constData(), text.size())) ||
+      !CommitSafeFile(f))
+    return Tell(s, path, f.error, false);
+  s.user = out;
+  s.pending.clear();
+  s.created = false;
+}
+
+void Set(const QString& name, const QVariant& value) {
+  Store& s = TheStore();
+  const auto it = s.user.constFind(name);
+  if (it != s.user.cend() && SameValue(*it, value) && !s.pending.contains(name)) return;
+  s.user.insert(name, value);
+  s.pending.insert(name, value);
+}
+
+QString Name(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+}  // namespace
+
+QString RegistryLocation() { return UserFile(TheStore()); }
+
+void SetRegistryFolder(const QString& folder) {
+  Store& s = TheStore();
+  auto tell = std::move(s.tell);
+  s = Store{};
+  s.folder = folder;
+  s.tell = std::move(tell);
+}
+
+void HoldRegistryWrites() { ++TheStore().holds; }
+
+void ReleaseRegistryWrites() {
+  Store& s = TheStore();
+  if (s.holds > 0 && --s.holds == 0) Flush(s);
+}
+
+void OnRegistryNotice(std::function<void(const QString&)> tell) {
+  Store& s = TheStore();
+  s.tell = std::move(tell);
+  if (s.tell && !s.untold.isEmpty()) s.tell(std::exchange(s.untold, QString()));
+}
+
+QString DocumentsLocation() {
+  // Qt reads this file by opening it, which waits forever on a pipe.
+  const QString dirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QLatin1String("/user-dirs.dirs");
+  std::string bytes;
+  if (ReadRegularFile(Local(dirs), bytes) == EINVAL) return QDir::homePath() + QLatin1String("/Documents");
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void InstallRegistryHooks() {
+  services.regOpen = [] {
+    Store& s = TheStore();
+    Load(s);
+    return s.exists;
+  };
+  services.regCreate = [] {
+    Store& s = TheStore();
+    Load(s);
+    if (!s.exists) s.exists = s.created = true;
+    return true;
+  };
+  services.regQuery = [](std::string_view name) {
+    const Store& s = TheStore();
+    const QString key = Name(name);
+    QVariant v = s.user.value(key);
+    if (!s.user.contains(key))
+      for (const Values& f : s.fallbacks)
+        if (f.contains(key)) {
+          v = f.value(key);
+          break;
+        }
+    RegValue r;
+    if (v.metaType() == QMetaType::fromType<uint>()) {
+      r.kind = RegValue::Kind::Number;
+      r.number = v.toUInt();
+    } else if (v.metaType() == QMetaType::fromType<QString>()) {
+      r.kind = RegValue::Kind::String;
+      r.text = v.toString().toStdString();
+    }
+    return r;
+  };
+  services.regSetNumber = [](std::string_view name, std::uint32_t value) {
+    Set(Name(name), QVariant::fromValue<uint>(value));
+  };
+  services.regSetString = [](std::string_view name, std::string_view value) {
+    Set(Name(name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+  };
+  services.regClose = [] { Flush(TheStore()); };
+  services.regDeleteKey = [] {
+    Store& s = TheStore();
+    Load(s);
+    if (!s.exists) return false;
+    const int refused = s.refused;
+    s.user.clear();
+    s.pending.clear();
+    s.exists = s.created = false;
+    // A file that may not be written stays as it is; the key is gone for the session.
+    if (refused != 0) return true;
+    const QString path = UserFile(s);
+    return QFile::remove(path) || (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
+  };
+}
+
+#endif
 
 }  // namespace brivo

@@ -1,8 +1,11 @@
-// The settings key on QSettings("ovanta", "Brivo"): on Windows the registry key
-// HKEY_CURRENT_USER\Software\ovanta\Brivo, elsewhere ~/.config/ovanta/Brivo.conf. QtCore only.
+// The settings key: on Windows the registry key HKEY_CURRENT_USER\Software\ovanta\Brivo
+// (Qt's settings store), elsewhere the file ~/.config/ovanta/Brivo.conf with the fallback
+// files Qt's settings store reads behind it. QtCore only.
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 namespace brivo {
 
@@ -13,7 +16,22 @@ void InstallRegistryHooks();
 // The file (or registry path) the settings live in.
 QString RegistryLocation();
 
-// Moves the user-scope settings folder (the one that holds ovanta/Brivo.conf); for tests.
+// Moves the user-scope settings folder (the one that holds ovanta/Brivo.conf) and forgets
+// the key's state in memory; for tests.
 void SetRegistryFolder(const QString& folder);
+
+// While held (the window's start, up to its first paint), the key's changes wait in
+// memory; the last release writes them, once.
+void HoldRegistryWrites();
+void ReleaseRegistryWrites();
+
+// Called, once a session, with why the settings cannot be saved (the file is a device, a
+// pipe, a folder, a link onto another user's file, or a write failed); a notice given
+// before is passed on at once.
+void OnRegistryNotice(std::function<void(const QString&)> tell);
+
+// Qt's Documents location, without reading a user-dirs.dirs that is no regular file (Qt
+// would wait on a pipe there): then ~/Documents, as Qt takes it when the file names none.
+QString DocumentsLocation();
 
 }  // namespace brivo

@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "core/file/safefile.h"
 
 namespace brivo {
 
@@ -80,7 +83,15 @@ QString InstanceFolder() {
 bool ClaimInstance(SingleInstance& instance) {
   const QString name = SocketName();
   if (name.isEmpty()) return true;  // no safe place to meet: run unguarded
-  instance.lock = std::make_unique<QLockFile>(name + QLatin1String(".lock"));
+  const QString lockPath = name + QLatin1String(".lock");
+  // Qt's lock reads a lock file it finds, and would wait forever on a pipe there.
+  if (const int refused = WriteRefused(QFile::encodeName(lockPath).toStdString())) {
+    std::fprintf(
+        stderr, "brivo: the lock '%s' is no regular file of this user's (%s); this window runs on its own.\n",
+        QFile::encodeName(lockPath).constData(), std::strerror(refused));
+    return true;
+  }
+  instance.lock = std::make_unique<QLockFile>(lockPath);
   instance.lock->setStaleLockTime(0);  // stale only when its process is gone
   if (!instance.lock->tryLock(0)) {
     instance.lock.reset();

@@ -3,6 +3,7 @@
 #include "core/file/fileaccess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,27 @@ void LogInput::Reset() {
   error = 0;
   identity = {};
   outcome = Outcome::Failed;
+}
+
+int ReadRegularFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  LogInput in;
+  OpenLogInput(in, path);
+  switch (in.outcome) {
+    case LogInput::Outcome::Opened: break;
+    case LogInput::Outcome::Missing: return ENOENT;
+    case LogInput::Outcome::NotRegular: return EINVAL;
+    case LogInput::Outcome::Failed: return in.error != 0 ? in.error : EIO;
+  }
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in.file)) > 0) bytes.append(buffer, n);
+  if (std::ferror(in.file)) {
+    const int e = errno != 0 ? errno : EIO;
+    bytes.clear();
+    return e;
+  }
+  return 0;
 }
 
 LogLock::~LogLock() { UnlockLog(*this); }

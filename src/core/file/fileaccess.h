@@ -45,6 +45,12 @@ struct LogInput {
 // device, and keeps it only when it is a regular file.
 void OpenLogInput(LogInput& in, const std::string& path);
 
+// The whole of a small file Brivo keeps or reads besides the log (settings, the user's
+// folders), opened as OpenLogInput opens a log: nothing blocks on a pipe or a device, and
+// only a regular file is read. 0 with bytes, or ENOENT (missing), EINVAL (there but not a
+// regular file) or the error of the read; bytes is then empty.
+int ReadRegularFile(const std::string& path, std::string& bytes);
+
 // Called before a log is read, so tests can make the read fail with an error number (as a
 // failing disk does); returns 0 to read. Empty in the program.
 inline std::function<int(const std::string& path)> logReadFault;

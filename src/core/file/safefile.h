@@ -34,6 +34,16 @@ struct SafeFile {
 // No such rule on Windows.
 bool ResolveLogPath(const std::string& path, std::string& target, int& error);
 
+// The rule for every file Brivo keeps besides the log (settings, state, locks, an export's
+// output): 0 when path may be written, that is when after its links (followed as
+// ResolveLogPath follows them) it names a regular file or nothing yet; else the error:
+// EISDIR (ERROR_DIRECTORY) a folder, EINVAL (ERROR_INVALID_PARAMETER) any other file that is
+// not a regular one (a device, a pipe, a socket), EACCES a link that ends at a file another
+// user owns (it is not followed for writing, root's links included), or the error of
+// resolving the links. target (when given) is the file a write replaces. Nothing is opened,
+// so nothing blocks. No owner rule on Windows.
+int WriteRefused(const std::string& path, std::string* target = nullptr);
+
 // A fresh hidden name in the folder of target, of the form the clean-up of dead temporary
 // files of target recognises: for a file that is made beside target and then renamed.
 std::string TempNameBeside(const std::string& target);

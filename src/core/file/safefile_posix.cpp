@@ -201,6 +201,19 @@ int CopyAcl(int from, int to, const std::string& temp) {
 
 }  // namespace
 
+int WriteRefused(const std::string& path, std::string* target) {
+  SafeFile f;
+  if (!ResolveLinks(f, path)) return f.error;
+  if (target) *target = f.target;
+  struct stat st;
+  if (::lstat(f.target.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  if (!S_ISREG(st.st_mode)) return NotRegular(st.st_mode);
+  // Through a link, only onto a file of our own: a link to another user's file would make
+  // us write what is theirs (as root, anyone's).
+  if (f.target != path && st.st_uid != ::geteuid()) return EACCES;
+  return 0;
+}
+
 bool OpenSafeFile(SafeFile& f, const std::string& path) {
   DiscardSafeFile(f);
   f.error = 0;

@@ -123,6 +123,13 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN
 
 }  // namespace
 
+int WriteRefused(const std::string& path, std::string* target) {
+  SafeFile f;
+  if (!ResolveLinks(f, path)) return f.error;
+  if (target) *target = f.target;
+  return NotRegular(Wide(f.target));
+}
+
 bool OpenSafeFile(SafeFile& f, const std::string& path) {
   DiscardSafeFile(f);
   f.error = 0;
