@@ -11,6 +11,7 @@
 
 #include "core/base/calendar.h"
 #include "core/base/text.h"
+#include "core/base/unicode.h"
 #include "core/rules/celltext.h"
 #include "core/rules/rowcolours.h"
 
@@ -78,22 +79,6 @@ char32_t Decode(std::string_view s, std::size_t& i, bool& valid) {
   valid = u.complete;
   i += valid ? u.length : 1;
   return u.code;
-}
-
-bool IsWide(char32_t c) {
-  static constexpr std::pair<char32_t, char32_t> kWide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
-      {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
-      {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-  };
-  for (const auto& [lo, hi] : kWide)
-    if (c >= lo && c <= hi) return true;
-  return false;
-}
-
-bool IsCombining(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F);
 }
 
 // The text with C0, DEL and C1 control characters replaced by '?', so that a stray CR or an
@@ -236,12 +221,14 @@ std::string PrintableText(std::string_view text) { return Printable(text); }
 int DisplayWidth(std::string_view text) {
   int width = 0;
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII: a column each
+      ++width;
+      ++i;
+      continue;
+    }
     bool valid = true;
     const char32_t c = Decode(text, i, valid);
-    if (!valid)
-      width += 1;
-    else if (!IsCombining(c))
-      width += IsWide(c) ? 2 : 1;
+    width += valid ? CharColumns(c) : 1;
   }
   return width;
 }
