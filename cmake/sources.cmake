@@ -100,6 +100,8 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
   src/cli/commands.cpp
+  src/cli/dates.cpp
+  src/cli/entries.cpp
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp

@@ -12,10 +12,10 @@ namespace brivo {
 namespace {
 
 TEST(UnicodeData, LowersLettersOfEveryScript) {
-  EXPECT_EQ(LowerCaseUtf8("ⰀⰁ"), "ⰰⰱ");          // Glagolitic
-  EXPECT_EQ(LowerCaseUtf8("𐐀𐐁"), "𐐨𐐩");          // Deseret, four bytes each
-  EXPECT_EQ(LowerCaseUtf8("ᏣᎳᎩ"), "ꮳꮃꭹ");          // Cherokee, to small letters of another block
-  EXPECT_EQ(LowerCaseUtf8("ႠႡ ᲐᲑ"), "ⴀⴁ აბ");    // Georgian, both capital blocks
+  EXPECT_EQ(LowerCaseUtf8("ⰀⰁ"), "ⰰⰱ");                // Glagolitic
+  EXPECT_EQ(LowerCaseUtf8("𐐀𐐁"), "𐐨𐐩");                // Deseret, four bytes each
+  EXPECT_EQ(LowerCaseUtf8("ᏣᎳᎩ"), "ꮳꮃꭹ");        // Cherokee, to small letters of another block
+  EXPECT_EQ(LowerCaseUtf8("ႠႡ ᲐᲑ"), "ⴀⴁ აბ");  // Georgian, both capital blocks
   EXPECT_EQ(LowerCaseUtf8("ÀÉ ΣΩ ЖЯ ԱԲ ȺK"), "àé σω жя աբ ⱥk");
 }
 
