@@ -127,13 +127,15 @@ class SubcommandOptions : public CommandOptions {
   void Flag(const char* name, const char* help, std::function<void()> set) override {
     app_->add_flag_callback(name, std::move(set), help);
   }
-  void Word(const char* name, const char* help, std::string& into, bool required) override {
+  void Word(const char* name, const char* help, std::string& into, bool required,
+            const char* unless) override {
     CLI::Option* word = app_->add_option(name, into, help)->type_name("");
     if (!required) return;
     // Shown as required in the help; the check below says what is missing in our words.
     word->description(std::string(help) + " (required)");
-    checks_.push_back([app = app_, word = std::string(name)] {
-      if (app->count(word) == 0) Refuse(app->get_name() + " needs a " + word);
+    checks_.push_back([app = app_, word = std::string(name), unless = std::string(unless ? unless : "")] {
+      if (app->count(word) == 0 && (unless.empty() || app->count(unless) == 0))
+        Refuse(app->get_name() + " needs a " + word);
     });
   }
   void OneOf(std::vector<std::string> names) override {

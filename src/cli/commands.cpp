@@ -187,12 +187,12 @@ int RunFriendlyAdd(Session& s, const CliOptions& o) {
 }
 
 // Whether the word of add is a TAB-separated line (today's `add LINE`, `add -- LINE`).
-bool IsLine(const AddArgs& a) { return a.line || a.word.find('\t') != std::string::npos; }
+bool IsLine(const AddArgs& a) { return a.line || a.word.empty() || a.word.find('\t') != std::string::npos; }
 
 int PrepareAdd(CliOptions& o) {
   AddArgs& a = o.add;
-  const bool line = IsLine(a);
-  if (a.word.empty() && !a.line) return Fail("add needs a SUBJECT, a LINE (--line) or - for lines on stdin");
+  // An empty word is a line with nothing in it, refused as such.
+  const bool line = IsLine(a) || a.word.empty();
   if ((line || a.word == "-") && (!a.tags.empty() || a.number || a.date || a.time))
     return Fail("--tag, --num, --date and --time are for add SUBJECT, not for a line");
   if (a.word == "-" && !a.line) {
@@ -258,7 +258,7 @@ void AddOptions(CommandOptions& c, CliOptions& o) {
   c.Word("SUBJECT",
          "the entry's subject; a TAB-separated LINE (date, subject, number, tags), or - for such "
          "lines on stdin",
-         a.word, false);
+         a.word, true, "--line");
   c.Value("--line", "LINE", "the entry as a TAB-separated line: date (and time), subject, number, tags",
           [&a](const std::string& v) {
             a.line = v;
@@ -481,18 +481,18 @@ const std::vector<CommandRow>& Commands() {
        [](CommandOptions& c, CliOptions& o) { c.Word("NAME", "the tag's name, as written", o.tagName); },
        RunTag},
       {"filter", "filter [OPTIONS]", "the entries that pass the filter", FilterOptions, RunFilter},
-      {"add", "add SUBJECT [--tag T]... [--num N] [--date D] [--time T] | --line LINE | -",
-       "add one entry (or the TAB-separated lines on stdin) and save the log", AddOptions, RunAdd, true,
-       PrepareAdd},
-      {"entries", "entries [OPTIONS]",
-       "every entry as stored, for other programs (--format csv, tsv, json or jsonl); the filter's options "
-       "narrow it",
+      {"add", "add SUBJECT [OPTIONS]",
+       "add one entry (--line LINE: a TAB-separated line; -: such lines on stdin) and save the log",
+       AddOptions, RunAdd, true, PrepareAdd},
+      {"entries", "entries [FILTER]",
+       "every entry as stored, for other programs (--format csv, tsv, json or jsonl), narrowed as filter "
+       "narrows",
        FilterOptions, RunEntries},
-      {"import", "import [FILE|-] [--map F=C,...] [--dry-run] [--skip-bad]",
+      {"import", "import [FILE|-]",
        "add the entries of a csv, tsv, json or jsonl file (as entries writes them) in one save",
        ImportOptions, RunImport, true, PrepareImport},
-      {"report", "report [--tag T] [--by week|month|year]",
-       "per period and tag: the count, sum and mean of the numbers", ReportOptions, RunReport},
+      {"report", "report [--by P]", "per period and tag: the count, sum and mean of the numbers",
+       ReportOptions, RunReport},
       {"ics", "ics", "the Next view's predicted dates as an iCalendar file", nullptr, RunIcs},
       {"stats", "stats [TAG]",
        "per tag (or for TAG): entries, first and last date, mean, median and quartiles of the "

@@ -35,8 +35,10 @@ class CommandOptions {
   virtual void Value(const char* name, const char* valueName, const char* help, Take take) = 0;
   // An option without a value.
   virtual void Flag(const char* name, const char* help, std::function<void()> set) = 0;
-  // The command's word ("NAME"); missing while required, it is a usage error.
-  virtual void Word(const char* name, const char* help, std::string& into, bool required = true) = 0;
+  // The command's word ("NAME"); missing while required (and the option `unless` is not
+  // given, when there is one), it is a usage error.
+  virtual void Word(const char* name, const char* help, std::string& into, bool required = true,
+                    const char* unless = nullptr) = 0;
   // Gives a usage error when more than one of these options is given.
   virtual void OneOf(std::vector<std::string> names) = 0;
 };

@@ -323,7 +323,8 @@ bool ParseDate(std::string_view text, const std::string& form, int& key, int& ti
   const auto b = a == std::string_view::npos ? a : text.find(sep, a + 1);
   int first = 0, second = 0, year = 0;
   if (b == std::string_view::npos || !Digits(text.substr(0, a), first) ||
-      !Digits(text.substr(a + 1, b - a - 1), second) || !Digits(text.substr(b + 1), year) || b + 5 != text.size())
+      !Digits(text.substr(a + 1, b - a - 1), second) || !Digits(text.substr(b + 1), year) ||
+      b + 5 != text.size())
     return false;
   const int day = sep == '.' ? first : second, month = sep == '.' ? second : first;
   if (IsBadDate(year, month, day)) return false;

@@ -51,12 +51,16 @@ void InstallCliHooks(const CliOptions& o) {
   InstallSettingsReader();
 }
 
-// A log that comes through a pipe ("-" is stdin): read once, whole, by the commands that
-// only read.
+// A log that comes through a pipe of this process ("-" and /dev/stdin, /dev/fd/N as a
+// shell's <(...) names one): read once, whole, by the commands that only read. A named pipe
+// elsewhere is still refused unread, as nothing may ever write it.
 bool IsPipe(const std::string& path) {
   if (path == "-") return true;
+  if (path != "/dev/stdin" && !path.starts_with("/dev/fd/") && !path.starts_with("/proc/self/fd/"))
+    return false;
   std::error_code ec;
-  return std::filesystem::status(path, ec).type() == std::filesystem::file_type::fifo;
+  const auto type = std::filesystem::status(path, ec).type();
+  return type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::regular;
 }
 
 bool LoadFromPipe(Session& s, const std::string& path) {
@@ -88,7 +92,7 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
   if (add) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec) || path.ends_with('/')) {
-      Fail("'" + path + "' is a folder, not a log file");
+      Report(Result::NotRegular(path));  // before the lock, which would be a file in it
       return false;
     }
     if (defaultFile) {

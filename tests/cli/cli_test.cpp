@@ -143,6 +143,13 @@ const std::string kList =
     "[30m]11:30\t7\tRun\t5\n"
     "\t\t-Next-\t\n";
 
+const std::string kSportView =
+    "Date\t7\t[sport]:3\t8\n"
+    "[14]06/05Wed\t-\tSwim\t0\n"
+    "[7]06/12Wed\t7\tRun\t3\n"
+    "[30m]11:30\t7\tRun\t5\n"
+    "[-7]06/26Wed\t7\t-Next-\t4\n";
+
 const std::string kEmptyFilter =
     "Date\tIval\t[-Filter-]:0\t0\n"
     "\t-\t-Next-\t0\n";
@@ -233,7 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "[30]05/20Mon\t182\tDentist\t120\n"
                 "[-152]11/18Mon\t182\t-Next-\t100\n"},
         // A tag name in another letter case tests the subject instead, as the dialog does.
-        TsvCase{"FilterTagInOtherCase", {"filter", "--tag", "SPORT"}, kEmptyFilter},
+        // A tag is the same tag whatever its letter case, in every command that names one.
+        TsvCase{"FilterTagInOtherCase", {"filter", "--tag", "SPORT"}, kSportView},
+        TsvCase{"TagInOtherCase", {"tag", "Sport"}, kSportView},
+        TsvCase{"StatsOfTagInOtherCase",
+                {"stats", "SPORT"},
+                "Tag\tCount\tFirst\tLast\tMean\tMedian\tQ1\tQ3\tNext\tDueFrom\tDueTo\tTotal\tNumMean\n"
+                "sport\t3\t2024-06-05\t2024-06-19\t7.0\t7.0\t-\t-\t2024-06-26\t-\t-\t8\t4.0\n"},
         // Both date bounds exclude their own day.
         TsvCase{"FilterDatesExclusive",
                 {"filter", "--after", "2024-06-05", "--before", "2024-06-19"},
@@ -294,8 +307,15 @@ TEST_P(ExitStatus, TellsWhatWentWrong) {
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_NE(r.err.find(GetParam().errHas), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
-  if (GetParam().status == 2) {
+  // A usage error shows the usage, but a wrong --set says only what is wrong with it.
+  // (A --set without NAME=VALUE is a malformed line, shown with the usage.)
+  const bool set = !GetParam().args.empty() && GetParam().args[0] == "--set" &&
+                   GetParam().errHas.find("NAME=VALUE") == std::string::npos;
+  if (GetParam().status == 2 && !set) {
     EXPECT_NE(r.err.find("usage: brivo-cli"), std::string::npos);
+  }
+  if (set) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }
 
@@ -310,13 +330,15 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"BadNumber", {"due", "--within", "3x"}, 2, "whole number"},
         StatusCase{"BadDate", {"filter", "--after", "2024-02-30"}, 2, "YYYY-MM-DD"},
         StatusCase{"BadNow", {"--now", "2024-06-19 12:00", "list"}, 2, "--now"},
-        StatusCase{
-            "BadFormat", {"--format", "xml", "list"}, 2, "--format takes table, tsv, json or csv, not 'xml'"},
+        StatusCase{"BadFormat",
+                   {"--format", "xml", "list"},
+                   2,
+                   "--format takes table, tsv, json, jsonl or csv, not 'xml'"},
         StatusCase{"BadColour", {"--colour=grey", "list"}, 2, "--color takes auto, always or never"},
         StatusCase{"EmptyFile", {"--file=", "list"}, 2, "--file needs a path"},
         StatusCase{"SetWithoutName", {"--set", "=1", "list"}, 2, "--set takes NAME=VALUE"},
         StatusCase{"SubjectAndUntagged", {"filter", "--subject", "a", "--untagged"}, 2, "only one"},
-        StatusCase{"AddWithoutLine", {"add"}, 2, "add needs a LINE"},
+        StatusCase{"AddWithoutLine", {"add"}, 2, "add needs a SUBJECT"},
         StatusCase{"TagNamingACommand", {"tag", "next"}, 1, "no tag is named 'next'"},
         StatusCase{"SecondCommand", {"list", "next"}, 2, "unexpected argument 'next'"},
         StatusCase{"TwoTests", {"filter", "--untagged", "--tag", "x"}, 2, "only one"},
@@ -340,9 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "--set CrEndTx takes a colour from 0x000000 to 0xFFFFFF, not '0x1000000'"},
         StatusCase{"ChartWithoutTag", {"chart"}, 2, "TAG"},
         StatusCase{"StatsOfTwoTags", {"stats", "sport", "spa"}, 2, "unexpected argument 'spa'"},
-        StatusCase{"StatsOfUnknownTag", {"stats", "Sport"}, 1, "no tag is named 'Sport'"},
+        StatusCase{"StatsOfUnknownTag", {"stats", "Golf"}, 1, "no tag is named 'Golf'"},
         StatusCase{"ChartOfUnknownTag", {"chart", "golf"}, 1, "no tag is named 'golf'"},
-        StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
+        StatusCase{"UnknownTag", {"tag", "Golf"}, 1, "no tag is named 'Golf'"},
         StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -16,9 +16,13 @@ int CharColumns(char32_t c) {
   const int width = utf8proc_charwidth(code);
   if (width != 0) return width;
   // A spacing mark (a Devanagari vowel sign) takes its column in terminals, as the C
-  // library's wcwidth says; a control character is shown as one '?'.
+  // library's wcwidth says; a control character is shown as one '?', and a surrogate's
+  // bytes (ill-formed) as one replacement character.
   const utf8proc_category_t category = utf8proc_category(code);
-  return category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_CC ? 1 : 0;
+  return category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_CC ||
+                 category == UTF8PROC_CATEGORY_CS
+             ? 1
+             : 0;
 }
 
 }  // namespace brivo
