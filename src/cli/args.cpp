@@ -117,12 +117,25 @@ class SubcommandOptions : public CommandOptions {
  public:
   explicit SubcommandOptions(CLI::App& app) : app_(&app) {}
 
-  void Value(const char* name, const char* valueName, const char* help, Take take) override {
+  void Value(const char* name, const char* valueName, const char* help, Take take, bool repeat) override {
     const std::string option = name;
     auto check = [option, take](const std::string& v) {
       if (const std::string why = take(v); !why.empty()) Refuse(option + " takes " + why + Not(v));
     };
-    app_->add_option_function<std::string>(option, check, help)->type_name(valueName);
+    if (!repeat) {
+      app_->add_option_function<std::string>(option, check, help)->type_name(valueName);
+      return;
+    }
+    app_->add_option_function<std::vector<std::string>>(
+            option,
+            [check](const std::vector<std::string>& all) {
+              for (const std::string& v : all) check(v);
+            },
+            help)
+        ->type_name(valueName)
+        ->allow_extra_args(false)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
   void Flag(const char* name, const char* help, std::function<void()> set) override {
     app_->add_flag_callback(name, std::move(set), help);
@@ -131,8 +144,13 @@ class SubcommandOptions : public CommandOptions {
             const char* unless) override {
     CLI::Option* word = app_->add_option(name, into, help)->type_name("");
     if (!required) return;
-    // Shown as required in the help; the check below says what is missing in our words.
+    // Shown as required in the help (and, without an alternative, in its usage line); the
+    // parser's own error is put in our words below.
     word->description(std::string(help) + " (required)");
+    if (!unless) {
+      word->required();
+      return;
+    }
     checks_.push_back([app = app_, word = std::string(name), unless = std::string(unless ? unless : "")] {
       if (app->count(word) == 0 && (unless.empty() || app->count(unless) == 0))
         Refuse(app->get_name() + " needs a " + word);
@@ -297,6 +315,12 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
     out.outcome = ParsedArgs::Outcome::Help;
     out.text = app.get_subcommands().empty() ? UsageText() : app.help();
     return out;
+  } catch (const CLI::RequiredError& e) {
+    const std::vector<CLI::App*> in = app.get_subcommands();
+    std::string what = e.what();
+    if (!in.empty() && what.ends_with(" is required"))
+      return usage(in.front()->get_name() + " needs a " + what.substr(0, what.size() - 12));
+    return usage(what);
   } catch (const CLI::ParseError& e) {
     return usage(Reason(e));
   }
@@ -318,7 +342,7 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
     }
     for (const auto& [c, row] : commands)
       if (row->name == o.helpTopic && !row->hidden) {
-        out.text = c->help();
+        out.text = c->help("brivo-cli");
         return out;
       }
     out.outcome = ParsedArgs::Outcome::Usage;

@@ -129,8 +129,15 @@ std::string StrictLineProblem(std::string_view text) {
   if (tokens.size() < 3) return {};
   int date = 0, time = 0, day = 0;
   std::size_t taken = 0;
-  if (ParseDateField(tokens[0], date, time, day, &taken) && taken < tokens[0].size())
-    return "'" + std::string(tokens[0].substr(taken)) + "' after the date is not a time of day HH:MM";
+  if (ParseDateField(tokens[0], date, time, day, &taken)) {
+    const std::string_view token = tokens[0];
+    if (taken < token.size())
+      return "'" + std::string(token.substr(taken)) + "' after the date is not a time of day HH:MM";
+    // A time of a matching form but out of range is read as none.
+    const std::size_t clock = token.find_first_of("T ");
+    if (time >= kMinutesPerDay && clock != std::string_view::npos)
+      return "'" + std::string(token.substr(clock)) + "' after the date is not a time of day HH:MM";
+  }
   int number = 0;
   if (!ParseInt(std::string(tokens[2]), number))
     return "the number '" + std::string(tokens[2]) + "' is not a whole number from -2147483648 to 2147483647";
@@ -264,10 +271,13 @@ void AddOptions(CommandOptions& c, CliOptions& o) {
             a.line = v;
             return std::string();
           });
-  c.Value("--tag", "NAME", "a tag of the entry (again for more)", [&a](const std::string& v) {
-    a.tags.push_back(v);
-    return std::string();
-  });
+  c.Value(
+      "--tag", "NAME", "a tag of the entry (again for more)",
+      [&a](const std::string& v) {
+        a.tags.push_back(v);
+        return std::string();
+      },
+      true);
   c.Value("--num", "N", "its number (default 0)", [&a](const std::string& v) -> std::string {
     int n = 0;
     if (!ParseInt(v, n)) return "a whole number";

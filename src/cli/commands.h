@@ -32,7 +32,9 @@ class CommandOptions {
 
   virtual ~CommandOptions() = default;
   // An option that takes one word: "--within", "DAYS". A bad value is a usage error.
-  virtual void Value(const char* name, const char* valueName, const char* help, Take take) = 0;
+  // repeat: each time it is given counts (else the last one).
+  virtual void Value(const char* name, const char* valueName, const char* help, Take take,
+                     bool repeat = false) = 0;
   // An option without a value.
   virtual void Flag(const char* name, const char* help, std::function<void()> set) = 0;
   // The command's word ("NAME"); missing while required (and the option `unless` is not

@@ -43,7 +43,7 @@ namespace {
 void InstallCliHooks(const CliOptions& o) {
   std::optional<SystemTime> fixed = o.now;
   SystemTime shifted;
-  if (!o.nowRelative.empty() && ShiftedNow(o.nowRelative, services.localTime(), shifted)) fixed = shifted;
+  if (!o.nowRelative.empty() && ShiftedNow(o.nowRelative, LocalTime(), shifted)) fixed = shifted;
   if (fixed) {
     const SystemTime now = *fixed;
     services.localTime = [now] { return now; };
