@@ -1,6 +1,7 @@
 // The command line of brivo-cli: global options anywhere, one command, its own options.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 namespace brivo::cli {
 
 struct CommandRow;
+struct ImportRows;
 
 enum class Format { Table, Tsv, Json, Csv, Jsonl };
 enum class ColorMode { Auto, Always, Never };
@@ -70,9 +72,9 @@ struct CliOptions {
   FilterArgs filter;
   AddArgs add;
   ImportArgs import;
-  Period period = Period::Month;      // report --by
-  std::string helpTopic;              // help [COMMAND]
-  std::vector<std::string> prepared;  // add - and import: the lines to add, in the log's own form
+  Period period = Period::Month;           // report --by
+  std::string helpTopic;                   // help [COMMAND]
+  std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
 };
 
 struct ParsedArgs {

@@ -26,6 +26,8 @@
 #include "core/base/result.h"
 #include "core/base/text.h"
 #include "core/base/textcase.h"
+#include "core/file/fileaccess.h"
+#include "core/file/safefile.h"
 #include "core/log/import.h"
 #include "core/log/livefile.h"
 #include "core/log/logdate.h"
@@ -206,6 +208,7 @@ int PrepareAdd(CliOptions& o) {
     std::string why;
     std::string bytes;
     if (!ReadInput("-", bytes, why)) return Fail(why);
+    auto rows = std::make_shared<ImportRows>();
     int number = 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -217,20 +220,21 @@ int PrepareAdd(CliOptions& o) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       if (l.find_first_not_of(" \t") == std::string::npos) continue;
       std::string problem = a.lenient ? "" : StrictLineProblem(l);
-      std::string canonical;
       if (problem.empty()) {
         Session scratch;
         Change applied;
         const Result r = ImportLine(scratch, l, &applied);
-        if (r)
-          canonical = SavedLine(scratch, scratch.EntryList.View(static_cast<std::size_t>(applied.entry.to)));
-        else
+        if (r) {
+          const EntryView e = scratch.EntryList.View(static_cast<std::size_t>(applied.entry.to));
+          rows->Append(SavedLine(scratch, e), e.date, e.time);
+        } else {
           problem = r.problems.empty() ? "refused" : RefusalText(r.problems.front());
+        }
       }
       if (!problem.empty()) return Fail("line " + std::to_string(number) + " of stdin refused: " + problem);
-      o.prepared.push_back(std::move(canonical));
     }
-    if (o.prepared.empty()) return Fail("stdin held no line to add");
+    if (rows->size() == 0) return Fail("stdin held no line to add");
+    o.rows = std::move(rows);
     return kDone;
   }
   if (line && !a.lenient) {
@@ -250,7 +254,7 @@ int PrepareAdd(CliOptions& o) {
 }
 
 int RunAdd(Session& s, const CliOptions& o) {
-  if (!o.prepared.empty()) return AddLogLines(s, o, o.prepared, false);
+  if (o.rows) return AddLogLines(s, *o.rows, false);
   if (!IsLine(o.add)) return RunFriendlyAdd(s, o);
   Change applied;
   if (const Result imported = ImportLine(s, o.add.line ? *o.add.line : o.add.word, &applied); !imported) {
@@ -370,13 +374,11 @@ int PrepareImport(CliOptions& o) {
     std::fprintf(stderr, "brivo-cli: import: %zu more lines refused\n", rows.refused.size() - kShown);
   if (!rows.refused.empty() && !a.skipBad)
     return Fail("nothing was imported (--skip-bad imports the other rows)");
-  o.prepared = std::move(rows.lines);
+  o.rows = std::make_shared<ImportRows>(std::move(rows));
   return kDone;
 }
 
-int RunImport(Session& s, const CliOptions& o) {
-  return AddLogLines(s, o, o.prepared, true, o.import.dryRun);
-}
+int RunImport(Session& s, const CliOptions& o) { return AddLogLines(s, *o.rows, true, o.import.dryRun); }
 
 void ImportOptions(CommandOptions& c, CliOptions& o) {
   ImportArgs& a = o.import;
@@ -627,6 +629,8 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
       why = "can't open '" + path + "': " + std::strerror(errno);
       return false;
     }
+    // Room for the whole file at once: a string that doubles would hold it twice.
+    if (std::filesystem::is_regular_file(path, ec)) bytes.reserve(std::filesystem::file_size(path, ec) + 1);
   }
   char buffer[1 << 16];
   std::size_t n;
@@ -641,67 +645,93 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
   return true;
 }
 
-int AddLogLines(Session& s, const CliOptions& o, const std::vector<std::string>& lines, bool dedupe,
-                bool dryRun) {
-  (void)o;
-  std::vector<const std::string*> taken;
-  taken.reserve(lines.size());
+namespace {
+
+// The lines written as the whole new log, when the log was empty and they are in date order:
+// the file then holds exactly them, with no entry list built. Under the lock the command
+// holds, and only onto the version of the file the session read; false when it does not
+// apply, to go the general way.
+bool WriteWholeLog(Session& s, const ImportRows& rows, SavedChange& saved) {
+  if (!rows.sorted || !s.EntryList.empty() || !s.file.writable || !s.file.lock || !s.file.lock->held())
+    return false;
+  const std::string& path = s.CurrentFile;
+  int error = 0;
+  const FileIdentity now = IdentityOf(path, &error);
+  if (error != 0 || now != s.file.identity) return false;
+  if (now.exists && !s.file.backedUp) {
+    if (const Result kept = KeepBackup(path); !kept) {
+      saved.result = kept;
+      return true;
+    }
+    s.file.backedUp = true;
+  }
+  SafeFile file;
+  if (!OpenSafeFile(file, path) || !WriteSafeFile(file, rows.bytes) || !CommitSafeFile(file)) {
+    saved.result = Result::CantCreate(path, file.error);
+    return true;
+  }
+  saved.written = true;
+  return true;
+}
+
+}  // namespace
+
+int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
+  std::vector<std::size_t> taken;
   std::size_t duplicates = 0;
-  if (dedupe && !s.EntryList.empty()) {
+  const bool all = !dedupe || s.EntryList.empty();
+  if (!all) {
     std::unordered_map<std::string, int> held;
     held.reserve(s.EntryList.size());
     for (std::size_t i = 0; i < s.EntryList.size(); ++i) ++held[SavedLine(s, s.EntryList.View(i))];
-    for (const std::string& line : lines) {
-      const auto it = held.find(line);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto it = held.find(std::string(rows.Line(i)));
       if (it != held.end() && it->second > 0) {
         --it->second;
         ++duplicates;
         continue;
       }
-      taken.push_back(&line);
+      taken.push_back(i);
     }
-  } else {
-    for (const std::string& line : lines) taken.push_back(&line);
   }
+  const std::size_t count = all ? rows.size() : taken.size();
+  auto line = [&](std::size_t k) { return rows.Line(all ? k : taken[k]); };
   const std::string skipped = dedupe ? ", " + std::to_string(duplicates) +
                                            (duplicates == 1 ? " line" : " lines") + " already in the log"
                                      : "";
+  const char* entries = count == 1 ? "entry" : "entries";
   if (dryRun) {
     std::string text;
-    for (const std::string* line : taken) text += *line + "\n";
+    for (std::size_t k = 0; k < count; ++k) text.append(line(k)).append("\n");
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fprintf(stderr, "brivo-cli: would add %zu %s%s; nothing was written\n", taken.size(),
-                 taken.size() == 1 ? "entry" : "entries", skipped.c_str());
+    std::fprintf(stderr, "brivo-cli: would add %zu %s%s; nothing was written\n", count, entries,
+                 skipped.c_str());
     return kDone;
   }
-  if (taken.empty()) {
+  if (count == 0) {
     std::fprintf(stderr, "brivo-cli: added 0 entries%s\n", skipped.c_str());
     return kDone;
   }
-  if (s.EntryList.empty()) {
-    // The log's own reader takes them all at once.
-    std::string bytes;
-    for (const std::string* line : taken) {
-      bytes += *line;
-      bytes += "\r\n";
+  auto edits = [&] {
+    std::vector<LineEdit> made;
+    made.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) made.push_back({{}, std::string(line(k))});
+    return made;
+  };
+  SavedChange saved;
+  if (!(all && WriteWholeLog(s, rows, saved))) {
+    if (s.EntryList.empty()) {
+      LoadLogBytes(s, rows.bytes);  // the log's own reader takes them all at once
+    } else {
+      std::vector<LineEdit> put = edits();
+      ApplyLineEdits(s, put, false);
     }
-    LoadLogBytes(s, bytes);
-  } else {
-    std::vector<LineEdit> edits;
-    edits.reserve(taken.size());
-    for (const std::string* line : taken) edits.push_back({{}, *line});
-    ApplyLineEdits(s, edits, false);
+    SortByDate(s);
+    saved = SaveTakenBack(s, edits);
   }
-  SortByDate(s);
-  const SavedChange saved = SaveTakenBack(s, [&taken] {
-    std::vector<LineEdit> edits;
-    for (const std::string* line : taken) edits.push_back({{}, *line});
-    return edits;
-  });
   Report(saved.result);
   if (!saved.written) return Fail("the log was not saved; nothing was added");
-  std::fprintf(stderr, "brivo-cli: added %zu %s%s\n", taken.size(), taken.size() == 1 ? "entry" : "entries",
-               skipped.c_str());
+  std::fprintf(stderr, "brivo-cli: added %zu %s%s\n", count, entries, skipped.c_str());
   return kDone;
 }
 

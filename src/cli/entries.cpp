@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -51,30 +52,52 @@ char* PutTime(char* p, int time) {
   return p;
 }
 
-bool PlainAscii(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == ',' || c == '"' || c == '\r' || c == '\n') return false;
-  return true;
+// The bytes a csv cell holds as they are: ASCII, but not a comma, a quote or a line end.
+constexpr std::array<bool, 256> MakePlain() {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x80; ++c)
+    t[static_cast<std::size_t>(c)] = c != ',' && c != '"' && c != '\r' && c != '\n';
+  return t;
+}
+constexpr std::array<bool, 256> kPlain = MakePlain();
+
+bool MarkStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\''; }
+
+// The cell PutCsvText writes for text.
+std::string CsvText(std::string_view text) {
+  std::string cell = IsValidUtf8(text) ? std::string(text) : ValidUtf8(text);
+  if (CsvNeedsMark(cell)) cell.insert(cell.begin(), '\'');
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
 }
 
 // A text cell of the csv as PutCsvField writes it (the mark, U+FFFD, the quotes).
 void PutCsvText(Sink& sink, std::string_view text) {
-  if (PlainAscii(text) && !CsvNeedsMark(text)) {
-    sink.Put(text);
-    return;
+  if (text.empty() || !MarkStart(text[0])) {
+    // One pass: ASCII that needs no quotes, and UTF-8 that is valid, go as they are.
+    bool plain = true;
+    for (std::size_t i = 0; i < text.size() && plain;) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        plain = kPlain[b];
+        ++i;
+        continue;
+      }
+      const Utf8Unit u = DecodeUtf8(text.substr(i));
+      plain = u.valid;
+      i += u.length;
+    }
+    if (plain) {
+      sink.Put(text);
+      return;
+    }
   }
-  std::string cell = IsValidUtf8(text) ? std::string(text) : ValidUtf8(text);
-  if (CsvNeedsMark(cell)) cell.insert(cell.begin(), '\'');
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-    sink.Put(cell);
-    return;
-  }
-  sink.Put('"');
-  for (const char c : cell) {
-    if (c == '"') sink.Put('"');
-    sink.Put(c);
-  }
-  sink.Put('"');
+  sink.Put(CsvText(text));
 }
 
 Json TimeJson(int time) {
@@ -127,9 +150,18 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
     }
     sink.Put(lineEnd);
   }
-  // Each tag's field text once: escaped, and for csv as it would be written alone.
-  std::vector<std::string> tagText(s.TagNames.size());
-  for (std::size_t t = 1; t < s.TagNames.size(); ++t) tagText[t] = JoinTags({s.TagNames[t]});
+  // Each tag's field text once: escaped, and as the whole cell of an entry with only it.
+  std::vector<std::string> tagText(s.TagNames.size()), tagCell(s.TagNames.size());
+  for (std::size_t t = 1; t < s.TagNames.size(); ++t) {
+    tagText[t] = JoinTags({s.TagNames[t]});
+    if (csv) {
+      tagCell[t] = CsvText(tagText[t]);
+    } else {
+      tagCell[t] = tagText[t];
+    }
+  }
+  int lastDate = -1;
+  char dateText[16];
   if (format == Format::Json) sink.Put('[');
   std::string field;
   bool first = true;
@@ -154,7 +186,12 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
       continue;
     }
     char* p = sink.Room(32);
-    p = PutIsoDate(p, e.date);
+    if (e.date != lastDate) {
+      PutIsoDate(dateText, e.date);
+      lastDate = e.date;
+    }
+    std::memcpy(p, dateText, 10);
+    p += 10;
     *p++ = sep;
     p = PutTime(p, e.time);
     *p++ = sep;
@@ -168,6 +205,11 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
     p = std::to_chars(p, p + 12, e.number).ptr;
     *p++ = sep;
     sink.Commit(p);
+    if (e.tags.size() == 1 && e.tags[0] > 0 && static_cast<std::size_t>(e.tags[0]) < tagCell.size()) {
+      sink.Put(tagCell[static_cast<std::size_t>(e.tags[0])]);
+      sink.Put(lineEnd);
+      continue;
+    }
     field.clear();
     bool firstTag = true;
     for (const int t : e.tags) {
@@ -189,72 +231,102 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
 // ---------------------------------------------------------------------------------------
 // Import.
 
-namespace {
-
-// One row of the input: its cells by column, and the line it starts on.
-struct Record {
-  int line = 0;
-  std::vector<std::string> cells;
-};
-
-// RFC 4180, with LF or CR LF line ends; a quoted cell may hold them. A record that is one
-// empty cell (a blank line) is left out.
-std::vector<Record> ReadCsv(std::string_view text, std::string& error) {
-  std::vector<Record> records;
-  Record r;
-  r.line = 1;
-  std::string cell;
-  int line = 1;
-  bool quoted = false, inQuotes = false;
-  auto endCell = [&] {
-    r.cells.push_back(std::move(cell));
-    cell.clear();
-    quoted = false;
-  };
-  auto endRecord = [&] {
-    endCell();
-    if (!(r.cells.size() == 1 && r.cells[0].empty())) records.push_back(std::move(r));
-    r = Record{};
-    r.line = line;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inQuotes) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          cell += '"';
-          ++i;
-        } else {
-          inQuotes = false;
-        }
-      } else {
-        if (c == '\n') ++line;
-        cell += c;
-      }
-      continue;
-    }
-    if (c == '"' && cell.empty() && !quoted) {
-      inQuotes = quoted = true;
-    } else if (c == ',') {
-      endCell();
-    } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-      if (c == '\r') ++i;
-      ++line;
-      endRecord();
-    } else {
-      cell += c;
-    }
-  }
-  if (inQuotes) {
-    error = "line " + std::to_string(r.line) + ": a quoted cell is not closed";
-    return {};
-  }
-  if (!cell.empty() || !r.cells.empty() || quoted) endRecord();
-  return records;
+void ImportRows::Append(std::string_view line, int date, int time) {
+  const std::size_t start = bytes.size();
+  bytes.append(line);
+  bytes.append("\r\n");
+  Appended(start, date, time);
 }
 
-std::vector<Record> ReadTsv(std::string_view text) {
-  std::vector<Record> records;
+void ImportRows::Appended(std::size_t start, int date, int time) {
+  // A date sort puts a day's entries without a time first, then the timed ones by time.
+  const std::int64_t key = std::int64_t{date} * 2048 + (time < kMinutesPerDay ? 1 + time : 0);
+  if (key < last_) sorted = false;
+  last_ = key;
+  starts.push_back(start);
+}
+
+namespace {
+
+// The bytes that end an unquoted csv cell.
+constexpr std::array<bool, 256> MakeCellEnd() {
+  std::array<bool, 256> t{};
+  t[','] = t['\n'] = t['\r'] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kCellEnd = MakeCellEnd();
+
+// Calls row(line, cells) for each record of an RFC 4180 text (LF or CR LF line ends; a quoted
+// cell may hold them); the cells are views that hold during the call. A blank line is no
+// record. False, with error, when a quoted cell is not closed.
+template <class Row>
+bool ForEachCsvRecord(std::string_view text, std::string& error, Row&& row) {
+  constexpr std::size_t kInScratch = std::size_t{1} << 63;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::vector<std::string_view> cells;
+  std::string scratch;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  int line = 1;
+  while (i < n) {
+    const int first = line;
+    spans.clear();
+    scratch.clear();
+    while (true) {
+      if (i < n && text[i] == '"') {
+        const std::size_t from = scratch.size();
+        ++i;
+        while (true) {
+          const std::size_t q = text.find('"', i);
+          if (q == std::string_view::npos) {
+            error = "line " + std::to_string(first) + ": a quoted cell is not closed";
+            return false;
+          }
+          const std::string_view part = text.substr(i, q - i);
+          line += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+          scratch.append(part);
+          if (q + 1 < n && text[q + 1] == '"') {
+            scratch += '"';
+            i = q + 2;
+            continue;
+          }
+          i = q + 1;
+          break;
+        }
+        std::size_t end = i;
+        while (end < n && text[end] != ',' && text[end] != '\n' && text[end] != '\r') ++end;
+        scratch.append(text.substr(i, end - i));  // what follows the closing quote, as it is
+        i = end;
+        spans.emplace_back(from | kInScratch, scratch.size() - from);
+      } else {
+        std::size_t end = i;
+        while (end < n && !kCellEnd[static_cast<unsigned char>(text[end])]) ++end;
+        spans.emplace_back(i, end - i);
+        i = end;
+      }
+      if (i >= n) break;
+      if (text[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      ++i;
+      ++line;
+      break;
+    }
+    if (spans.size() == 1 && spans[0].second == 0) continue;
+    cells.clear();
+    for (const auto& [at, size] : spans)
+      cells.push_back((at & kInScratch) != 0 ? std::string_view(scratch).substr(at & ~kInScratch, size)
+                                             : text.substr(at, size));
+    row(first, cells);
+  }
+  return true;
+}
+
+template <class Row>
+void ForEachTsvRecord(std::string_view text, Row&& row) {
+  std::vector<std::string_view> cells;
   int line = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -265,18 +337,16 @@ std::vector<Record> ReadTsv(std::string_view text) {
     ++line;
     pos = end + 1;
     if (l.empty()) continue;
-    Record r;
-    r.line = line;
+    cells.clear();
     std::size_t start = 0;
     while (true) {
       const std::size_t tab = l.find('\t', start);
-      r.cells.emplace_back(l.substr(start, tab == std::string_view::npos ? l.npos : tab - start));
+      cells.push_back(l.substr(start, tab == std::string_view::npos ? l.npos : tab - start));
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
-    records.push_back(std::move(r));
+    row(line, cells);
   }
-  return records;
 }
 
 std::string Lower(std::string_view s) {
@@ -287,26 +357,28 @@ std::string Lower(std::string_view s) {
 }
 
 // The csv's mark of a text cell taken off again.
-std::string Unmarked(std::string text) {
-  if (text.size() > 1 && text[0] == '\'' && CsvNeedsMark(std::string_view(text).substr(1))) text.erase(0, 1);
+std::string_view Unmarked(std::string_view text) {
+  if (text.size() > 1 && text[0] == '\'' && CsvNeedsMark(text.substr(1))) text.remove_prefix(1);
   return text;
 }
 
 bool StrictInt(std::string_view s, int& value) {
-  std::size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
-  if (i == s.size()) return false;
-  for (std::size_t k = i; k < s.size(); ++k)
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  const std::size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+  if (digits == s.size()) return false;
+  for (std::size_t k = digits; k < s.size(); ++k)
     if (s[k] < '0' || s[k] > '9') return false;
-  if (s[0] == '+') s.remove_prefix(1);
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
   return r.ec == std::errc{} && r.ptr == s.data() + s.size();
 }
 
 bool Digits(std::string_view s, int& v) {
   if (s.empty() || s.size() > 4) return false;
-  for (const char c : s)
+  v = 0;
+  for (const char c : s) {
     if (c < '0' || c > '9') return false;
-  std::from_chars(s.data(), s.data() + s.size(), v);
+    v = v * 10 + (c - '0');
+  }
   return true;
 }
 
@@ -314,9 +386,17 @@ bool Digits(std::string_view s, int& v) {
 bool ParseDate(std::string_view text, const std::string& form, int& key, int& time) {
   time = kNoTime;
   if (form.empty()) {
+    int y = 0, m = 0, d = 0;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && Digits(text.substr(0, 4), y) &&
+        Digits(text.substr(5, 2), m) && Digits(text.substr(8, 2), d)) {
+      if (IsBadDate(y, m, d)) return false;
+      key = MakeDateKey(y, m, d);
+      return true;
+    }
     int day = 0;
     std::size_t taken = 0;
-    return ParseDateField(text, key, time, day, &taken) && taken == text.size();
+    return ParseDateField(text, key, time, day, &taken) && taken == text.size() && key != 0 &&
+           (text.find_first_of("T ") == std::string_view::npos || time < kMinutesPerDay);
   }
   const char sep = form == "DD.MM.YYYY" ? '.' : '/';
   const auto a = text.find(sep);
@@ -341,60 +421,126 @@ bool ParseTime(std::string_view text, int& time) {
   return true;
 }
 
-// The entry of one row as a line of the log's own form, or why it is refused.
+// The fields of one row as the input gives them.
 struct RowValues {
-  std::string date, time, subject, number;
-  std::vector<std::string> tags;
+  std::string_view date, time, subject, number;
+  std::vector<std::string_view> tags;
   bool hasTime = false, hasNumber = false;
 };
 
-std::string LineOf(const RowValues& v, const std::string& dateForm, std::string& why) {
-  int key = 0, time = kNoTime;
-  if (!ParseDate(v.date, dateForm, key, time)) {
-    why = "'" + v.date + "' is not a date" + (dateForm.empty() ? " YYYY-MM-DD" : " " + dateForm);
-    return {};
-  }
-  if (v.hasTime && !v.time.empty()) {
-    if (time != kNoTime) {
-      why = "the date '" + v.date + "' has a time and the time column another";
-      return {};
-    }
-    if (!ParseTime(v.time, time)) {
-      why = "'" + v.time + "' is not a time of day HH:MM";
-      return {};
-    }
-  }
-  int number = 0;
-  if (v.hasNumber && !v.number.empty() && !StrictInt(v.number, number)) {
-    why = "the number '" + v.number + "' is not a whole number from -2147483648 to 2147483647";
-    return {};
-  }
-  const SplitDate d = SplitDateKey(key);
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%d-%02d-%02d", d.year, d.month, d.day);
-  std::string line(buf, static_cast<std::size_t>(n));
-  if (time < kMinutesPerDay) {
-    n = std::snprintf(buf, sizeof buf, "T%02d:%02d", time / 60, time % 60);
-    line.append(buf, static_cast<std::size_t>(n));
-  }
-  line += '\t';
-  line += FieldText(v.subject);
-  line += '\t';
-  line += std::to_string(number);
-  std::vector<std::string> seen;
-  for (const std::string& t : v.tags) {
-    const std::string tag = FieldText(t);
-    if (tag.empty() || std::find(seen.begin(), seen.end(), tag) != seen.end()) continue;
-    seen.push_back(tag);
-    line += '\t';
-    line += tag;
-  }
-  return line;
+// Appends text as a field of the log: a TAB, CR or LF in it becomes a blank.
+void AppendField(std::string& line, std::string_view text) {
+  const std::size_t from = line.size();
+  line.append(text);
+  for (std::size_t i = from; i < line.size(); ++i)
+    if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
 }
 
+char* PutTwo(char* p, int v) {
+  *p++ = static_cast<char>('0' + v / 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
+}
+
+// Turns rows into lines of the log's own form; a date the row before had is not read again.
+class LineMaker {
+ public:
+  explicit LineMaker(const std::string& dateForm) : form_(dateForm) {}
+
+  // The row's line into rows, or its refusal.
+  void Take(int lineNumber, const RowValues& v, ImportRows& rows) {
+    std::string why;
+    const std::size_t start = rows.bytes.size();
+    if (!Make(v, rows.bytes, why)) {
+      rows.bytes.resize(start);
+      rows.refused.push_back({lineNumber, why});
+    } else {
+      rows.Appended(start, key_, lineTime_);
+    }
+  }
+
+ private:
+  // Appends the row's line and its line end to line_; false, with why, for a row refused.
+  bool Make(const RowValues& v, std::string& line_, std::string& why) {
+    if (!haveDate_ || v.date != dateCopy_) {
+      int key = 0, time = kNoTime;
+      haveDate_ = false;
+      if (!ParseDate(v.date, form_, key, time)) {
+        why = "'" + std::string(v.date) + "' is not a date" + (form_.empty() ? " YYYY-MM-DD" : " " + form_);
+        return false;
+      }
+      haveDate_ = true;
+      dateCopy_.assign(v.date);
+      key_ = key;
+      dateTime_ = time;
+      const SplitDate d = SplitDateKey(key);
+      char buf[16];
+      char* p = std::to_chars(buf, buf + 8, d.year).ptr;
+      *p++ = '-';
+      p = PutTwo(p, d.month);
+      *p++ = '-';
+      p = PutTwo(p, d.day);
+      dateText_.assign(buf, p);
+    }
+    int time = dateTime_;
+    if (v.hasTime && !v.time.empty()) {
+      if (dateTime_ != kNoTime) {
+        why = "the date '" + std::string(v.date) + "' has a time and the time column another";
+        return false;
+      }
+      if (!ParseTime(v.time, time)) {
+        why = "'" + std::string(v.time) + "' is not a time of day HH:MM";
+        return false;
+      }
+    }
+    int number = 0;
+    if (v.hasNumber && !v.number.empty() && !StrictInt(v.number, number)) {
+      why = "the number '" + std::string(v.number) + "' is not a whole number from -2147483648 to 2147483647";
+      return false;
+    }
+    line_.append(dateText_);
+    if (time < kMinutesPerDay) {
+      char buf[8] = {'T'};
+      char* p = PutTwo(buf + 1, time / 60);
+      *p++ = ':';
+      p = PutTwo(p, time % 60);
+      line_.append(buf, p);
+    }
+    lineTime_ = time;
+    line_ += '\t';
+    AppendField(line_, v.subject);
+    line_ += '\t';
+    char buf[16];
+    line_.append(buf, std::to_chars(buf, buf + sizeof buf, number).ptr);
+    // Each tag once, as the log keeps them.
+    seen_.clear();
+    for (const std::string_view t : v.tags) {
+      const std::size_t from = line_.size() + 1;
+      line_ += '\t';
+      AppendField(line_, t);
+      const std::string_view tag = std::string_view(line_).substr(from);
+      bool again = tag.empty();
+      for (const auto& [at, size] : seen_) again = again || std::string_view(line_).substr(at, size) == tag;
+      if (again) {
+        line_.resize(from - 1);
+        continue;
+      }
+      seen_.emplace_back(from, tag.size());
+    }
+    line_.append("\r\n");
+    return true;
+  }
+
+  const std::string& form_;
+  bool haveDate_ = false;
+  std::string dateCopy_, dateText_;
+  int key_ = 0, dateTime_ = kNoTime, lineTime_ = kNoTime;
+  std::vector<std::pair<std::size_t, std::size_t>> seen_;
+};
+
 // Which input column each field is: by --map, else by its own name.
-bool MapColumns(const std::vector<std::string>& header, const ImportArgs& args, int (&column)[kFieldCount],
-                std::string& error) {
+bool MapColumns(const std::vector<std::string_view>& header, const ImportArgs& args,
+                int (&column)[kFieldCount], std::string& error) {
   for (int& c : column) c = -1;
   for (int f = 0; f < kFieldCount; ++f) {
     std::string name(kFields[f]);
@@ -434,52 +580,65 @@ std::string JsonText(const Json& v) {
 ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& args) {
   ImportRows out;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  auto take = [&](int line, const RowValues& v) {
-    std::string why;
-    std::string l = LineOf(v, args.dateFormat, why);
-    if (why.empty())
-      out.lines.push_back(std::move(l));
-    else
-      out.refused.push_back({line, why});
-  };
+  LineMaker maker(args.dateFormat);
   if (format == Format::Csv || format == Format::Tsv) {
     const bool csv = format == Format::Csv;
-    std::vector<Record> records = csv ? ReadCsv(bytes, out.error) : ReadTsv(bytes);
-    if (!out.error.empty()) return out;
-    if (records.empty()) return out;
+    bool header = true;
     int column[kFieldCount];
-    if (!MapColumns(records[0].cells, args, column, out.error)) return out;
-    out.lines.reserve(records.size() - 1);
+    std::size_t columns = 0;
+    bool ownTags = false;
     RowValues v;
-    v.hasTime = column[kTime] >= 0;
-    v.hasNumber = column[kNumber] >= 0;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-      std::vector<std::string>& cells = records[r].cells;
-      auto cell = [&](Field f) -> std::string {
+    std::vector<std::string> split;
+    auto row = [&](int line, const std::vector<std::string_view>& cells) {
+      if (!out.error.empty()) return;
+      if (header) {
+        header = false;
+        if (!MapColumns(cells, args, column, out.error)) return;
+        columns = cells.size();
+        v.hasTime = column[kTime] >= 0;
+        v.hasNumber = column[kNumber] >= 0;
+        // The tags column of entries holds a list; another tracker's column (a habit's
+        // name, mapped with --map) one tag of its text.
+        ownTags = column[kTags] >= 0 && Lower(cells[static_cast<std::size_t>(column[kTags])]) == "tags";
+        out.bytes.reserve(bytes.size() + bytes.size() / 8);
+        return;
+      }
+      if (cells.size() > columns) {
+        out.refused.push_back({line, "it has more cells than the header"});
+        return;
+      }
+      auto cell = [&](Field f) -> std::string_view {
         const int c = column[f];
         if (c < 0 || static_cast<std::size_t>(c) >= cells.size()) return {};
-        return csv && (f == kSubject || f == kTags) ? Unmarked(cells[static_cast<std::size_t>(c)])
-                                                    : cells[static_cast<std::size_t>(c)];
+        const std::string_view text = cells[static_cast<std::size_t>(c)];
+        return csv && (f == kSubject || f == kTags) ? Unmarked(text) : text;
       };
-      if (cells.size() > records[0].cells.size()) {
-        out.refused.push_back({records[r].line, "it has more cells than the header"});
-        continue;
-      }
       v.date = cell(kDate);
       v.time = cell(kTime);
       v.subject = cell(kSubject);
       v.number = cell(kNumber);
       v.tags.clear();
       if (column[kTags] >= 0) {
-        const std::string tags = cell(kTags);
-        // One tag a row when the column is another tracker's own (a habit's name).
-        const bool own = Lower(records[0].cells[static_cast<std::size_t>(column[kTags])]) == "tags";
-        if (own)
-          v.tags = SplitTags(tags);
-        else
-          v.tags = {tags};
+        const std::string_view tags = cell(kTags);
+        if (!ownTags) {
+          v.tags.push_back(tags);
+        } else if (tags.find('\\') == std::string_view::npos) {
+          for (std::size_t pos = 0; pos <= tags.size();) {
+            const std::size_t semi = std::min(tags.find(';', pos), tags.size());
+            v.tags.push_back(tags.substr(pos, semi - pos));
+            pos = semi + 1;
+          }
+        } else {
+          split = SplitTags(tags);
+          for (const std::string& t : split) v.tags.push_back(t);
+        }
       }
-      take(records[r].line, v);
+      maker.Take(line, v, out);
+    };
+    if (csv) {
+      ForEachCsvRecord(bytes, out.error, row);
+    } else {
+      ForEachTsvRecord(bytes, row);
     }
     return out;
   }
@@ -522,22 +681,29 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
       out.refused.push_back({line, "it is not an object with a " + key[kDate] + " and a " + key[kSubject]});
       continue;
     }
+    std::string text[kFieldCount];
+    std::vector<std::string> tags;
     RowValues v;
-    v.date = JsonText(o[key[kDate]]);
-    v.subject = JsonText(o[key[kSubject]]);
+    text[kDate] = JsonText(o[key[kDate]]);
+    text[kSubject] = JsonText(o[key[kSubject]]);
     v.hasTime = o.contains(key[kTime]);
-    if (v.hasTime) v.time = JsonText(o[key[kTime]]);
+    if (v.hasTime) text[kTime] = JsonText(o[key[kTime]]);
     v.hasNumber = o.contains(key[kNumber]);
-    if (v.hasNumber) v.number = JsonText(o[key[kNumber]]);
+    if (v.hasNumber) text[kNumber] = JsonText(o[key[kNumber]]);
     if (o.contains(key[kTags])) {
       const Json& t = o[key[kTags]];
       if (t.is_array()) {
-        for (const Json& name : t) v.tags.push_back(JsonText(name));
+        for (const Json& name : t) tags.push_back(JsonText(name));
       } else if (!t.is_null()) {
-        v.tags.push_back(JsonText(t));
+        tags.push_back(JsonText(t));
       }
     }
-    take(line, v);
+    v.date = text[kDate];
+    v.time = text[kTime];
+    v.subject = text[kSubject];
+    v.number = text[kNumber];
+    for (const std::string& t : tags) v.tags.push_back(t);
+    maker.Take(line, v, out);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // `import` reads what it writes (and a CSV of other trackers), `report` sums them per period.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,11 +31,28 @@ struct ImportRefusal {
   std::string why;
 };
 
-// What an import read: one line of the log's own form per row it took.
+// What an import read: one line of the log's own form per row it took, in one block.
 struct ImportRows {
-  std::vector<std::string> lines;
+  std::string bytes;                // the lines, each ended by CR LF
+  std::vector<std::size_t> starts;  // where each line starts in bytes
+  bool sorted = true;               // the lines are in the order a date sort leaves them
   std::vector<ImportRefusal> refused;
   std::string error;  // the whole input was refused (no header, a column missing, not JSON)
+
+  std::size_t size() const { return starts.size(); }
+  // Line i without its line end.
+  std::string_view Line(std::size_t i) const {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+    return std::string_view(bytes).substr(starts[i], end - starts[i] - 2);
+  }
+  // Appends a line of the log's form (without its line end) whose entry is at date key and
+  // time (kNoTime for none).
+  void Append(std::string_view line, int date, int time);
+  // The same for a line already appended to bytes from start, its line end included.
+  void Appended(std::size_t start, int date, int time);
+
+ private:
+  std::int64_t last_ = -1;  // the date sort's key of the last line
 };
 
 // Reads bytes in the format (csv, tsv: a header row, columns found by name or --map; json:
