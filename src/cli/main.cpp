@@ -109,8 +109,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
   std::shared_ptr<LogLock> lock = s.file.lock;
   Result loaded = LoadLogFile(s, path);
   if (loaded.Has(Problem::Kind::Missing)) {
-    if (add) {
-      StartNewFile(s, path);  // the save creates the file
+    if (o.command->writesLog) {  // a dry run too: a log that is not there yet is empty
+      StartNewFile(s, path);     // the save creates the file
       s.file.lock = lock;
       return true;
     }
