@@ -82,6 +82,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set_tests_properties(CliFormats PROPERTIES ENVIRONMENT
     "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_CLI_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/data;BRIVO_SAMPLE=${CMAKE_CURRENT_SOURCE_DIR}/examples/sample.txt;BRIVO_ICS=$<BOOL:${BRIVO_ICS}>")
 
+  # The log's data out of brivo-cli and back in.
+  add_test(NAME CliDataExchange COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/dataexchange_test.py)
+  set_tests_properties(CliDataExchange PROPERTIES ENVIRONMENT
+    "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+
   # The README's examples, run as written on examples/sample.txt.
   add_test(NAME CliReadmeExamples COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/readme_test.py)
   set_tests_properties(CliReadmeExamples PROPERTIES ENVIRONMENT

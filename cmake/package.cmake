@@ -1,10 +1,12 @@
 # What a desktop needs of Brivo besides the programs and their icon (AppStream metainfo, manual
-# pages, bash completion), and the Debian package of it all: scripts/package runs cpack.
+# pages, bash, zsh and fish completion), and the Debian package of it all: scripts/package runs cpack.
 include(GNUInstallDirs)
 
 install(FILES packaging/org.ovanta.Brivo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/brivo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME brivo-cli)
+install(FILES packaging/_brivo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES packaging/brivo-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the date out, so
 # that the same page gives the same package.

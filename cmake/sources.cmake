@@ -33,10 +33,14 @@ set(BRIVO_CORE_SOURCES
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/safefile_posix.cpp)
-# What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL.
-set(BRIVO_CORE_POSIX_LIBRARIES acl)
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/safefile_windows.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/safefile_posix.cpp
+  src/core/base/unicode_utf8proc.cpp)
+# What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL,
+# and libutf8proc (libutf8proc-dev) for letter case and character widths.
+set(BRIVO_CORE_POSIX_LIBRARIES acl utf8proc)
+# MinGW has no libutf8proc: the Windows build takes the core's own tables of the common scripts.
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/safefile_windows.cpp
+  src/core/base/unicode_tables.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
@@ -96,6 +100,8 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
   src/cli/commands.cpp
+  src/cli/dates.cpp
+  src/cli/entries.cpp
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp
@@ -144,7 +150,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/walkthrough_test.cpp
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
-set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp)
+set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp tests/core/unicode_test.cpp)
 # Tests of the core's Windows file calls, run under wine.
 set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 

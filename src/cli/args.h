@@ -1,6 +1,7 @@
 // The command line of brivo-cli: global options anywhere, one command, its own options.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,8 +13,9 @@
 namespace brivo::cli {
 
 struct CommandRow;
+struct ImportRows;
 
-enum class Format { Table, Tsv, Json, Csv };
+enum class Format { Table, Tsv, Json, Csv, Jsonl };
 enum class ColorMode { Auto, Always, Never };
 
 // What `filter` tests besides dates and numbers.
@@ -26,14 +28,41 @@ struct FilterArgs {
   bool matchCase = false;
   int afterDay = kNoDay;   // DayNumber, exclusive
   int beforeDay = kNoDay;  // DayNumber, exclusive
+  std::string afterText;   // as given: a relative date waits for the clock
+  std::string beforeText;
   std::optional<int> minNumber;
   std::optional<int> maxNumber;
   bool nonzero = false;
 };
 
+// add SUBJECT [--tag T]... [--num N] [--date D] [--time T], or add --line LINE.
+struct AddArgs {
+  std::string word;  // SUBJECT, a TAB-separated LINE (add -- LINE), or "-" for lines on stdin
+  std::optional<std::string> line;
+  std::vector<std::string> tags;
+  std::optional<std::string> number;
+  std::optional<std::string> date;
+  std::optional<std::string> time;
+  bool lenient =
+      false;  // the window's paste rule: what does not read as it is written is read as Paste reads it
+};
+
+// import [FILE|-] and its options.
+struct ImportArgs {
+  std::string source;                                    // a file, or "-" (stdin); empty: stdin
+  std::vector<std::pair<std::string, std::string>> map;  // field=Column
+  std::string dateFormat;                                // empty (ISO), DD.MM.YYYY or MM/DD/YYYY
+  bool dryRun = false;
+  bool skipBad = false;
+};
+
+enum class Period { Week, Month, Year };
+
 struct CliOptions {
   std::optional<std::string> file;
   std::optional<SystemTime> now;
+  std::string nowRelative;  // --now today, yesterday, -3d, ...: the clock moved, once it is read
+  bool formatGiven = false;
   std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in command-line order
   Format format = Format::Table;
   ColorMode color = ColorMode::Auto;
@@ -41,7 +70,11 @@ struct CliOptions {
   int dueWithin = 0;
   std::string tagName;  // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
-  std::string line;  // add LINE
+  AddArgs add;
+  ImportArgs import;
+  Period period = Period::Month;           // report --by
+  std::string helpTopic;                   // help [COMMAND]
+  std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
 };
 
 struct ParsedArgs {
@@ -61,8 +94,6 @@ std::string UsageText();
 
 // Returns true iff text is a decimal 32-bit integer (optional sign, digits only).
 bool ParseInt(const std::string& text, int& value);
-// Returns true iff text is YYYY-MM-DD naming a valid date; day is then its DayNumber.
-bool ParseDayArg(const std::string& text, int& day);
 // Returns true iff text is YYYY-MM-DDTHH:MM naming a valid date and time of day.
 bool ParseNowArg(const std::string& text, SystemTime& now);
 

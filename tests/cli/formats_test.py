@@ -81,6 +81,35 @@ def log_entries(path):
     return entries
 
 
+def needs_mark(cell):
+    """A text cell a spreadsheet would take for a formula (after any run of ')."""
+    rest = cell.lstrip("'")
+    return rest[:1] in ("=", "+", "-", "@")
+
+
+def is_number(cell):
+    return cell == "-" or re.fullmatch(r"[-+]?\d+(\.\d*)?", cell) is not None
+
+
+def csv_cells(text):
+    """The cells of a CSV as Python reads them, each text cell's formula mark checked and taken off."""
+    rows = []
+    for row in csv.reader(io.StringIO(text, newline="")):
+        cells = []
+        for cell in row:
+            if cell.startswith("'") and needs_mark(cell[1:]) and not is_number(cell[1:]):
+                cells.append(cell[1:])
+            else:
+                assert not (needs_mark(cell) and not is_number(cell)), f"{cell!r} reads as a formula"
+                cells.append(cell)
+        rows.append(cells)
+    return rows
+
+
+def snake_case(name):
+    return re.sub(r"(?<=[a-z])([A-Z])", r"_\1", name).lower()
+
+
 def number_or_none(cell):
     return None if cell in ("", "-") else int(cell)
 
@@ -131,7 +160,7 @@ class Formats(unittest.TestCase):
             self.check_typed(r)
         text = out["csv"].decode("utf-8")
         self.assertTrue(text.endswith("\r\n"), what)
-        self.assertEqual(list(csv.reader(io.StringIO(text, newline=""))), tsv, what)
+        self.assertEqual(csv_cells(text), tsv, what)
         return rows
 
     def test_json_and_csv_hold_the_rows_of_the_tsv_for_every_command(self):
@@ -152,9 +181,11 @@ class Formats(unittest.TestCase):
                     out = self.outputs(log, args)
                     tsv = tsv_rows(out["tsv"])
                     text = out["csv"].decode("utf-8")
-                    self.assertEqual(list(csv.reader(io.StringIO(text, newline=""))), tsv)
+                    self.assertEqual(csv_cells(text), tsv)
                     rows = json.loads(out["json"].decode("utf-8"))
-                    self.assertEqual([list(r.keys()) for r in rows], [tsv[0]] * (len(tsv) - 1))
+                    # One style of keys for every command: lower case, snake_case.
+                    keys = [snake_case(name) for name in tsv[0]]
+                    self.assertEqual([list(r.keys()) for r in rows], [keys] * (len(tsv) - 1))
                     for row, cells in zip(rows, tsv[1:]):
                         for value, cell in zip(row.values(), cells):
                             if cell == "-":

@@ -65,7 +65,7 @@ class Package(unittest.TestCase):
         fields = {f: run(["dpkg-deb", "-f", self.deb, f]).strip() for f in ("Package", "Version", "Depends")}
         self.assertEqual(fields["Package"], "brivo")
         self.assertEqual(fields["Version"], VERSION)
-        for needed in ("libqt6widgets6", "libical3", "libacl1", "libstdc++6", "qt6-qpa-plugins"):
+        for needed in ("libqt6widgets6", "libical3", "libacl1", "libutf8proc2", "libstdc++6", "qt6-qpa-plugins"):
             self.assertIn(needed, fields["Depends"])
 
     def test_it_installs_the_programs_and_the_desktop_files(self):
@@ -120,9 +120,23 @@ class Package(unittest.TestCase):
         script = self.path("usr/share/bash-completion/completions/brivo-cli")
         usage = self.cli("--help")
         commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        log = os.path.join(self.scratch, "tags.txt")
+        with open(log, "w", encoding="utf-8", newline="") as f:
+            f.write("2024-06-01\tA\t1\tCar\tcat food\r\n2024-06-02\tB\t2\thealth\r\n")
+        files = os.path.join(self.scratch, "completion")
+        os.makedirs(os.path.join(files, "sub"), exist_ok=True)
         cases = {
             "brivo-cli ''": " ".join(commands),
-            "brivo-cli --format ''": "table tsv json csv",
+            "brivo-cli --format ''": "table tsv json jsonl csv",
+            "brivo-cli --format=j": "--format=json --format=jsonl",
+            "brivo-cli --format = j": "json jsonl",
+            f"brivo-cli --file={files}/s": f"--file={files}/sub",
+            f"brivo-cli --file {log} tag c": "cat food",
+            f"brivo-cli --file={log} stats ''": "Car cat food health",
+            f"brivo-cli --file {log} report --tag ''": "Car cat food health",
+            f"brivo-cli --file {log} chart h": "health",
+            f"brivo-cli --file {log} filter --tag C": "Car",
+            f"brivo-cli --file {log} tag Car ''": "",
             "brivo-cli --color n": "never",
             "brivo-cli --file x --set A=1 f": "filter",
             "brivo-cli filter --n": "--not --nonzero --now",
@@ -131,9 +145,25 @@ class Package(unittest.TestCase):
         }
         for line, expected in cases.items():
             with self.subTest(line=line):
+                env = dict(self.env, PATH=self.path("usr/bin") + os.pathsep + os.environ["PATH"])
                 got = run(["bash", "-c", f'source "{script}"; COMP_WORDS=({line}); COMP_CWORD=$((${{#COMP_WORDS[@]}} - 1));'
-                           ' _brivo_cli; echo "${COMPREPLY[*]}"'])
+                           ' _brivo_cli; echo "${COMPREPLY[*]}"'], env=env)
                 self.assertEqual(got.strip(), expected)
+
+    def test_zsh_and_fish_complete_the_same_commands(self):
+        usage = self.cli("--help")
+        commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        for name in ("usr/share/zsh/vendor-completions/_brivo-cli",
+                     "usr/share/fish/vendor_completions.d/brivo-cli.fish"):
+            with self.subTest(file=name), open(self.path(name), encoding="utf-8") as f:
+                text = f.read()
+                for command in commands:
+                    self.assertIn(command, text)
+                self.assertIn("_tags", text)
+        if shutil.which("fish"):
+            run(["fish", "--no-execute", self.path("usr/share/fish/vendor_completions.d/brivo-cli.fish")])
+        if shutil.which("zsh"):
+            run(["zsh", "-n", self.path("usr/share/zsh/vendor-completions/_brivo-cli")])
 
 
 if __name__ == "__main__":
