@@ -5,6 +5,8 @@ set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
+# One version for the menu and --version: the project's.
+target_compile_definitions(brivo_ui PUBLIC BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo_ui)
 # The Qt headers most of the window's files include: parsing them is most of each file's
 # compile time. Single headers rather than <QtWidgets>, whose precompiled form is several
@@ -23,7 +25,6 @@ qt_add_resources(brivo_ui brivo_icons PREFIX /icons BASE packaging/icons FILES $
 
 add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)
-target_compile_definitions(brivo PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo)
 target_precompile_headers(brivo REUSE_FROM brivo_ui)  # compiled with the library's flags
 install(TARGETS brivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,7 +1,9 @@
 #include "app/commands.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPoint>
 
@@ -130,6 +132,17 @@ void CmdPaste() {
   NothingDone(QStringLiteral("Paste: %1.").arg(QString::fromStdString(why)));
 }
 
+// The focused entry as the one log line that Paste reads back.
+void CmdCopy() {
+  Session& s = *shell.session;
+  const int entry = FocusedEntry();
+  if (entry < 0) return NothingDone(NoEntryHere("Copy"));
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(SavedLine(s, s.View(static_cast<std::size_t>(entry)))));
+  if (shell.window) shell.window->ShowStatus(QStringLiteral("Copied as a log line: Ctrl+V pastes it."));
+  FocusList();
+}
+
 void CmdTagIns() {
   Session& s = *shell.session;
   if (InNextView()) return NothingDone(NotInNextView("TagIns"));
@@ -200,7 +213,7 @@ void CmdSaveAs() {
     return;
   }
   if (!Succeeded(SaveAsCommand(s, path))) return;
-  if (ShowMessage(LoadString(kStrLoadSaved), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
+  if (ShowMessage(LoadString(kStrLoadSaved), "Save As", MsgButtons::YesNo, MsgIcon::Question, 1) !=
       MsgResult::Ok) {
     FocusList();
     return;
@@ -321,6 +334,7 @@ void OnCommand(int id) {
     case kCmdWidthFix: CmdWidthFix(); break;
     case kCmdReverse: CmdReverse(); break;
     case kCmdPaste: CmdPaste(); break;
+    case kCmdCopy: CmdCopy(); break;
     case kCmdNext: CmdNext(); break;
     case kCmdChart: CmdChart(); break;
     default: break;  // kCmdFile, kCmdVersion and ids outside the table

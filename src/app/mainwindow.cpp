@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -127,6 +126,30 @@ void SaveWindowPlace(const QRect& place) {
 }
 
 }  // namespace
+
+// The bar's status text: cut with "…" to the room it has, whole in its tooltip.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetWhole(const QString& text) {
+    whole_ = text;
+    setToolTip(text);
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() {
+    const int room = contentsRect().width();
+    setText(room > 0 ? fontMetrics().elidedText(whole_, Qt::ElideRight, room) : whole_);
+  }
+  QString whole_;
+};
 
 namespace {
 
@@ -401,8 +424,7 @@ void MainWindow::OpenRequested(const std::string& path) {
 
 void MainWindow::ShowStatus(const QString& text) {
   if (!status_) return;
-  status_->setText(text);
-  status_->setToolTip(text);
+  status_->SetWhole(text);
   statusTimer_->start();
 }
 
@@ -476,20 +498,17 @@ void MainWindow::CreateMenuBar() {
     bar->addWidget(button);
   }
   // Brief news that needs no answer, such as a reload, at the bar's free end.
-  status_ = new QLabel(bar);
+  status_ = new StatusLabel(bar);
   status_->setObjectName(QStringLiteral("statusText"));
   status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  status_->setMinimumWidth(1);  // a long text is cut, never widens the window; the tooltip has it all
+  status_->setMinimumWidth(1);  // a long text is cut, never widens the window
   status_->setContentsMargins(8, 0, 4, 0);
   bar->addWidget(status_);
   statusTimer_ = new QTimer(this);
   statusTimer_->setObjectName(QStringLiteral("statusTimer"));
   statusTimer_->setSingleShot(true);
   statusTimer_->setInterval(8000);
-  connect(statusTimer_, &QTimer::timeout, status_, [this] {
-    status_->clear();
-    status_->setToolTip(QString());
-  });
+  connect(statusTimer_, &QTimer::timeout, status_, [this] { status_->SetWhole(QString()); });
 }
 
 void MainWindow::CreateShortcuts() {
@@ -497,18 +516,6 @@ void MainWindow::CreateShortcuts() {
     int id;
     QList<QKeySequence> keys;
   };
-  // Ctrl+C: the focused entry as the one log line that Paste reads back.
-  auto* copy = new QAction(this);
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setShortcutContext(Qt::WindowShortcut);
-  connect(copy, &QAction::triggered, this, [this] {
-    const int entry = session_.EntryOfRow(FocusedRow());
-    if (entry < 0) return NothingDone(NoEntryHere("Copy"));
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdString(SavedLine(session_, session_.View(static_cast<std::size_t>(entry)))));
-    ShowStatus(QStringLiteral("Copied as a log line: Ctrl+V pastes it."));
-  });
-  addAction(copy);
   for (const CommandKeys& k : CommandShortcuts()) {
     auto* action = new QAction(this);
     action->setShortcuts(KeysOf(k.id));

@@ -21,6 +21,7 @@ struct Session;
 
 class MainList;
 class ListModel;
+class StatusLabel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -77,7 +78,7 @@ class MainWindow : public QMainWindow {
   std::string defaultLogFile_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
-  QLabel* status_ = nullptr;
+  StatusLabel* status_ = nullptr;
   QToolButton* fileButton_ = nullptr;
   QTimer* statusTimer_ = nullptr;
   QTimer* minuteTimer_ = nullptr;

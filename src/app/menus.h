@@ -30,6 +30,7 @@ enum Command : int {
   kCmdPaste = 40036,
   kCmdNext = 40037,
   kCmdChart = 40050,  // the desktop's own: the history window
+  kCmdCopy = 40051,   // the desktop's own: the focused entry as a log line
 };
 
 inline constexpr int kMenuBar = 101;

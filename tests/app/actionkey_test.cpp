@@ -140,11 +140,11 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
   ExpectAsked(messages, {QuestionBox("Delete the data.")});
-  // The Edit menu holds Undo and Redo, then its six commands in order.
+  // The Edit menu holds Undo and Redo, then its commands in order.
   std::vector<std::string> items;
   for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Out", "Tag",
-                                             "Chart"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Copy",
+                                             "Paste", "Out", "Tag", "Chart"}));
   // No context menu in the Next view.
   Command(kCmdNext);
   QApplication::sendEvent(List().viewport(), &e);

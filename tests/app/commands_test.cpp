@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -173,7 +174,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   messages.answers = {MsgResult::Cancel};
   Command(kCmdSaveAs);
   EXPECT_EQ(initial, std::filesystem::path(home).u16string());
-  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?")});
+  ExpectAsked(messages, {LoadSavedBox()});
   EXPECT_EQ(ReadFile(copy), before);
   EXPECT_EQ(s.CurrentFile, home);
   EXPECT_EQ(s.EntryList.size(), 4u);
@@ -219,8 +220,8 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
     return MsgResult::Ok;
   };
   Command(kCmdSaveAs);
-  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?"),
-                         ErrorBox("Can't open '" + out.string() + "': there is no such file.")});
+  ExpectAsked(messages,
+              {LoadSavedBox(), ErrorBox("Can't open '" + out.string() + "': there is no such file.")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, home);
 }
@@ -409,6 +410,37 @@ TEST_F(CommandTest, WidthSaveStoresTheDraggedWidths) {
   EXPECT_EQ(key.values["WidthSubj"].number, 300u);
   EXPECT_EQ(key.values["WidthScrl"].number, 0u);  // 480 - (150 + 56 + 300 + 72) < 0
   EXPECT_EQ(key.values.count("OpenFile"), 0u);
+}
+
+// A status longer than the bar is cut at a word's middle only with "…"; the tooltip has it whole.
+TEST_F(CommandTest, ALongStatusIsElidedAndWholeInItsTooltip) {
+  StartWith(kTagged);
+  const QString whole = QStringLiteral(
+      "Reloaded: another program changed the log; 1 undo step no longer applies, and more words follow.");
+  Window().ShowStatus(whole);
+  QApplication::processEvents();
+  QLabel& label = *Window().findChild<QLabel*>(QStringLiteral("statusText"));
+  EXPECT_EQ(label.toolTip(), whole);
+  EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+  EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width());
+  Window().resize(2000, Window().height());
+  QApplication::processEvents();
+  EXPECT_EQ(label.text(), whole);
+}
+
+// A narrower column gives its room to Subj, now and at the next start; the scroll bar's
+// room stays what it was.
+TEST_F(CommandTest, WidthSaveGivesWhatANarrowerColumnLeftToSubj) {
+  StartWith({"2024-06-01\tA\t4"});
+  QHeaderView& header = *List().horizontalHeader();
+  const int subj = header.sectionSize(kColSubj), date = header.sectionSize(kColDate);
+  header.resizeSection(kColDate, date - 54);
+  Command(kCmdWidthSave);
+  EXPECT_EQ(key.values["WidthScrl"].number, 26u);
+  EXPECT_EQ(header.sectionSize(kColSubj), subj + 54);
+  Restart();
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(kColDate), date - 54);
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(kColSubj), subj + 54);
 }
 
 TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
@@ -622,25 +654,36 @@ TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// After a dialog closes on a display without a window manager no window is active, but the
+// list still has the keyboard: the window's keys, Undo's among them, still work.
+TEST_F(CommandTest, KeysWorkWhileNoWindowIsActive) {
+  StartWith(kTagged);
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_FALSE(Window().isActiveWindow());
+  const std::string before = Log();
+  Focus(0);
+  messages.answers = {MsgResult::Ok};
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  const std::string deleted = Log();
+  ASSERT_NE(deleted, before);
+  QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Log(), before);
+  QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Log(), deleted);
+  QTest::keyClick(&List(), Qt::Key_Backspace, Qt::AltModifier);  // the README's other Undo key
+  EXPECT_EQ(Log(), before);
+  QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Status(), "Undo: nothing to undo.");
+}
+
 TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
   StartWith(kTagged);
   ASSERT_NE(shell.fileMenu, nullptr);
   const std::map<std::string, std::string> shown = {
-      {"Add", "Ins"},
-      {"Edit", "Ctrl+E"},
-      {"Dupli", "Ctrl+D"},
-      {"Del", "Del"},
-      {"Filter", "Ctrl+F"},
-      {"Next", "Ctrl+T"},
-      {"TagList", "Ctrl+L"},
-      {"Home", "Alt+Home"},
-      {"Chart", "Ctrl+H"},
-      {"Option", "Ctrl+,"},
-      {"Reverse", "Ctrl+R"},
-      {"Paste", "Ctrl+V"},
-      {"SaveAs", "Ctrl+Shift+S"},
-      {"Open", "Ctrl+O"},
-      {"Exit", "Ctrl+Q"},
+      {"Add", "Ins"},       {"Edit", "Ctrl+E"},         {"Dupli", "Ctrl+D"},   {"Del", "Del"},
+      {"Filter", "Ctrl+F"}, {"Next", "Ctrl+T"},         {"TagList", "Ctrl+L"}, {"Home", "Alt+Home"},
+      {"Chart", "Ctrl+H"},  {"Option", "Ctrl+,"},       {"Reverse", "Ctrl+R"}, {"Copy", "Ctrl+C"},
+      {"Paste", "Ctrl+V"},  {"SaveAs", "Ctrl+Shift+S"}, {"Open", "Ctrl+O"},    {"Exit", "Ctrl+Q"},
   };
   for (const auto& [item, key] : shown) {
     SCOPED_TRACE(item);

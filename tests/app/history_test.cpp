@@ -45,7 +45,7 @@ class HistoryTest : public UiTest {
     return found ? static_cast<int>(found->count()) : -1;
   }
   std::string Status() {
-    return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
+    return Window().findChild<QLabel*>(QStringLiteral("statusText"))->toolTip().toStdString();
   }
   // Where entry day `day` with value y lies in view, in the view's coordinates.
   static QPoint At(QChartView* view, const char* series, int day, double y) {

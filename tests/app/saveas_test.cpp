@@ -37,7 +37,7 @@ std::string ViewWarning(int saved, int removed) {
 std::string ReplaceQuestion(const fs::path& p) {
   return p.string() + " already exists.\nDo you want to replace it?";
 }
-const MessageRequest kLoadSaved = QuestionBox("Load Saved File to Home. OK?");
+const MessageRequest kLoadSaved = LoadSavedBox();
 
 // An outside library inside the test: its Save As export answers `answer` with filter
 // number `filter` chosen, as a library that never asks about replacing.

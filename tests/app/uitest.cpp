@@ -96,7 +96,8 @@ std::string UiTest::Header(int column) {
 }
 
 std::string UiTest::Status() {
-  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
+  // Whole in the tooltip; the bar may show it cut.
+  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->toolTip().toStdString();
 }
 
 std::string UiTest::Headers() { return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4); }
