@@ -171,6 +171,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/programprocess.cpp
   tests/app/programprocess.h
   tests/app/registry_test.cpp
+  tests/app/reload_test.cpp
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp

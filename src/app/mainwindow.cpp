@@ -43,6 +43,7 @@
 #include "app/shell.h"
 #include "app/strings.h"
 #include "app/undo.h"
+#include "app/viewcommands.h"
 #include "core/base/services.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"
@@ -382,6 +383,7 @@ void MainWindow::ReloadChangedLog() {
   Session& s = session_;
   const int focused = s.EntryOfRow(FocusedRow());
   const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
+  const KeptView kept = KeepView(s, FocusedRow());
   Reloaded reload = ReloadIfChanged(s);
   if (!reload.reloaded) {
     if (!reload.result.ok()) {
@@ -390,26 +392,20 @@ void MainWindow::ReloadChangedLog() {
     }
     return;
   }
-  // The focused entry stays focused where the new version still holds it.
-  for (std::size_t i = 0; i < s.EntryList.size(); ++i)
-    if (!focusedLine.empty() && SavedLine(s, s.View(i)) == focusedLine) {
-      s.EntryList[i].mark = kMarkSelect;
-      break;
-    }
-  ResetView();
+  // The view stays, built on the new version by the same steps, and so does the focused entry
+  // where the new version still holds it.
   ArrangeLoadedLog(s);
-  ShowMarkedEntry();
+  const QString lostView = RestoreView(s, kept, focusedLine);
   RefreshHistoryWindow();
   ShowResult(reload.result);
   const int dropped = RefitHistory();
-  if (dropped == 0)
-    ShowStatus(QStringLiteral("Reloaded: another program changed the log."));
-  else
-    ShowStatus(
-        dropped == 1
-            ? QStringLiteral("Reloaded: another program changed the log; 1 undo step no longer applies.")
-            : QStringLiteral("Reloaded: another program changed the log; %1 undo steps no longer apply.")
-                  .arg(dropped));
+  QString said = QStringLiteral("Reloaded: another program changed the log");
+  if (!lostView.isEmpty()) said += QStringLiteral("; ") + lostView;
+  if (dropped == 1)
+    said += QStringLiteral("; 1 undo step no longer applies");
+  else if (dropped > 1)
+    said += QStringLiteral("; %1 undo steps no longer apply").arg(dropped);
+  ShowStatus(said + QLatin1Char('.'));
 }
 
 void MainWindow::OpenRequested(const std::string& path) {
