@@ -100,34 +100,35 @@ TEST_P(ReloadKeepsTheView, BuiltOnTheNewVersionWithTheFocusedEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, ReloadKeepsTheView,
-    ::testing::Values(
-        ViewCase{"Filter", [](ReloadTest& t) { static_cast<ReloadKeepsTheView&>(t).Filter("swim"); }, "Swim again",
-                 "Swim,Swim again", "Swim,Swim again,Swim late"},
-        ViewCase{"Refined",
-                 [](ReloadTest& t) {
-                   auto& v = static_cast<ReloadKeepsTheView&>(t);
-                   v.Filter("i");
-                   v.Filter("swim");
-                 },
-                 "Swim", "Swim,Swim again", "Swim,Swim again,Swim late"},
-        ViewCase{"TagList", [](ReloadTest& t) { static_cast<ReloadKeepsTheView&>(t).PickTag(0); },  // x
-                 "Bike", "Swim,Bike", "Swim,Bike,Swim late"},
-        ViewCase{"Reversed",
-                 [](ReloadTest& t) {
-                   auto& v = static_cast<ReloadKeepsTheView&>(t);
-                   v.Filter("swim");
-                   v.RunCommand(kCmdReverse);
-                 },
-                 "Run", "Bike,Run,Walk", "Bike,Run"},
-        // A row taken out: no step says which, so the same entries stay.
-        ViewCase{"RowTakenOut",
-                 [](ReloadTest& t) {
-                   auto& v = static_cast<ReloadKeepsTheView&>(t);
-                   v.Filter("i");
-                   v.FocusOn("Bike");
-                   v.RunCommand(kCmdOut);
-                 },
-                 "Swim again", "Swim,Swim again", "Swim,Swim again"}),
+    ::testing::Values(ViewCase{"Filter",
+                               [](ReloadTest& t) { static_cast<ReloadKeepsTheView&>(t).Filter("swim"); },
+                               "Swim again", "Swim,Swim again", "Swim,Swim again,Swim late"},
+                      ViewCase{"Refined",
+                               [](ReloadTest& t) {
+                                 auto& v = static_cast<ReloadKeepsTheView&>(t);
+                                 v.Filter("i");
+                                 v.Filter("swim");
+                               },
+                               "Swim", "Swim,Swim again", "Swim,Swim again,Swim late"},
+                      ViewCase{"TagList",
+                               [](ReloadTest& t) { static_cast<ReloadKeepsTheView&>(t).PickTag(0); },  // x
+                               "Bike", "Swim,Bike", "Swim,Bike,Swim late"},
+                      ViewCase{"Reversed",
+                               [](ReloadTest& t) {
+                                 auto& v = static_cast<ReloadKeepsTheView&>(t);
+                                 v.Filter("swim");
+                                 v.RunCommand(kCmdReverse);
+                               },
+                               "Run", "Bike,Run,Walk", "Bike,Run"},
+                      // A row taken out: no step says which, so the same entries stay.
+                      ViewCase{"RowTakenOut",
+                               [](ReloadTest& t) {
+                                 auto& v = static_cast<ReloadKeepsTheView&>(t);
+                                 v.Filter("i");
+                                 v.FocusOn("Bike");
+                                 v.RunCommand(kCmdOut);
+                               },
+                               "Swim again", "Swim,Swim again", "Swim,Swim again"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReloadTest, TheNextViewKeepsTheFocusedTag) {
@@ -148,14 +149,16 @@ TEST_F(ReloadTest, AViewThatMeansNothingOnTheNewVersionGivesAllEntriesAndSaysWhy
   OtherProgramWrites({"2024-06-01\tSwim\t4\tx", "2024-06-09\tRun\t0\ty"});
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Subjects(), "Swim,Run");
-  EXPECT_EQ(Status(), "Reloaded: another program changed the log; the view's tag 'z' is gone, so all entries show.");
+  EXPECT_EQ(Status(),
+            "Reloaded: another program changed the log; the view's tag 'z' is gone, so all entries show.");
 
   Filter("run");
   Focus(0);
   OtherProgramWrites({"2024-06-01\tSwim\t4\tx"});
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(Status(),
-            "Reloaded: another program changed the log; no entry matches the view any more, so all entries show.");
+  EXPECT_EQ(
+      Status(),
+      "Reloaded: another program changed the log; no entry matches the view any more, so all entries show.");
 }
 
 }  // namespace
