@@ -585,7 +585,7 @@ QRect room(const QWidget* w) {
 
 QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w) {
   constexpr int kGap = 8, kFrame = 8, kTitle = 40;  // a window manager's frame, as the main window allows
-  constexpr int kNarrowest = 420;                   // a chart narrower than this says little
+  constexpr int kNarrowest = 360;                   // a chart narrower than this says little
   const QSize most(std::min(860, room.width() - kFrame), std::min(600, room.height() - kTitle));
   // Beside the list, right or left, where the screen has room for a useful chart: narrower
   // then, but not over the list.

@@ -304,7 +304,7 @@ TEST_F(HistoryTest, TheWindowOpensBesideTheListWhereThereIsRoom) {
     EXPECT_TRUE(c.room.contains(place))
         << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
     EXPECT_EQ(!place.adjusted(-4, 0, 4, 0).intersects(c.main), c.beside);
-    EXPECT_GE(place.width(), 420);
+    EXPECT_GE(place.width(), 360);
   }
 }
 
