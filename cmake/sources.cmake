@@ -150,6 +150,7 @@ set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 
 # Tests of the window, on real widgets offscreen.
 set(BRIVO_UI_TEST_SOURCES
+  tests/app/accessibility_test.cpp
   tests/app/actionkey_test.cpp
   tests/app/cliprocess.h
   tests/app/commands_test.cpp

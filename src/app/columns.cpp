@@ -43,7 +43,7 @@ void SetWidths() {
 
 void CreateColumns() {
   ListModel& model = *mainList.model;
-  model.SetHeader(kColHidden, QString());
+  model.SetHeader(kColHidden, QStringLiteral("Entry"));  // never shown; a screen reader's name of the row
   model.SetHeader(kColDate, QStringLiteral("Date"));
   model.SetHeader(kColIval, QStringLiteral("Ival"));
   model.SetHeader(kColSubj, QStringLiteral("Subj"));

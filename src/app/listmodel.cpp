@@ -14,6 +14,42 @@ namespace {
 constexpr qsizetype kCellBuffer = 1024;
 }  // namespace
 
+QString RowSpeech(const Session& s, int row) {
+  const int entry = s.ViewMode < kViewNext ? s.EntryOfRow(row) : -1;
+  QStringList parts;
+  if (entry < 0) {
+    // The end row and the Next rows: their cells, subject first.
+    for (const int column : {kColSubj, kColDate, kColIval, kColNum}) {
+      const QString text = QString::fromStdString(CellText(s, row, column));
+      if (!text.isEmpty() && text != QLatin1String("-")) parts << text;
+    }
+    return parts.join(QStringLiteral(", "));
+  }
+  const EntryView e = s.View(static_cast<std::size_t>(entry));
+  const int ago = s.Today - e.day;
+  QString when = ago == 0    ? QStringLiteral("today")
+                 : ago == 1  ? QStringLiteral("yesterday")
+                 : ago == -1 ? QStringLiteral("tomorrow")
+                 : ago > 1   ? QStringLiteral("%1 days ago").arg(ago)
+                             : QStringLiteral("in %1 days").arg(-ago);
+  if (e.time >= 0 && e.time < 24 * 60) when += QString::asprintf(" at %02d:%02d", e.time / 60, e.time % 60);
+  parts << when << QString::fromUtf8(e.subject.data(), static_cast<qsizetype>(e.subject.size()))
+        << QString::number(e.number);
+  QStringList tags;
+  for (const int tag : e.tags)
+    if (tag > 0 && tag < static_cast<int>(s.TagNames.size()))
+      tags << QString::fromStdString(s.TagNames[static_cast<std::size_t>(tag)]);
+  if (tags.isEmpty()) {
+    parts << QStringLiteral("no tags");
+  } else {
+    const QString last = tags.takeLast();
+    parts << (tags.isEmpty() ? QStringLiteral("tag ") + last
+                             : QStringLiteral("tags ") + tags.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + last);
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
 QColor ColorOf(unsigned c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
 ListModel::ListModel(const Session& s, QObject* parent) : QAbstractTableModel(parent), session_(s) {}
@@ -35,6 +71,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       if (text.size() >= kCellBuffer) text.clear();
       return text;
     }
+    case Qt::AccessibleTextRole:
+      // The focused cell and the column no one sees read the whole row to a screen reader.
+      if (column == kColHidden || column == kColSubj) return RowSpeech(session_, row);
+      return {};
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignVCenter |
                                  (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));

@@ -50,6 +50,10 @@ class ListModel : public QAbstractTableModel {
   std::array<QString, kColumnCount> headers_;
 };
 
+// What a screen reader says for row: "3 days ago, Haircut, 25, tags health and home"; the end
+// and Next rows by their cells.
+QString RowSpeech(const Session& s, int row);
+
 // A COLORREF (0x00bbggrr) as a QColor.
 QColor ColorOf(unsigned colorRef);
 

@@ -68,16 +68,30 @@ QList<QKeySequence> KeysOf(int id) {
   return keys;
 }
 
-QMenu* BuildMenu(const char* title, std::span<const MenuItem> items, QWidget* parent) {
-  auto* menu = new QMenu(QString::fromUtf8(title), parent);
+// text with an underlined letter (&) that no other item of its menu has yet, where one is left.
+QString WithMnemonic(const char* text, QString& used) {
+  QString shown = QString::fromUtf8(text);
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    const QChar c = shown[i].toLower();
+    if (!c.isLetter() || used.contains(c)) continue;
+    used += c;
+    return shown.insert(i, QLatin1Char('&'));
+  }
+  return shown;
+}
+
+QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent) {
+  auto* menu = new QMenu(title, parent);
+  QString used;
   for (const MenuItem& item : items) {
     if (item.id == 0) {
-      QMenu* sub = BuildMenu(item.text, item.sub, menu);
+      QMenu* sub = BuildMenu(WithMnemonic(item.text, used), item.sub, menu);
       menu->addMenu(sub);
       if (std::string_view(item.text) == "Edit") shell.editMenu = sub;
       continue;
     }
-    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    QAction* action =
+        menu->addAction(item.grayed ? QString::fromUtf8(item.text) : WithMnemonic(item.text, used));
     action->setData(item.id);
     action->setCheckable(item.checkable);
     action->setEnabled(!item.grayed);
@@ -223,6 +237,10 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
 
   CreateMenuBar();
   auto* list = new MainList(this);
+  list->setAccessibleName(QStringLiteral("Entries"));
+  list->setAccessibleDescription(QStringLiteral(
+      "The log, one entry a row; Return walks the focused entry's tags, the Menu key opens the "
+      "Edit menu"));
   auto* model = new ListModel(s, list);
   list->setModel(model);
   setCentralWidget(list);
@@ -464,7 +482,7 @@ void MainWindow::CreateMenuBar() {
   bar->toggleViewAction()->setEnabled(false);
   addToolBar(Qt::BottomToolBarArea, bar);
   shell.menuBar = bar;
-  shell.fileMenu = BuildMenu("File", Menu101()[1].sub, this);
+  shell.fileMenu = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this);
   // Undo and Redo lead the Edit menu (the list's context menu) and the File menu.
   CreateUndoActions(this);
   for (QMenu* menu : {shell.editMenu, shell.fileMenu}) {
@@ -482,6 +500,9 @@ void MainWindow::CreateMenuBar() {
     // The letter Alt opens underlined; the window's own keys answer it (CreateShortcuts).
     button->setText(QLatin1Char('&') + button->text());
     button->setShortcut(QKeySequence());
+    button->setToolTip(b.dropDown ? QStringLiteral("Every command (Alt+F, F10)")
+                                  : QStringLiteral("Views the focused row (Alt+V)"));
+    button->setAccessibleDescription(button->toolTip());
     if (b.dropDown) {
       fileButton_ = button;
       button->setMenu(shell.fileMenu);
@@ -496,6 +517,7 @@ void MainWindow::CreateMenuBar() {
   // Brief news that needs no answer, such as a reload, at the bar's free end.
   status_ = new StatusLabel(bar);
   status_->setObjectName(QStringLiteral("statusText"));
+  status_->setAccessibleName(QStringLiteral("Status"));
   status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   status_->setMinimumWidth(1);  // a long text is cut, never widens the window
   status_->setContentsMargins(8, 0, 4, 0);

@@ -142,7 +142,8 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   ExpectAsked(messages, {QuestionBox("Delete the data.")});
   // The Edit menu holds Undo and Redo, then its commands in order.
   std::vector<std::string> items;
-  for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
+  for (QAction* a : shell.editMenu->actions())
+    items.push_back(QString(a->text()).remove(QLatin1Char('&')).toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Copy",
                                              "Paste", "Out", "Tag", "Chart"}));
   // No context menu in the Next view.

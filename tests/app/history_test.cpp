@@ -294,7 +294,8 @@ TEST_F(HistoryTest, TheWindowOpensBesideTheListWhereThereIsRoom) {
       {"1280x900", QRect(0, 0, 488, 680), QRect(0, 0, 1280, 870), true},
       {"1024x768", QRect(0, 0, 488, 680), QRect(0, 0, 1024, 740), true},
       {"left side", QRect(780, 0, 488, 680), QRect(0, 0, 1280, 870), true},
-      {"centred", QRect(396, 100, 488, 680), QRect(0, 0, 1280, 870), false},
+      {"centred in 1280", QRect(396, 100, 488, 680), QRect(0, 0, 1280, 870), true},
+      {"centred in 1024", QRect(268, 40, 488, 680), QRect(0, 0, 1024, 740), false},
   };
   QWidget w;
   for (const auto& c : cases) {

@@ -4,10 +4,10 @@
 // bare name its extension.
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 
 #include <filesystem>
 #include <string>

@@ -104,7 +104,7 @@ std::string UiTest::Headers() { return Header(1) + "|" + Header(2) + "|" + Heade
 
 void UiTest::OnMenu(std::function<QAction*(QMenu&)> pick) {
   menuRunner() = [this, pick](QMenu& menu, const QPoint&) -> QAction* {
-    menus.push_back(menu.title().toStdString());
+    menus.push_back(QString(menu.title()).remove(QLatin1Char('&')).toStdString());
     QAction* chosen = pick(menu);
     if (chosen) chosen->trigger();
     return chosen;
@@ -115,7 +115,7 @@ QAction* UiTest::FindAction(QMenu& menu, const std::string& text) {
   for (QAction* a : menu.actions()) {
     if (a->menu()) {
       if (QAction* found = FindAction(*a->menu(), text)) return found;
-    } else if (a->text().toStdString() == text) {
+    } else if (QString(a->text()).remove(QLatin1Char('&')).toStdString() == text) {
       return a;
     }
   }

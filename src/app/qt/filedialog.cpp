@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLibrary>
 #include <QScreen>
 #include <QTreeView>
-#include <QLibrary>
 
 #include <algorithm>
 #include <memory>
