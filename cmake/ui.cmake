@@ -48,6 +48,11 @@ brivo_test_headers(brivo_ui_tests <QAbstractButton> <QAction> <QApplication> <QC
                    <QProcess> <QString> <QTest> <QTimer> <QWidget>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# The window and every dialog as a screen reader sees them, over AT-SPI on a virtual display the
+# test starts and stops itself (Debian's python3-pyatspi loads in /usr/bin/python3).
+add_test(NAME AtSpi.EveryControlHasAName
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/atspi_test.py $<TARGET_FILE:brivo>)
+set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
