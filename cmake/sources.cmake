@@ -67,6 +67,8 @@ set(BRIVO_UI_SOURCES
   src/app/mainwindow.h
   src/app/menus.cpp
   src/app/menus.h
+  src/app/palette.cpp
+  src/app/palette.h
   src/app/qt/dialogrunner.cpp
   src/app/qt/dialogrunner.h
   src/app/qt/filedialog.cpp
@@ -168,6 +170,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/history_test.cpp
   tests/app/list_test.cpp
   tests/app/main.cpp
+  tests/app/palette_test.cpp
   tests/app/platform_test.cpp
   tests/app/programprocess.cpp
   tests/app/programprocess.h

@@ -1,5 +1,6 @@
 #include "app/historywindow.h"
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
@@ -24,6 +25,7 @@
 #include <functional>
 
 #include "app/mainwindow.h"
+#include "app/palette.h"
 #include "app/rows.h"
 #include "app/shell.h"
 #include "core/base/calendar.h"
@@ -80,6 +82,14 @@ class ChartView : public QChartView {
   }
 };
 
+// A colour of the charts on the desktop's palette: itself on a light one; on a dark one its
+// counterpart, at least 3:1 against the chart's background, as lines and marks need.
+QColor Ink(const QColor& light) {
+  const QPalette p = QApplication::palette();
+  if (!IsDarkPalette(p)) return light;
+  return ReadableOn(OnPalette(light, p), p.color(QPalette::Base), 3.0);
+}
+
 QPen DashedPen(QColor colour, Qt::PenStyle style = Qt::DashLine) {
   QPen pen(colour);
   pen.setWidthF(1.5);
@@ -89,6 +99,10 @@ QPen DashedPen(QColor colour, Qt::PenStyle style = Qt::DashLine) {
 
 QChart* NewChart(const QString& name) {
   auto* chart = new QChart;
+  if (IsDarkPalette(QApplication::palette())) {
+    chart->setTheme(QChart::ChartThemeDark);
+    chart->setBackgroundBrush(QApplication::palette().color(QPalette::Base));
+  }
   // Named for a screen reader; no title drawn: the axis says it, and a short window needs
   // the room for the plot.
   chart->setObjectName(name);
@@ -215,7 +229,7 @@ QScatterSeries* NewMark() {
   auto* mark = new QScatterSeries;
   mark->setObjectName(QStringLiteral("hover"));
   mark->setMarkerSize(10);
-  mark->setColor(QColor(0xd0, 0x30, 0x30));
+  mark->setColor(Ink(QColor(0xd0, 0x30, 0x30)));
   mark->setBorderColor(Qt::white);
   return mark;
 }
@@ -335,28 +349,28 @@ void HistoryWindow::Build() {
     upper->setParent(band), lower->setParent(band);
     band->setObjectName(QStringLiteral("window"));
     band->setName(QStringLiteral("usually due"));
-    band->setColor(QColor(255, 160, 40, 120));
-    band->setBorderColor(QColor(230, 130, 20));
+    band->setColor(Ink(QColor(255, 160, 40, 120)));
+    band->setBorderColor(Ink(QColor(230, 130, 20)));
     Attach(intervals, band, x, y);
   }
   intervalSeries_ = NewLine(QStringLiteral("interval"), QStringLiteral("intervals"), {});
-  intervalSeries_->setPen(QPen(QColor(0x20, 0x60, 0xb0), 1.5));
+  intervalSeries_->setPen(QPen(Ink(QColor(0x20, 0x60, 0xb0)), 1.5));
   Attach(intervals, intervalSeries_, x, y);
   if (st.intervals.count > 0) {
     const QPointF from(MsOfDay(fullFrom_), 0), to(MsOfDay(fullTo_), 0);
     auto level = [&](double v) { return QList<QPointF>{QPointF(from.x(), v), QPointF(to.x(), v)}; };
     QLineSeries* mean = NewLine(QStringLiteral("average %1").arg(Decimal(st.intervals.mean)),
                                 QStringLiteral("average"), level(st.intervals.mean));
-    mean->setPen(DashedPen(QColor(0x30, 0x90, 0x30)));
+    mean->setPen(DashedPen(Ink(QColor(0x30, 0x90, 0x30))));
     Attach(intervals, mean, x, y);
     QLineSeries* median = NewLine(QStringLiteral("median %1").arg(Decimal(st.intervals.median)),
                                   QStringLiteral("median"), level(st.intervals.median));
-    median->setPen(DashedPen(QColor(0x80, 0x40, 0xa0), Qt::DotLine));
+    median->setPen(DashedPen(Ink(QColor(0x80, 0x40, 0xa0)), Qt::DotLine));
     Attach(intervals, median, x, y);
     QLineSeries* next =
         NewLine(QStringLiteral("next due"), QStringLiteral("next"),
                 {QPointF(MsOfDay(st.predictedDay), 0), QPointF(MsOfDay(st.predictedDay), yTop)});
-    next->setPen(DashedPen(QColor(0xd0, 0x30, 0x30)));
+    next->setPen(DashedPen(Ink(QColor(0xd0, 0x30, 0x30))));
     Attach(intervals, next, x, y);
   }
   intervalMark_ = NewMark();
@@ -399,11 +413,11 @@ void HistoryWindow::Build() {
   monthLower->setParent(bars);
   bars->setName(QStringLiteral("monthly total"));
   bars->setObjectName(QStringLiteral("monthlyBars"));
-  bars->setColor(QColor(0x90, 0xb0, 0xd8, 150));
-  bars->setBorderColor(QColor(0x60, 0x80, 0xb0));
+  bars->setColor(Ink(QColor(0x90, 0xb0, 0xd8, 150)));
+  bars->setBorderColor(Ink(QColor(0x60, 0x80, 0xb0)));
   Attach(numbers, bars, nx, my);
   numberSeries_ = NewLine(QStringLiteral("each entry"), QStringLiteral("numbers"), {});
-  numberSeries_->setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+  numberSeries_->setPen(QPen(Ink(QColor(0x20, 0x20, 0x20)), 1.2));
   Attach(numbers, numberSeries_, nx, ny);
   numberMark_ = NewMark();
   Attach(numbers, numberMark_, nx, ny, false);

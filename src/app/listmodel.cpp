@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "app/palette.h"
 #include "core/model/session.h"
 #include "core/rules/celltext.h"
 #include "core/rules/rowcolours.h"
@@ -78,8 +79,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignVCenter |
                                  (column == kColDate || column == kColNum ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole: return QBrush(ColorOf(ColoursOf(row).text));
-    case Qt::BackgroundRole: return QBrush(ColorOf(ColoursOf(row).background));
+    case Qt::ForegroundRole: return QBrush(ColoursOf(row).text);
+    case Qt::BackgroundRole: return QBrush(ColoursOf(row).background);
     case Qt::ToolTipRole:
       // A Next row tells when its tag usually comes; asked again while the pointer rests.
       if (session_.ViewMode < kViewNext) return {};
@@ -101,14 +102,21 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
   return {};
 }
 
-const RowColour& ListModel::ColoursOf(int row) const {
+const ShownColours& ListModel::ColoursOf(int row) const {
   // A new day recolours every row, even without a change of rows.
   if (row != colourRow_ || session_.Today != colourToday_) {
-    colours_ = RowColoursOfRow(session_, row);
+    const RowColour stored = RowColoursOfRow(session_, row);
+    colours_ = RowOnPalette(ColorOf(stored.text), ColorOf(stored.background), palette_);
     colourRow_ = row;
     colourToday_ = session_.Today;
   }
   return colours_;
+}
+
+void ListModel::SetPalette(const QPalette& palette) {
+  palette_ = palette;
+  colourRow_ = -1;
+  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
 }
 
 void ListModel::SyncRowCount() {

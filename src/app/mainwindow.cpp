@@ -36,6 +36,7 @@
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
+#include "app/palette.h"
 #include "app/qt/dialogrunner.h"
 #include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
@@ -272,9 +273,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   baseFont_ = list->font();
   StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
   RebuildFont();
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Base, ColorOf(s.options.CrListBk));
-  list->setPalette(palette);
+  FollowPalette();
 
   s.RefreshToday();
   bool opened = false;
@@ -643,8 +642,24 @@ bool MainWindow::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+void MainWindow::FollowPalette() {
+  MainList* list = mainList.view;
+  if (!list) return;
+  const QPalette desktop = QApplication::palette();
+  QPalette palette = desktop;
+  palette.setColor(QPalette::Base, OnPalette(ColorOf(session_.options.CrListBk), desktop));
+  // The empty log's hint, readable on that base.
+  palette.setColor(QPalette::PlaceholderText,
+                   ReadableOn(desktop.color(QPalette::PlaceholderText), palette.color(QPalette::Base)));
+  list->setPalette(palette);
+  mainList.model->SetPalette(desktop);
+  if (HistoryWindow* chart = OpenHistoryWindow()) chart->Refresh();
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  // The desktop switched between a light and a dark palette.
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusList();
 }
 

@@ -51,6 +51,8 @@ class MainWindow : public QMainWindow {
   void ReloadChangedLog();
   // A later start named path: opened as Open would, once no dialog or menu is open here.
   void OpenRequested(const std::string& path);
+  // The list's colours from the desktop's palette and the stored ones (after a change of either).
+  void FollowPalette();
   // Reads the clock again and repaints the rows in sight, so that relative times and the
   // colours of today stay true in a window left open (every minute, and on activation).
   void RefreshNow();

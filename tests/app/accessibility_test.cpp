@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "app/dialogs/entryeditor.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/shell.h"
@@ -61,7 +61,8 @@ TEST_F(AccessibilityTest, EveryDialogControlHasANameAndATooltip) {
     d.reject();
     return static_cast<int>(QDialog::Rejected);
   });
-  for (const int command : {kCmdAdd, kCmdEdit, kCmdView, kCmdFilter, kCmdOption, kCmdTagIns, kCmdTagList, kCmdTag})
+  for (const int command :
+       {kCmdAdd, kCmdEdit, kCmdView, kCmdFilter, kCmdOption, kCmdTagIns, kCmdTagList, kCmdTag})
     Command(command), Focus(0);
   EXPECT_EQ(seen.size(), 8u);
 
@@ -103,8 +104,8 @@ TEST_F(AccessibilityTest, MenuItemsHaveTheirOwnUnderlinedLetters) {
     SCOPED_TRACE(menu->title().toStdString());
     QSet<QChar> letters;
     for (QAction* a : menu->actions()) {
-      if (a->isSeparator() || !a->isEnabled() ||
-          a->text().startsWith(QLatin1String("Undo")) || a->text().startsWith(QLatin1String("Redo")))
+      if (a->isSeparator() || !a->isEnabled() || a->text().startsWith(QLatin1String("Undo")) ||
+          a->text().startsWith(QLatin1String("Redo")))
         continue;
       SCOPED_TRACE(a->text().toStdString());
       const qsizetype at = a->text().indexOf(QLatin1Char('&'));
