@@ -108,15 +108,22 @@ void CmdDel() {
   const int row = FocusedRow();
   // No question whose answer could not delete anything.
   if (s.EntryOfRow(row) < 0) return NothingDone(NoEntryHere("Del"));
-  if (DeleteAsks(s, row) && !ConfirmDelete()) {
+  if (DeleteAsks(s, row) && !ConfirmDelete(s.EntryOfRow(row))) {
     FocusList();
     return;
   }
+  // The entry after it takes the focus, as in any list, rather than the end row.
+  const int after = s.EntryOfRow(row + 1);
+  const std::string nextLine = after >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(after))) : "";
   HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
   Change applied;
   ViewChange change = DeleteFocusedRow(s, row, &applied);
-  if (applied.kind == ChangeKind::Delete && applied.entry.from >= 0) RecordStep(std::move(step));
+  const bool deleted = applied.kind == ChangeKind::Delete && applied.entry.from >= 0;
+  if (deleted) RecordStep(std::move(step));
   ShowEntryChange(std::move(change));
+  if (deleted && !nextLine.empty())
+    for (int r = 0; r < s.ViewRowCount(); ++r)
+      if (SavedLine(s, s.View(static_cast<std::size_t>(s.EntryOfRow(r)))) == nextLine) return ShowRows(r);
 }
 
 void CmdPaste() {

@@ -214,6 +214,10 @@ void CmdFilter() {
     viewSteps.push_back(
         {ViewStep::Kind::Filter, request->criteria, request->refine, TagName(s, request->criteria.tag)});
     BuildFilterView(s, request->criteria, request->refine);
+    if (s.ViewIndex.empty()) {
+      ShowView();
+      return NothingDone(QStringLiteral("No entry matches the filter."));
+    }
   }
   ShowView();
 }

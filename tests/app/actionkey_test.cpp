@@ -139,7 +139,7 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
+  ExpectAsked(messages, {QuestionBox("Delete 'C' of 06/03?")});
   // The Edit menu holds Undo and Redo, then its commands in order.
   std::vector<std::string> items;
   for (QAction* a : shell.editMenu->actions())

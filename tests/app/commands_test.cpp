@@ -333,7 +333,7 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   Focus(1);
   messages.answers = {MsgResult::Cancel};
   Command(kCmdDel);
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
+  ExpectAsked(messages, {QuestionBox("Delete 'B' of 06/05?")});  // names what goes
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
 
@@ -347,8 +347,11 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   Command(kCmdDel);  // OK
   ASSERT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(Log().find("\tB\t"), std::string::npos);
-  EXPECT_EQ(Focused(), 3);  // the end row
+  EXPECT_EQ(Cell(Focused(), 3), "C");  // the next entry, not the end row
   EXPECT_EQ(Header(3), "Subj:3");
+  Focus(2);  // the last entry: then the end row
+  Command(kCmdDel);
+  EXPECT_EQ(Focused(), 2);
 }
 
 TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {

@@ -46,10 +46,14 @@ QPalette DarkPalette() {
 }
 
 // Now is Wednesday 2024-06-19 (the fixture's clock): one row of each kind of date.
-const std::vector<std::string> kRows = {
-    "2024-03-01\tother month, past\t0\tx", "2024-06-16\tSunday before\t0\tx", "2024-06-19\ttoday\t0\tx",
-    "2024-06-23\tthis Sunday\t0\tx",       "2024-06-28\tlater this month\t0", "2024-12-01\tDecember\t0",
-    "2025-01-05\tnext year\t0",            "2023-01-05\tlast year\t0"};
+const std::vector<std::string> kRows = {"2024-03-01\tother month, past\t0\tx",
+                                        "2024-06-16\tSunday before\t0\tx",
+                                        "2024-06-19\ttoday\t0\tx",
+                                        "2024-06-23\tthis Sunday\t0\tx",
+                                        "2024-06-28\tlater this month\t0",
+                                        "2024-12-01\tDecember\t0",
+                                        "2025-01-05\tnext year\t0",
+                                        "2023-01-05\tlast year\t0"};
 
 class PaletteTest : public UiTest {
  protected:

@@ -190,7 +190,7 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
             "2024-06-12\tAdded\t0\r\n2024-06-15\tPasted\t3\r\n2024-06-20\tCli 4\t4\r\n");
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A", "B edited", "Cli 0", "Cli 1", "Cli 2", "Cli 3",
                                                   "Added", "Pasted", "Cli 4"}));
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
+  ExpectAsked(messages, {QuestionBox("Delete 'C' of 06/03?")});
 }
 
 // How an editor or a sync tool writes the log: a new file renamed over it, or the same
