@@ -127,17 +127,26 @@ void CmdDel() {
 }
 
 void CmdPaste() {
+  const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
+  if (!InNextView() && (!text || text->empty()))
+    return NothingDone(QStringLiteral("Paste: the clipboard holds no text."));
+  PasteLine(text.value_or(std::string()));
+}
+
+}  // namespace
+
+void PasteLine(const std::string& text) {
   Session& s = *shell.session;
   if (InNextView()) return NothingDone(NotInNextView("Paste"));
-  const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
-  if (!text || text->empty()) return NothingDone(QStringLiteral("Paste: the clipboard holds no text."));
   Change applied;
   HistoryStep step = StepBefore(s, ChangeKind::Import, -1);
-  const Result imported = ImportLine(s, *text, &applied);
+  const Result imported = ImportLine(s, text, &applied);
   if (imported) return EntryChangeRefresh(applied, &step);
   const std::string why = imported.problems.empty() ? std::string() : RefusalText(imported.problems.front());
   NothingDone(QStringLiteral("Paste: %1.").arg(QString::fromStdString(why)));
 }
+
+namespace {
 
 // The focused entry as the one log line that Paste reads back.
 void CmdCopy() {

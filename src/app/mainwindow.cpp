@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -14,6 +16,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -128,9 +132,19 @@ std::optional<QRect> SavedWindowPlace() {
   return QRect(n[0], n[1], n[2], n[3]);
 }
 
+constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
+
+bool SavedMaximized() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return false;
+  const RegValue v = services.regQuery(kWindowMaximized);
+  if (services.regClose) services.regClose();
+  return v.kind == RegValue::Kind::Number && v.number == 1;
+}
+
 // Only into a key that exists: after DelReg the window leaves nothing behind.
-void SaveWindowPlace(const QRect& place) {
+void SaveWindowPlace(const QRect& place, bool maximized) {
   if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  if (services.regSetNumber) services.regSetNumber(kWindowMaximized, maximized ? 1 : 0);
   const std::string text = QStringLiteral("%1 %2 %3 %4")
                                .arg(place.x())
                                .arg(place.y())
@@ -234,6 +248,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   shell.window = this;
   setWindowTitle(QStringLiteral("Brivo"));
   setWindowIcon(AppIcon());
+  setAcceptDrops(true);  // a log file dropped opens, a line of text is pasted
   PlaceWindow();
 
   CreateMenuBar();
@@ -361,6 +376,7 @@ void MainWindow::PlaceWindow() {
   const QRect place = FitWindowPlace(saved, on->availableGeometry());
   resize(place.size());
   if (saved) move(place.topLeft());  // else the window manager places it
+  if (saved && SavedMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::CreateWatcher() {
@@ -460,7 +476,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
-  if (event->isAccepted() && windowState() == Qt::WindowNoState) SaveWindowPlace(QRect(pos(), size()));
+  if (!event->isAccepted()) return;
+  // Maximised: the place it returns to, and that it was maximised.
+  const bool maximized = windowState() & Qt::WindowMaximized;
+  if (windowState() == Qt::WindowNoState)
+    SaveWindowPlace(QRect(pos(), size()), false);
+  else if (maximized && windowState() == Qt::WindowMaximized)
+    SaveWindowPlace(normalGeometry(), true);
 }
 
 MainWindow::~MainWindow() {
@@ -654,6 +676,27 @@ void MainWindow::FollowPalette() {
   list->setPalette(palette);
   mainList.model->SetPalette(desktop);
   if (HistoryWindow* chart = OpenHistoryWindow()) chart->Refresh();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  const bool file = data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile();
+  if (file || data->hasText()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  event->acceptProposedAction();
+  // After the drag has ended: Open may ask a question, and the source waits on the drop.
+  if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
+    const std::string path = data->urls().first().toLocalFile().toStdString();
+    QTimer::singleShot(0, this, [this, path] {
+      if (!SameFile(path, session_.CurrentFile)) OpenLogFile(path);
+    });
+  } else if (data->hasText()) {
+    const std::string text = data->text().toStdString();
+    QTimer::singleShot(0, this, [text] { PasteLine(text); });
+  }
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -62,6 +62,8 @@ class MainWindow : public QMainWindow {
   // Undo and Redo with nothing to take back: their actions are off, the key still says so.
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
   // Exit tries a failed save again and asks before a change is lost.
   void closeEvent(QCloseEvent* event) override;

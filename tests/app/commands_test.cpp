@@ -4,13 +4,17 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -655,6 +659,33 @@ TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
     EXPECT_EQ(s.ViewMode, kViewAll);
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// A log file dropped on the window opens as Open opens it; a dropped line is pasted.
+TEST_F(CommandTest, DropsOpenAFileOrPasteALine) {
+  StartWith(kTagged);
+  auto drop = [this](QMimeData& data) {
+    const QPoint at = Window().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &dropped);
+    QApplication::processEvents();
+  };
+  QMimeData line;
+  line.setText(QStringLiteral("2024-06-15\tDropped\t7\tx"));
+  drop(line);
+  EXPECT_NE(Log().find("2024-06-15\tDropped\t7\tx\r\n"), std::string::npos);
+  EXPECT_EQ(Cell(Focused(), 3), "Dropped");
+
+  const auto other = TempDir() / "other.txt";
+  WriteFile(other, "2024-06-01\tElsewhere\t1\r\n");
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.string()))});
+  drop(file);
+  EXPECT_EQ(s.CurrentFile, other.string());
+  EXPECT_EQ(Cell(0, 3), "Elsewhere");
 }
 
 // After a dialog closes on a display without a window manager no window is active, but the
