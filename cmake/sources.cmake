@@ -57,6 +57,8 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/tagins.h
   src/app/dialogs/taglist.cpp
   src/app/dialogs/taglist.h
+  src/app/help.cpp
+  src/app/help.h
   src/app/historywindow.cpp
   src/app/historywindow.h
   src/app/listmodel.cpp

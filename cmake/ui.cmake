@@ -5,8 +5,12 @@ set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
-# One version for the menu and --version: the project's.
-target_compile_definitions(brivo_ui PUBLIC BRIVO_VERSION="${PROJECT_VERSION}")
+# One version for the menu and --version: the project's. The About box names the licence and
+# the project's address when they are set.
+set(BRIVO_LICENCE "" CACHE STRING "The licence the About box names")
+set(BRIVO_HOMEPAGE "" CACHE STRING "The project's address the About box gives")
+target_compile_definitions(brivo_ui PUBLIC BRIVO_VERSION="${PROJECT_VERSION}" BRIVO_LICENCE="${BRIVO_LICENCE}"
+                           BRIVO_HOMEPAGE="${BRIVO_HOMEPAGE}")
 brivo_warnings(brivo_ui)
 # The Qt headers most of the window's files include: parsing them is most of each file's
 # compile time. Single headers rather than <QtWidgets>, whose precompiled form is several
@@ -22,6 +26,8 @@ foreach(size ${brivo_icon_sizes})
   list(APPEND brivo_icon_files packaging/icons/brivo-${size}.png)
 endforeach()
 qt_add_resources(brivo_ui brivo_icons PREFIX /icons BASE packaging/icons FILES ${brivo_icon_files})
+# Help (F1) shows the README's user part.
+qt_add_resources(brivo_ui brivo_help PREFIX /help FILES README.md)
 
 add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)

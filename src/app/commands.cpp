@@ -12,6 +12,7 @@
 
 #include "app/columns.h"
 #include "app/dialogs/dialogs.h"
+#include "app/help.h"
 #include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
@@ -351,6 +352,8 @@ void OnCommand(int id) {
     case kCmdReverse: CmdReverse(); break;
     case kCmdPaste: CmdPaste(); break;
     case kCmdCopy: CmdCopy(); break;
+    case kCmdHelp: ShowHelp(shell.window); break;
+    case kCmdAbout: ShowAbout(); break;
     case kCmdNext: CmdNext(); break;
     case kCmdChart: CmdChart(); break;
     default: break;  // kCmdFile, kCmdVersion and ids outside the table

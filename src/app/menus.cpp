@@ -22,7 +22,7 @@ constexpr MenuItem kFileMenu[] = {
     {"TagList", kCmdTagList, {}}, {"TagIns", kCmdTagIns, {}}, {"Filter", kCmdFilter, {}},
     {"Next", kCmdNext, {}},       {"Chart", kCmdChart, {}},   {"Home", kCmdHome, {}},
     {"Edit", 0, kEditMenu},       {"Ext", 0, kExtMenu},       {"Open", kCmdOpen, {}},
-    {"Exit", kCmdExit, {}},
+    {"Help", kCmdHelp, {}},       {"About", kCmdAbout, {}},   {"Exit", kCmdExit, {}},
 };
 
 constexpr MenuItem kMenu101[] = {
@@ -44,6 +44,7 @@ constexpr CommandKeys kCommandKeys[] = {
     {kCmdTagList, {"Ctrl+L", nullptr}}, {kCmdReverse, {"Ctrl+R", nullptr}},
     {kCmdOption, {"Ctrl+,", nullptr}},  {kCmdExit, {"Ctrl+Q", nullptr}},
     {kCmdChart, {"Ctrl+H", nullptr}},   {kCmdCopy, {"Ctrl+C", nullptr}},
+    {kCmdHelp, {"F1", nullptr}},
 };
 
 }  // namespace

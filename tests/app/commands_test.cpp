@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -659,6 +660,24 @@ TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
     EXPECT_EQ(s.ViewMode, kViewAll);
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// F1 shows the README's user part, About the version.
+TEST_F(CommandTest, HelpShowsTheUsersPartAndAboutTheVersion) {
+  StartWith(kTagged);
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  QTest::keyClick(&List(), Qt::Key_F1);
+  auto* help = Window().findChild<QDialog*>(QStringLiteral("helpWindow"));
+  ASSERT_NE(help, nullptr);
+  const QString text = help->findChild<QTextBrowser*>()->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("Undo and redo cover every change")));
+  EXPECT_FALSE(text.contains(QStringLiteral("scripts/test")));
+  help->close();
+  Command(kCmdAbout);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, "About Brivo");
+  EXPECT_EQ(messages.shown[0].text.rfind("Brivo " BRIVO_VERSION "\n", 0), 0u) << messages.shown[0].text;
 }
 
 // A log file dropped on the window opens as Open opens it; a dropped line is pasted.

@@ -62,7 +62,7 @@ TEST(ResourcesTest, StringsAndMenu101) {
             "  Dupli:40019   Edit:40017   Add:40018   Del:40020   Copy:40051   Paste:40036   Out:40021 "
             "  Tag:40031   Chart:40050 Ext "
             "  Option:40025   WidthFix:40033v   WidthSave:40029   Reverse:40034 "
-            "  SaveAs:40032   ver." BRIVO_VERSION ":40035g Open:40009 Exit:40006 ");
+            "  SaveAs:40032   ver." BRIVO_VERSION ":40035g Open:40009 Help:40052 About:40053 Exit:40006 ");
   const auto bar = MenuBar101();
   ASSERT_EQ(bar.size(), 2u);
   EXPECT_EQ(bar[0].id, kCmdView);
