@@ -50,13 +50,16 @@ void ShowHelp(QWidget* owner) {
 }
 
 QString AboutText() {
-  QString text = QStringLiteral("Brivo %1\n\nA personal log of dated events.").arg(QStringLiteral(BRIVO_VERSION));
+  QString text =
+      QStringLiteral("Brivo %1\n\nA personal log of dated events.").arg(QStringLiteral(BRIVO_VERSION));
   const QString licence = QStringLiteral(BRIVO_LICENCE), address = QStringLiteral(BRIVO_HOMEPAGE);
   text += QStringLiteral("\n\nLicence: ") + (licence.isEmpty() ? QStringLiteral("not stated") : licence);
   if (!address.isEmpty()) text += QStringLiteral("\n") + address;
   return text;
 }
 
-void ShowAbout() { ShowMessage(AboutText().toStdString(), "About Brivo", MsgButtons::Ok, MsgIcon::Information); }
+void ShowAbout() {
+  ShowMessage(AboutText().toStdString(), "About Brivo", MsgButtons::Ok, MsgIcon::Information);
+}
 
 }  // namespace brivo

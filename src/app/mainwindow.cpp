@@ -133,6 +133,16 @@ std::optional<QRect> SavedWindowPlace() {
 }
 
 constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
+constexpr std::string_view kRecentFiles = "RecentFiles";          // paths, newest first, one a line
+constexpr int kRecentCount = 6;
+
+QStringList SavedRecentFiles() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return {};
+  const RegValue v = services.regQuery(kRecentFiles);
+  if (services.regClose) services.regClose();
+  if (v.kind != RegValue::Kind::String) return {};
+  return QString::fromStdString(v.text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 bool SavedMaximized() {
   if (!services.regOpen || !services.regQuery || !services.regOpen()) return false;
@@ -391,7 +401,39 @@ void MainWindow::CreateWatcher() {
   WatchLog();
 }
 
+void MainWindow::RememberRecent(const std::string& path) {
+  if (path.empty()) return;
+  QStringList files = SavedRecentFiles();
+  const QString file = QString::fromStdString(path);
+  if (!files.isEmpty() && files.front() == file) return;  // written already
+  files.removeAll(file);
+  files.prepend(file);
+  while (files.size() > kRecentCount) files.removeLast();
+  // Only into a key that exists, as the window's place.
+  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  services.regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
+  if (services.regClose) services.regClose();
+}
+
+void MainWindow::FillRecentMenu(QMenu* menu) {
+  menu->clear();
+  int n = 0;
+  for (const QString& file : SavedRecentFiles()) {
+    if (SameFile(file.toStdString(), session_.CurrentFile)) continue;  // the one open
+    const QFileInfo info(file);
+    QAction* action =
+        menu->addAction(QStringLiteral("&%1 %2  (%3)")
+                            .arg(++n)
+                            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
+    action->setData(file);
+    const std::string path = file.toStdString();
+    connect(action, &QAction::triggered, this, [path] { OpenLogFile(path); });
+  }
+  if (n == 0) menu->addAction(QStringLiteral("No other log yet"))->setEnabled(false);
+}
+
 void MainWindow::WatchLog() {
+  RememberRecent(session_.CurrentFile);
   const QString file = QString::fromStdString(session_.CurrentFile);
   setWindowTitle(file.isEmpty() ? QStringLiteral("Brivo")
                                 : QFileInfo(file).fileName() + QStringLiteral(" - Brivo"));
@@ -504,6 +546,18 @@ void MainWindow::CreateMenuBar() {
   addToolBar(Qt::BottomToolBarArea, bar);
   shell.menuBar = bar;
   shell.fileMenu = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this);
+  // Open Recent, after Open: the last logs in use, read when the menu opens.
+  for (QAction* a : shell.fileMenu->actions())
+    if (a->data().toInt() == kCmdOpen) {
+      auto* recent = new QMenu(QStringLiteral("Open &Recent"), shell.fileMenu);
+      recent->setObjectName(QStringLiteral("recentMenu"));
+      const QList<QAction*> all = shell.fileMenu->actions();
+      const qsizetype at = all.indexOf(a);
+      shell.fileMenu->insertMenu(all.value(at + 1), recent);
+      connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(recent); });
+      FillRecentMenu(recent);
+      break;
+    }
   // Undo and Redo lead the Edit menu (the list's context menu) and the File menu.
   CreateUndoActions(this);
   for (QMenu* menu : {shell.editMenu, shell.fileMenu}) {

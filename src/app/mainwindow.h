@@ -12,6 +12,7 @@
 
 class QFileSystemWatcher;
 class QLabel;
+class QMenu;
 class QTimer;
 class QToolButton;
 
@@ -47,6 +48,10 @@ class MainWindow : public QMainWindow {
   void ShowStatus(const QString& text);
   // Watches the log in use (after Open, Save As or a save by rename) for other writers.
   void WatchLog();
+  // path (the log now in use) leads the recent logs of the settings (File, Open Recent).
+  void RememberRecent(const std::string& path);
+  // Fills menu with the recent logs but the one open.
+  void FillRecentMenu(QMenu* menu);
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
   // A later start named path: opened as Open would, once no dialog or menu is open here.

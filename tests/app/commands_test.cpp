@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "app/columns.h"
+#include "app/commands.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
@@ -660,6 +661,27 @@ TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
     EXPECT_EQ(s.ViewMode, kViewAll);
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// File, Open Recent: the last logs in use, newest first, kept in the settings.
+TEST_F(CommandTest, OpenRecentListsTheLastLogsAndOpensThem) {
+  StartWith(kTagged);
+  const std::string first = s.CurrentFile;
+  const auto other = TempDir() / "other.txt";
+  WriteFile(other, "2024-06-01\tElsewhere\t1\r\n");
+  OpenLogFile(other.string());
+  EXPECT_EQ(key.values["RecentFiles"].text, other.string() + "\n" + first);
+  auto* recent = Window().findChild<QMenu*>(QStringLiteral("recentMenu"));
+  ASSERT_NE(recent, nullptr);
+  Window().FillRecentMenu(recent);
+  ASSERT_EQ(recent->actions().size(), 1);  // the open one is not offered
+  EXPECT_EQ(recent->actions()[0]->data().toString().toStdString(), first);
+  recent->actions()[0]->trigger();
+  EXPECT_EQ(s.CurrentFile, first);
+  EXPECT_EQ(key.values["RecentFiles"].text, first + "\n" + other.string());
+  Restart();  // kept across a start
+  Window().FillRecentMenu(recent = Window().findChild<QMenu*>(QStringLiteral("recentMenu")));
+  EXPECT_EQ(recent->actions()[0]->data().toString().toStdString(), other.string());
 }
 
 // F1 shows the README's user part, About the version.
