@@ -348,7 +348,7 @@ void HistoryWindow::Build() {
     auto* band = new QAreaSeries(upper, lower);
     upper->setParent(band), lower->setParent(band);
     band->setObjectName(QStringLiteral("window"));
-    band->setName(QStringLiteral("usually due"));
+    band->setName(QStringLiteral("usual"));
     band->setColor(Ink(QColor(255, 160, 40, 120)));
     band->setBorderColor(Ink(QColor(230, 130, 20)));
     Attach(intervals, band, x, y);
@@ -359,16 +359,16 @@ void HistoryWindow::Build() {
   if (st.intervals.count > 0) {
     const QPointF from(MsOfDay(fullFrom_), 0), to(MsOfDay(fullTo_), 0);
     auto level = [&](double v) { return QList<QPointF>{QPointF(from.x(), v), QPointF(to.x(), v)}; };
-    QLineSeries* mean = NewLine(QStringLiteral("average %1").arg(Decimal(st.intervals.mean)),
-                                QStringLiteral("average"), level(st.intervals.mean));
+    QLineSeries* mean =
+        NewLine(QStringLiteral("average"), QStringLiteral("average"), level(st.intervals.mean));
     mean->setPen(DashedPen(Ink(QColor(0x30, 0x90, 0x30))));
     Attach(intervals, mean, x, y);
-    QLineSeries* median = NewLine(QStringLiteral("median %1").arg(Decimal(st.intervals.median)),
-                                  QStringLiteral("median"), level(st.intervals.median));
+    QLineSeries* median =
+        NewLine(QStringLiteral("median"), QStringLiteral("median"), level(st.intervals.median));
     median->setPen(DashedPen(Ink(QColor(0x80, 0x40, 0xa0)), Qt::DotLine));
     Attach(intervals, median, x, y);
     QLineSeries* next =
-        NewLine(QStringLiteral("next due"), QStringLiteral("next"),
+        NewLine(QStringLiteral("next"), QStringLiteral("next"),
                 {QPointF(MsOfDay(st.predictedDay), 0), QPointF(MsOfDay(st.predictedDay), yTop)});
     next->setPen(DashedPen(Ink(QColor(0xd0, 0x30, 0x30))));
     Attach(intervals, next, x, y);
