@@ -220,6 +220,7 @@ def main():
         dialogs = [
             ("Add", ["Insert"]),
             ("Edit", ["Home", "ctrl+e"]),
+            ("View", ["Home", "alt+v"]),
             ("Filter", ["ctrl+f"]),
             ("Options", ["ctrl+comma"]),
             ("Tags", ["ctrl+l"]),
