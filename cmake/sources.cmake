@@ -61,6 +61,8 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/tagins.h
   src/app/dialogs/taglist.cpp
   src/app/dialogs/taglist.h
+  src/app/help.cpp
+  src/app/help.h
   src/app/historywindow.cpp
   src/app/historywindow.h
   src/app/listmodel.cpp
@@ -71,6 +73,8 @@ set(BRIVO_UI_SOURCES
   src/app/mainwindow.h
   src/app/menus.cpp
   src/app/menus.h
+  src/app/palette.cpp
+  src/app/palette.h
   src/app/qt/dialogrunner.cpp
   src/app/qt/dialogrunner.h
   src/app/qt/filedialog.cpp
@@ -156,6 +160,7 @@ set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 
 # Tests of the window, on real widgets offscreen.
 set(BRIVO_UI_TEST_SOURCES
+  tests/app/accessibility_test.cpp
   tests/app/actionkey_test.cpp
   tests/app/cliprocess.h
   tests/app/commands_test.cpp
@@ -173,11 +178,13 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/history_test.cpp
   tests/app/list_test.cpp
   tests/app/main.cpp
+  tests/app/palette_test.cpp
   tests/app/platform_test.cpp
   tests/app/programprocess.cpp
   tests/app/programprocess.h
   tests/app/registry_test.cpp
   tests/app/settingsfile_test.cpp
+  tests/app/reload_test.cpp
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp

@@ -5,6 +5,12 @@ set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
+# One version for the menu and --version: the project's. The About box names the licence and
+# the project's address when they are set.
+set(BRIVO_LICENCE "" CACHE STRING "The licence the About box names")
+set(BRIVO_HOMEPAGE "" CACHE STRING "The project's address the About box gives")
+target_compile_definitions(brivo_ui PUBLIC BRIVO_VERSION="${PROJECT_VERSION}" BRIVO_LICENCE="${BRIVO_LICENCE}"
+                           BRIVO_HOMEPAGE="${BRIVO_HOMEPAGE}")
 brivo_warnings(brivo_ui)
 # The Qt headers most of the window's files include: parsing them is most of each file's
 # compile time. Single headers rather than <QtWidgets>, whose precompiled form is several
@@ -20,10 +26,11 @@ foreach(size ${brivo_icon_sizes})
   list(APPEND brivo_icon_files packaging/icons/brivo-${size}.png)
 endforeach()
 qt_add_resources(brivo_ui brivo_icons PREFIX /icons BASE packaging/icons FILES ${brivo_icon_files})
+# Help (F1) shows the README's user part.
+qt_add_resources(brivo_ui brivo_help PREFIX /help FILES README.md)
 
 add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)
-target_compile_definitions(brivo PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo)
 target_precompile_headers(brivo REUSE_FROM brivo_ui)  # compiled with the library's flags
 install(TARGETS brivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -47,6 +54,11 @@ brivo_test_headers(brivo_ui_tests <QAbstractButton> <QAction> <QApplication> <QC
                    <QProcess> <QString> <QTest> <QTimer> <QWidget>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# The window and every dialog as a screen reader sees them, over AT-SPI on a virtual display the
+# test starts and stops itself (Debian's python3-pyatspi loads in /usr/bin/python3).
+add_test(NAME AtSpi.EveryControlHasAName
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/atspi_test.py $<TARGET_FILE:brivo>)
+set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES

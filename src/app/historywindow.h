@@ -87,6 +87,9 @@ void CmdChart();
 // After a change of the log: the open history window reads it again (once the list has
 // been shown).
 void RefreshHistoryWindow();
+// Sizes w (the history window) and answers where it opens: beside main (the main window's
+// frame) where the screen's free area `room` has space for it, else within room.
+QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w);
 // The history window, or nullptr when none is open.
 HistoryWindow* OpenHistoryWindow();
 

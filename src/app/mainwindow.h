@@ -12,6 +12,7 @@
 
 class QFileSystemWatcher;
 class QLabel;
+class QMenu;
 class QTimer;
 class QToolButton;
 
@@ -21,6 +22,7 @@ struct Session;
 
 class MainList;
 class ListModel;
+class StatusLabel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -46,10 +48,16 @@ class MainWindow : public QMainWindow {
   void ShowStatus(const QString& text);
   // Watches the log in use (after Open, Save As or a save by rename) for other writers.
   void WatchLog();
+  // path (the log now in use) leads the recent logs of the settings (File, Open Recent).
+  void RememberRecent(const std::string& path);
+  // Fills menu with the recent logs but the one open.
+  void FillRecentMenu(QMenu* menu);
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
   // A later start named path: opened as Open would, once no dialog or menu is open here.
   void OpenRequested(const std::string& path);
+  // The list's colours from the desktop's palette and the stored ones (after a change of either).
+  void FollowPalette();
   // Reads the clock again and repaints the rows in sight, so that relative times and the
   // colours of today stay true in a window left open (every minute, and on activation).
   void RefreshNow();
@@ -59,6 +67,8 @@ class MainWindow : public QMainWindow {
   // Undo and Redo with nothing to take back: their actions are off, the key still says so.
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
   // Exit tries a failed save again and asks before a change is lost.
   void closeEvent(QCloseEvent* event) override;
@@ -77,7 +87,7 @@ class MainWindow : public QMainWindow {
   std::string defaultLogFile_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
-  QLabel* status_ = nullptr;
+  StatusLabel* status_ = nullptr;
   QToolButton* fileButton_ = nullptr;
   QTimer* statusTimer_ = nullptr;
   QTimer* minuteTimer_ = nullptr;

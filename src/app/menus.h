@@ -30,6 +30,9 @@ enum Command : int {
   kCmdPaste = 40036,
   kCmdNext = 40037,
   kCmdChart = 40050,  // the desktop's own: the history window
+  kCmdCopy = 40051,   // the desktop's own: the focused entry as a log line
+  kCmdHelp = 40052,   // the desktop's own: the README's user part
+  kCmdAbout = 40053,  // the desktop's own: version, licence, address
 };
 
 inline constexpr int kMenuBar = 101;

@@ -19,8 +19,9 @@ bool InNextView();
 void ShowMarkedEntry();
 // Back to all entries, with their headers.
 void ResetView();
-// Asks "Delete the data." (OK, Cancel, Cancel the default); true iff the user agreed.
-bool ConfirmDelete();
+// Asks "Delete 'Haircut' of 06/19?" (the program's caption and buttons: OK, Cancel, Cancel the
+// default) of entry; "Delete the data." without one. True iff the user agreed.
+bool ConfirmDelete(int entry);
 // Shows what the step's save said, sets the headers it asked for, then shows its row (or
 // only focuses the list).
 void ApplyViewChange(const ViewChange& change);

@@ -65,6 +65,30 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   EXPECT_EQ(s.TagNames.back(), "pool");
 }
 
+TEST_F(DialogCommandTest, AFilterThatMatchesNothingSaysSo) {
+  StartWith(kLog);
+  OnDialog(kTemplateFilter, [](QDialog& d) {
+    Type(d, kFilterText, "no such subject");
+    return true;
+  });
+  Command(kCmdFilter);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(Status(), "No entry matches the filter.");
+}
+
+// A new user's first entry of 3 is 3: the sign box starts unchecked unless EditMinus is set.
+TEST_F(DialogCommandTest, ANewUsersFirstNumberIsStoredAsTyped) {
+  StartWith({});
+  OnDialog(kTemplateEntry, [](QDialog& d) {
+    EXPECT_FALSE(Checked(d, kEditMinusBox));
+    Type(d, kEditSubject, "Haircut");
+    Type(d, kEditNumber, "3");
+    return true;
+  });
+  Command(kCmdAdd);
+  EXPECT_NE(Log().find("\tHaircut\t3\r\n"), std::string::npos) << Log();
+}
+
 // Each dialog's title says what it does, Edit and Dupli included though they share one
 // template; the tag picker opened by the editor's "Ins" is the tag list's.
 TEST_F(DialogCommandTest, EveryDialogIsTitledByWhatItDoes) {

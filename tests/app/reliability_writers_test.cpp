@@ -114,7 +114,7 @@ class LiveWindowTest : public UiTest {
   }
 
   QLabel& Status() { return *Window().findChild<QLabel*>(QStringLiteral("statusText")); }
-  std::string StatusText() { return Status().text().toStdString(); }
+  std::string StatusText() { return Status().toolTip().toStdString(); }
 
   // The subjects the list shows, without the end row.
   std::multiset<std::string> Listed() {
@@ -175,6 +175,7 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
     CliAdd("2024-06-0" + std::to_string(4 + n) + "\tCli " + std::to_string(n) + "\t" + std::to_string(n));
     ++n;
     Status().clear();
+    Status().setToolTip(QString());
     step.change();
     EXPECT_EQ(StatusText(), kMerged);
   }
@@ -189,7 +190,7 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
             "2024-06-12\tAdded\t0\r\n2024-06-15\tPasted\t3\r\n2024-06-20\tCli 4\t4\r\n");
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A", "B edited", "Cli 0", "Cli 1", "Cli 2", "Cli 3",
                                                   "Added", "Pasted", "Cli 4"}));
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
+  ExpectAsked(messages, {QuestionBox("Delete 'C' of 06/03?")});
 }
 
 // How an editor or a sync tool writes the log: a new file renamed over it, or the same
@@ -252,7 +253,7 @@ TEST_P(ReplacedLogTest, ReloadShowsTheNewEntriesAndSaysSo) {
   StartWith(kTwo);
   Focus(RowOf("B"));
   WriteOutside(kOutside);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().text().isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().toolTip().isEmpty(); }, 10000));
   EXPECT_EQ(StatusText(), kReloaded);
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A synced", "B", "Outside"}));
   EXPECT_EQ(Cell(Focused(), 3), "B");  // the focused entry stays focused

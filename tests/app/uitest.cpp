@@ -96,14 +96,15 @@ std::string UiTest::Header(int column) {
 }
 
 std::string UiTest::Status() {
-  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
+  // Whole in the tooltip; the bar may show it cut.
+  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->toolTip().toStdString();
 }
 
 std::string UiTest::Headers() { return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4); }
 
 void UiTest::OnMenu(std::function<QAction*(QMenu&)> pick) {
   menuRunner() = [this, pick](QMenu& menu, const QPoint&) -> QAction* {
-    menus.push_back(menu.title().toStdString());
+    menus.push_back(QString(menu.title()).remove(QLatin1Char('&')).toStdString());
     QAction* chosen = pick(menu);
     if (chosen) chosen->trigger();
     return chosen;
@@ -114,7 +115,7 @@ QAction* UiTest::FindAction(QMenu& menu, const std::string& text) {
   for (QAction* a : menu.actions()) {
     if (a->menu()) {
       if (QAction* found = FindAction(*a->menu(), text)) return found;
-    } else if (a->text().toStdString() == text) {
+    } else if (QString(a->text()).remove(QLatin1Char('&')).toStdString() == text) {
       return a;
     }
   }

@@ -26,6 +26,12 @@ inline MessageRequest QuestionBox(std::string text) {
   return {std::move(text), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1};
 }
 
+// After Save As: whether the saved file becomes the log in use (No the default).
+inline MessageRequest LoadSavedBox() {
+  return {"Saved. Open the saved file in place of the open log?", "Save As", MsgButtons::YesNo,
+          MsgIcon::Question, 1};
+}
+
 // Expects exactly these boxes, in this order: text, caption, buttons, icon, default button.
 // A failure names the test's line.
 inline void ExpectAsked(const std::vector<MessageRequest>& shown, const std::vector<MessageRequest>& expected,

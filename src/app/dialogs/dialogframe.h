@@ -87,6 +87,10 @@ class DialogFrame : public QDialog {
 // The control with that id in a dialog built from a template (a spin box answers to both
 // its own id and its buddy edit's), or nullptr.
 QWidget* DialogItem(const QWidget* dialog, int id);
+
+// Gives w (and an edit inside it) an accessible name (none: its own text) and a description
+// that is also its tooltip.
+void Describe(QWidget* w, const QString& name, const char* tip);
 template <class W>
 W* DialogItemAs(const QWidget* dialog, int id) {
   return qobject_cast<W*>(DialogItem(dialog, id));

@@ -30,7 +30,7 @@ struct Options {
   std::int32_t WidthSubj = 99;
   std::int32_t WidthNum = 36;
   std::int32_t WidthScrl = 13;
-  std::int32_t EditMinus = 1;
+  std::int32_t EditMinus = 0;  // a new user's first entry of 3 is 3, not -3
   std::int32_t EditNext = 1;
   std::string NextHeader;  // at most kMaxSettingText characters
   ColorRef CrDataBk0 = Rgb(255, 255, 255);
