@@ -50,7 +50,6 @@ else()
 endif()
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
-install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(BRIVO_BUILD_UI)
   # The window's tests check the reader against what the window's own store writes.
