@@ -71,7 +71,8 @@ if(BRIVO_BUILD_UI)
   brivo_install_package_docs(brivo)
 endif()
 
-# The files made for the packages, built with the programs.
+# The files made at build time for the packages (a new one joins the global property
+# brivo_package_files), built with the programs and by scripts/package.
 get_property(brivo_package_files GLOBAL PROPERTY brivo_package_files)
 add_custom_target(brivo_package_files ALL DEPENDS ${brivo_package_files})
 
