@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # brivo-cli: the log in a terminal, on the core alone; it reads the window's settings store
 # with a reader of its own.
 if(WIN32)

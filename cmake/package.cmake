@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What Brivo installs, and the Debian packages of it (scripts/package runs cpack). Each
 # install() names its package as its COMPONENT:
 #   brivo-cli  the terminal tool and what goes with it: its manual page, completions, timers.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Qt layer: brivo_ui (library), brivo (executable) and their tests.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts)
 include(GNUInstallDirs)

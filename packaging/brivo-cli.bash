@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for brivo-cli: commands, options and the values of those that take a word.
 
 _brivo_cli() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the Debian changelog.gz of one version from CHANGELOG.md (Keep a Changelog):
 that version's section and every older one, newest first; Unreleased is left out, as no
 package of it is built.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Brivo's Debian packages, brivo-cli and brivo, as scripts/package builds them (with the
 hardening flags of dpkg-buildflags) in a build folder of their own: lintian finds nothing
 wrong in them, brivo-cli installs into a clean root whose only packages are Qt-free, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings key on QSettings("ovanta", "Brivo"): on Windows the registry key
 // HKEY_CURRENT_USER\Software\ovanta\Brivo, elsewhere ~/.config/ovanta/Brivo.conf. QtCore only.
 #pragma once
