@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # brivo-cli: the log in a terminal, on the core alone; it reads the window's settings store
 # with a reader of its own.
 if(WIN32)
@@ -50,7 +51,6 @@ else()
 endif()
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
-install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(BRIVO_BUILD_UI)
   # The window's tests check the reader against what the window's own store writes.

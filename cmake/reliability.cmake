@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reliability tests: saves under kill -9, failing system calls, full and read-only file
 # systems and a power-loss model; with the helper process they drive.
 if(NOT UNIX)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The source lists of every target, one file a line. Paths are relative to the top folder.
 
 # The core: standard library only.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Stand-in file-dialog libraries for the window's tests: one with both exports, one with
 # only the Open export, and a decoy planted where the program must never look for it.
 set(BRIVO_TESTLIB_DIR ${CMAKE_CURRENT_BINARY_DIR}/testlib)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Qt layer: brivo_ui (library), brivo (executable) and their tests.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts)
 include(GNUInstallDirs)
@@ -33,13 +34,6 @@ add_executable(brivo src/app/main.cpp)
 target_link_libraries(brivo PRIVATE brivo_ui)
 brivo_warnings(brivo)
 target_precompile_headers(brivo REUSE_FROM brivo_ui)  # compiled with the library's flags
-install(TARGETS brivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES src/app/brivo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES packaging/brivo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-foreach(size ${brivo_icon_sizes})
-  install(FILES packaging/icons/brivo-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME brivo.png)
-endforeach()
 
 add_executable(brivo_ui_tests ${BRIVO_UI_TEST_SOURCES})
 target_include_directories(brivo_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)

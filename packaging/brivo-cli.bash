@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for brivo-cli: commands, options, the values of those that take a word,
 # and the log's tag names (from `brivo-cli _tags`, on the log the line names).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every command of the menus, the bar, the context menu and the desktop keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history window: one tag's intervals and numbers over time, drawn with Qt Charts,
 // beside the list (not modal). It follows changes of the log.
 #pragma once

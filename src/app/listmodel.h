@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The owner-data table behind the main list: it holds only a row count; every cell's text
 // and colours are asked of the session when the view paints that cell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/mainlist.h"
 
 #include <QAction>

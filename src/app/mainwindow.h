@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window "Brivo": the list above a bottom bar with the "View" and "File" buttons.
 // Building it runs the whole start-up: settings, columns, font, the log file.
 #pragma once

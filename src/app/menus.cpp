@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/menus.h"
 
 #include "app/strings.h"

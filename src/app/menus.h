@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu bar 101 and menu 101 as data: the shell builds its tool bar and menus from them.
 #pragma once
 

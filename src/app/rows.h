@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling the main list: row count, selection, focus and centring, and the operations on
 // the focused row (removal, the action key, column sorting).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog templates 108 to 113 and menu bar 102, kept as data: each control's id, kind,
 // text, style and rectangle in dialog units, as the handheld's resources define them.
 #pragma once

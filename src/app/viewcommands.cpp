@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/viewcommands.h"
 
 #include "app/columns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Switching between all entries, filtered and tag views and the Next view.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of brivo-cli: global options anywhere, one command, its own options.
 #pragma once
 

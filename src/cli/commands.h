@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of brivo-cli: one table that the parser, the usage text and the run read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Next view's predicted days as an iCalendar file, for a calendar to subscribe to.
 #pragma once
 

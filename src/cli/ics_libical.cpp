@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ics command through libical, which folds the lines and escapes the texts.
 #include <libical/ical.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli: the log's list, views and Next view printed in a terminal or for other programs,
 // and one-line adds, computed by the same core as the main window. Never writes the settings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing list rows: TAB-separated for machines, aligned (and coloured) for people.
 #pragma once
 

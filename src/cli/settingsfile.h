@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's settings file as it is on Linux (where Qt's settings store keeps it, in the
 // window's own line format): one value a line, name=dword:0000000c for a number, name="text" for a string.
 #pragma once

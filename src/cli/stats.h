@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli stats: what each tag's history says, as rows of cells.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/filecommands.h"
 
 #include <filesystem>

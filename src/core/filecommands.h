@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Open and Save As commands' steps on the session; the window asks for the file name
 // and the confirmation in between.
 #pragma once

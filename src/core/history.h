@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo of changes of entries. A step finds its entries by what they hold, not by
 // where they stood, so that it still applies after a column sort, a reload or another
 // program's change; where the list is in the order it is saved in, a step also knows the

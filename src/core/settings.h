@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the options record and the open file's path in the settings key ("registry")
 // between runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The action key (Return) on the list, its long press, and the context menu.
 #include <QAction>
 #include <QContextMenuEvent>

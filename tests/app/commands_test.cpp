@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table: what applies where, the refresh after a change of entries, Del and
 // Out, WidthFix and WidthSave, Open, and the desktop keys.
 #include <QAction>

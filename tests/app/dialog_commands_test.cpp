@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that open the dialogs, end to end: the main window, the real dialog filled
 // through the runner, then what the list shows and what the log file and the settings key
 // hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog frame: templates, the unit mapping, the bottom bar, keys, tab order and the
 // platform behaviour of sorted boxes.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog on real widgets: what it shows, what OK stores, the spins' limits and
 // "DelReg".
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of every dialog, made offscreen, for the documentation. Runs only when
 // BRIVO_SCREENSHOTS names the folder to write them to.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history window: opened by Chart from an entry, a tag view and a Next row; its
 // series, the hover, the zoom, and how it follows a change of the log. With
 // BRIVO_SCREENSHOTS set to a folder, it is also saved there as history-window.png:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main list: the owner-data model, colours, header texts, keys and column sorting.
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt stand-ins: message boxes as asked, the clock, the string table and the menus.
 #include <QAbstractButton>
 #include <QDate>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Logs that are not what they should be: a file that cannot be read, one that is gone, a
 // text that is no log, a log with lines that do not read as written, a pipe, socket,
 // folder or device; and a save that keeps failing until Exit. The window and brivo-cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other programs write the log while it is in use: brivo-cli processes side by side, and
 // the window with brivo-cli or an editor writing between its changes. Nothing any of them
 // wrote may be lost, and the window shows what the file holds.

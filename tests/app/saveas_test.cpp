@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save As and the file it replaces: writing a view over the open log says what leaves the
 // file, a file that is there is replaced only after a yes (the program's own dialog asks
 // itself, an outside library's answer is asked about here), and the "*.txt" filter gives a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the main window: settings groups, the log, layout and the bottom bar.
 #include <QGuiApplication>
 #include <QHeaderView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real brivo-cli on the fixture logs with a fixed clock and checks what it prints,
 // its exit status and what it leaves on disk.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """brivo-cli's formats for other programs, read back with Python's standard library: the
 JSON holds the rows of the tsv with typed fields, the CSV reads back to the tsv's cells,
 and the iCalendar file holds the Next view's predicted days under stable UIDs.

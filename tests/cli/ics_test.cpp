@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calendar brivo-cli writes, read back with libical: one all-day event per predicted
 // tag, the texts as they are in the log.
 

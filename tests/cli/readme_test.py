@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The brivo-cli examples of the README run as written on examples/sample.txt: each
 command line of its brivo-cli and "Moving data in and out" sections succeeds with the sample as the log in use (and as
 ~/other.txt), and each "$ " transcript prints what the README shows.

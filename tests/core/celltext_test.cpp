@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/celltext.h"
 
 #include <gtest/gtest.h>

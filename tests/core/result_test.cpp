@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/base/result.h"
 
 #include <gtest/gtest.h>

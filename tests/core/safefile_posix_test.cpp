@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replacement's POSIX rules: links in shared folders, targets that are no regular file,
 // the folder held through the save, and the old file's owner, ACL and extended attributes.
 #include <acl/libacl.h>

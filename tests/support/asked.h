@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user is asked or told: the message boxes a test expects, every field compared.
 #pragma once
 

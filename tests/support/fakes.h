@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory stand-ins for the platform hooks, and a fixture that resets all
 // process-wide state before each test.
 #pragma once

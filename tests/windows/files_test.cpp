@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer on Windows, with the real calls: what stands in for the POSIX rules
 // (share modes for the lock, ReplaceFileW for the copy of the old file's access), paths
 // past MAX_PATH and outside ASCII, and the failures a user meets there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common frame of every dialog: a modal QDialog built from a template that covers its
 // owner's window, with the bottom bar "OK" / "Cancel", and the small control operations
 // the dialog procedures use, addressed by control id.

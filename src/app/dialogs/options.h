@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog (kTemplateOptions): the user options and WDay, and the
 // deletion of the settings key. Its entry point is OptionDialog (dialogs/dialogs.h).
 #pragma once

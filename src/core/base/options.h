@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options record: the user's choices that the rules read (counts, headers, colours,
 // weekday names, the action key's tags) and the column widths the window keeps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a core step that can fail reports: success, or the program's own messages with
 // their values. The window shows them as message boxes and brivo-cli prints them on
 // stderr; the core itself shows nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lower-casing of UTF-8 text, the same whatever the user's locale is.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform-free part of the file layer; the file calls are in fileaccess_posix.cpp or
 // fileaccess_windows.cpp, chosen by CMake.
 #include "core/file/fileaccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the log layer needs of files besides replacing them (core/safefile.h): which
 // version of a file is on disk, reading only regular files, and the writers' lock.
 #pragma once

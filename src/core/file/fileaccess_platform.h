@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the file layer: what its platform-free part (fileaccess.cpp) gives the
 // platform halves (fileaccess_posix.cpp, fileaccess_windows.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer's calls on Windows. Another writer is kept out by the lock file's share
 // mode and LockFileEx, the same lock the POSIX half takes with flock.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform-free part of the file replacement: temporary names, the hooks, links.
 // The file calls are in safefile_posix.cpp or safefile_windows.cpp, chosen by CMake.
 #include "core/file/safefile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a file so that a crash at any moment leaves either the old or the new
 // complete file: the bytes go to a temporary file beside the target, which is flushed to
 // disk and then renamed over the target.

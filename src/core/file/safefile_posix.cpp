@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file calls of the replacement on POSIX systems. Every call after the folder is opened
 // names files relative to that descriptor, so a folder renamed or swapped for another (or for
 // a link) during a save changes nothing: the save still writes, renames and cleans up where it

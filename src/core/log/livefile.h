@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log on disk, shared with other writers. Every save of a change holds the writers'
 // lock; when the file is no longer the version the session loaded or last saved, the
 // change is made again on a fresh copy of it, so nothing another writer put there is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/log/logreader.h"
 
 #include <algorithm>

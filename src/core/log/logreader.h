@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the log text file: its bytes become a session's entries and tags.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the log text file: the bytes of a log, and the save that replaces a file with them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One open log: its entries and tag dictionary, the rows of the current view and of the
 // Next view, the variables that say what the list shows, the options and the file.
 #pragma once
