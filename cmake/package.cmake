@@ -1,7 +1,23 @@
 # SPDX-License-Identifier: MIT
-# What a desktop needs of Brivo besides the programs and their icon (AppStream metainfo, manual
-# pages, bash, zsh and fish completion), and the Debian package of it all: scripts/package runs cpack.
+# What Brivo installs, and the Debian packages of it (scripts/package runs cpack). Each
+# install() names its package as its COMPONENT:
+#   brivo-cli  the terminal tool and what goes with it: its manual page, completions, timers.
+#              Nothing in it may need Qt.
+#   brivo      the window: its program, desktop entry, icons, metainfo and manual page.
+#              It depends on brivo-cli.
+# A file installed without a COMPONENT is in neither package: tests/package says so.
 include(GNUInstallDirs)
+
+# Programs are stripped as Debian's own packaging strips them: also of the compiler's
+# .comment and .note, which no program reads.
+function(brivo_install_program target component)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT ${component})
+endfunction()
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the date out, so
 # that the same page gives the same package.
