@@ -8,7 +8,7 @@ add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
 # One version for the menu and --version: the project's. The About box names the licence and
 # the project's address when they are set.
-set(BRIVO_LICENCE "" CACHE STRING "The licence the About box names")
+set(BRIVO_LICENCE "MIT" CACHE STRING "The licence the About box names (LICENSE)")
 set(BRIVO_HOMEPAGE "" CACHE STRING "The project's address the About box gives")
 target_compile_definitions(brivo_ui PUBLIC BRIVO_VERSION="${PROJECT_VERSION}" BRIVO_LICENCE="${BRIVO_LICENCE}"
                            BRIVO_HOMEPAGE="${BRIVO_HOMEPAGE}")
