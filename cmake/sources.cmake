@@ -5,6 +5,7 @@ set(BRIVO_CORE_SOURCES
   src/core/actionkey.cpp
   src/core/base/calendar.cpp
   src/core/rules/celltext.cpp
+  src/core/reminders.cpp
   src/core/model/changes.cpp
   src/core/model/entries.cpp
   src/core/model/entrystore.cpp
@@ -128,6 +129,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
   tests/core/ordering_test.cpp
+  tests/core/reminders_test.cpp
   tests/core/result_test.cpp
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
