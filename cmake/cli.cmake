@@ -48,6 +48,15 @@ if(BRIVO_ICS)
 else()
   target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_ICS_SOURCES})
 endif()
+# due --notify speaks D-Bus through libdbus (libdbus-1-dev); Windows has no session bus.
+if(WIN32)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_DBUS_SOURCES})
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(DBUS1 REQUIRED IMPORTED_TARGET dbus-1)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_DBUS_SOURCES})
+  target_link_libraries(brivo-cli PRIVATE PkgConfig::DBUS1)
+endif()
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
 install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -86,6 +95,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME CliReadmeExamples COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/readme_test.py)
   set_tests_properties(CliReadmeExamples PROPERTIES ENVIRONMENT
     "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+
+  # due --notify on a session bus of the test's own, with python3-dbusmock's notification
+  # server on it; Debian installs the module for the system's python3 only.
+  add_test(NAME CliDueNotify COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/notify_test.py)
+  set_tests_properties(CliDueNotify PROPERTIES ENVIRONMENT "BRIVO_CLI=$<TARGET_FILE:brivo-cli>")
 
   # The calendar read back with libical itself.
   if(BRIVO_ICS)

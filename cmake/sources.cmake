@@ -106,6 +106,9 @@ set(BRIVO_CLI_SOURCES
 # picks one by BRIVO_ICS.
 set(BRIVO_CLI_ICS_SOURCES src/cli/ics_libical.cpp)
 set(BRIVO_CLI_NO_ICS_SOURCES src/cli/ics_none.cpp)
+# Its notifications: through libdbus, or a stand-in where there is no session bus (Windows).
+set(BRIVO_CLI_DBUS_SOURCES src/cli/notify_dbus.cpp)
+set(BRIVO_CLI_NO_DBUS_SOURCES src/cli/notify_none.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
 # folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).

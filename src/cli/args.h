@@ -38,10 +38,13 @@ struct CliOptions {
   Format format = Format::Table;
   ColorMode color = ColorMode::Auto;
   const CommandRow* command = nullptr;
-  int dueWithin = 0;
+  std::optional<int> dueWithin;  // due --within; else 0, or the NotifyWithin setting with --notify
+  bool notify = false;           // due --notify
   std::string tagName;  // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
   std::string line;  // add LINE
+  std::optional<int> alarmMinute;  // ics --alarm HH:MM, minutes after midnight
+  std::string output;              // ics --output FILE; empty: stdout
 };
 
 struct ParsedArgs {
