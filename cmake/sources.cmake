@@ -68,6 +68,8 @@ set(BRIVO_UI_SOURCES
   src/app/mainwindow.h
   src/app/menus.cpp
   src/app/menus.h
+  src/app/reminders.cpp
+  src/app/reminders.h
   src/app/qt/dialogrunner.cpp
   src/app/qt/dialogrunner.h
   src/app/qt/filedialog.cpp
@@ -176,6 +178,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/programprocess.cpp
   tests/app/programprocess.h
   tests/app/registry_test.cpp
+  tests/app/reminders_test.cpp
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp

@@ -1,10 +1,11 @@
 # The Qt layer: brivo_ui (library), brivo (executable) and their tests.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts DBus)
 include(GNUInstallDirs)
 set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
-target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
+# The reminders speak to the desktop's notification service over D-Bus (Qt6::DBus).
+target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts Qt6::DBus)
 brivo_warnings(brivo_ui)
 # The Qt headers most of the window's files include: parsing them is most of each file's
 # compile time. Single headers rather than <QtWidgets>, whose precompiled form is several

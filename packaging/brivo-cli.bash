@@ -3,13 +3,13 @@
 _brivo_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local global="--file --now --set --format --color --help --version"
-  local takes_value="--file|--now|--set|--format|--color|--colour|--within|--subject|--tag|--after|--before|--min|--max"
+  local takes_value="--file|--now|--set|--format|--color|--colour|--within|--alarm|--output|--subject|--tag|--after|--before|--min|--max"
   COMPREPLY=()
   case $prev in
-    --file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --file | --output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table tsv json csv" -- "$cur")); return ;;
     --color | --colour) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
-    --now | --set | --within | --subject | --tag | --after | --before | --min | --max) return ;;
+    --now | --set | --within | --alarm | --subject | --tag | --after | --before | --min | --max) return ;;
   esac
 
   # The command is the first word that is neither an option nor an option's value.
@@ -34,7 +34,8 @@ _brivo_cli() {
   fi
   local own=
   case $command in
-    due) own="--within" ;;
+    due) own="--within --notify" ;;
+    ics) own="--alarm --output" ;;
     filter) own="--subject --tag --untagged --not --match-case --after --before --min --max --nonzero" ;;
   esac
   [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$own $global" -- "$cur"))
