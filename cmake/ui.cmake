@@ -52,3 +52,5 @@ gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+# The tray's tests on a desktop with a tray: Xvfb, openbox and trayer, started by the script.
+add_test(NAME TrayOnXvfb COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/tray_run $<TARGET_FILE:brivo_ui_tests>)

@@ -185,6 +185,13 @@ class TrayTest : public UiTest {
     EXPECT_NE(tray, nullptr);
     return *tray;
   }
+  // Closes the window as its title bar's close button does: through the window manager
+  // (Alt+F4 in openbox), which asks the program to close it.
+  static void CloseByWindowManager(QWidget& w) {
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                  QString::number(w.winId()), QStringLiteral("key"),
+                                                  QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+  }
   QAction* TrayAction(const char* text) {
     for (QAction* a : Tray().contextMenu()->actions())
       if (a->text().remove(QLatin1Char('&')) == QLatin1String(text)) return a;
@@ -210,14 +217,18 @@ TEST_F(TrayTest, ClosingKeepsBrivoInTheTrayOnlyWhenChosen) {
   StartWith(kDueLog);
   MainWindow& w = Window();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000));
-  // The default: closing the window closes it, as before.
-  w.windowHandle()->close();
+  // The default: closing the window closes it, as before (and the close keeps its place).
+  key.values.erase("WindowPlace");
+  CloseByWindowManager(w);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+  EXPECT_EQ(key.values.count("WindowPlace"), 1u);
   w.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowHandle()->isExposed(); }, 5000));
+  key.values.erase("WindowPlace");
   s.options.CloseToTray = 1;
-  w.windowHandle()->close();  // as the window manager's close button
-  QTest::qWait(200);
-  EXPECT_FALSE(w.isVisible());
+  CloseByWindowManager(w);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+  EXPECT_EQ(key.values.count("WindowPlace"), 0u);  // hidden, not closed
   TrayAction("Show")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.isVisible(); }, 5000));
   // Exit closes whatever the option.
