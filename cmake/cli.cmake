@@ -60,6 +60,10 @@ endif()
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
 install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The systemd user timer that runs `due --notify` daily and at login; not enabled.
+if(NOT WIN32)
+  install(FILES packaging/brivo-due.service packaging/brivo-due.timer DESTINATION lib/systemd/user)
+endif()
 
 if(BRIVO_BUILD_UI)
   # The window's tests check the reader against what the window's own store writes.
