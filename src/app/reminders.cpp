@@ -166,11 +166,7 @@ void Reminders::Send(const Reminder& r) {
   const QString summary = QString::fromStdString(r.summary);
   const QString body = QString::fromStdString(r.body);
   const std::string name = r.name;
-  auto fallBack = [this, summary, body, name] {
-    if (!tray_) return;
-    lastTrayMessage_ = name;
-    tray_->showMessage(summary, body, QSystemTrayIcon::Information);
-  };
+  auto fallBack = [this, summary, body, name] { ShowInTray(summary, body, name); };
   if (!ConnectBus()) return fallBack();
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
   QVariantMap hints;
@@ -187,6 +183,28 @@ void Reminders::Send(const Reminder& r) {
     else
       shown_[reply.value()] = name;
   });
+}
+
+constexpr int kBalloonMs = 8000;
+
+void Reminders::ShowInTray(const QString& summary, const QString& body, const std::string& name) {
+  if (!tray_) return;
+  balloons_.push_back({summary, body, name});
+  if (!balloonTimer_) {
+    balloonTimer_ = new QTimer(this);
+    balloonTimer_->setSingleShot(true);
+    connect(balloonTimer_, &QTimer::timeout, this, &Reminders::ShowNextBalloon);
+  }
+  if (!balloonTimer_->isActive()) ShowNextBalloon();
+}
+
+void Reminders::ShowNextBalloon() {
+  if (balloons_.empty()) return;
+  const Balloon b = balloons_.front();
+  balloons_.pop_front();
+  lastTrayMessage_ = b.name;
+  tray_->showMessage(b.summary, b.body, QSystemTrayIcon::Information, kBalloonMs);
+  balloonTimer_->start(kBalloonMs + 500);
 }
 
 void Reminders::OnActionInvoked(uint id, const QString& action) {

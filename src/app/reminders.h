@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +48,9 @@ class Reminders : public QObject {
   void CreateTray();
   void UpdateTray();
   void Send(const Reminder& r);
+  // The tray's balloons, one after another: a new one would replace the one showing.
+  void ShowInTray(const QString& summary, const QString& body, const std::string& name);
+  void ShowNextBalloon();
   bool ConnectBus();
   void Quit();
 
@@ -58,7 +62,13 @@ class Reminders : public QObject {
   QString busName_;  // the private connection's; empty until connected
   bool busTried_ = false;
   std::map<uint, std::string> shown_;  // notification id -> tag name
-  std::string lastTrayMessage_;        // the tag of the tray's last balloon
+  struct Balloon {
+    QString summary, body;
+    std::string name;
+  };
+  std::deque<Balloon> balloons_;  // waiting for the one showing
+  QTimer* balloonTimer_ = nullptr;
+  std::string lastTrayMessage_;  // the tag of the balloon showing
   int triedDay_ = 0;
   std::set<std::string> tried_;  // told today through nothing that worked: not again this run
   int dueCount_ = 0;
