@@ -40,9 +40,9 @@ struct CliOptions {
   const CommandRow* command = nullptr;
   std::optional<int> dueWithin;  // due --within; else 0, or the NotifyWithin setting with --notify
   bool notify = false;           // due --notify
-  std::string tagName;  // tag NAME, chart TAG, stats [TAG]
+  std::string tagName;           // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
-  std::string line;  // add LINE
+  std::string line;                // add LINE
   std::optional<int> alarmMinute;  // ics --alarm HH:MM, minutes after midnight
   std::string output;              // ics --output FILE; empty: stdout
 };

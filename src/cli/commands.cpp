@@ -243,8 +243,8 @@ const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> kCommands = {
       {"list", "list", "all entries, as the main list shows them after start-up", nullptr, RunList},
       {"next", "next", "the Next view: when each tag is next due", nullptr, RunNext},
-      {"due", "due [--within DAYS] [--notify]", "the Next view's tags due on or before today + DAYS", DueOptions,
-       RunDue},
+      {"due", "due [--within DAYS] [--notify]", "the Next view's tags due on or before today + DAYS",
+       DueOptions, RunDue},
       {"tag", "tag NAME", "the entries that carry tag NAME",
        [](CommandOptions& c, CliOptions& o) { c.Word("NAME", "the tag's name, as written", o.tagName); },
        RunTag},

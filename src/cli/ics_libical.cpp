@@ -174,7 +174,8 @@ int RunIcs(Session& s, const CliOptions& o) {
       const EventPlan plan = PlanOf(r, tag, found == stats.end() ? nullptr : &found->second, s.Today);
       icalcomponent* event = icalcomponent_new_vevent();
       // The UID from the name as stored: the same event whatever the cleaning above does.
-      icalcomponent_add_property(event, icalproperty_new_uid(Uid(s.TagNames[static_cast<std::size_t>(r.tag)]).c_str()));
+      icalcomponent_add_property(
+          event, icalproperty_new_uid(Uid(s.TagNames[static_cast<std::size_t>(r.tag)]).c_str()));
       icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
       icalcomponent_add_property(event, icalproperty_new_dtstart(DateOf(plan.first)));
       icalcomponent_add_property(event, icalproperty_new_dtend(DateOf(plan.last + 1)));

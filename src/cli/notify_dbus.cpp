@@ -28,7 +28,8 @@ bool StringHint(DBusMessageIter& hints, const char* name, const char* value) {
          dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name) &&
          dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant) &&
          dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &value) &&
-         dbus_message_iter_close_container(&entry, &variant) && dbus_message_iter_close_container(&hints, &entry);
+         dbus_message_iter_close_container(&entry, &variant) &&
+         dbus_message_iter_close_container(&hints, &entry);
 }
 
 }  // namespace
@@ -58,18 +59,18 @@ bool SendNotification(const std::string& summary, const std::string& body, std::
   const std::int32_t timeout = -1;  // the server's default
   DBusMessageIter args, actions, hints;
   dbus_message_iter_init_append(call.get(), &args);
-  const bool built =
-      dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
-      dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
-      dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
-      dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summaryText) &&
-      dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &bodyText) &&
-      // No actions: nothing is left running to answer them.
-      dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &actions) &&
-      dbus_message_iter_close_container(&args, &actions) &&
-      dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
-      StringHint(hints, "desktop-entry", "brivo") && dbus_message_iter_close_container(&args, &hints) &&
-      dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &timeout);
+  const bool built = dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
+                     dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
+                     dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
+                     dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summaryText) &&
+                     dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &bodyText) &&
+                     // No actions: nothing is left running to answer them.
+                     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &actions) &&
+                     dbus_message_iter_close_container(&args, &actions) &&
+                     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
+                     StringHint(hints, "desktop-entry", "brivo") &&
+                     dbus_message_iter_close_container(&args, &hints) &&
+                     dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &timeout);
   if (!built) {
     why = "out of memory";
     return false;

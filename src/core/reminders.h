@@ -13,8 +13,8 @@ struct Session;
 struct Reminder {
   int tag = 0;
   std::string name;
-  int dueDay = 0;    // DayNumber the Next view shows
-  int daysLate = 0;  // today minus dueDay: 0 due today, above 0 overdue, below 0 still ahead
+  int dueDay = 0;       // DayNumber the Next view shows
+  int daysLate = 0;     // today minus dueDay: 0 due today, above 0 overdue, below 0 still ahead
   std::string summary;  // "fuel is overdue by 3 days"
   std::string body;     // "Due 2027-01-02, the last on 2026-12-05; usually every 26 to 29 days."
 };

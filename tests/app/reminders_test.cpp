@@ -65,7 +65,9 @@ class RemindersTest : public UiTest {
     ASSERT_TRUE(observer.isConnected());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-          return observer.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+          return observer.interface()
+              ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
+              .value();
         },
         15000));
   }
@@ -99,8 +101,8 @@ class RemindersTest : public UiTest {
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"));
     request << QStringLiteral("org.freedesktop.Notifications") << QStringLiteral("ActionInvoked")
-         << QStringLiteral("us")
-         << QVariantList{QVariant::fromValue(QDBusVariant(id)), QVariant::fromValue(QDBusVariant(action))};
+            << QStringLiteral("us")
+            << QVariantList{QVariant::fromValue(QDBusVariant(id)), QVariant::fromValue(QDBusVariant(action))};
     const QDBusMessage reply = Observer().call(request);
     ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
   }
@@ -122,9 +124,10 @@ TEST_F(RemindersTest, OneNotificationPerDueTagAndDayAndTheDefaultActionShowsIt) 
   StartWith(kDueLog);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Notified().size() == std::size_t{2}; }, 10000));
   const std::vector<std::string> calls = Notified();
-  EXPECT_NE(calls[0].find("\"Brivo\" 0 \"brivo\" \"fuel is overdue by 21 days\" \"Due 2024-05-29, the last on "
-                          "2024-05-15; every 14 days on average.\" [\"default\", \"Show\"]"),
-            std::string::npos)
+  EXPECT_NE(
+      calls[0].find("\"Brivo\" 0 \"brivo\" \"fuel is overdue by 21 days\" \"Due 2024-05-29, the last on "
+                    "2024-05-15; every 14 days on average.\" [\"default\", \"Show\"]"),
+      std::string::npos)
       << calls[0];
   EXPECT_NE(calls[1].find("\"tea is due today\""), std::string::npos) << calls[1];
   EXPECT_EQ(s.ViewMode, kViewAll);
@@ -188,9 +191,9 @@ class TrayTest : public UiTest {
   // Closes the window as its title bar's close button does: through the window manager
   // (Alt+F4 in openbox), which asks the program to close it.
   static void CloseByWindowManager(QWidget& w) {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                  QString::number(w.winId()), QStringLiteral("key"),
-                                                  QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.winId()),
+                       QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
   }
   QAction* TrayAction(const char* text) {
     for (QAction* a : Tray().contextMenu()->actions())

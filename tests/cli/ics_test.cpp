@@ -32,8 +32,8 @@ std::string Day(const icaltimetype& t) {
 
 // Runs brivo-cli with the test's fixed clock and no settings; its stdout.
 std::string RunCli(const std::string& args, int* status = nullptr) {
-  const std::string command = "HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent TZ=UTC '" +
-                              std::string(BRIVO_CLI) + "' " + args;
+  const std::string command =
+      "HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent TZ=UTC '" + std::string(BRIVO_CLI) + "' " + args;
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -154,10 +154,10 @@ TEST_P(IcsCases, EventAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Table, IcsCases,
     ::testing::Values(
-        IcsCase{"Overdue", "2026-12-01\tf\t30\tfuel\n2026-12-15\tf\t30\tfuel\n", "", "fuel: overdue by 4 days",
-                "20270102", "20270103", "due on 2026-12-29; every 14 days", -1},
-        IcsCase{"DueToday", "2026-12-31\tt\t0\ttea\n2027-01-01\tt\t0\ttea\n", "", "tea: due today", "20270102",
-                "20270103", "due on 2027-01-02", -1},
+        IcsCase{"Overdue", "2026-12-01\tf\t30\tfuel\n2026-12-15\tf\t30\tfuel\n", "",
+                "fuel: overdue by 4 days", "20270102", "20270103", "due on 2026-12-29; every 14 days", -1},
+        IcsCase{"DueToday", "2026-12-31\tt\t0\ttea\n2027-01-01\tt\t0\ttea\n", "", "tea: due today",
+                "20270102", "20270103", "due on 2027-01-02", -1},
         IcsCase{"Ahead", "2026-12-30\tr\t0\tsport\n2027-01-01\tr\t0\tsport\n", "", "sport", "20270103",
                 "20270104", "every 2 days on average", -1},
         // Intervals 1 13 14 13 14: the mean says 01/06, the window 01/08 to 01/09.
@@ -170,8 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
         IcsCase{"AlarmLate", "2026-12-30\tr\t0\tsport\n2027-01-01\tr\t0\tsport\n", "--alarm 23:59", "sport",
                 "20270103", "20270104", "", 23 * 3600 + 59 * 60},
         // Not TEXT: ill-formed UTF-8 becomes U+FFFD, control characters go.
-        IcsCase{"IllFormedText", "2026-12-30\tr\t0\tb\xFF" "a\x01r\x1b\n2027-01-01\tr\t0\tb\xFF" "a\x01r\x1b\n", "",
-                "b\xEF\xBF\xBD" "ar", "20270103", "20270104", "", -1}),
+        IcsCase{"IllFormedText",
+                "2026-12-30\tr\t0\tb\xFF"
+                "a\x01r\x1b\n2027-01-01\tr\t0\tb\xFF"
+                "a\x01r\x1b\n",
+                "",
+                "b\xEF\xBF\xBD"
+                "ar",
+                "20270103", "20270104", "", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IcsTest, BadAlarmsAreUsageErrors) {
@@ -184,14 +190,15 @@ TEST(IcsTest, BadAlarmsAreUsageErrors) {
 
 // --output replaces the file whole, and a run that fails leaves the calendar there.
 TEST(IcsTest, OutputReplacesTheFileOnlyWhenWritten) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("brivo-ics-out-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brivo-ics-out-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path out = dir / "brivo.ics";
   std::ofstream(out) << "old calendar";
   int status = 0;
-  EXPECT_EQ(RunCli("--file '" + std::string(BRIVO_CLI_DATA) + "/log.txt' --now 2024-06-19T12:00 ics --output '" +
-                    out.string() + "'",
-                &status),
+  EXPECT_EQ(RunCli("--file '" + std::string(BRIVO_CLI_DATA) +
+                       "/log.txt' --now 2024-06-19T12:00 ics --output '" + out.string() + "'",
+                   &status),
             "");
   EXPECT_EQ(status, 0);
   std::ifstream in(out, std::ios::binary);
@@ -203,9 +210,9 @@ TEST(IcsTest, OutputReplacesTheFileOnlyWhenWritten) {
   std::ifstream again(out, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);
   // A folder that is not there: a failure, said so.
-  RunCli("--file '" + std::string(BRIVO_CLI_DATA) + "/log.txt' ics --output '" + (dir / "no" / "x.ics").string() +
-          "' 2>/dev/null",
-      &status);
+  RunCli("--file '" + std::string(BRIVO_CLI_DATA) + "/log.txt' ics --output '" +
+             (dir / "no" / "x.ics").string() + "' 2>/dev/null",
+         &status);
   EXPECT_EQ(status, 1);
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir)) ++files;

@@ -27,10 +27,11 @@ namespace {
 
 const std::vector<std::string> kWidthNames = {"WidthDate", "WidthIval", "WidthSubj", "WidthNum", "WidthScrl"};
 const std::vector<std::string> kOptionNames = {
-    "lfHeight",  "ClearType", "DayCount",   "NumCount",  "Action",    "ActionTag", "WDay",
-    "EditMinus", "EditNext",  "NextHeader", "CrListBk",  "CrDataBk0", "CrDataBk1", "CrDataBk2",
-    "CrDataBk3", "CrDataBk4", "CrDataBk5",  "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
-    "CrDataTx4", "CrDataTx5", "CrTodayTx",  "CrEndBk",   "CrEndTx", "Notify", "NotifyWithin", "CloseToTray"};
+    "lfHeight",  "ClearType", "DayCount",  "NumCount",     "Action",     "ActionTag",
+    "WDay",      "EditMinus", "EditNext",  "NextHeader",   "CrListBk",   "CrDataBk0",
+    "CrDataBk1", "CrDataBk2", "CrDataBk3", "CrDataBk4",    "CrDataBk5",  "CrDataTx0",
+    "CrDataTx1", "CrDataTx2", "CrDataTx3", "CrDataTx4",    "CrDataTx5",  "CrTodayTx",
+    "CrEndBk",   "CrEndTx",   "Notify",    "NotifyWithin", "CloseToTray"};
 
 class SettingsTest : public testing::CoreTest {
  protected:
