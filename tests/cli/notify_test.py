@@ -60,6 +60,8 @@ class DueNotify(dbusmock.DBusTestCase):
              "brivo"),
             ("tea is due today", "Due 2027-01-02, the last on 2027-01-01; every 1 day on average.", [], "brivo"),
         ])
+        with open(os.path.join(self.home, "state", "brivo", "notified"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), "2027-01-02\tfuel\n2027-01-02\ttea\n")
         second = self.run_cli("due", "--notify")
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertEqual(len(self.notified()), 2)
@@ -84,6 +86,15 @@ class DueNotify(dbusmock.DBusTestCase):
         self.assertFalse(os.path.exists(os.path.join(self.home, "state", "brivo", "notified")))
         again = self.run_cli("due", "--notify")
         self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(len(self.notified()), 2)
+
+    def test_a_record_that_is_a_fifo_blocks_nothing(self):
+        folder = os.path.join(self.home, "state", "brivo")
+        os.makedirs(folder)
+        os.mkfifo(os.path.join(folder, "notified"))
+        done = self.run_cli("due", "--notify")  # run_cli's timeout fails the test on a hang
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn(b"the same reminders may come again today", done.stderr)
         self.assertEqual(len(self.notified()), 2)
 
 

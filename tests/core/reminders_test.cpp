@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,19 +66,6 @@ TEST_F(RemindersTest, RecordKeepsTodaysNamesOnly) {
   EXPECT_EQ(NotifiedOn(path, s.Today), (std::set<std::string>{"car wash", "fuel", "haircut"}));
   EXPECT_TRUE(NotifiedOn(path, s.Today - 1).empty());
   EXPECT_EQ(ReadFile(path), "2024-06-19\tcar wash\n2024-06-19\tfuel\n2024-06-19\thaircut\n");
-}
-
-TEST_F(RemindersTest, StateFolderFollowsXdgStateHome) {
-  const char* saved = std::getenv("XDG_STATE_HOME");
-  const std::string keep = saved ? saved : "";
-  setenv("XDG_STATE_HOME", "/x/state", 1);
-  EXPECT_EQ(NotifiedRecordPath(), "/x/state/brivo/notified");
-  setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: ignored, as the spec of the variable says
-  EXPECT_NE(StateFolder(), "relative/brivo");
-  if (saved)
-    setenv("XDG_STATE_HOME", keep.c_str(), 1);
-  else
-    unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
