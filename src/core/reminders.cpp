@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <system_error>
 
@@ -46,20 +47,42 @@ constexpr std::size_t kMaxRecordBytes = 1 << 20;  // a day's tags; anything larg
 }  // namespace
 
 std::vector<Reminder> DueReminders(const Session& s, int within) {
+  // One pass for every tag's first and last day (the list may be in any order); the full
+  // statistics only for the few that are due. The window asks every minute.
+  struct Span {
+    int first = 0, last = 0, count = 0;
+  };
+  std::vector<Span> spans(s.TagNames.size());
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+    const int day = s.EntryList[i].day;
+    const std::span<const int> tags = s.Tags(i);
+    for (auto t = tags.begin(); t != tags.end(); ++t) {
+      if (*t <= 0 || static_cast<std::size_t>(*t) >= spans.size()) continue;
+      if (std::find(tags.begin(), t, *t) != t) continue;  // named twice: one entry still
+      Span& span = spans[static_cast<std::size_t>(*t)];
+      span.first = span.count == 0 ? day : std::min(span.first, day);
+      span.last = span.count == 0 ? day : std::max(span.last, day);
+      span.count += 1;
+    }
+  }
   std::vector<Reminder> out;
   const std::string& prefix = s.options.NextHeader;
   const long long last = static_cast<long long>(s.Today) + within;
-  for (const TagStats& t : StatsOfAllTags(s)) {
-    if (t.count < 2 || t.predictedDay > last) continue;
-    const std::string& name = s.TagNames[static_cast<std::size_t>(t.tag)];
-    if (!prefix.empty() && !name.starts_with(prefix)) continue;
+  for (const auto& [name, tag] : s.TagMap) {
+    if (tag <= 0 || static_cast<std::size_t>(tag) >= spans.size()) continue;
+    const Span& span = spans[static_cast<std::size_t>(tag)];
+    if (span.count < 2) continue;
+    // As the Next view predicts: the last day plus the mean interval, truncated.
+    const int predicted = span.last + (span.last - span.first) / (span.count - 1);
+    if (predicted > last || (!prefix.empty() && !name.starts_with(prefix))) continue;
+    const TagStats t = StatsOfTag(s, tag);
     Reminder r;
-    r.tag = t.tag;
+    r.tag = tag;
     r.name = name;
-    r.dueDay = t.predictedDay;
-    r.daysLate = s.Today - t.predictedDay;
+    r.dueDay = predicted;
+    r.daysLate = s.Today - predicted;
     r.summary = Summary(name, r.daysLate);
-    r.body = "Due " + IsoDate(t.predictedDay) + ", the last on " + IsoDate(t.lastDay) + "; " +
+    r.body = "Due " + IsoDate(predicted) + ", the last on " + IsoDate(span.last) + "; " +
              UsualInterval(t, s.Today) + ".";
     out.push_back(std::move(r));
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/calendar.h"
+#include "core/model/ordering.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 
@@ -16,7 +17,7 @@ namespace {
 class RemindersTest : public testing::CoreTest {
  protected:
   void Entries(const std::string& tag, const std::vector<int>& daysBeforeToday) {
-    for (const int d : daysBeforeToday) testing::AddEntry(s, DateKeyOfDayNumber(s.Today - d), "e", 1, {tag});
+    for (const int d : daysBeforeToday) testing::AddEntry(s, DateKeyOfDayNumber(s.Today - d), tag, d, {tag});
   }
   std::vector<std::string> Summaries(int within) {
     std::vector<std::string> out;
@@ -36,6 +37,10 @@ TEST_F(RemindersTest, DueOverdueAheadAndOnceUsedTags) {
   EXPECT_EQ(Summaries(1), (std::vector<std::string>{"late is overdue by 15 days", "today is due today",
                                                     "soon is due tomorrow"}));
   EXPECT_EQ(Summaries(4).back(), "ahead is due in 4 days");
+  // The list sorted by another column, as the window may hold it: the same.
+  SortByColumn(s, 4);  // by number: the days ago, so each tag from its latest entry
+  EXPECT_EQ(Summaries(1), (std::vector<std::string>{"late is overdue by 15 days", "today is due today",
+                                                    "soon is due tomorrow"}));
 }
 
 TEST_F(RemindersTest, BodySaysTheDaysAndTheUsualInterval) {
