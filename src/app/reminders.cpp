@@ -131,13 +131,15 @@ void Reminders::Check() {
   }
   const std::string record = NotifiedRecordPath();
   const std::set<std::string> told = NotifiedOn(record, s.Today);
+  std::vector<Reminder> untold;
   std::vector<std::string> sent;
   for (const Reminder& r : due) {
     if (told.count(r.name) || tried_.count(r.name)) continue;
     tried_.insert(r.name);
-    Send(r);
+    untold.push_back(r);
     sent.push_back(r.name);
   }
+  for (const Reminder& n : NotificationsOf(std::move(untold))) Send(n);
   if (!sent.empty()) RecordNotified(record, s.Today, sent);
 }
 

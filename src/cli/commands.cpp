@@ -86,12 +86,18 @@ int NotifyDue(Session& s, const CliOptions& o) {
   }
   const std::string record = NotifiedRecordPath();
   const std::set<std::string> told = NotifiedOn(record, s.Today);
+  std::vector<Reminder> untold;
+  for (Reminder& r : DueReminders(s, o.dueWithin.value_or(s.options.NotifyWithin)))
+    if (!told.count(r.name)) untold.push_back(std::move(r));
   std::vector<std::string> sent;
   std::string why;
-  for (const Reminder& r : DueReminders(s, o.dueWithin.value_or(s.options.NotifyWithin))) {
-    if (told.count(r.name)) continue;
-    if (!SendNotification(r.summary, r.body, why)) break;
-    sent.push_back(r.name);
+  for (const Reminder& n : NotificationsOf(untold)) {
+    if (!SendNotification(n.summary, n.body, why)) break;
+    if (!n.name.empty()) sent.push_back(n.name);
+  }
+  if (why.empty()) {  // the last one may have stood for the rest
+    sent.clear();
+    for (const Reminder& r : untold) sent.push_back(r.name);
   }
   if (!sent.empty() && !RecordNotified(record, s.Today, sent))
     std::fprintf(stderr, "brivo-cli: warning: cannot write '%s': the same reminders may come again today\n",

@@ -68,6 +68,7 @@ std::vector<Reminder> DueReminders(const Session& s, int within) {
   std::vector<Reminder> out;
   const std::string& prefix = s.options.NextHeader;
   const long long last = static_cast<long long>(s.Today) + within;
+  std::vector<int> slot(spans.size(), -1);  // the tag's place in `out`
   for (const auto& [name, tag] : s.TagMap) {
     if (tag <= 0 || static_cast<std::size_t>(tag) >= spans.size()) continue;
     const Span& span = spans[static_cast<std::size_t>(tag)];
@@ -75,20 +76,60 @@ std::vector<Reminder> DueReminders(const Session& s, int within) {
     // As the Next view predicts: the last day plus the mean interval, truncated.
     const int predicted = span.last + (span.last - span.first) / (span.count - 1);
     if (predicted > last || (!prefix.empty() && !name.starts_with(prefix))) continue;
-    const TagStats t = StatsOfTag(s, tag);
     Reminder r;
     r.tag = tag;
     r.name = name;
     r.dueDay = predicted;
     r.daysLate = s.Today - predicted;
     r.summary = Summary(name, r.daysLate);
-    r.body = "Due " + IsoDate(predicted) + ", the last on " + IsoDate(span.last) + "; " +
-             UsualInterval(t, s.Today) + ".";
+    r.body = "Due " + IsoDate(predicted) + ", the last on " + IsoDate(span.last) + "; ";
+    slot[static_cast<std::size_t>(tag)] = static_cast<int>(out.size());
     out.push_back(std::move(r));
+  }
+  // The due tags' histories in a second pass, all at once.
+  std::vector<TagHistory> histories(out.size());
+  for (std::size_t i = 0; i < s.EntryList.size() && !out.empty(); ++i) {
+    const std::span<const int> tags = s.Tags(i);
+    for (auto t = tags.begin(); t != tags.end(); ++t) {
+      if (*t <= 0 || static_cast<std::size_t>(*t) >= slot.size() || slot[static_cast<std::size_t>(*t)] < 0)
+        continue;
+      if (std::find(tags.begin(), t, *t) != t) continue;
+      histories[static_cast<std::size_t>(slot[static_cast<std::size_t>(*t)])].entries.push_back(
+          static_cast<int>(i));
+    }
+  }
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    TagHistory& h = histories[k];
+    std::stable_sort(h.entries.begin(), h.entries.end(), [&s](int a, int b) {
+      return s.EntryList[static_cast<std::size_t>(a)].day < s.EntryList[static_cast<std::size_t>(b)].day;
+    });
+    for (const int e : h.entries) {
+      h.days.push_back(s.EntryList[static_cast<std::size_t>(e)].day);
+      h.numbers.push_back(s.EntryList[static_cast<std::size_t>(e)].number);
+    }
+    out[k].body += UsualInterval(StatsOfHistory(s, out[k].tag, h), s.Today) + ".";
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const Reminder& a, const Reminder& b) { return a.daysLate > b.daysLate; });
   return out;
+}
+
+std::vector<Reminder> NotificationsOf(std::vector<Reminder> due) {
+  if (due.size() <= kMaxNotifications) return due;
+  Reminder rest;
+  const std::size_t more = due.size() - (kMaxNotifications - 1);
+  rest.summary = std::to_string(more) + " more tags are due";
+  for (std::size_t i = kMaxNotifications - 1; i < due.size(); ++i) {
+    if (i >= kMaxNotifications + 8) {
+      rest.body += ", ...";
+      break;
+    }
+    rest.body += (rest.body.empty() ? "" : ", ") + due[i].name;
+  }
+  rest.body += ".";
+  due.resize(kMaxNotifications - 1);
+  due.push_back(std::move(rest));
+  return due;
 }
 
 std::string StateFolder() {

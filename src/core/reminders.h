@@ -2,6 +2,7 @@
 // which tags were already told today, kept in the user's state folder.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ struct Reminder {
 // due on or before Today + within, the latest first. A tag used once has no predicted day
 // and is never due. Reads the session only: no view, no order changes.
 std::vector<Reminder> DueReminders(const Session& s, int within);
+
+// A desktop shows this many notifications of one program at a time, and more would bury
+// the others: a first start on a long log finds many tags overdue at once.
+inline constexpr std::size_t kMaxNotifications = 8;
+
+// What to send for due: each reminder as it is, or, for more than kMaxNotifications, the
+// first ones and in place of the rest one that counts and names them (tag 0, no name).
+std::vector<Reminder> NotificationsOf(std::vector<Reminder> due);
 
 // Where Brivo keeps what belongs to the user but not to a log: $XDG_STATE_HOME/brivo,
 // else %LOCALAPPDATA%/brivo, else ~/.local/state/brivo. Empty when none of them is known.

@@ -62,6 +62,19 @@ TEST_F(RemindersTest, OnlyTagsTheNextViewShows) {
   EXPECT_EQ(Summaries(0), (std::vector<std::string>{"car fuel is due today"}));
 }
 
+TEST_F(RemindersTest, ManyAtOnceEndInOneThatNamesTheRest) {
+  for (int k = 0; k < 10; ++k) Entries("t" + std::to_string(k), {11, 10});  // all overdue by 9
+  const std::vector<Reminder> due = DueReminders(s, 0);
+  ASSERT_EQ(due.size(), 10u);
+  EXPECT_EQ(NotificationsOf(std::vector<Reminder>(due.begin(), due.begin() + 8)).size(), 8u);
+  const std::vector<Reminder> sent = NotificationsOf(due);
+  ASSERT_EQ(sent.size(), kMaxNotifications);
+  for (std::size_t i = 0; i + 1 < sent.size(); ++i) EXPECT_EQ(sent[i].name, due[i].name);
+  EXPECT_EQ(sent.back().name, "");
+  EXPECT_EQ(sent.back().summary, "3 more tags are due");
+  EXPECT_EQ(sent.back().body, due[7].name + ", " + due[8].name + ", " + due[9].name + ".");
+}
+
 TEST_F(RemindersTest, RecordKeepsTodaysNamesOnly) {
   const std::string path = (TempDir() / "state" / "notified").string();
   EXPECT_TRUE(NotifiedOn(path, s.Today).empty());
