@@ -17,6 +17,7 @@
 
 #include "app/commands.h"
 #include "app/listmodel.h"
+#include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/viewcommands.h"
@@ -71,7 +72,21 @@ Reminders::Reminders(MainWindow* window) : QObject(window), window_(window) {
   if (ListModel* model = window->Model())
     connect(model, &QAbstractItemModel::dataChanged, changed_, [this] { changed_->start(); });
   CreateTray();
-  Check();
+  // The first look waits for the list's first paint (or a second, for a window not shown):
+  // the user sees the log before anything is worked out for the reminders.
+  first_ = new QTimer(this);
+  first_->setSingleShot(true);
+  connect(first_, &QTimer::timeout, this, &Reminders::Check);
+  first_->start(1000);
+  if (MainList* list = window->List()) list->viewport()->installEventFilter(this);
+}
+
+bool Reminders::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && first_->isActive()) {
+    watched->removeEventFilter(this);
+    first_->start(0);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 Reminders::~Reminders() {
@@ -116,6 +131,7 @@ void Reminders::UpdateTray() {
 }
 
 void Reminders::Check() {
+  first_->stop();
   Session& s = window_->session();
   s.RefreshToday();
   const Options& o = s.options;
@@ -139,7 +155,7 @@ void Reminders::Check() {
     untold.push_back(r);
     sent.push_back(r.name);
   }
-  for (const Reminder& n : NotificationsOf(std::move(untold))) Send(n);
+  for (const Reminder& n : NotificationsOf(s, std::move(untold))) Send(n);
   if (!sent.empty()) RecordNotified(record, s.Today, sent);
 }
 

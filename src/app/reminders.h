@@ -25,7 +25,8 @@ struct Reminder;
 class Reminders : public QObject {
   Q_OBJECT
  public:
-  // Watches the window's list for changes and checks at once, then every minute.
+  // Watches the window's list for changes; checks once the list is first painted, then
+  // every minute and after every change.
   explicit Reminders(MainWindow* window);
   ~Reminders() override;
 
@@ -40,6 +41,9 @@ class Reminders : public QObject {
   QSystemTrayIcon* Tray() const { return tray_; }
   // Tags due as the tray counts them.
   int DueCount() const { return dueCount_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void OnActionInvoked(uint id, const QString& action);
@@ -57,6 +61,7 @@ class Reminders : public QObject {
   MainWindow* window_;
   QTimer* minute_ = nullptr;
   QTimer* changed_ = nullptr;
+  QTimer* first_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   std::unique_ptr<QMenu> trayMenu_;
   QString busName_;  // the private connection's; empty until connected

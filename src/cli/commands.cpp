@@ -91,7 +91,7 @@ int NotifyDue(Session& s, const CliOptions& o) {
     if (!told.count(r.name)) untold.push_back(std::move(r));
   std::vector<std::string> sent;
   std::string why;
-  for (const Reminder& n : NotificationsOf(untold)) {
+  for (const Reminder& n : NotificationsOf(s, untold)) {
     if (!SendNotification(n.summary, n.body, why)) break;
     if (!n.name.empty()) sent.push_back(n.name);
   }

@@ -44,6 +44,38 @@ std::string UsualInterval(const TagStats& t, int today) {
 
 constexpr std::size_t kMaxRecordBytes = 1 << 20;  // a day's tags; anything larger is not ours
 
+// The bodies of reminders, from the histories of their tags read in one pass.
+void FillBodies(const Session& s, std::vector<Reminder>& out) {
+  std::vector<int> slot(s.TagNames.size(), -1);  // the tag's place in `out`
+  for (std::size_t k = 0; k < out.size(); ++k)
+    if (out[k].tag > 0 && static_cast<std::size_t>(out[k].tag) < slot.size())
+      slot[static_cast<std::size_t>(out[k].tag)] = static_cast<int>(k);
+  std::vector<TagHistory> histories(out.size());
+  for (std::size_t i = 0; i < s.EntryList.size() && !out.empty(); ++i) {
+    const std::span<const int> tags = s.Tags(i);
+    for (auto t = tags.begin(); t != tags.end(); ++t) {
+      if (*t <= 0 || static_cast<std::size_t>(*t) >= slot.size() || slot[static_cast<std::size_t>(*t)] < 0)
+        continue;
+      if (std::find(tags.begin(), t, *t) != t) continue;
+      histories[static_cast<std::size_t>(slot[static_cast<std::size_t>(*t)])].entries.push_back(
+          static_cast<int>(i));
+    }
+  }
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k].tag <= 0) continue;
+    TagHistory& h = histories[k];
+    std::stable_sort(h.entries.begin(), h.entries.end(), [&s](int a, int b) {
+      return s.EntryList[static_cast<std::size_t>(a)].day < s.EntryList[static_cast<std::size_t>(b)].day;
+    });
+    for (const int e : h.entries) {
+      h.days.push_back(s.EntryList[static_cast<std::size_t>(e)].day);
+      h.numbers.push_back(s.EntryList[static_cast<std::size_t>(e)].number);
+    }
+    out[k].body = "Due " + IsoDate(out[k].dueDay) + ", the last on " + IsoDate(out[k].lastDay) + "; " +
+                  UsualInterval(StatsOfHistory(s, out[k].tag, h), s.Today) + ".";
+  }
+}
+
 }  // namespace
 
 std::vector<Reminder> DueReminders(const Session& s, int within) {
@@ -68,7 +100,6 @@ std::vector<Reminder> DueReminders(const Session& s, int within) {
   std::vector<Reminder> out;
   const std::string& prefix = s.options.NextHeader;
   const long long last = static_cast<long long>(s.Today) + within;
-  std::vector<int> slot(spans.size(), -1);  // the tag's place in `out`
   for (const auto& [name, tag] : s.TagMap) {
     if (tag <= 0 || static_cast<std::size_t>(tag) >= spans.size()) continue;
     const Span& span = spans[static_cast<std::size_t>(tag)];
@@ -82,40 +113,19 @@ std::vector<Reminder> DueReminders(const Session& s, int within) {
     r.dueDay = predicted;
     r.daysLate = s.Today - predicted;
     r.summary = Summary(name, r.daysLate);
-    r.body = "Due " + IsoDate(predicted) + ", the last on " + IsoDate(span.last) + "; ";
-    slot[static_cast<std::size_t>(tag)] = static_cast<int>(out.size());
+    r.lastDay = span.last;
     out.push_back(std::move(r));
-  }
-  // The due tags' histories in a second pass, all at once.
-  std::vector<TagHistory> histories(out.size());
-  for (std::size_t i = 0; i < s.EntryList.size() && !out.empty(); ++i) {
-    const std::span<const int> tags = s.Tags(i);
-    for (auto t = tags.begin(); t != tags.end(); ++t) {
-      if (*t <= 0 || static_cast<std::size_t>(*t) >= slot.size() || slot[static_cast<std::size_t>(*t)] < 0)
-        continue;
-      if (std::find(tags.begin(), t, *t) != t) continue;
-      histories[static_cast<std::size_t>(slot[static_cast<std::size_t>(*t)])].entries.push_back(
-          static_cast<int>(i));
-    }
-  }
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    TagHistory& h = histories[k];
-    std::stable_sort(h.entries.begin(), h.entries.end(), [&s](int a, int b) {
-      return s.EntryList[static_cast<std::size_t>(a)].day < s.EntryList[static_cast<std::size_t>(b)].day;
-    });
-    for (const int e : h.entries) {
-      h.days.push_back(s.EntryList[static_cast<std::size_t>(e)].day);
-      h.numbers.push_back(s.EntryList[static_cast<std::size_t>(e)].number);
-    }
-    out[k].body += UsualInterval(StatsOfHistory(s, out[k].tag, h), s.Today) + ".";
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const Reminder& a, const Reminder& b) { return a.daysLate > b.daysLate; });
   return out;
 }
 
-std::vector<Reminder> NotificationsOf(std::vector<Reminder> due) {
-  if (due.size() <= kMaxNotifications) return due;
+std::vector<Reminder> NotificationsOf(const Session& s, std::vector<Reminder> due) {
+  if (due.size() <= kMaxNotifications) {
+    FillBodies(s, due);
+    return due;
+  }
   Reminder rest;
   const std::size_t more = due.size() - (kMaxNotifications - 1);
   rest.summary = std::to_string(more) + " more tags are due";
@@ -128,6 +138,7 @@ std::vector<Reminder> NotificationsOf(std::vector<Reminder> due) {
   }
   rest.body += ".";
   due.resize(kMaxNotifications - 1);
+  FillBodies(s, due);
   due.push_back(std::move(rest));
   return due;
 }

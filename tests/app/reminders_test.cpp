@@ -146,13 +146,13 @@ TEST_F(RemindersTest, OneNotificationPerDueTagAndDayAndTheDefaultActionShowsIt) 
 
   // The same day again, in a new run: the record in the state folder says it was told.
   Restart();
-  QTest::qWait(500);
+  QTest::qWait(1500);
   EXPECT_EQ(Notified().size(), 2u);
 }
 
 TEST_F(RemindersTest, AChangeThatMakesATagDueTellsOfIt) {
   StartWith({"2024-06-01\tRun\t0\tsport"});
-  QTest::qWait(300);
+  QTest::qWait(1500);
   EXPECT_TRUE(Notified().empty());
   // Every 9 days, the last 9 days ago: due today.
   services.clipboardText = [] { return std::optional<std::string>("2024-06-10\tRun\t0\tsport"); };
@@ -172,7 +172,7 @@ TEST_F(RemindersTest, NotifyOffSendsNothing) {
   key.values["Notify"].number = 0;
   WriteLog(kDueLog);
   Start();
-  QTest::qWait(500);
+  QTest::qWait(1500);  // past the first look
   EXPECT_TRUE(Notified().empty());
 }
 
@@ -206,7 +206,8 @@ class TrayTest : public UiTest {
 TEST_F(TrayTest, IconCountsTheDueTagsAndItsMenuWorks) {
   StartWith(kDueLog);
   ASSERT_TRUE(Tray().isVisible());
-  EXPECT_EQ(Tray().toolTip(), QStringLiteral("Brivo: 2 tags due"));
+  // Counted once the window has shown the list.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tray().toolTip() == QStringLiteral("Brivo: 2 tags due"); }, 5000));
   QStringList texts;
   for (QAction* a : Tray().contextMenu()->actions())
     if (!a->isSeparator()) texts << a->text().remove(QLatin1Char('&'));

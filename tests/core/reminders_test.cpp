@@ -46,7 +46,7 @@ TEST_F(RemindersTest, DueOverdueAheadAndOnceUsedTags) {
 TEST_F(RemindersTest, BodySaysTheDaysAndTheUsualInterval) {
   Entries("fuel", {4, 3});  // every day: overdue by 3
   Entries("haircut", {143 + 28, 143 + 2, 116, 88, 59, 28});
-  const std::vector<Reminder> due = DueReminders(s, 0);
+  const std::vector<Reminder> due = NotificationsOf(s, DueReminders(s, 0));
   ASSERT_EQ(due.size(), 2u);
   EXPECT_EQ(due[0].name, "fuel");
   EXPECT_EQ(due[0].summary, "fuel is overdue by 2 days");
@@ -66,8 +66,8 @@ TEST_F(RemindersTest, ManyAtOnceEndInOneThatNamesTheRest) {
   for (int k = 0; k < 10; ++k) Entries("t" + std::to_string(k), {11, 10});  // all overdue by 9
   const std::vector<Reminder> due = DueReminders(s, 0);
   ASSERT_EQ(due.size(), 10u);
-  EXPECT_EQ(NotificationsOf(std::vector<Reminder>(due.begin(), due.begin() + 8)).size(), 8u);
-  const std::vector<Reminder> sent = NotificationsOf(due);
+  EXPECT_EQ(NotificationsOf(s, std::vector<Reminder>(due.begin(), due.begin() + 8)).size(), 8u);
+  const std::vector<Reminder> sent = NotificationsOf(s, due);
   ASSERT_EQ(sent.size(), kMaxNotifications);
   for (std::size_t i = 0; i + 1 < sent.size(); ++i) EXPECT_EQ(sent[i].name, due[i].name);
   EXPECT_EQ(sent.back().name, "");
