@@ -81,10 +81,13 @@ Reminders::Reminders(MainWindow* window) : QObject(window), window_(window) {
   if (MainList* list = window->List()) list->viewport()->installEventFilter(this);
 }
 
+// Long enough for the frames that follow the first to be drawn before the work.
+constexpr int kAfterFirstPaintMs = 200;
+
 bool Reminders::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint && first_->isActive()) {
     watched->removeEventFilter(this);
-    first_->start(0);
+    first_->start(kAfterFirstPaintMs);
   }
   return QObject::eventFilter(watched, event);
 }
