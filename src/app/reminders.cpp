@@ -105,7 +105,12 @@ void Reminders::CreateTray() {
     return [this, id] {
       window_->Raise();
       // After the tray's menu has closed: a command may open a dialog.
-      if (id) QTimer::singleShot(0, window_, [id] { OnCommand(id); });
+      if (id)
+        QTimer::singleShot(0, window_, [this, id] {
+          // Add from the tray adds, whatever the window shows: the Next view takes none.
+          if (id == kCmdAdd && window_->session().ViewMode >= kViewNext) OnCommand(kCmdHome);
+          OnCommand(id);
+        });
     };
   };
   trayMenu_->addAction(QStringLiteral("&Show"), this, raised(0));

@@ -215,6 +215,14 @@ TEST_F(TrayTest, IconCountsTheDueTagsAndItsMenuWorks) {
   TrayAction("Next")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return s.ViewMode == kViewNext; }, 5000));
   EXPECT_TRUE(Window().isVisible());
+  // Add opens the entry editor, from the Next view too.
+  bool editor = false;
+  OnDialog(kTemplateEntry, [&editor](QDialog&) {
+    editor = true;
+    return false;
+  });
+  TrayAction("Add")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor; }, 5000));
 }
 
 TEST_F(TrayTest, ClosingKeepsBrivoInTheTrayOnlyWhenChosen) {
