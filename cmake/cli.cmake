@@ -49,6 +49,17 @@ if(BRIVO_ICS)
 else()
   target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_ICS_SOURCES})
 endif()
+# due --notify speaks D-Bus through libdbus (libdbus-1-dev for its headers), loaded when a
+# notification is sent; Windows has no session bus.
+if(WIN32)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_DBUS_SOURCES})
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(DBUS1 REQUIRED dbus-1)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_DBUS_SOURCES})
+  target_include_directories(brivo-cli SYSTEM PRIVATE ${DBUS1_INCLUDE_DIRS})
+  target_link_libraries(brivo-cli PRIVATE ${CMAKE_DL_LIBS})
+endif()
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
 
@@ -91,6 +102,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME CliReadmeExamples COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/readme_test.py)
   set_tests_properties(CliReadmeExamples PROPERTIES ENVIRONMENT
     "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+
+  # due --notify on a session bus of the test's own, with python3-dbusmock's notification
+  # server on it; Debian installs the module for the system's python3 only.
+  add_test(NAME CliDueNotify COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/notify_test.py)
+  set_tests_properties(CliDueNotify PROPERTIES ENVIRONMENT "BRIVO_CLI=$<TARGET_FILE:brivo-cli>")
 
   # The calendar read back with libical itself.
   if(BRIVO_ICS)

@@ -58,6 +58,11 @@ install(FILES packaging/brivo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash
 install(FILES packaging/_brivo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT brivo-cli)
 install(FILES packaging/brivo-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
         COMPONENT brivo-cli)
+# The systemd user timer that runs `due --notify` daily and at login; not enabled.
+if(NOT WIN32)
+  install(FILES packaging/brivo-due.service packaging/brivo-due.timer DESTINATION lib/systemd/user
+          COMPONENT brivo-cli)
+endif()
 brivo_install_package_docs(brivo-cli)
 
 # brivo
@@ -98,6 +103,8 @@ set(CPACK_STRIP_FILES ON)
 
 # The first line is the summary; the others at most 80 characters.
 set(CPACK_DEBIAN_BRIVO-CLI_PACKAGE_NAME brivo-cli)
+# due --notify loads libdbus when it sends; every other command runs without it.
+set(CPACK_DEBIAN_BRIVO-CLI_PACKAGE_RECOMMENDS libdbus-1-3)
 set(CPACK_DEBIAN_BRIVO-CLI_DESCRIPTION "personal log of dated events, in a terminal
 Brivo keeps a log of dated events (a date, an optional time of day, a subject,
 a number and tags) in a plain text file, and predicts for every tag the day it

@@ -6,6 +6,7 @@ set(BRIVO_CORE_SOURCES
   src/core/actionkey.cpp
   src/core/base/calendar.cpp
   src/core/rules/celltext.cpp
+  src/core/reminders.cpp
   src/core/model/changes.cpp
   src/core/model/entries.cpp
   src/core/model/entrystore.cpp
@@ -76,6 +77,8 @@ set(BRIVO_UI_SOURCES
   src/app/menus.h
   src/app/palette.cpp
   src/app/palette.h
+  src/app/reminders.cpp
+  src/app/reminders.h
   src/app/qt/dialogrunner.cpp
   src/app/qt/dialogrunner.h
   src/app/qt/filedialog.cpp
@@ -116,6 +119,9 @@ set(BRIVO_CLI_SOURCES
 # picks one by BRIVO_ICS.
 set(BRIVO_CLI_ICS_SOURCES src/cli/ics_libical.cpp)
 set(BRIVO_CLI_NO_ICS_SOURCES src/cli/ics_none.cpp)
+# Its notifications: through libdbus, or a stand-in where there is no session bus (Windows).
+set(BRIVO_CLI_DBUS_SOURCES src/cli/notify_dbus.cpp)
+set(BRIVO_CLI_NO_DBUS_SOURCES src/cli/notify_none.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
 # folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).
@@ -139,6 +145,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
   tests/core/ordering_test.cpp
+  tests/core/reminders_test.cpp
   tests/core/result_test.cpp
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
@@ -186,6 +193,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/registry_test.cpp
   tests/app/settingsfile_test.cpp
   tests/app/reload_test.cpp
+  tests/app/reminders_test.cpp
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp

@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The Qt layer: brivo_ui (library), brivo (executable) and their tests.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test Charts DBus)
 include(GNUInstallDirs)
 set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
-target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
+target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts Qt6::DBus)
+# The reminders speak to the desktop's notification service over D-Bus (Qt6::DBus).
 # One version for the menu and --version: the project's. The About box names the licence and
 # the project's address when they are set.
 set(BRIVO_LICENCE "MIT" CACHE STRING "The licence the About box names (LICENSE)")
@@ -57,3 +58,5 @@ set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 T
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+# The tray's tests on a desktop with a tray: Xvfb, openbox and trayer, started by the script.
+add_test(NAME TrayOnXvfb COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/tray_run $<TARGET_FILE:brivo_ui_tests>)

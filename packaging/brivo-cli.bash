@@ -17,7 +17,7 @@ _brivo_cli_tags() {
 # The values of option $1 that start with $2.
 _brivo_cli_value() {
   case $1 in
-    --file) COMPREPLY=($(compgen -f -- "$2")) ;;
+    --file | --output) COMPREPLY=($(compgen -f -- "$2")) ;;
     --format) COMPREPLY=($(compgen -W "table tsv json jsonl csv" -- "$2")) ;;
     --color | --colour) COMPREPLY=($(compgen -W "auto always never" -- "$2")) ;;
     --by) COMPREPLY=($(compgen -W "week month year" -- "$2")) ;;
@@ -31,7 +31,7 @@ _brivo_cli_value() {
 _brivo_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local global="--file --now --set --format --color --help --version"
-  local takes_value="--file|--now|--set|--format|--color|--colour|--within|--subject|--tag|--after|--before|--min|--max|--line|--num|--date|--time|--map|--date-format|--by"
+  local takes_value="--file|--now|--set|--format|--color|--colour|--within|--alarm|--output|--subject|--tag|--after|--before|--min|--max|--line|--num|--date|--time|--map|--date-format|--by"
   COMPREPLY=()
   # --format=<TAB>: one word, or three where bash breaks words at '='.
   if [[ $cur == --*=* ]]; then
@@ -77,7 +77,8 @@ _brivo_cli() {
   fi
   local own=
   case $command in
-    due) own="--within" ;;
+    due) own="--within --notify" ;;
+    ics) own="--alarm --output" ;;
     filter | entries) own="--subject --tag --untagged --not --match-case --after --before --min --max --nonzero" ;;
     add) own="--line --tag --num --date --time --lenient" ;;
     import) own="--map --date-format --dry-run --skip-bad" ;;

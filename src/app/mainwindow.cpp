@@ -46,6 +46,7 @@
 #include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
 #include "app/qt/registry.h"
+#include "app/reminders.h"
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/strings.h"
@@ -367,6 +368,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   CreateShortcuts();
   CreateWatcher();
   CreateClock();
+  reminders_ = new Reminders(this);
 }
 
 void MainWindow::CreateClock() {
@@ -529,6 +531,7 @@ void MainWindow::ShowStatus(const QString& text) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (reminders_ && reminders_->KeepInTray(*event)) return;
   Session& s = session_;
   if (!s.file.unsaved.empty() && s.file.writable) {
     const SavedChange retry = SaveUnsaved(s);

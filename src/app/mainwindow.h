@@ -24,6 +24,7 @@ struct Session;
 class MainList;
 class ListModel;
 class StatusLabel;
+class Reminders;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow {
   Session& session() const { return session_; }
   MainList* List() const;
   ListModel* Model() const;
+  Reminders* ReminderService() const { return reminders_; }
 
   // DisplayScale, ListWidth and ListHeight from the screen and the client area.
   void Layout();
@@ -92,6 +94,7 @@ class MainWindow : public QMainWindow {
   QToolButton* fileButton_ = nullptr;
   QTimer* statusTimer_ = nullptr;
   QTimer* minuteTimer_ = nullptr;
+  Reminders* reminders_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };
 

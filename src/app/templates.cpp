@@ -64,7 +64,13 @@ constexpr ControlTemplate kOptions[] = {
     {1014, K::CheckBox, "EditTotal", kStyleNone, 52, 73, 44, 10},
     {1015, K::Label, "NextHeader", kStyleNone, 7, 87, 48, 8},
     {1217, K::Edit, "", kStyleNone, 52, 85, 56, 12},
-    {1010, K::PushButton, "DelReg", kStyleNone, 7, 100, 38, 12},
+    {1020, K::CheckBox, "Notify when due", kStyleNone, 7, 100, 70, 10},
+    {1021, K::Label, "or within", kStyleNone, 8, 114, 34, 8},
+    {1220, K::Edit, "", kDigitsOnly, 43, 112, 20, 12},
+    {1221, K::Spin, "", kStyleNone, 63, 112, 9, 12},
+    {1022, K::Label, "days", kStyleNone, 74, 114, 20, 8},
+    {1023, K::CheckBox, "Close to tray", kStyleNone, 7, 127, 70, 10},
+    {1010, K::PushButton, "DelReg", kStyleNone, 7, 141, 38, 12},
 };
 
 // Tag insertion.
@@ -88,7 +94,7 @@ constexpr ControlTemplate kTagListUnsorted[] = {
 constexpr std::array<DialogTemplate, 6> kTemplates = {{
     {kTemplateEntry, 192, 217, "System", 8, kEntry},
     {kTemplateFilter, 148, 81, "System", 9, kFilter},
-    {kTemplateOptions, 115, 121, "System", 9, kOptions},
+    {kTemplateOptions, 115, 160, "System", 9, kOptions},
     {kTemplateTagIns, 148, 81, "System", 9, kTagIns},
     {kTemplateTagList, 148, 81, "System", 9, kTagListSorted},
     {kTemplateEntryTags, 148, 81, "System", 9, kTagListUnsorted},

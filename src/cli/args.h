@@ -68,14 +68,17 @@ struct CliOptions {
   Format format = Format::Table;
   ColorMode color = ColorMode::Auto;
   const CommandRow* command = nullptr;
-  int dueWithin = 0;
-  std::string tagName;  // tag NAME, chart TAG, stats [TAG]
+  std::optional<int> dueWithin;  // due --within; else 0, or the NotifyWithin setting with --notify
+  bool notify = false;           // due --notify
+  std::string tagName;           // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
   AddArgs add;
   ImportArgs import;
   Period period = Period::Month;           // report --by
   std::string helpTopic;                   // help [COMMAND]
   std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
+  std::optional<int> alarmMinute;  // ics --alarm HH:MM, minutes after midnight
+  std::string output;              // ics --output FILE; empty: stdout
 };
 
 struct ParsedArgs {

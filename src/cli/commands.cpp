@@ -15,12 +15,16 @@
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/chart.h"
 #include "cli/dates.h"
 #include "cli/entries.h"
 #include "cli/ics.h"
+#include "cli/notify.h"
 #include "cli/output.h"
 #include "cli/stats.h"
 #include "core/base/calendar.h"
@@ -37,6 +41,7 @@
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/reminders.h"
 #include "core/rules/matching.h"
 #include "core/rules/nextlist.h"
 #include "core/views.h"
@@ -71,7 +76,7 @@ int RunNextView(Session& s, const CliOptions& o, bool dueOnly) {
   std::vector<int> rows;
   if (BuildNextList(s, s.Today, 0) >= 0) {
     s.ViewMode = kViewNext;
-    const std::int64_t last = std::int64_t{s.Today} + o.dueWithin;
+    const std::int64_t last = std::int64_t{s.Today} + o.dueWithin.value_or(0);
     for (std::size_t r = 0; r < s.NextList.size(); ++r) {
       const NextRow& n = s.NextList[r];
       // A tag used once has no interval, so no predicted day: it is never due.
@@ -86,7 +91,40 @@ int RunNextView(Session& s, const CliOptions& o, bool dueOnly) {
 }
 
 int RunNext(Session& s, const CliOptions& o) { return RunNextView(s, o, false); }
-int RunDue(Session& s, const CliOptions& o) { return RunNextView(s, o, true); }
+// The notifications the window would send for today, each tag once a day: the record in
+// the state folder is the window's too.
+int NotifyDue(Session& s, const CliOptions& o) {
+  if (s.options.Notify == 0) {
+    std::fputs("brivo-cli: notifications are off (Options, or --set Notify 1)\n", stderr);
+    return kDone;
+  }
+  const std::string record = NotifiedRecordPath();
+  const std::set<std::string> told = NotifiedOn(record, s.Today);
+  std::vector<Reminder> untold;
+  for (Reminder& r : DueReminders(s, o.dueWithin.value_or(s.options.NotifyWithin)))
+    if (!told.count(r.name)) untold.push_back(std::move(r));
+  std::vector<std::string> sent;
+  std::string why;
+  for (const Reminder& n : NotificationsOf(s, untold)) {
+    if (!SendNotification(n.summary, n.body, why)) break;
+    if (!n.name.empty()) sent.push_back(n.name);
+  }
+  if (why.empty()) {  // the last one may have stood for the rest
+    sent.clear();
+    for (const Reminder& r : untold) sent.push_back(r.name);
+  }
+  if (!sent.empty() && !RecordNotified(record, s.Today, sent))
+    std::fprintf(stderr, "brivo-cli: warning: cannot write '%s': the same reminders may come again today\n",
+                 record.c_str());
+  return why.empty() ? kDone : Fail("no notification sent: " + why);
+}
+
+int RunDue(Session& s, const CliOptions& o) {
+  const int listed = RunNextView(s, o, true);
+  if (!o.notify) return listed;
+  const int notified = NotifyDue(s, o);
+  return listed != kDone ? listed : notified;
+}
 
 int RunTag(Session& s, const CliOptions& o) {
   std::string why;
@@ -314,6 +352,31 @@ void AddOptions(CommandOptions& c, CliOptions& o) {
 void DueOptions(CommandOptions& c, CliOptions& o) {
   c.Value("--within", "DAYS", "also the tags due in the next DAYS days (default 0: today and overdue)",
           IntValue([&o](int n) { o.dueWithin = n; }));
+  c.Flag("--notify",
+         "also send a desktop notification for each tag due (within NotifyWithin days without --within), "
+         "once a day",
+         [&o] { o.notify = true; });
+}
+
+void IcsOptions(CommandOptions& c, CliOptions& o) {
+  c.Value("--alarm", "HH:MM", "a reminder at that time on the first day of each event",
+          [&o](const std::string& v) -> std::string {
+            const std::size_t colon = v.find(':');
+            int h = -1, m = -1;
+            if (colon == std::string::npos || colon == 0 || colon > 2 || v.size() - colon != 3 ||
+                !ParseInt(v.substr(0, colon), h) || !ParseInt(v.substr(colon + 1), m) || h < 0 || h > 23 ||
+                m < 0 || m > 59 || v[0] == '+' || v[0] == '-' || v[colon + 1] == '+' || v[colon + 1] == '-')
+              return "a time of day HH:MM";
+            o.alarmMinute = h * 60 + m;
+            return {};
+          });
+  c.Value("--output", "FILE",
+          "write the calendar to FILE, replacing it only once the whole calendar is written",
+          [&o](const std::string& v) -> std::string {
+            if (v.empty()) return "a file name";
+            o.output = v;
+            return {};
+          });
 }
 
 void FilterOptions(CommandOptions& c, CliOptions& o) {
@@ -488,8 +551,8 @@ const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> kCommands = {
       {"list", "list", "all entries, as the main list shows them after start-up", nullptr, RunList},
       {"next", "next", "the Next view: when each tag is next due", nullptr, RunNext},
-      {"due", "due [--within DAYS]", "the Next view's tags due on or before today + DAYS", DueOptions,
-       RunDue},
+      {"due", "due [--within DAYS] [--notify]", "the Next view's tags due on or before today + DAYS",
+       DueOptions, RunDue},
       {"tag", "tag NAME", "the entries that carry tag NAME",
        [](CommandOptions& c, CliOptions& o) { c.Word("NAME", "the tag's name, as written", o.tagName); },
        RunTag},
@@ -506,7 +569,8 @@ const std::vector<CommandRow>& Commands() {
        ImportOptions, RunImport, true, PrepareImport},
       {"report", "report [--by P]", "per period and tag: the count, sum and mean of the numbers",
        ReportOptions, RunReport},
-      {"ics", "ics", "the Next view's predicted dates as an iCalendar file", nullptr, RunIcs},
+      {"ics", "ics [--alarm HH:MM] [--output FILE]",
+       "the Next view's predicted dates as an iCalendar file; overdue tags on today", IcsOptions, RunIcs},
       {"stats", "stats [TAG]",
        "per tag (or for TAG): entries, first and last date, mean, median and quartiles of the "
        "intervals, the next date and the window it usually falls in, total and mean of the numbers",

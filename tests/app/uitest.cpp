@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/uitest.h"
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +24,9 @@ UiTest::~UiTest() = default;
 
 void UiTest::SetUp() {
   CoreTest::SetUp();
+  // Reminders reach no desktop but a test's own bus, and their record stays in the test's folder.
+  setenv("XDG_STATE_HOME", (TempDir() / "state").c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (TempDir() / "no-bus").string()).c_str(), 1);
   InstallDialogRunner();
   menus.clear();
   OnMenu([](QMenu&) -> QAction* { return nullptr; });

@@ -22,6 +22,7 @@ CLI = os.environ["BRIVO_CLI"]
 DATA = os.environ["BRIVO_CLI_DATA"]
 SAMPLE = os.environ["BRIVO_SAMPLE"]
 NOW = "--now=2024-06-19T12:00"
+NOW_DAY = "20240619"
 
 LOGS = {
     "log": os.path.join(DATA, "log.txt"),
@@ -290,7 +291,9 @@ class Calendar(unittest.TestCase):
     def ics(self, log, now=NOW):
         text = self.cli.run(["--file", log, now, "ics"]).decode("utf-8")
         self.assertTrue(text.startswith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"), text[:40])
-        return {unescape(e["SUMMARY"][1]): e for e in events(text)}
+        # A tag due or overdue says so after its name.
+        return {re.sub(r": (due today|overdue by \d+ days?)$", "", unescape(e["SUMMARY"][1])): e
+                for e in events(text)}
 
     def test_one_all_day_event_for_each_predicted_tag_of_the_next_view(self):
         for log in LOGS.values():
@@ -301,7 +304,9 @@ class Calendar(unittest.TestCase):
                 self.assertEqual(set(found), set(predicted))
                 for tag, e in found.items():
                     self.assertEqual(e["DTSTART"][0], ["VALUE=DATE"])
-                    self.assertEqual(e["DTSTART"][1], predicted[tag]["date"].replace("-", ""))
+                    due = predicted[tag]["date"].replace("-", "")
+                    # On today when due or overdue, else on the predicted day.
+                    self.assertEqual(e["DTSTART"][1], max(due, NOW_DAY))
                     self.assertIn(f'every {predicted[tag]["interval"]} day', unescape(e["DESCRIPTION"][1]))
                     self.assertRegex(e["DTSTAMP"][1], r"^\d{8}T\d{6}Z$")
                 self.assertEqual(len({e["UID"][1] for e in found.values()}), len(found))

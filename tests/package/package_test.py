@@ -255,6 +255,31 @@ brivo (0.1) unstable; urgency=medium
         self.assertNotEqual(missing.returncode, 0)
         self.assertIn("no section for version 0.3", missing.stderr)
 
+    def test_the_user_timer_runs_the_installed_brivo_cli_and_is_not_enabled(self):
+        units = self.path("usr/lib/systemd/user")
+        with open(os.path.join(units, "brivo-due.service"), encoding="utf-8") as f:
+            service = f.read()
+        with open(os.path.join(units, "brivo-due.timer"), encoding="utf-8") as f:
+            timer = f.read()
+        exec_start = re.search(r"^ExecStart=(\S+) (.*)$", service, re.M)
+        self.assertEqual(exec_start.group(1), "brivo-cli")  # systemd looks in /usr/local/bin and /usr/bin
+        self.assertIn("due --notify", exec_start.group(2))
+        for line in ("OnCalendar=daily", "Persistent=true", "WantedBy=timers.target"):
+            self.assertIn(line, timer.splitlines())
+        # Enabled by the user alone: nothing links it into a target.
+        self.assertFalse(os.path.exists(self.path("usr/lib/systemd/user/timers.target.wants")))
+        if shutil.which("systemd-analyze"):
+            # systemd's own check, on copies that name the brivo-cli of this package.
+            check = os.path.join(self.scratch, "units")
+            runtime = os.path.join(self.scratch, "runtime")
+            os.makedirs(check)
+            os.makedirs(runtime, mode=0o700)
+            with open(os.path.join(check, "brivo-due.service"), "w", encoding="utf-8") as f:
+                f.write(service.replace("ExecStart=brivo-cli", "ExecStart=" + self.path("usr/bin/brivo-cli")))
+            shutil.copy(os.path.join(units, "brivo-due.timer"), check)
+            run(["systemd-analyze", "--user", "--man=no", "verify", os.path.join(check, "brivo-due.timer"),
+                 os.path.join(check, "brivo-due.service")], env=dict(self.env, XDG_RUNTIME_DIR=runtime))
+
     def test_the_installed_brivo_cli_runs_on_the_sample(self):
         self.assertEqual(self.cli("--version").strip(), f"brivo-cli {VERSION}")
         rows = json.loads(self.cli("--file", SAMPLE, "--now", "2024-06-19T12:00", "--format", "json", "tag", "run"))

@@ -51,6 +51,11 @@ struct Options {
   ColorRef CrEndTx = Rgb(128, 128, 128);
   ColorRef CrListBk = Rgb(255, 255, 255);
   std::string WDay = kDefaultWDay;  // weekday abbreviations, Sunday first, UTF-8
+  // Reminders: a notification when a tag is due (or due within NotifyWithin days), and
+  // whether closing the window leaves Brivo in the tray.
+  std::int32_t Notify = 1;
+  std::int32_t NotifyWithin = 0;
+  std::int32_t CloseToTray = 0;
 
   friend bool operator==(const Options&, const Options&) = default;
 };
