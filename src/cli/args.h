@@ -77,8 +77,8 @@ struct CliOptions {
   Period period = Period::Month;           // report --by
   std::string helpTopic;                   // help [COMMAND]
   std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
-  std::optional<int> alarmMinute;  // ics --alarm HH:MM, minutes after midnight
-  std::string output;              // ics --output FILE; empty: stdout
+  std::optional<int> alarmMinute;          // ics --alarm HH:MM, minutes after midnight
+  std::string output;                      // ics --output FILE; empty: stdout
 };
 
 struct ParsedArgs {
