@@ -131,10 +131,9 @@ MessageRequest QuitAnywayBox(const fs::path& p) {
 }
 
 std::string LossyText(const fs::path& p) {
-  return "2 of 4 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-         "file "
-         "keeps the old version in " +
-         p.string() + ".bak at the next save";
+  return "2 of 4 lines could not be read as written; they show as 2001-01-01 or with a cut number, and "
+         "each stays in " +
+         p.string() + " as it is until its entry is changed";
 }
 
 // A date in a form of another country, and a number with decimals.

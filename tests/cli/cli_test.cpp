@@ -487,10 +487,9 @@ const std::string kSavedLog =
     "2023-11-20\tDentist\t80\tHealth\r\n"
     "2024-05-20T09:00\tDentist\t120\tHealth\r\n"
     "2024-06-05\tSwim\t0\tsport\tspa\r\n"
-    "2024-06-10\tGroceries\t42\r\n"
     "2024-06-12\tRun\t3\tsport\r\n";
 
-TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
+TEST_F(CliTest, AddPutsItsLineInDateOrderAndPrintsOnlyTheNewRow) {
   const fs::path log = Copy("log.txt");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Result r =
@@ -498,8 +497,9 @@ TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(r.status, 0) << r.err;
   // The new entry's interval is computed after the save: 6 days since the run of 06-12.
   EXPECT_EQ(r.out, "Date\tIval\tSubj:7\tNum\n[1]06/18Tue\t6\tCoffee\t2\n");
-  EXPECT_EQ(ReadFile(log),
-            kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
+  // The new line in date order; the file's last line, out of that order, stays where it was.
+  EXPECT_EQ(ReadFile(log), kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" +
+                               "2024-06-19T11:30\tRun\t5\tsport\r\n" + "2024-06-10\tGroceries\t42\r\n");
   // Replaced whole, in place: no temporary file left beside it, its permissions kept; the
   // old version kept as the backup, and the writers' lock file.
   std::set<std::string> names;
@@ -507,6 +507,22 @@ TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(names, (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Lines brivo-cli cannot write back as they are stay in the file however many adds follow,
+// and each add says so.
+TEST_F(CliTest, EveryAddKeepsTheLinesItCannotWriteBack) {
+  const fs::path log = Work() / "fuel.txt";
+  const std::string original =
+      "# fuel log\r\n2024-06-01\tFuel\t42.75\r\n2024-06-02 07:30:15\tWake\t1\r\n2024-06-02\tRun\t3\r\n";
+  WriteFile(log, original);
+  for (const char* line : {"2024-06-03\tA\t1", "2024-06-04\tB\t2"}) {
+    const Result r = Run({"--file", log.string(), kNow, "add", line});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(" lines could not be read as written"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(log), original + "2024-06-03\tA\t1\r\n2024-06-04\tB\t2\r\n");
+  EXPECT_EQ(ReadFile(log.string() + ".bak"), original + "2024-06-03\tA\t1\r\n");  // the second add's
 }
 
 TEST_F(CliTest, AddCreatesAMissingFile) {

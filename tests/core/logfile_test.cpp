@@ -302,9 +302,16 @@ TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(LogBytes(s), original);
 }
 
-TEST_F(LogFileTest, MessyFileSavesInTheCanonicalForm) {
+TEST_F(LogFileTest, MessyFileKeepsItsLinesAndEachChangedEntryTakesTheCanonicalForm) {
   const fs::path data = TestData() / "log";
-  Load(ReadFile(data / "messy.txt"));
+  const std::string messy = ReadFile(data / "messy.txt");
+  Load(messy);
+  // Every line that holds an entry comes back as it was, in its place; the empty line and
+  // the line of TABs hold none.
+  std::string kept = messy;
+  kept.erase(kept.find("\n\n\t\t\n"), 4);
+  EXPECT_EQ(LogBytes(s), kept);
+  s.file.form = FileForm{};  // as if every entry had been changed
   EXPECT_EQ(LogBytes(s), ReadFile(data / "messy.saved.txt"));
 }
 
@@ -363,7 +370,7 @@ TEST_F(LogFileTest, LongFieldsAreNotCut) {
   EXPECT_EQ(s.EntryList.Get(0).subject, subject);
   EXPECT_EQ(s.EntryList[0].number, 42);
   EXPECT_EQ(s.TagNames.at(1), tag);
-  EXPECT_EQ(LogBytes(s), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
+  EXPECT_EQ(LogBytes(s), line);  // as read: the number's zeros too
 }
 
 // Files no editor should produce: each loads to a defined log, and saving it and loading

@@ -40,6 +40,7 @@ void TakeLog(Session& s, Session&& from) {
   s.file.lines = from.file.lines;
   s.file.lossyLines = from.file.lossyLines;
   s.file.undatedLines = from.file.undatedLines;
+  s.file.form = std::move(from.file.form);
   s.file.notALog = from.file.notALog;
   s.file.writable = from.file.writable;
   s.RecomputeTagIntervals = true;
@@ -96,7 +97,9 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     pending = std::move(s.file.unsaved);
     s.file.unsaved.clear();
     const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
+    const int lossyBefore = s.file.lossyLines;
     TakeLog(s, std::move(fresh));
+    if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
     SortByDate(s);  // written in date order, as every save is
     out.merged = true;
     if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
@@ -222,8 +225,11 @@ Reloaded ReloadIfChanged(Session& s) {
   s.file.unsaved.clear();
   // Those that found their entries still wait for a save; the rest are reported.
   const int skipped = ApplyLineEdits(fresh, pending, false);
+  const int lossyBefore = s.file.lossyLines;
   TakeLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
+  // Lines the new version brought that do not read as written: told as at Open.
+  if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
   s.file.unsaved = std::move(pending);
   out.reloaded = true;
   return out;
