@@ -106,8 +106,8 @@ struct FormedSave {
   }
 
   // The file's order for the lines it had (the k-th entry of a key in list order is its k-th
-  // line in the file); any other entry right after the last line of the file that comes
-  // before it in the list.
+  // line in the file); any other entry right before the line of the next entry in the list
+  // that has one, or at the end.
   void Order(const std::vector<LineKey>& keys) {
     const std::size_t n = rows.size();
     order.resize(n);
@@ -131,10 +131,10 @@ struct FormedSave {
       }
     }
     std::vector<std::tuple<std::int64_t, int, std::size_t>> place(n);
-    std::int64_t anchor = -1;  // the last line in the file of those before the row in the list
-    for (std::size_t r = 0; r < n; ++r) {
-      if (at[r] >= 0) anchor = std::max(anchor, at[r]);
-      place[r] = {at[r] >= 0 ? at[r] : anchor, at[r] >= 0 ? 0 : 1, r};
+    std::int64_t next = INT64_MAX;  // the line in the file of the next row in the list that has one
+    for (std::size_t r = n; r-- > 0;) {
+      if (at[r] >= 0) next = at[r];
+      place[r] = {next, at[r] >= 0 ? 1 : 0, r};
     }
     std::sort(place.begin(), place.end());
     for (std::size_t k = 0; k < n; ++k) order[k] = std::get<2>(place[k]);
