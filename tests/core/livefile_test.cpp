@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/fileaccess.h"
@@ -331,5 +334,37 @@ TEST_F(LiveFileTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
   EXPECT_EQ(v.saved.problems[0].count, 2);
   EXPECT_EQ(Saved(), kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n2024-03-20\tAdded\t7\r\n");
 }
+}  // namespace
+}  // namespace brivo
+namespace brivo {
+namespace {
+
+// An edit in place that keeps the size, far from both ends of a large file, with the
+// modification time set back: only the change time tells.
+TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
+  std::string big;
+  for (int i = 0; i < 90000; ++i) big += "2024-03-01\tSwim " + std::to_string(100000 + i) + "\t1\r\n";
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  Load(big);
+  const auto mtime = fs::last_write_time(Log());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick of file times
+  const std::size_t at = big.find("Swim 130000");
+  {
+    std::fstream f(Log(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write("Swum", 4);
+  }
+  fs::last_write_time(Log(), mtime);
+  ASSERT_EQ(fs::file_size(Log()), big.size());
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  EXPECT_TRUE(v.merged);
+  std::string expected = big;
+  expected.replace(at, 4, "Swum");
+  EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
+}
+
 }  // namespace
 }  // namespace brivo

@@ -16,7 +16,12 @@ struct FileIdentity {
   std::uint64_t inode = 0;  // the file index on Windows
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
-  std::uint64_t sample = 0;     // a hash of the first and last 64 KiB: catches a same-second rewrite
+  // The change time (POSIX ctime; Windows ChangeTime), in nanoseconds: an edit in place whose
+  // size stays and whose modification time is set back still moves it.
+  std::int64_t changedNs = 0;
+  // A hash of the whole file up to 1 MiB, else of its first and last 64 KiB: catches a
+  // same-second rewrite.
+  std::uint64_t sample = 0;
 
   bool operator==(const FileIdentity&) const = default;
 };

@@ -8,7 +8,8 @@
 
 namespace brivo::fileaccess_internal {
 
-// FileIdentity::sample of a file of the given size: a hash of its first and last 64 KiB,
+// FileIdentity::sample of a file of the given size: a hash of all of it up to 1 MiB, else
+// of its first and last 64 KiB,
 // read with readAt(into, bytes, offset), which answers false on a short or failed read
 // (the sample is then 0).
 std::uint64_t SampleOf(std::uint64_t size,

@@ -45,6 +45,7 @@ FileIdentity IdentityOfOpen(int fd, const struct stat& st) {
   id.inode = static_cast<std::uint64_t>(st.st_ino);
   id.size = static_cast<std::uint64_t>(st.st_size);
   id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   if (S_ISREG(st.st_mode))
     id.sample = fileaccess_internal::SampleOf(id.size, [fd](char* into, std::size_t n, std::uint64_t at) {
       return ReadAt(fd, into, n, static_cast<off_t>(at));
