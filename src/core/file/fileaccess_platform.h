@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/file/fileaccess.h"
+
 namespace brivo::fileaccess_internal {
 
 // FileIdentity::sample of a file of the given size: a hash of all of it up to 1 MiB, else
@@ -14,5 +16,8 @@ namespace brivo::fileaccess_internal {
 // (the sample is then 0).
 std::uint64_t SampleOf(std::uint64_t size,
                        const std::function<bool(char* into, std::size_t n, std::uint64_t at)>& readAt);
+
+// On POSIX systems: the identity of the open file fd, which must be readable.
+FileIdentity IdentityOfDescriptor(int fd);
 
 }  // namespace brivo::fileaccess_internal

@@ -57,6 +57,15 @@ bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 }  // namespace
 
+namespace fileaccess_internal {
+
+FileIdentity IdentityOfDescriptor(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? IdentityOfOpen(fd, st) : FileIdentity{};
+}
+
+}  // namespace fileaccess_internal
+
 FileIdentity IdentityOf(const std::string& path, int* error) {
   if (error) *error = 0;
   std::string target;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file/fileaccess.h"
+
 namespace brivo {
 
 // One replacement in progress. Destroying it before CommitSafeFile discards it.
@@ -13,6 +15,13 @@ struct SafeFile {
   std::string target;  // the file replaced: the path with symbolic links resolved
   std::string temp;    // the temporary file; empty when none exists
   int error = 0;       // errno (GetLastError on Windows) of the first failure; 0 while none
+  // When set to a version that exists, the commit replaces only that version: on Linux it
+  // swaps the new file in and looks at what came out; when that is another version (a
+  // program that takes no lock replaced the file since), it swaps that back, replaces
+  // nothing and sets replacedMeanwhile.
+  const FileIdentity* expected = nullptr;
+  bool replacedMeanwhile = false;
+  FileIdentity written;  // after a commit: the version it put there (exists false: unknown)
 #ifdef _WIN32
   void* handle = nullptr;
 #else
@@ -62,6 +71,9 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes);
 // copied, the old file cannot be opened for reading or is no longer a regular file, ...)
 // the temporary file is removed and the target is untouched; when only closing the file or
 // flushing the folder fails, the target already holds the new contents.
+// With expected set, a replacement by another program between the caller's check and the
+// rename is not written over: the commit fails with EAGAIN and replacedMeanwhile, the
+// other version in place (on Linux; elsewhere the rename replaces whatever is there).
 // The temporary file stays open and locked until after the rename (on Windows: was written
 // within the last minute), so no other save takes it for a dead one; after the rename,
 // temporary files of the same target left by saves that died are removed.

@@ -25,6 +25,15 @@ namespace {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
+// Keeps edit, made, as edits[done++]: the edits made stay, in order, for another copy.
+void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
+  if (&edits[done] != &edit) edits[done] = std::move(edit);  // a string moved onto itself is emptied
+  ++done;
+}
+
+// How often a save makes its change again on a version another program put there meanwhile.
+constexpr int kSaveAttempts = 50;
+
 void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -82,37 +91,50 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
     return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
 
-  int error = 0;
-  const FileIdentity now = IdentityOf(path, &error);
-  if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
-  if (now.exists && now != s.file.identity) {
-    // Someone else wrote the file: make every change the file lacks on its new version.
-    Session fresh;
-    if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
-    if (fresh.file.notALog) {
-      s.file.writable = false;
-      return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+  bool tookPending = false;
+  // A program that takes no lock may replace the file between the look at it and the save:
+  // the save then leaves that version in place, and the change is made on it in turn.
+  for (int attempt = 0;; ++attempt) {
+    int error = 0;
+    const FileIdentity now = IdentityOf(path, &error);
+    if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
+    if (now.exists && now != s.file.identity) {
+      // Someone else wrote the file: make every change the file lacks on its new version.
+      Session fresh;
+      if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
+      if (fresh.file.notALog) {
+        s.file.writable = false;
+        return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+      }
+      readEdits();
+      if (!tookPending) {
+        pending = std::move(s.file.unsaved);
+        s.file.unsaved.clear();
+        tookPending = true;
+      }
+      const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
+      const int lossyBefore = s.file.lossyLines;
+      TakeLog(s, std::move(fresh));
+      if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
+      SortByDate(s);  // the lines another program put out of order stay where they are
+      out.merged = true;
+      if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
     }
-    readEdits();
-    pending = std::move(s.file.unsaved);
+    if (!s.file.backedUp && now.exists) {
+      if (const Result kept = KeepBackup(path); !kept) return keepUnsaved(kept);
+      s.file.backedUp = true;
+    }
+    SaveGuard guard;
+    guard.expected = &now;
+    const Result saved = SaveLogFile(s, path, false, &guard);
+    if (guard.replacedMeanwhile && attempt < kSaveAttempts) continue;
+    if (guard.replacedMeanwhile) return keepUnsaved(Result::Busy(path));
+    if (!saved) return keepUnsaved(saved);
+    s.file.identity = guard.written.exists ? guard.written : IdentityOf(path);
     s.file.unsaved.clear();
-    const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
-    const int lossyBefore = s.file.lossyLines;
-    TakeLog(s, std::move(fresh));
-    if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
-    SortByDate(s);  // written in date order, as every save is
-    out.merged = true;
-    if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
+    out.written = true;
+    return out;
   }
-  if (!s.file.backedUp && now.exists) {
-    if (const Result kept = KeepBackup(path); !kept) return keepUnsaved(kept);
-    s.file.backedUp = true;
-  }
-  if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
-  s.file.identity = IdentityOf(path);
-  s.file.unsaved.clear();
-  out.written = true;
-  return out;
 }
 
 }  // namespace
@@ -161,8 +183,9 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       if (at == list.size()) continue;
     }
     if (edit.put.empty()) {
+      if (at == list.size()) continue;  // neither finds nor puts a line
       erased[at] = 1;
-      edits[done++] = std::move(edit);
+      Done(edits, done, edit);
       continue;
     }
     Entry entry = ReadLogLine(s, edit.put);
@@ -174,7 +197,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       list.Set(at, entry);
     }
     if (indexed) byLine.emplace(LineHash(edit.put), at);
-    edits[done++] = std::move(edit);
+    Done(edits, done, edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);

@@ -232,7 +232,7 @@ std::string LogBytes(const Session& s) {
 
 std::string SavedLine(const Session& s, const EntryView& e) { return LineOf(e, s.TagNames); }
 
-Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard* guard) {
   EntryStore& entries = s.EntryList;
   if (viewOnly && entries.empty()) return Result::FileSaveError();
   if (viewOnly && s.ViewMode != kViewAll && s.ViewIndex.empty()) return Result::FileSaveError();
@@ -240,6 +240,15 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
 
   SafeFile file;
   if (!OpenSafeFile(file, path)) return Result::CantCreate(path, file.error);
+  if (guard) file.expected = guard->expected;
+  const auto commit = [&] {
+    const bool ok = CommitSafeFile(file);
+    if (guard) {
+      guard->replacedMeanwhile = file.replacedMeanwhile;
+      guard->written = file.written;
+    }
+    return ok;
+  };
   if (!s.file.form.Plain()) {
     std::vector<std::size_t> rows;
     rows.reserve(entries.size());
@@ -251,7 +260,7 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
     const bool ok = FormedSave(s, std::move(rows)).Write([&file](std::string_view b) {
       return WriteSafeFile(file, b);
     });
-    if (!ok || !CommitSafeFile(file)) return Result::CantCreate(path, file.error);
+    if (!ok || !commit()) return Result::CantCreate(path, file.error);
     return {};
   }
   std::vector<char> buffer(std::size_t{1} << 20);
@@ -272,7 +281,7 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly) {
     used = static_cast<std::size_t>(PutLine(buffer.data() + used, e, s.TagNames) - buffer.data());
   }
   if (ok && used > 0) ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
-  if (!ok || !CommitSafeFile(file)) return Result::CantCreate(path, file.error);
+  if (!ok || !commit()) return Result::CantCreate(path, file.error);
   return {};
 }
 

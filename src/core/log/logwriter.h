@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/file/fileaccess.h"
 
 namespace brivo {
 
@@ -36,7 +37,15 @@ std::string SavedLine(const Session& s, const EntryView& e);
 // Succeeds iff the file was replaced with every line written. Fails with FileSaveError,
 // the file untouched, for an empty log in the view-only variant or an empty view; on a
 // file error the old file stays as it was and it fails with CantCreate and the errno.
-Result SaveLogFile(Session& s, const std::string& path, bool viewOnly);
+// With a guard whose expected version exists, only that version is replaced: when another
+// program replaced the file since, nothing is written over it and replacedMeanwhile is set.
+// written is then the version the save put there (exists false: unknown).
+struct SaveGuard {
+  const FileIdentity* expected = nullptr;
+  bool replacedMeanwhile = false;
+  FileIdentity written;
+};
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard* guard = nullptr);
 
 // The number of lines SaveLogFile(s, path, true) writes; 0 when it writes no file.
 std::size_t ViewOnlyLineCount(const Session& s);
