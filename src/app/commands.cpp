@@ -292,8 +292,11 @@ void ShowEntryChange(ViewChange change) {
   change.saved = std::move(told);
   ApplyViewChange(change);
   RefreshHistoryWindow();
-  if (change.merged && shell.window)
-    shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed."));
+  if (change.merged && shell.window) {
+    const std::string status = StatusText(change.saved);
+    shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed.") +
+                             (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
+  }
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
     SaveLogElsewhere();
 }

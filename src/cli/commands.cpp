@@ -141,10 +141,11 @@ int RunAdd(Session& s, const CliOptions& o) {
   }
   // What every change of entries ends with: back to all entries, sorted, saved.
   const ViewChange change = RefreshAfterEntryChange(s, applied);
-  // Changes another program's version had no room for, and lines it brought that do not read
-  // as written, are told; the save itself went through.
+  // Changes another program's version had no room for, lines it brought that do not read as
+  // written and a backup not kept are told; the save itself went through.
   const bool failed = std::any_of(change.saved.problems.begin(), change.saved.problems.end(), [](const Problem& p) {
-    return p.kind != Problem::Kind::NotFound && p.kind != Problem::Kind::LossyLines;
+    return p.kind != Problem::Kind::NotFound && p.kind != Problem::Kind::LossyLines &&
+           p.kind != Problem::Kind::NoBackup;
   });
   if (failed) {
     Report(change.saved);

@@ -34,6 +34,7 @@ struct Problem {
     Busy,           // another writer held the log's lock past the wait
     NotWritable,    // the log was not read (or is no log), so a change is not saved over it
     NotFound,       // count changes found no entry of theirs in the file changed on disk
+    NoBackup,       // the change was saved, but <path> (the backup) could not be kept: error
   };
   Kind kind = Kind::CantOpen;
   std::string path;                  // CantOpen, CantCreate
@@ -64,12 +65,20 @@ struct Result {
   static Result Busy(std::string path);
   static Result NotWritable(std::string path);
   static Result NotFound(std::string path, int count);
+  static Result NoBackup(std::string backupPath, int error);
 };
 
 // The message boxes the window shows for r, in order, each with the program's text,
 // caption, buttons, icon and default button. None for success or a refused line: a paste
-// that does not fit says nothing.
+// that does not fit says nothing; none for a notice the bar shows (StatusText).
 std::vector<MessageRequest> MessageBoxes(const Result& r);
+
+// What the window's bar says of r, for what needs no answer (a backup not kept); empty
+// when nothing.
+std::string StatusText(const Result& r);
+
+// The meaning of a system error number, as the system words it.
+std::string ErrorText(int error);
 
 // Why an import refused its line (a LineRefused problem), as a clause: "the line is empty".
 std::string RefusalText(const Problem& p);

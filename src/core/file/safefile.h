@@ -21,6 +21,9 @@ struct SafeFile {
   // nothing and sets replacedMeanwhile.
   const FileIdentity* expected = nullptr;
   bool replacedMeanwhile = false;
+  // When set: the file beside the target whose access (owner where allowed, mode, attributes,
+  // ACL) the new file takes, instead of the old target's; a copy of a file is made so.
+  std::string accessOf;
   FileIdentity written;  // after a commit: the version it put there (exists false: unknown)
 #ifdef _WIN32
   void* handle = nullptr;
@@ -39,7 +42,8 @@ struct SafeFile {
 // what a save replaces and a load reads. Fails with error set when the chain of links does
 // not end (ELOOP), a link cannot be read, or a link may not be followed: one inside a folder
 // that is sticky and writable by all is followed only when the link belongs to the effective
-// user or to the folder's owner (EACCES otherwise; as the kernel's protected_symlinks).
+// user or to the folder's owner (EACCES otherwise; as the kernel's protected_symlinks, but
+// for every folder of the path too, and whatever the system's setting).
 // No such rule on Windows.
 bool ResolveLogPath(const std::string& path, std::string& target, int& error);
 

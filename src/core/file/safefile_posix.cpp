@@ -346,16 +346,23 @@ bool CommitSafeFile(SafeFile& f) {
   const std::string name = NameOf(f.target);
 
   // The old file, read for its access; it may have been swapped for something else since the
-  // start, and that is not replaced either.
+  // start, and that is not replaced either. With accessOf, the access is that file's.
   Descriptor old;
   struct stat st;
   if (::fstatat(f.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
-    old.fd = OpenToRead(f.folder, name);
-    if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+    if (f.accessOf.empty()) {
+      old.fd = OpenToRead(f.folder, name);
+      if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
+      if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+    }
   } else if (errno != ENOENT) {
     return fail(errno);
+  }
+  if (!f.accessOf.empty()) {
+    old.fd = OpenToRead(f.folder, NameOf(f.accessOf));
+    if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
   }
 
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);

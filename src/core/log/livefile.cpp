@@ -121,8 +121,14 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
       if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
     }
     if (!s.file.backedUp && now.exists) {
-      if (const Result kept = KeepBackup(path); !kept) return keepUnsaved(kept);
-      s.file.backedUp = true;
+      // A backup that cannot be kept (another user's file of its name in a shared folder, a
+      // folder there) never stops the change itself: it is told, and tried again next time.
+      if (const Result kept = KeepBackup(path); !kept) {
+        if (!out.result.Has(Problem::Kind::NoBackup))
+          out.result.Then(Result::NoBackup(kept.problems[0].path, kept.problems[0].error));
+      } else {
+        s.file.backedUp = true;
+      }
     }
     SaveGuard guard;
     guard.expected = &now;
@@ -269,7 +275,11 @@ Result KeepBackup(const std::string& path) {
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
   const std::string temp = TempNameBeside(backup);
-  fs::create_hard_link(from, PathOf(temp), ec);
+  if (const int fault = backupLinkFault ? backupLinkFault() : 0) {
+    ec = std::error_code(fault, std::generic_category());
+  } else {
+    fs::create_hard_link(from, PathOf(temp), ec);
+  }
   if (!ec) {
     fs::rename(PathOf(temp), bak, ec);
     if (!ec) return {};
@@ -279,10 +289,11 @@ Result KeepBackup(const std::string& path) {
   std::ifstream in(from, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) return Result::CantCreate(backup, EIO);
+  // Made with the log's access from the start: never readable by more than the log is.
   SafeFile f;
-  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes) || !CommitSafeFile(f))
-    return Result::CantCreate(backup, f.error);
-  fs::permissions(bak, fs::status(from, ec).permissions(), ec);
+  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes)) return Result::CantCreate(backup, f.error);
+  f.accessOf = target;
+  if (!CommitSafeFile(f)) return Result::CantCreate(backup, f.error);
   return {};
 }
 
