@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -589,6 +590,52 @@ TEST_F(CliTest, AddThatCannotSaveIsBadInput) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("error: Can't create " + log.string(), 0), 0u) << r.err;
   EXPECT_FALSE(fs::exists(log.parent_path()));
+}
+
+// What brivo-cli says when a file call fails: the program's text, with the system's own
+// number and its meaning after it.
+TEST_F(CliTest, AFailedAddSaysTheRealCause) {
+  // A lock that is a named pipe.
+  const fs::path log = Work() / "log.txt";
+  WriteFile(log, "2024-06-01\tA\t1\r\n");
+  ASSERT_EQ(::mkfifo((Work() / ".log.txt.lock").c_str(), 0600), 0);
+  Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("error: Can't create " + log.string() + " .(22): Invalid argument\n", 0), 0u) << r.err;
+  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
+
+  // A link to a device: refused as no regular file, and no lock made beside the device.
+  if (::geteuid() == 0) {
+    const fs::path devices = Work() / "dev";
+    fs::create_directories(devices);
+    ASSERT_EQ(::mknod((devices / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    fs::create_symlink(devices / "zero", Work() / "zero.txt");
+    r = Run({"--file", (Work() / "zero.txt").string(), kNow, "add", "2024-06-02\tB\t1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: Can't open '" + (Work() / "zero.txt").string() + "': it is not a regular file.\n");
+    EXPECT_FALSE(fs::exists(devices / ".zero.lock"));
+  }
+
+  // A log that cannot be read: the cause after the program's text.
+  if (::geteuid() != 0) {
+    const fs::path closed = Work() / "closed.txt";
+    WriteFile(closed, "2024-06-01\tA\t1\r\n");
+    fs::permissions(closed, fs::perms::none, fs::perm_options::replace);
+    r = Run({"--file", closed.string(), kNow, "list"});
+    EXPECT_EQ(r.err, "error: Can't open '" + closed.string() + "': Permission denied\n");
+  }
+}
+
+// A log's name may take all 255 bytes a file name can: its lock and temporary names are
+// shortened; only its backup, whose name would be too long, is not kept (and said so).
+TEST_F(CliTest, AddSavesALogWithTheLongestName) {
+  const fs::path log = Work() / (std::string(251, 'n') + ".txt");
+  WriteFile(log, "2024-06-01\tA\t1\r\n");
+  const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n2024-06-02\tB\t1\r\n");
+  EXPECT_NE(r.err.find("could not be kept"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -94,10 +94,11 @@ Result Of(Problem p) {
 
 }  // namespace
 
-Result Result::CantOpen(std::string path) {
+Result Result::CantOpen(std::string path, int error) {
   Problem p;
   p.kind = Problem::Kind::CantOpen;
   p.path = std::move(path);
+  p.error = error;
   return Of(std::move(p));
 }
 
@@ -180,8 +181,12 @@ std::string StatusText(const Result& r) {
 std::string CliText(const Result& r) {
   std::string text;
   for (const Problem& p : r.problems) {
-    if (const std::optional<MessageRequest> box = BoxOf(p))
-      text += box->caption + ": " + box->text + "\n";
+    if (const std::optional<MessageRequest> box = BoxOf(p)) {
+      text += box->caption + ": " + box->text;
+      if (p.error != 0 && (p.kind == Problem::Kind::CantOpen || p.kind == Problem::Kind::CantCreate))
+        text += ": " + ErrorText(p.error);
+      text += "\n";
+    }
     else
       text += "brivo-cli: line refused: " + RefusalText(p) + "\n";
   }

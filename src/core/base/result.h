@@ -38,7 +38,7 @@ struct Problem {
   };
   Kind kind = Kind::CantOpen;
   std::string path;                  // CantOpen, CantCreate
-  int error = 0;                     // CantCreate: the system's error number
+  int error = 0;                     // CantCreate, NoBackup, CantOpen (0: not known): the system's error number
   Refusal refusal = Refusal::Empty;  // LineRefused
   std::string dateText;              // LineRefused for BadDate: the date as given
   int count = 0;                     // NotALog, LossyLines, NotFound
@@ -54,7 +54,7 @@ struct Result {
   // Appends what more reports after what is already there.
   Result& Then(const Result& more);
 
-  static Result CantOpen(std::string path);
+  static Result CantOpen(std::string path, int error = 0);
   static Result CantCreate(std::string path, int error);
   static Result FileSaveError();
   static Result LineRefused(Refusal why, std::string dateText = {});
@@ -83,8 +83,9 @@ std::string ErrorText(int error);
 // Why an import refused its line (a LineRefused problem), as a clause: "the line is empty".
 std::string RefusalText(const Problem& p);
 
-// What brivo-cli prints on stderr for r: each message box as "<caption>: <text>", a refused
-// line as "brivo-cli: line refused: <why>", each on a line of its own; empty for success.
+// What brivo-cli prints on stderr for r: each message box as "<caption>: <text>" (with the
+// meaning of its system error after it, where it has one), a refused line as "brivo-cli:
+// line refused: <why>", each on a line of its own; empty for success.
 std::string CliText(const Result& r);
 
 }  // namespace brivo

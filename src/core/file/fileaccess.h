@@ -63,6 +63,7 @@ struct LogLock {
   std::string path;   // the lock file
   int error = 0;      // of the last failure
   bool busy = false;  // the last failure was another writer holding it past the wait
+  bool notRegular = false;  // the last failure was a log that is no regular file: no lock made
 #ifdef _WIN32
   void* handle = nullptr;
 #else
@@ -76,8 +77,10 @@ struct LogLock {
   bool held() const;
 };
 
-// Takes the lock of the log at logPath (".<name>.lock" beside the file its links name),
-// waiting up to waitMs for another writer. Returns false with error (and busy) set.
+// Takes the lock of the log at logPath (".<name>.lock" beside the file its links name, the
+// name shortened with a hash of it where it would be too long), waiting up to waitMs for
+// another writer. Returns false with error (and busy) set; for a log that is there but is no
+// regular file (a device, a pipe) with notRegular, and without making a lock beside it.
 bool LockLog(LogLock& lock, const std::string& logPath, int waitMs = kLogLockWaitMs);
 void UnlockLog(LogLock& lock);
 

@@ -137,20 +137,34 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
   UnlockLog(lock);
   lock.error = 0;
   lock.busy = false;
+  lock.notRegular = false;
   std::string target;
   if (!ResolveLogPath(logPath, target, lock.error)) return false;
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    lock.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    lock.notRegular = true;
+    return false;
+  }
   const std::filesystem::path t(target);
-  lock.path = (t.parent_path() / ("." + t.filename().string() + ".lock")).string();
+  lock.path = (t.parent_path() / fileaccess_internal::LockName(t.filename().string())).string();
   // A lock needs no write access: a log shared read-write by a group still locks.
   int fd = OpenNoBlock(lock.path, O_RDWR | O_CREAT);
-  if (fd < 0 && errno == EACCES) fd = OpenNoBlock(lock.path, O_RDONLY);
+  if (fd < 0 && errno == EACCES) {
+    fd = OpenNoBlock(lock.path, O_RDONLY);
+    if (fd < 0 && errno == ENOENT) errno = EACCES;  // no lock there, and none may be made
+  }
   if (fd < 0) {
     lock.error = errno;
     return false;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    lock.error = errno != 0 ? errno : EINVAL;
+  if (::fstat(fd, &st) != 0) {
+    lock.error = errno;
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    lock.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // a pipe or a device named as the lock
     ::close(fd);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -564,11 +565,12 @@ Result LoadLogFile(Session& s, const std::string& path) {
     case LogInput::Outcome::Opened: break;
     case LogInput::Outcome::Missing: return Result::Missing(path);
     case LogInput::Outcome::NotRegular: return Result::NotRegular(path);
-    case LogInput::Outcome::Failed: return Result::CantOpen(path);
+    case LogInput::Outcome::Failed: return Result::CantOpen(path, in.error);
   }
-  if (logReadFault && logReadFault(path) != 0) return Result::CantOpen(path);
+  if (const int fault = logReadFault ? logReadFault(path) : 0) return Result::CantOpen(path, fault);
   LogReader reader;
-  if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path);
+  errno = 0;
+  if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path, errno != 0 ? errno : EIO);
   s.CurrentFile = path;
   s.file = LogFileState{};
   s.file.identity = in.identity;
