@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "core/file/fileaccess.h"
 #include "core/model/session.h"
 #include "support/asked.h"
 
@@ -233,6 +235,48 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A", "B edited", "Cli 0", "Cli 1", "Cli 2", "Cli 3",
                                                   "Added", "Pasted", "Cli 4"}));
   ExpectAsked(messages, {QuestionBox("Delete the data.")});
+}
+
+// Another program holds the log's lock: the window goes on (its menus, its list) while the
+// change waits; it is saved once the lock is free, or, after Cancel, stays in memory.
+TEST_F(LiveWindowTest, AChangeWaitsForTheLockWithoutHoldingUpTheWindow) {
+  StartWith({"2024-06-01\tA\t1"});
+  const std::string before = ReadFile(LogPath());
+  auto holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  auto* cancel = Window().findChild<QToolButton*>(QStringLiteral("lockCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(Window().WaitingForLock());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isVisibleTo(&Window()); }, 1000));
+  EXPECT_EQ(StatusText().rfind("Another program is writing", 0), 0u) << StatusText();
+  EXPECT_EQ(ReadFile(LogPath()), before);
+  EXPECT_EQ(Listed().count("Pasted"), 1u);  // shown, and pending
+  QTest::qWait(300);
+  EXPECT_EQ(ReadFile(LogPath()), before);  // still held: not written
+  holder.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(LogPath()) != before; }, 5000));
+  EXPECT_EQ(ReadFile(LogPath()), before + "2024-06-15\tPasted\t3\r\n");
+  EXPECT_FALSE(Window().WaitingForLock());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisibleTo(&Window()); }, 1000));
+  EXPECT_EQ(StatusText(), "The change is saved.");
+
+  // Cancelled: the change stays in the window and in no file; the next change saves it.
+  const std::string saved = ReadFile(LogPath());
+  holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  ASSERT_TRUE(Window().WaitingForLock());
+  cancel->click();
+  EXPECT_FALSE(Window().WaitingForLock());
+  EXPECT_EQ(StatusText().rfind("The change was not saved", 0), 0u) << StatusText();
+  holder.reset();
+  QTest::qWait(300);
+  EXPECT_EQ(ReadFile(LogPath()), saved);
+  EXPECT_EQ(Listed().count("Pasted"), 2u);
+  Command(kCmdPaste);
+  EXPECT_EQ(ReadFile(LogPath()), saved + "2024-06-15\tPasted\t3\r\n2024-06-15\tPasted\t3\r\n");
+  ExpectAsked(messages, {});
 }
 
 // How an editor or a sync tool writes the log: a new file renamed over it, or the same

@@ -228,16 +228,16 @@ Result LoadNotices(const Session& s) {
 }
 
 void KeepUnreadFile(Session& s, const std::string& path) {
-  s.ClearLog();
-  s.CurrentFile = path;
-  s.file = LogFileState{};
+  StartNewFile(s, path);
   s.file.writable = false;
 }
 
 void StartNewFile(Session& s, const std::string& path) {
   s.ClearLog();
   s.CurrentFile = path;
+  const int lockWaitMs = s.file.lockWaitMs;
   s.file = LogFileState{};
+  s.file.lockWaitMs = lockWaitMs;
 }
 
 Reloaded ReloadIfChanged(Session& s) {

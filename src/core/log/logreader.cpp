@@ -572,7 +572,9 @@ Result LoadLogFile(Session& s, const std::string& path) {
   errno = 0;
   if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path, errno != 0 ? errno : EIO);
   s.CurrentFile = path;
+  const int lockWaitMs = s.file.lockWaitMs;  // the caller's, not the file's
   s.file = LogFileState{};
+  s.file.lockWaitMs = lockWaitMs;
   s.file.identity = in.identity;
   reader.MoveInto(s);
   s.file.writable = !s.file.notALog;

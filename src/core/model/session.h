@@ -92,7 +92,7 @@ struct LogFileState {
   FileForm form;                    // how its lines were written, where not as a save writes them
   std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
-  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer
+  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
 };
 
 struct Session {
