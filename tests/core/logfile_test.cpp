@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -360,6 +361,30 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't create " + saved + " .(28)")});
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
+}
+
+// A file of one endless line (2 GB of NUL bytes, sparse on disk) is refused after reading
+// the longest line a log may have, not after taking memory for all of it; a line just under
+// the limit still reads.
+TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
+  const fs::path sparse = Path("sparse.txt");
+  {
+    std::ofstream out(sparse, std::ios::binary);
+  }
+  fs::resize_file(sparse, std::uintmax_t{2} << 30);
+  testing::AddEntry(s, 20240301, "kept", 1);
+  const Result r = LoadLogFile(s, sparse.string());
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineTooLong);
+  EXPECT_EQ(MessageBoxes(r)[0].text,
+            "Can't open '" + sparse.string() + "': it has a line longer than 16 MiB, more than a log line may hold.");
+  EXPECT_EQ(s.EntryList.size(), 1u);  // the log in memory stays
+
+  const std::string subject(kMaxLineBytes - 64, 's');
+  WriteFile(Path("long.txt"), "2024-03-07\t" + subject + "\t1\r\n2024-03-08\tB\t2\r\n");
+  ASSERT_TRUE(LoadLogFile(s, Path("long.txt").string()));
+  EXPECT_EQ(s.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.Get(0).subject, subject);
 }
 
 TEST_F(LogFileTest, LongFieldsAreNotCut) {

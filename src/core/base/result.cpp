@@ -64,6 +64,10 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
               "save the log to.",
           "Warning", MsgButtons::OkCancel, MsgIcon::Warning};
     case Problem::Kind::NoBackup: return MessageRequest{NoBackupText(p), "Warning"};
+    case Problem::Kind::LineTooLong:
+      return MessageRequest{"Can't open '" + p.path + "': it has a line longer than " + std::to_string(p.count) +
+                                " MiB, more than a log line may hold.",
+                            "error"};
     case Problem::Kind::NotFound:
       return MessageRequest{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
                                 " could not be made: another program changed or removed the entries in '" +
@@ -161,6 +165,10 @@ Result Result::NoBackup(std::string backupPath, int error) {
   p.path = std::move(backupPath);
   p.error = error;
   return Of(std::move(p));
+}
+
+Result Result::LineTooLong(std::string path, int limitMiB) {
+  return PathProblem(Problem::Kind::LineTooLong, std::move(path), limitMiB);
 }
 
 std::vector<MessageRequest> MessageBoxes(const Result& r) {

@@ -35,6 +35,7 @@ struct Problem {
     NotWritable,    // the log was not read (or is no log), so a change is not saved over it
     NotFound,       // count changes found no entry of theirs in the file changed on disk
     NoBackup,       // the change was saved, but <path> (the backup) could not be kept: error
+    LineTooLong,    // a line of <path> is longer than a log line may be (count: the limit in MiB)
   };
   Kind kind = Kind::CantOpen;
   std::string path;                  // CantOpen, CantCreate
@@ -66,6 +67,7 @@ struct Result {
   static Result NotWritable(std::string path);
   static Result NotFound(std::string path, int count);
   static Result NoBackup(std::string backupPath, int error);
+  static Result LineTooLong(std::string path, int limitMiB);
 };
 
 // The message boxes the window shows for r, in order, each with the program's text,

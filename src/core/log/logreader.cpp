@@ -527,14 +527,20 @@ const char* Begin(LogReader& reader, const char* p, const char* end, bool whole,
   return p;
 }
 
-bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
+enum class ReadOutcome { Read, Failed, LineTooLong };
+
+ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
   for (;;) {
-    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    if (kept == buffer.size()) {
+      // A line longer than the buffer: it grows up to the limit, never with the file.
+      if (kept >= kMaxLineBytes) return ReadOutcome::LineTooLong;
+      buffer.resize(buffer.size() * 2);
+    }
     std::size_t got = 0;
-    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return false;
+    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return ReadOutcome::Failed;
     const bool atEnd = kept + got < buffer.size();
     const char* p = buffer.data();
     const char* end = p + kept + got;
@@ -543,7 +549,7 @@ bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
       p = Begin(reader, p, end, atEnd, fileSize);
     }
     p = reader.Lines(p, end, atEnd);
-    if (atEnd) return true;
+    if (atEnd) return ReadOutcome::Read;
     kept = static_cast<std::size_t>(end - p);
     std::memmove(buffer.data(), p, kept);
   }
@@ -570,7 +576,11 @@ Result LoadLogFile(Session& s, const std::string& path) {
   if (const int fault = logReadFault ? logReadFault(path) : 0) return Result::CantOpen(path, fault);
   LogReader reader;
   errno = 0;
-  if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path, errno != 0 ? errno : EIO);
+  switch (ReadLog(in.file, in.identity.size, reader)) {
+    case ReadOutcome::Read: break;
+    case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
+    case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));
+  }
   s.CurrentFile = path;
   const int lockWaitMs = s.file.lockWaitMs;  // the caller's, not the file's
   s.file = LogFileState{};
