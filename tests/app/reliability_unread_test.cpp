@@ -2,6 +2,7 @@
 // text that is no log, a log with lines that do not read as written, a pipe, socket,
 // folder or device; and a save that keeps failing until Exit. The window and brivo-cli
 // answer at once, say why, and change nothing on disk.
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -29,6 +30,7 @@
 #include "app/menus.h"
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
+#include "app/dialogs/entryeditor.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "support/asked.h"
@@ -266,6 +268,34 @@ TEST_F(WindowFileTest, LossyLinesAreCountedAfterTheLoad) {
   ExpectAsked(messages, {WarningBox(LossyText(LogPath()))});
   EXPECT_EQ(Model().rowCount(), 5);
   EXPECT_EQ(ReadFile(LogPath()), kLossyLog);
+}
+
+// The Edit dialog of an entry whose line is kept as it was read says what OK replaces;
+// that of an entry in Brivo's form says nothing. A paste keeps every such line.
+TEST_F(WindowFileTest, AnEditSaysWhatItReplacesOfALineKeptAsRead) {
+  WriteFile(LogPath(), kLossyLog);
+  Start();
+  messages.shown.clear();
+  const struct {
+    int row;
+    const char* note;
+  } rows[] = {{0, "The line '07.03.2024\tDentist\t80' is replaced by this entry."},  // shown at 2001-01-01
+              {1, ""},
+              {2, "The number 45.80 is stored as 45."}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    std::string shown = "(no dialog)";
+    OnDialog(kTemplateEntry, [&](QDialog& d) {
+      const auto* note = d.findChild<QLabel*>(QStringLiteral("dialogNote"));
+      shown = note ? note->text().toStdString() : "";
+      return false;
+    });
+    Focus(r.row);
+    Command(kCmdEdit);
+    EXPECT_EQ(shown, r.note);
+  }
+  Command(kCmdPaste);
+  EXPECT_EQ(ReadFile(LogPath()), kLossyLog + "2024-06-15\tPasted\t3\r\n");
 }
 
 class CliFileTest : public CoreTest {

@@ -285,6 +285,46 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard
   return {};
 }
 
+namespace {
+
+// The TAB-separated fields of a line, its leading TABs skipped as the reader skips them.
+std::vector<std::string_view> FieldsOf(std::string_view line) {
+  while (!line.empty() && line.front() == lf::kSeparator) line.remove_prefix(1);
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find(lf::kSeparator);
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+}  // namespace
+
+std::string KeptLineNote(const Session& s, const EntryView& e) {
+  const FileForm& form = s.file.form;
+  const LineKey key = KeyOfEntry(e);
+  const auto it = std::lower_bound(form.kept.begin(), form.kept.end(), key,
+                                   [](const FileForm::Kept& k, const LineKey& x) { return k.key < x; });
+  if (it == form.kept.end() || it->key != key) return {};
+  std::string_view raw(form.keptBytes.data() + it->at, it->size - it->end);
+  if (!raw.empty() && raw.back() == lf::kCarriageReturn) raw.remove_suffix(1);
+  const std::string saved = SavedLine(s, e);
+  const std::vector<std::string_view> was = FieldsOf(raw), is = FieldsOf(saved);
+  std::string note;
+  const auto add = [&note](const std::string& sentence) { note += (note.empty() ? "" : " ") + sentence; };
+  if (was[0] != is[0]) {
+    if (e.date == lf::kFallbackDate)
+      return "The line '" + std::string(raw) + "' is replaced by this entry.";
+    add("The date " + std::string(was[0]) + " is stored as " + std::string(is[0]) + ".");
+  }
+  if (was.size() < 3 || was[2] != is[2])
+    add("The number " + (was.size() < 3 ? std::string("(none)") : std::string(was[2])) + " is stored as " +
+        std::string(is[2]) + ".");
+  if (note.empty()) add("The line '" + std::string(raw) + "' is stored in Brivo's form.");
+  return note;
+}
+
 std::size_t ViewOnlyLineCount(const Session& s) {
   if (s.ViewMode != kViewAll && s.ViewIndex.empty()) return 0;
   const std::vector<char> leftOut = LeftOut(s);

@@ -47,6 +47,10 @@ struct SaveGuard {
 };
 Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard* guard = nullptr);
 
+// What an edit of e replaces when its line in the file is kept as it was read because a save
+// would not write it the same ("The number 42.75 is stored as 42."); empty when nothing.
+std::string KeptLineNote(const Session& s, const EntryView& e);
+
 // The number of lines SaveLogFile(s, path, true) writes; 0 when it writes no file.
 std::size_t ViewOnlyLineCount(const Session& s);
 
