@@ -297,8 +297,9 @@ void ShowEntryChange(ViewChange change) {
   RefreshHistoryWindow();
   if (change.merged && shell.window) {
     const std::string status = StatusText(change.saved);
-    shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed.") +
-                             (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
+    shell.window->ShowStatus(
+        QStringLiteral("Saved onto the log another program changed.") +
+        (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
   }
   if (waits) shell.window->WaitForLock();
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)

@@ -412,8 +412,9 @@ void MainWindow::ShowStatus(const QString& text) {
 void MainWindow::WaitForLock() {
   if (!lockTimer_) return;
   if (statusTimer_) statusTimer_->stop();
-  const QString text = QStringLiteral("Another program is writing '%1': the change is saved as soon as it is done.")
-                           .arg(QString::fromStdString(session_.CurrentFile));
+  const QString text =
+      QStringLiteral("Another program is writing '%1': the change is saved as soon as it is done.")
+          .arg(QString::fromStdString(session_.CurrentFile));
   status_->setText(text);
   status_->setToolTip(text);
   lockCancelAction_->setVisible(true);
@@ -546,7 +547,8 @@ void MainWindow::CreateMenuBar() {
   connect(lockCancel_, &QToolButton::clicked, this, [this] {
     lockTimer_->stop();
     lockCancelAction_->setVisible(false);
-    ShowStatus(QStringLiteral("The change was not saved: it is saved with the next change, or with Save As."));
+    ShowStatus(
+        QStringLiteral("The change was not saved: it is saved with the next change, or with Save As."));
     FocusList();
   });
 }

@@ -143,10 +143,11 @@ int RunAdd(Session& s, const CliOptions& o) {
   const ViewChange change = RefreshAfterEntryChange(s, applied);
   // Changes another program's version had no room for, lines it brought that do not read as
   // written and a backup not kept are told; the save itself went through.
-  const bool failed = std::any_of(change.saved.problems.begin(), change.saved.problems.end(), [](const Problem& p) {
-    return p.kind != Problem::Kind::NotFound && p.kind != Problem::Kind::LossyLines &&
-           p.kind != Problem::Kind::NoBackup;
-  });
+  const bool failed =
+      std::any_of(change.saved.problems.begin(), change.saved.problems.end(), [](const Problem& p) {
+        return p.kind != Problem::Kind::NotFound && p.kind != Problem::Kind::LossyLines &&
+               p.kind != Problem::Kind::NoBackup;
+      });
   if (failed) {
     Report(change.saved);
     return Fail("the log was not saved");

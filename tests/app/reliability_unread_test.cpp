@@ -2,8 +2,8 @@
 // text that is no log, a log with lines that do not read as written, a pipe, socket,
 // folder or device; and a save that keeps failing until Exit. The window and brivo-cli
 // answer at once, say why, and change nothing on disk.
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "app/cliprocess.h"
+#include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
-#include "app/dialogs/entryeditor.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "support/asked.h"

@@ -111,17 +111,19 @@ TEST_F(ParallelCliTest, AnEditorThatTakesNoLockLosesNoLine) {
   }
   QProcess editor;
   editor.setWorkingDirectory(QString::fromStdString(folder.string()));
-  editor.start(QStringLiteral("/bin/sh"),
-               {QStringLiteral("-c"),
-                QStringLiteral("i=0; while [ $i -lt %1 ]; do i=$((i+1)); cat log.txt > e.tmp && "
-                               "printf '2024-05-01\\tOutside %s\\t1\\r\\n' $i >> e.tmp && mv e.tmp log.txt || "
-                               "exit 1; sleep 0.02; done")
-                    .arg(kOutside)});
+  editor.start(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"),
+       QStringLiteral("i=0; while [ $i -lt %1 ]; do i=$((i+1)); cat log.txt > e.tmp && "
+                      "printf '2024-05-01\\tOutside %s\\t1\\r\\n' $i >> e.tmp && mv e.tmp log.txt || "
+                      "exit 1; sleep 0.02; done")
+           .arg(kOutside)});
   ASSERT_TRUE(editor.waitForStarted());
   const CliRunner cli(TempDir() / "home");
   int adds = 0, failed = 0;
   while (editor.state() != QProcess::NotRunning) {
-    const CliResult r = cli.Run({"--file", log.string(), "add", "2024-06-01\tAdd " + std::to_string(adds) + "\t1"});
+    const CliResult r =
+        cli.Run({"--file", log.string(), "add", "2024-06-01\tAdd " + std::to_string(adds) + "\t1"});
     ++adds;
     if (!(r.finished && r.status == 0) && ++failed <= 3) ADD_FAILURE() << r.status << " " << r.err;
     editor.waitForFinished(0);

@@ -601,7 +601,8 @@ TEST_F(CliTest, AFailedAddSaysTheRealCause) {
   ASSERT_EQ(::mkfifo((Work() / ".log.txt.lock").c_str(), 0600), 0);
   Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("error: Can't create " + log.string() + " .(22): Invalid argument\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("error: Can't create " + log.string() + " .(22): Invalid argument\n", 0), 0u)
+      << r.err;
   EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
 
   // A link to a device: refused as no regular file, and no lock made beside the device.
@@ -612,7 +613,8 @@ TEST_F(CliTest, AFailedAddSaysTheRealCause) {
     fs::create_symlink(devices / "zero", Work() / "zero.txt");
     r = Run({"--file", (Work() / "zero.txt").string(), kNow, "add", "2024-06-02\tB\t1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: Can't open '" + (Work() / "zero.txt").string() + "': it is not a regular file.\n");
+    EXPECT_EQ(r.err,
+              "error: Can't open '" + (Work() / "zero.txt").string() + "': it is not a regular file.\n");
     EXPECT_FALSE(fs::exists(devices / ".zero.lock"));
   }
 

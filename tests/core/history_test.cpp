@@ -228,8 +228,10 @@ class KeptLinesTest : public HistoryTest, public ::testing::WithParamInterface<F
     const std::size_t at = bytes.find(line);
     if (at == std::string::npos) return "(no " + line + ") " + bytes;
     std::size_t end = at + line.size();
-    if (bytes.compare(end, 2, "\r\n") == 0) end += 2;
-    else if (bytes.compare(end, 1, "\n") == 0) end += 1;
+    if (bytes.compare(end, 2, "\r\n") == 0)
+      end += 2;
+    else if (bytes.compare(end, 1, "\n") == 0)
+      end += 1;
     return bytes.erase(at, end - at);
   }
 };
@@ -254,16 +256,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormCase{"DecimalNumber", "2024-03-01\tFuel\t42.75\tcar\r\n2024-03-09\tRun\t5\r\n"},
         FormCase{"TimeWithSeconds", "2024-03-01 07:30:15\tWake\t1\r\n2024-03-09\tRun\t5\r\n"},
-        FormCase{"CommentLines", "# fuel log\r\n2024-03-01\tA\t1\r\n# march\r\n2024-03-09\tB\t2\r\n2024-03-10\tC\t2\r\n"},
-        FormCase{"TwoEqualComments", "# x\r\n2024-03-01\tA\t1\r\n# x\r\n2024-03-09\tB\t2\r\n2024-03-10\tC\t2\r\n"},
+        FormCase{"CommentLines",
+                 "# fuel log\r\n2024-03-01\tA\t1\r\n# march\r\n2024-03-09\tB\t2\r\n2024-03-10\tC\t2\r\n"},
+        FormCase{"TwoEqualComments",
+                 "# x\r\n2024-03-01\tA\t1\r\n# x\r\n2024-03-09\tB\t2\r\n2024-03-10\tC\t2\r\n"},
         FormCase{"NumberBeyond32Bits", "2024-03-01\tBig\t99999999999\r\n2024-03-09\tRun\t-0\r\n"},
         FormCase{"SpreadsheetHeader", "Date\tSubject\tNumber\r\n2024-03-01\tA\t1\r\n2024-03-09\tB\t2\r\n"},
         FormCase{"TextAnEditorAdded", "2024-03-01\tA\t1\r\nbuy milk\r\n2024-03-09\tB\t2\r\n"},
         FormCase{"LineFeedEnds", "2024-03-01\tA\t1\n2024-03-09\tB\t2\n"},
-        FormCase{"SlashDatesAndShortFields", "2024/3/1\tA\r\n2024/03/09\tB\t2\t\tx\tx\r\n\t2024-03-10\tC\t02\r\n"},
+        FormCase{"SlashDatesAndShortFields",
+                 "2024/3/1\tA\r\n2024/03/09\tB\t2\t\tx\tx\r\n\t2024-03-10\tC\t02\r\n"},
         FormCase{"OutOfDateOrder", "2024-03-09\tB\t2\r\n2024-03-01\tA\t1\r\n2024-03-05\tC\t3\r\n"},
-        FormCase{"ByteOrderMarkAndNoLastLineEnd", "\xEF\xBB\xBF" "2024-03-01\tA\t1\r\n2024-03-09\tB\t2"},
-        FormCase{"MixedLineEnds", "2024-03-01\tA\t1\r\n2024-03-02\tC\t3\n2024-03-09\tB\t2\r\n2024-03-10\tD\t1\r"}),
+        FormCase{"ByteOrderMarkAndNoLastLineEnd",
+                 "\xEF\xBB\xBF"
+                 "2024-03-01\tA\t1\r\n2024-03-09\tB\t2"},
+        FormCase{"MixedLineEnds",
+                 "2024-03-01\tA\t1\r\n2024-03-02\tC\t3\n2024-03-09\tB\t2\r\n2024-03-10\tD\t1\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryTest, AnEditWritesTheEntryInBrivosFormAndItsUndoTheLineAsItWas) {

@@ -370,7 +370,6 @@ TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
   EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
 }
 
-
 // Where no second name can be made, the backup is a copy that has the log's mode and owner
 // from the moment it has its name.
 TEST_F(LiveFileTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
@@ -420,7 +419,9 @@ TEST_F(LiveFileTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
 
   fs::remove(Log().string() + ".bak");
   backupLinkFault = [] { return EXDEV; };
-  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0}; };
+  safeFileFault = [](SafeFileStep step) {
+    return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
+  };
   AddEntry(s, Draft(20240321, "Again"), &c);
   const ViewChange again = RefreshAfterEntryChange(s, c);
   // The fault hits the log's own save too: only the backup's is looked at here.

@@ -368,16 +368,15 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
 // the limit still reads.
 TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
   const fs::path sparse = Path("sparse.txt");
-  {
-    std::ofstream out(sparse, std::ios::binary);
-  }
+  { std::ofstream out(sparse, std::ios::binary); }
   fs::resize_file(sparse, std::uintmax_t{2} << 30);
   testing::AddEntry(s, 20240301, "kept", 1);
   const Result r = LoadLogFile(s, sparse.string());
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineTooLong);
   EXPECT_EQ(MessageBoxes(r)[0].text,
-            "Can't open '" + sparse.string() + "': it has a line longer than 16 MiB, more than a log line may hold.");
+            "Can't open '" + sparse.string() +
+                "': it has a line longer than 16 MiB, more than a log line may hold.");
   EXPECT_EQ(s.EntryList.size(), 1u);  // the log in memory stays
 
   const std::string subject(kMaxLineBytes - 64, 's');

@@ -53,11 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Result::CantOpen("/logs/a.txt", 5),
                  {{"Can't open '/logs/a.txt'", "error"}},
                  "error: Can't open '/logs/a.txt': Input/output error\n"},
-        ToldCase{"NoBackupInTheBarOnly",
-                 Result::NoBackup("/logs/a.txt.bak", 21),
-                 {},
-                 "Warning: The change was saved, but the old version could not be kept in '/logs/a.txt.bak': Is a "
-                 "directory (21).\n"},
+        ToldCase{
+            "NoBackupInTheBarOnly",
+            Result::NoBackup("/logs/a.txt.bak", 21),
+            {},
+            "Warning: The change was saved, but the old version could not be kept in '/logs/a.txt.bak': Is a "
+            "directory (21).\n"},
         // A refused line shows no box: a paste that does not fit says nothing.
         ToldCase{"EmptyLine",
                  Result::LineRefused(Refusal::Empty),

@@ -22,8 +22,8 @@ std::string ErrorText(int error) { return std::strerror(error); }
 namespace {
 
 std::string NoBackupText(const Problem& p) {
-  return "The change was saved, but the old version could not be kept in '" + p.path + "': " +
-         ErrorText(p.error) + " (" + std::to_string(p.error) + ").";
+  return "The change was saved, but the old version could not be kept in '" + p.path +
+         "': " + ErrorText(p.error) + " (" + std::to_string(p.error) + ").";
 }
 
 // The message box the window shows for p; none for a refused line.
@@ -65,8 +65,8 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
           "Warning", MsgButtons::OkCancel, MsgIcon::Warning};
     case Problem::Kind::NoBackup: return MessageRequest{NoBackupText(p), "Warning"};
     case Problem::Kind::LineTooLong:
-      return MessageRequest{"Can't open '" + p.path + "': it has a line longer than " + std::to_string(p.count) +
-                                " MiB, more than a log line may hold.",
+      return MessageRequest{"Can't open '" + p.path + "': it has a line longer than " +
+                                std::to_string(p.count) + " MiB, more than a log line may hold.",
                             "error"};
     case Problem::Kind::NotFound:
       return MessageRequest{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
@@ -194,8 +194,7 @@ std::string CliText(const Result& r) {
       if (p.error != 0 && (p.kind == Problem::Kind::CantOpen || p.kind == Problem::Kind::CantCreate))
         text += ": " + ErrorText(p.error);
       text += "\n";
-    }
-    else
+    } else
       text += "brivo-cli: line refused: " + RefusalText(p) + "\n";
   }
   return text;

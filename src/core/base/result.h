@@ -38,8 +38,8 @@ struct Problem {
     LineTooLong,    // a line of <path> is longer than a log line may be (count: the limit in MiB)
   };
   Kind kind = Kind::CantOpen;
-  std::string path;                  // CantOpen, CantCreate
-  int error = 0;                     // CantCreate, NoBackup, CantOpen (0: not known): the system's error number
+  std::string path;  // CantOpen, CantCreate
+  int error = 0;     // CantCreate, NoBackup, CantOpen (0: not known): the system's error number
   Refusal refusal = Refusal::Empty;  // LineRefused
   std::string dateText;              // LineRefused for BadDate: the date as given
   int count = 0;                     // NotALog, LossyLines, NotFound

@@ -60,9 +60,9 @@ inline constexpr int kLogLockWaitMs = 10000;
 // An exclusive advisory lock on the lock file beside a log, held until destroyed. Every
 // read-modify-write of a log holds it, so two writers never interleave.
 struct LogLock {
-  std::string path;   // the lock file
-  int error = 0;      // of the last failure
-  bool busy = false;  // the last failure was another writer holding it past the wait
+  std::string path;         // the lock file
+  int error = 0;            // of the last failure
+  bool busy = false;        // the last failure was another writer holding it past the wait
   bool notRegular = false;  // the last failure was a log that is no regular file: no lock made
 #ifdef _WIN32
   void* handle = nullptr;

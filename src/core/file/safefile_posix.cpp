@@ -230,7 +230,8 @@ int Exchange(SafeFile& f, const std::string& tempName, const std::string& name) 
   struct stat st;
   const FileIdentity& e = *f.expected;
   bool same = ::fstatat(f.folder, tempName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_dev) == e.device && static_cast<std::uint64_t>(st.st_ino) == e.inode &&
+              static_cast<std::uint64_t>(st.st_dev) == e.device &&
+              static_cast<std::uint64_t>(st.st_ino) == e.inode &&
               static_cast<std::uint64_t>(st.st_size) == e.size &&
               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == e.modifiedNs;
   if (same) {

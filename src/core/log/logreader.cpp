@@ -367,8 +367,8 @@ struct LogReader {
     const std::size_t lineStart = i;
     std::size_t mark = scan.Pop();  // the end of the field at i
     for (; mark == i && i < n && t[i] == lf::kSeparator; mark = scan.Pop()) ++i;
-    bool last = false;  // the field read ends the line
-    bool plain = i == lineStart;  // so far surely as a save writes it
+    bool last = false;                      // the field read ends the line
+    bool plain = i == lineStart;            // so far surely as a save writes it
     std::size_t lineStop = 0, lineEnd = 0;  // where its bytes end, before and after its line end
     // The field at i, and i past its TAB or LF.
     const auto field = [&] {
@@ -436,8 +436,8 @@ struct LogReader {
     entries.Append(fields, subject, lineTags);
     lineTags.clear();
     if (entries.size() > 1 && DateBefore(entries.back(), entries[entries.size() - 2])) inOrder = false;
-    Form(std::string_view(t + lineStart, lineStop - lineStart), std::string_view(t + lineStop, lineEnd - lineStop),
-         plain);
+    Form(std::string_view(t + lineStart, lineStop - lineStart),
+         std::string_view(t + lineStop, lineEnd - lineStop), plain);
     return i;
   }
 
@@ -485,8 +485,7 @@ struct LogReader {
                      [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
     if (!inOrder) {
       form.order.resize(s.EntryList.size());
-      for (std::size_t i = 0; i < form.order.size(); ++i)
-        form.order[i] = KeyOfEntry(s.EntryList.View(i));
+      for (std::size_t i = 0; i < form.order.size(); ++i) form.order[i] = KeyOfEntry(s.EntryList.View(i));
     }
     s.file.form = std::move(form);
   }

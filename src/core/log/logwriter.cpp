@@ -80,8 +80,8 @@ std::uint64_t Finish(std::uint64_t h) {
 struct FormedSave {
   const Session& s;
   const FileForm& form;
-  std::vector<std::size_t> rows;  // the entries written, in list order
-  std::vector<std::size_t> kept;  // per row: the kept line written for it, or kNoKept
+  std::vector<std::size_t> rows;   // the entries written, in list order
+  std::vector<std::size_t> kept;   // per row: the kept line written for it, or kNoKept
   std::vector<std::size_t> order;  // rows' positions in the order written
 
   FormedSave(const Session& session, std::vector<std::size_t> written)
@@ -194,7 +194,8 @@ LineKey KeyOfEntry(const EntryView& e) {
     a = std::rotl((a ^ w) * 0x87C37B91114253D5ull, 31);
     b = std::rotl((b + w) * 0x4CF5AD432745937Full, 27) ^ a;
   };
-  mix(static_cast<std::uint32_t>(e.date) | std::uint64_t{static_cast<std::uint16_t>(StoredTime(e.time))} << 32);
+  mix(static_cast<std::uint32_t>(e.date) | std::uint64_t{static_cast<std::uint16_t>(StoredTime(e.time))}
+                                               << 32);
   mix(static_cast<std::uint32_t>(e.number) | std::uint64_t{e.tags.size()} << 32);
   for (const int tag : e.tags) mix(static_cast<std::uint32_t>(tag));
   const char* p = e.subject.data();
@@ -257,9 +258,8 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard
       if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
       rows.push_back(i);
     }
-    const bool ok = FormedSave(s, std::move(rows)).Write([&file](std::string_view b) {
-      return WriteSafeFile(file, b);
-    });
+    const bool ok =
+        FormedSave(s, std::move(rows)).Write([&file](std::string_view b) { return WriteSafeFile(file, b); });
     if (!ok || !commit()) return Result::CantCreate(path, file.error);
     return {};
   }
@@ -314,8 +314,7 @@ std::string KeptLineNote(const Session& s, const EntryView& e) {
   std::string note;
   const auto add = [&note](const std::string& sentence) { note += (note.empty() ? "" : " ") + sentence; };
   if (was[0] != is[0]) {
-    if (e.date == lf::kFallbackDate)
-      return "The line '" + std::string(raw) + "' is replaced by this entry.";
+    if (e.date == lf::kFallbackDate) return "The line '" + std::string(raw) + "' is replaced by this entry.";
     add("The date " + std::string(was[0]) + " is stored as " + std::string(is[0]) + ".");
   }
   if (was.size() < 3 || was[2] != is[2])

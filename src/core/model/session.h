@@ -65,16 +65,16 @@ struct LineKey {
 // a file that is not in date order. Empty for a file in Brivo's own form.
 struct FileForm {
   struct Kept {
-    LineKey key;           // of the saved line of the entry the line reads as
-    std::size_t at = 0;    // its bytes in keptBytes: the line, then its own line end
+    LineKey key;         // of the saved line of the entry the line reads as
+    std::size_t at = 0;  // its bytes in keptBytes: the line, then its own line end
     std::uint32_t size = 0;
     std::uint8_t end = 0;  // of them, the line end's: 2 CR LF, 1 LF or a CR at the end of the file, 0 none
   };
-  bool lineFeed = false;     // lines end in LF alone
-  bool bom = false;          // it began with a UTF-8 BOM
-  bool lastLineEnd = true;   // its last line ended with a line end
+  bool lineFeed = false;    // lines end in LF alone
+  bool bom = false;         // it began with a UTF-8 BOM
+  bool lastLineEnd = true;  // its last line ended with a line end
   std::string keptBytes;
-  std::vector<Kept> kept;    // by key; lines of one key in file order
+  std::vector<Kept> kept;      // by key; lines of one key in file order
   std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order
 
   bool Plain() const { return !lineFeed && !bom && lastLineEnd && kept.empty() && order.empty(); }
