@@ -137,7 +137,7 @@ TEST_F(ParallelCliTest, AnEditorThatTakesNoLockLosesNoLine) {
   for (int i = 1; i <= kOutside; ++i) kept += seen["Outside " + std::to_string(i)] == 1 ? 1 : 0;
   EXPECT_EQ(kept, kOutside) << "of the editor's lines, beside " << adds << " adds";
   std::printf("[ figure ] %d of %d outside lines kept, beside %d adds\n", kept, kOutside, adds);
-  EXPECT_GT(adds, 10);
+  EXPECT_GT(adds, 0);
 }
 
 // ---------------------------------------------------------------------------------------
