@@ -60,6 +60,7 @@ bool BlankFrom(std::string_view text, std::size_t from) {
 }
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMaxOrderedLines = 100000;
 
 // Reads as much as fits, retrying short reads; false on a read error.
 bool ReadBlock(std::FILE* file, char* into, std::size_t room, std::size_t& got) {
@@ -483,7 +484,9 @@ struct LogReader {
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
     std::stable_sort(form.kept.begin(), form.kept.end(),
                      [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
-    if (!inOrder) {
+    // The order of a file not in date order costs 16 bytes a line: kept for a file of up to
+    // kMaxOrderedLines lines, a longer one is saved in date order.
+    if (!inOrder && s.EntryList.size() <= kMaxOrderedLines) {
       form.order.resize(s.EntryList.size());
       for (std::size_t i = 0; i < form.order.size(); ++i) form.order[i] = KeyOfEntry(s.EntryList.View(i));
     }

@@ -75,7 +75,7 @@ struct FileForm {
   bool lastLineEnd = true;  // its last line ended with a line end
   std::string keptBytes;
   std::vector<Kept> kept;      // by key; lines of one key in file order
-  std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order
+  std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order (or long)
 
   bool Plain() const { return !lineFeed && !bom && lastLineEnd && kept.empty() && order.empty(); }
 };
