@@ -52,6 +52,15 @@ bool ReadDigits(std::string_view text, int& value) {
   return true;
 }
 
+// True iff text is a minus and at most nine digits, the first not 0: as the writer gives
+// back the number it reads as.
+bool IsPlainNegative(std::string_view text) {
+  if (text.size() < 2 || text.size() > 10 || text[0] != '-' || text[1] == '0') return false;
+  for (std::size_t k = 1; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  return true;
+}
+
 // True iff text holds only white space from position from on.
 bool BlankFrom(std::string_view text, std::size_t from) {
   for (std::size_t i = from; i < text.size(); ++i)
@@ -320,6 +329,7 @@ struct LogReader {
   FileForm form;
   std::vector<std::size_t> keptEntry;  // per kept line, its entry
   bool inOrder = true;                 // the lines so far are in date order
+  std::int64_t lastWhen = INT64_MIN;   // the date and time of the line before, as one number
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -365,22 +375,18 @@ struct LogReader {
 
   // The line of t that starts at i and ends at its LF or at n, the end of the scanner's
   // text; returns where the next line starts. A CR before the line's end is dropped.
-  std::size_t Line(const char* t, MarkScanner& scan, std::size_t i, std::size_t n) {
+  // Inlined into Lines, so that the scanner's state stays in registers across the lines.
+  [[gnu::always_inline]] std::size_t Line(const char* t, MarkScanner& scan, std::size_t i, std::size_t n) {
     const std::size_t lineStart = i;
     std::size_t mark = scan.Pop();  // the end of the field at i
     for (; mark == i && i < n && t[i] == lf::kSeparator; mark = scan.Pop()) ++i;
-    bool last = false;                      // the field read ends the line
-    bool plain = i == lineStart;            // so far surely as a save writes it
-    std::size_t lineStop = 0, lineEnd = 0;  // where its bytes end, before and after its line end
+    bool last = false;            // the field read ends the line
+    bool plain = i == lineStart;  // so far surely as a save writes it
     // The field at i, and i past its TAB or LF.
     const auto field = [&] {
       last = mark == n || t[mark] == lf::kLineFeed;
       std::size_t stop = mark;
       if (last && mark > lineStart && t[mark - 1] == lf::kCarriageReturn) --stop;
-      if (last) {
-        lineStop = stop;
-        lineEnd = mark == n ? n : mark + 1;
-      }
       const std::string_view text(t + i, stop - i);
       i = mark + 1;
       if (!last) mark = scan.Pop();
@@ -401,7 +407,7 @@ struct LogReader {
       const std::string_view text = field();
       plain = plain && !text.empty() && (text.size() == 1 || text[0] != '0');
       if (!ReadDigits(text, number)) {
-        plain = false;
+        plain = plain && IsPlainNegative(text);
         const NumberRead read = ReadNumber(text);
         number = Saturate(read.value);
         // Counted once per line: a bad date already made it lossy.
@@ -437,21 +443,28 @@ struct LogReader {
     fields.tagInterval = tagInterval;
     entries.Append(fields, subject, lineTags);
     lineTags.clear();
-    if (entries.size() > 1 && DateBefore(entries.back(), entries[entries.size() - 2])) inOrder = false;
-    Form(std::string_view(t + lineStart, lineStop - lineStart),
-         std::string_view(t + lineStop, lineEnd - lineStop), plain);
+    // As CompareDateTime orders: on one date no time of day first.
+    const std::int64_t when = std::int64_t{date} << 12 | (fields.time < kMinutesPerDay ? fields.time + 1 : 0);
+    if (when < lastWhen) inOrder = false;
+    lastWhen = when;
+    // The line's end: mark is its LF, or the end of the text for a last line without one.
+    const bool feeds = mark < n;
+    const bool cr = mark > lineStart && t[mark - 1] == lf::kCarriageReturn;
+    const bool endFits = feeds ? cr != form.lineFeed : !cr;
+    if (!feeds) form.lastLineEnd = false;
+    if (plain && endFits) return i;
+    const std::size_t stop = cr ? mark - 1 : mark;
+    Keep(std::string_view(t + lineStart, stop - lineStart),
+         std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits);
     return i;
   }
 
   // Keeps the line (its bytes and its line end) as it was read when it is not what a save
-  // would write for its entry, the last one appended.
-  void Form(std::string_view bytes, std::string_view end, bool plain) {
-    const bool cr = !end.empty() && end.front() == lf::kCarriageReturn;
-    const bool feeds = !end.empty() && end.back() == lf::kLineFeed;
-    if (!feeds) form.lastLineEnd = false;
-    if (plain && (feeds ? cr != form.lineFeed : !cr)) return;
+  // would write for its entry, the last one appended; endFits: its line end is the file's.
+  // Out of line: rare, and Line stays small enough to be inlined into the loop over lines.
+  [[gnu::noinline]] void Keep(std::string_view bytes, std::string_view end, bool endFits) {
     const std::string saved = LineOf(entries.View(entries.size() - 1), names);
-    if (saved == bytes && (feeds ? cr != form.lineFeed : !cr)) return;
+    if (endFits && saved == bytes) return;
     FileForm::Kept kept;
     kept.key = KeyOfEntry(entries.View(entries.size() - 1));
     kept.at = form.keptBytes.size();
