@@ -189,7 +189,14 @@ std::string StrictLineProblem(std::string_view text) {
 // the new entry's row.
 int SaveAndShow(Session& s, const CliOptions& o, const Change& applied) {
   const ViewChange change = RefreshAfterEntryChange(s, applied);
-  if (!change.saved.ok() && !change.saved.Has(Problem::Kind::NotFound)) {
+  // Changes another program's version had no room for, lines it brought that do not read as
+  // written and a backup not kept are told; the save itself went through.
+  const bool failed =
+      std::any_of(change.saved.problems.begin(), change.saved.problems.end(), [](const Problem& p) {
+        return p.kind != Problem::Kind::NotFound && p.kind != Problem::Kind::LossyLines &&
+               p.kind != Problem::Kind::NoBackup;
+      });
+  if (failed) {
     Report(change.saved);
     return Fail("the log was not saved");
   }
@@ -619,10 +626,8 @@ void Report(const Result& r) {
   for (const Problem& p : r.problems) {
     Result one;
     one.problems.push_back(p);
-    std::string text = CliText(one);
-    // The number alone says little at a terminal: its meaning too.
-    if (p.kind == Problem::Kind::CantCreate && p.error > 0 && !text.empty() && text.back() == '\n')
-      text.insert(text.size() - 1, std::string(": ") + std::strerror(p.error));
+    // The core's text names the error's meaning beside its number.
+    const std::string text = CliText(one);
     std::fputs(text.c_str(), stderr);
   }
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/fileaccess.h"
@@ -36,6 +39,7 @@ class LiveFileTest : public testing::CoreTest {
   void TearDown() override {
     logReadFault = nullptr;
     safeFileFault = nullptr;
+    backupLinkFault = nullptr;
     CoreTest::TearDown();
   }
   fs::path Log() { return TempDir() / "log.txt"; }
@@ -72,15 +76,17 @@ class MergeTest : public LiveFileTest, public ::testing::WithParamInterface<Merg
 
 TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   Load();
-  const std::string outsideLine = "2024-03-07\tOutside\t2\tsport\r\n";
-  Outside(kLog + outsideLine);
+  // In date order: where an editor puts it (a line out of order would stay where it is).
+  const std::string outside = kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\tsport\r\n" +
+                              kLog.substr(kLog.rfind("2024-03-09"));
+  Outside(outside);
   const ViewChange v = GetParam().change(s);
   EXPECT_TRUE(v.saved) << CliText(v.saved);
   EXPECT_TRUE(v.merged);
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog + outsideLine);  // the version replaced
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), outside);  // the version replaced
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +196,8 @@ TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   safeFileFault = nullptr;
-  Outside(kLog + "2024-03-07\tOutside\t2\r\n");
+  Outside(kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\r\n" +
+          kLog.substr(kLog.rfind("2024-03-09")));
   Change second;
   AddEntry(s, Draft(20240321, "Second"), &second);
   const ViewChange v = RefreshAfterEntryChange(s, second);
@@ -240,9 +247,9 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
-      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-      "file keeps the old version in " +
-          Log().string() + ".bak at the next save");
+      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and each "
+      "stays in " +
+          Log().string() + " as it is until its entry is changed");
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -308,5 +315,58 @@ TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);
 }
+
+// Lines another program brought that do not read as written are told as at Open, and
+// kept as they are by the save of a merge.
+TEST_F(LiveFileTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
+  Load();
+  const std::string fuel = "2024-03-06\tFuel\t42.75\r\n";
+  Outside(kLog + fuel);
+  const Reloaded r = ReloadIfChanged(s);
+  ASSERT_TRUE(r.reloaded);
+  EXPECT_TRUE(r.result.Has(Kind::LossyLines)) << CliText(r.result);
+
+  Outside(kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n");
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.merged);
+  ASSERT_EQ(v.saved.problems.size(), 1u) << CliText(v.saved);
+  EXPECT_EQ(v.saved.problems[0].kind, Kind::LossyLines);
+  EXPECT_EQ(v.saved.problems[0].count, 2);
+  EXPECT_EQ(Saved(), kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n2024-03-20\tAdded\t7\r\n");
+}
+}  // namespace
+}  // namespace brivo
+namespace brivo {
+namespace {
+
+// An edit in place that keeps the size, far from both ends of a large file, with the
+// modification time set back: only the change time tells.
+TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
+  std::string big;
+  for (int i = 0; i < 90000; ++i) big += "2024-03-01\tSwim " + std::to_string(100000 + i) + "\t1\r\n";
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  Load(big);
+  const auto mtime = fs::last_write_time(Log());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick of file times
+  const std::size_t at = big.find("Swim 130000");
+  {
+    std::fstream f(Log(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write("Swum", 4);
+  }
+  fs::last_write_time(Log(), mtime);
+  ASSERT_EQ(fs::file_size(Log()), big.size());
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  EXPECT_TRUE(v.merged);
+  std::string expected = big;
+  expected.replace(at, 4, "Swum");
+  EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
+}
+
 }  // namespace
 }  // namespace brivo
