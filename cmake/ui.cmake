@@ -46,8 +46,8 @@ brivo_test_headers(brivo_ui_tests <QAbstractButton> <QAction> <QApplication> <QC
                    <QDialog> <QDir> <QFileInfo> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMenu>
                    <QProcess> <QString> <QTest> <QTimer> <QWidget>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${BRIVO_TEST_LOCAL_ENV}")
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2;${BRIVO_TEST_LOCAL_ENV}")

@@ -28,13 +28,14 @@ _brivo_cli() {
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$global" -- "$cur"))
     else
-      COMPREPLY=($(compgen -W "list next due tag filter add ics stats chart" -- "$cur"))
+      COMPREPLY=($(compgen -W "list next due tag filter add ics backups restore sync-merge stats chart" -- "$cur"))
     fi
     return
   fi
   local own=
   case $command in
     due) own="--within" ;;
+    sync-merge) own="--dry-run" ;;
     filter) own="--subject --tag --untagged --not --match-case --after --before --min --max --nonzero" ;;
   esac
   [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$own $global" -- "$cur"))

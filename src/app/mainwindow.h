@@ -48,6 +48,9 @@ class MainWindow : public QMainWindow {
   void WatchLog();
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
+  // Merges the sync tool's conflict copies of the log, one undo step, and says so in the
+  // bar; else takes the version read as the one the other devices have too.
+  void SyncWithOtherDevices();
   // A later start named path: opened as Open would, once no dialog or menu is open here.
   void OpenRequested(const std::string& path);
   // Reads the clock again and repaints the rows in sight, so that relative times and the
@@ -64,6 +67,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // True when conflict copies were merged: the list shows the merged log.
+  bool MergeSyncCopies();
   // The size and place of the last run (the value "WindowPlace" beside the settings), else
   // 480 x 640; always within the screen's free area.
   void PlaceWindow();

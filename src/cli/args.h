@@ -41,7 +41,9 @@ struct CliOptions {
   int dueWithin = 0;
   std::string tagName;  // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
-  std::string line;  // add LINE
+  std::string line;        // add LINE
+  std::string backupText;  // restore N
+  bool dryRun = false;     // sync-merge --dry-run
 };
 
 struct ParsedArgs {

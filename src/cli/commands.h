@@ -48,8 +48,10 @@ struct CommandRow {
   void (*addOptions)(CommandOptions& command, CliOptions& o) = nullptr;
   // Runs the command on the loaded log, sorted by date; returns the exit status.
   int (*run)(Session& s, const CliOptions& o) = nullptr;
-  // Takes the writers' lock before the load and starts a log that does not exist yet.
+  // Takes the writers' lock before the load and starts a log that does not exist yet; merges
+  // the log's sync conflict copies first unless the command does that itself.
   bool writesLog = false;
+  bool mergesItself = false;
 };
 
 // Every command, in the order the usage lists them. A new command is one row here.

@@ -17,12 +17,14 @@
 #include "cli/commands.h"
 #include "cli/desktop.h"
 #include "cli/overrides.h"
+#include "cli/sync.h"
 #include "core/base/result.h"
 #include "core/base/services.h"
 #include "core/file/fileaccess.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -61,6 +63,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
       Report(s.file.lock->busy ? Result::Busy(path) : Result::CantCreate(path, s.file.lock->error));
       return false;
     }
+    // What another device wrote comes in before this command's change.
+    if (!o.command->mergesItself) MergeBeforeWrite(s);
   }
   std::shared_ptr<LogLock> lock = s.file.lock;
   Result loaded = LoadLogFile(s, path);
@@ -77,6 +81,7 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     return false;
   }
   s.file.lock = lock;
+  if (add) NoteVersionRead(s);
   if (s.file.notALog) {
     if (!add) {
       Report(LoadNotices(s));

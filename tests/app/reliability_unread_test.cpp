@@ -132,9 +132,8 @@ MessageRequest QuitAnywayBox(const fs::path& p) {
 
 std::string LossyText(const fs::path& p) {
   return "2 of 4 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-         "file "
-         "keeps the old version in " +
-         p.string() + ".bak at the next save";
+         "old version of '" +
+         p.string() + "' is kept as a backup at the next save";
 }
 
 // A date in a form of another country, and a number with decimals.
@@ -302,7 +301,7 @@ TEST_P(CliNoLogTest, AddRefusesAndKeepsEveryByte) {
                        "' does not look like a Brivo log: " + std::to_string(GetParam().undated) + " of " +
                        std::to_string(GetParam().lines) + " lines have no date; nothing was written\n");
   EXPECT_EQ(ReadFile(file), GetParam().bytes);
-  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{".notes.txt.lock", "notes.txt"}));  // no backup
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"notes.txt"}));  // no backup, no lock
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Read as a log today: each line's date is taken and the rest of it, which has no TAB, is
-// dropped at the save (the old file is only in the .bak).
+// dropped at the save (the old file is only in the backup).
 TEST_F(CliFileTest, AddKeepsEveryByteOfACsvWhoseLinesStartWithADate) {
   const fs::path file = folder_ / "data.csv";
   const std::string bytes =
@@ -362,9 +361,7 @@ TEST_P(CliSpecialFileTest, AnswersNotRegularAndLeavesIt) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "error: " + NotRegularText(log) + "\n");
   EXPECT_TRUE(StillAsMade(GetParam().kind, log));
-  std::set<std::string> names = NamesIn(folder_);
-  names.erase(".log.txt.lock");  // add takes the writers' lock before it reads
-  EXPECT_EQ(names, std::set<std::string>{"log.txt"});
+  EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"log.txt"});
 }
 
 // An add through a link to a device would put its lock beside the device, so only list

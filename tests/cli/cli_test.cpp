@@ -56,6 +56,17 @@ class CliTest : public ::testing::Test {
 
   fs::path Work() const { return dir_ / "work"; }
   fs::path Config() const { return dir_ / "config"; }
+  fs::path State() const { return dir_ / "state"; }
+  // The backups brivo-cli kept, oldest first.
+  std::vector<fs::path> Backups() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(State() / "brivo" / "backups", ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file()) out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
   // Runs brivo-cli with args; stdout goes to a pseudo-terminal when onTerminal.
   Result Run(const std::vector<std::string>& args, bool onTerminal = false) {
@@ -75,6 +86,8 @@ class CliTest : public ::testing::Test {
       dup2(err, 2);
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+      setenv("XDG_STATE_HOME", State().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
       unsetenv("NO_COLOR");
       setenv("TERM", "xterm-256color", 1);
       std::vector<char*> argv;
@@ -501,10 +514,12 @@ TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(ReadFile(log),
             kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
   // Replaced whole, in place: no temporary file left beside it, its permissions kept; the
-  // old version kept as the backup, and the writers' lock file.
+  // old version kept as a backup in the state folder, the lock in the runtime folder.
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(Work())) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
+  EXPECT_EQ(names, (std::set<std::string>{"log.txt"}));
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(ReadFile(Backups()[0]), ReadFile(kData / "log.txt"));
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

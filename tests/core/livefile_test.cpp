@@ -79,7 +79,7 @@ TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog + outsideLine);  // the version replaced
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog + outsideLine);  // the version replaced
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +178,7 @@ TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   v = RefreshAfterEntryChange(s, c);
   EXPECT_FALSE(v.merged);  // its own save is not another program's
   EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n");
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);  // the session's first save only
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);  // the session's first save only
 }
 
 TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
@@ -240,8 +240,8 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   EXPECT_EQ(
       boxes[0].text,
       "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-      "file keeps the old version in " +
-          Log().string() + ".bak at the next save");
+      "old version of '" +
+          Log().string() + "' is kept as a backup at the next save");
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -258,7 +258,7 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   AddEntry(s, Draft(20240320, "x"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
   EXPECT_EQ(Saved(), notes);
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
 }
 
 TEST_F(LiveFileTest, ACsvWhoseLinesStartWithADateIsNoLog) {
@@ -287,7 +287,7 @@ TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
   AddEntry(s, Draft(20240320, "First"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
   EXPECT_EQ(Saved(), "2024-03-20\tFirst\t7\r\n");
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));  // there was nothing to keep
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());  // there was nothing to keep
 }
 
 TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {

@@ -106,7 +106,7 @@ class Package(unittest.TestCase):
         self.assertTrue(page.startswith(".TH BRIVO-CLI 1 "))
         self.assertIn(f'"Brivo {VERSION}"', page)
         usage = self.cli("--help")
-        commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        commands = re.findall(r"^  ([a-z][a-z-]*)\b", usage.split("commands:")[1].split("options")[0], re.M)
         options = set(re.findall(r"--[a-z-]+", usage))
         for command in commands:
             self.assertRegex(page, rf"\n(\.BI? \"?)?{command}\b", command)
@@ -119,7 +119,7 @@ class Package(unittest.TestCase):
     def test_bash_completes_commands_options_and_values(self):
         script = self.path("usr/share/bash-completion/completions/brivo-cli")
         usage = self.cli("--help")
-        commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        commands = re.findall(r"^  ([a-z][a-z-]*)\b", usage.split("commands:")[1].split("options")[0], re.M)
         cases = {
             "brivo-cli ''": " ".join(commands),
             "brivo-cli --format ''": "table tsv json csv",

@@ -40,8 +40,8 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
     case Problem::Kind::LossyLines:
       return MessageRequest{std::to_string(p.count) + " of " + std::to_string(p.total) +
                                 " lines could not be read as written; they show as 2001-01-01 or with a cut "
-                                "number, and the file keeps the old version in " +
-                                p.path + ".bak at the next save",
+                                "number, and the old version of '" +
+                                p.path + "' is kept as a backup at the next save",
                             "Warning", MsgButtons::Ok, MsgIcon::Warning};
     case Problem::Kind::Busy:
       return MessageRequest{

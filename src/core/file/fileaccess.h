@@ -52,7 +52,7 @@ inline std::function<int(const std::string& path)> logReadFault;
 // How long a writer waits for another one to finish before it gives up.
 inline constexpr int kLogLockWaitMs = 10000;
 
-// An exclusive advisory lock on the lock file beside a log, held until destroyed. Every
+// An exclusive advisory lock on a log's lock file, held until destroyed. Every
 // read-modify-write of a log holds it, so two writers never interleave.
 struct LogLock {
   std::string path;   // the lock file
@@ -71,8 +71,9 @@ struct LogLock {
   bool held() const;
 };
 
-// Takes the lock of the log at logPath (".<name>.lock" beside the file its links name),
-// waiting up to waitMs for another writer. Returns false with error (and busy) set.
+// Takes the lock of the log at logPath (a file in the runtime folder named from the file
+// its links name: core/file/localdirs.h), waiting up to waitMs for another writer.
+// Returns false with error (and busy) set.
 bool LockLog(LogLock& lock, const std::string& logPath, int waitMs = kLogLockWaitMs);
 void UnlockLog(LogLock& lock);
 

@@ -12,6 +12,7 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/fileaccess_platform.h"
+#include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 
 namespace brivo {
@@ -129,8 +130,8 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
   lock.busy = false;
   std::string target;
   if (!ResolveLogPath(logPath, target, lock.error)) return false;
-  const std::filesystem::path t(target);
-  lock.path = (t.parent_path() / ("." + t.filename().string() + ".lock")).string();
+  lock.path = LockPathOf(target, lock.error);
+  if (lock.path.empty()) return false;
   // A lock needs no write access: a log shared read-write by a group still locks.
   int fd = OpenNoBlock(lock.path, O_RDWR | O_CREAT);
   if (fd < 0 && errno == EACCES) fd = OpenNoBlock(lock.path, O_RDONLY);

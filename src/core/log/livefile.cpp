@@ -11,7 +11,9 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
+#include "core/log/backups.h"
 #include "core/log/logfile.h"
+#include "core/log/syncmerge.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 
@@ -29,9 +31,9 @@ void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-// The log of `from` (just loaded) becomes the log of s; the session's own knowledge of the
-// file (backup, lock, unsaved changes) stays.
-void TakeLog(Session& s, Session&& from) {
+}  // namespace
+
+void TakeLoadedLog(Session& s, Session&& from) {
   s.EntryList = std::move(from.EntryList);
   s.TagNames = std::move(from.TagNames);
   s.TagMap = std::move(from.TagMap);
@@ -44,6 +46,8 @@ void TakeLog(Session& s, Session&& from) {
   s.file.writable = from.file.writable;
   s.RecomputeTagIntervals = true;
 }
+
+namespace {
 
 // The file's current version, read into a session of its own with s's options.
 Result LoadFresh(const Session& s, Session& fresh) {
@@ -96,7 +100,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     pending = std::move(s.file.unsaved);
     s.file.unsaved.clear();
     const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
-    TakeLog(s, std::move(fresh));
+    TakeLoadedLog(s, std::move(fresh));
     SortByDate(s);  // written in date order, as every save is
     out.merged = true;
     if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
@@ -107,6 +111,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   }
   if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
   s.file.identity = IdentityOf(path);
+  NoteOwnWrite(s);
   s.file.unsaved.clear();
   out.written = true;
   return out;
@@ -222,7 +227,7 @@ Reloaded ReloadIfChanged(Session& s) {
   s.file.unsaved.clear();
   // Those that found their entries still wait for a save; the rest are reported.
   const int skipped = ApplyLineEdits(fresh, pending, false);
-  TakeLog(s, std::move(fresh));
+  TakeLoadedLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
   s.file.unsaved = std::move(pending);
   out.reloaded = true;
@@ -234,9 +239,14 @@ Result KeepBackup(const std::string& path) {
   int error = 0;
   if (!ResolveLogPath(path, target, error)) return Result::CantCreate(path, error);
   const fs::path from = PathOf(target);
-  fs::path bak = from;
-  bak += ".bak";
-  const std::string backup = Utf8(bak);
+  const std::string folder = BackupFolderOf(target, error);
+  if (folder.empty()) return Result::CantCreate(path, error);
+  const std::string backup = NewBackupPath(folder);
+  const fs::path bak = PathOf(backup);
+  struct Prune {
+    const std::string& folder;
+    ~Prune() { PruneBackups(folder); }
+  } prune{folder};
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
   const std::string temp = TempNameBeside(backup);
