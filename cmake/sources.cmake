@@ -192,4 +192,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/uitest.h
   tests/app/undo_test.cpp
   tests/app/viewcommands_test.cpp
-  tests/support/fakes.cpp)
+  tests/support/fakes.cpp
+  tests/sync/sync_test.cpp
+  tests/sync/syncthing.cpp
+  tests/sync/syncthing.h)

@@ -20,7 +20,8 @@ void MergeBeforeWrite(Session& s) {
 int RunBackups(Session& s, const CliOptions&) {
   const std::vector<Backup> all = ListBackups(s.CurrentFile);
   if (all.empty()) {
-    std::printf("No backup of '%s' yet: one is kept at the first save of each session.\n", s.CurrentFile.c_str());
+    std::printf("No backup of '%s' yet: one is kept at the first save of each session.\n",
+                s.CurrentFile.c_str());
     return kDone;
   }
   for (std::size_t i = 0; i < all.size(); ++i)
@@ -33,8 +34,8 @@ int RunRestore(Session& s, const CliOptions& o) {
   int n = 0;
   const std::vector<Backup> all = ListBackups(s.CurrentFile);
   if (!ParseInt(o.backupText, n) || n < 1 || static_cast<std::size_t>(n) > all.size())
-    return Fail("there is no backup " + o.backupText + " of '" + s.CurrentFile + "' (brivo-cli backups lists " +
-                std::to_string(all.size()) + ")");
+    return Fail("there is no backup " + o.backupText + " of '" + s.CurrentFile +
+                "' (brivo-cli backups lists " + std::to_string(all.size()) + ")");
   const std::string when = all[static_cast<std::size_t>(n) - 1].when;
   if (const Result restored = RestoreBackup(s, static_cast<std::size_t>(n)); !restored) {
     Report(restored);
@@ -53,7 +54,8 @@ int RunSyncMerge(Session& s, const CliOptions& o) {
     std::printf("No sync conflict copy of '%s'.\n", s.CurrentFile.c_str());
     return kDone;
   }
-  for (const std::string& copy : m.copies) std::printf("%s %s\n", o.dryRun ? "would merge" : "merged", copy.c_str());
+  for (const std::string& copy : m.copies)
+    std::printf("%s %s\n", o.dryRun ? "would merge" : "merged", copy.c_str());
   for (const LineEdit& e : m.edits)
     std::printf("%c %s\n", e.put.empty() ? '-' : '+', (e.put.empty() ? e.find : e.put).c_str());
   if (o.dryRun) return m.result.ok() ? kDone : kBadInput;

@@ -167,6 +167,18 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   EXPECT_EQ(LogBytes(s), without);
 }
 
+// The edits made stay whole: a failed save keeps them to make again.
+TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
+  Load();
+  std::vector<LineEdit> edits = {{"2024-03-05\tSwim\t1\tsport", ""},
+                                 {"no such line", ""},
+                                 {"", "2024-03-10\tA subject longer than a short string\t1"}};
+  EXPECT_EQ(ApplyLineEdits(s, edits, false), 1);
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(edits[0].find, "2024-03-05\tSwim\t1\tsport");
+  EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
+}
+
 TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   Load();
   Change c;

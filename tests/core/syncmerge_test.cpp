@@ -49,7 +49,8 @@ std::vector<std::string> Merged(const MergeCase& c) {
     if (it != out.end()) out.erase(it);
   }
   for (const std::string& a : m.added) {
-    EXPECT_NE(std::find(c.copy.begin(), c.copy.end(), a), c.copy.end()) << "adds a line the copy lacks: " << a;
+    EXPECT_NE(std::find(c.copy.begin(), c.copy.end(), a), c.copy.end())
+        << "adds a line the copy lacks: " << a;
     out.insert(a);
   }
   return {out.begin(), out.end()};
@@ -109,7 +110,8 @@ TEST(ConflictCopyName, TheThreeToolsAndNothingElse) {
       {"Brivo.txt", "Brivo (copy).txt", false},
       {"Brivo.txt", "Brivo2 (conflicted copy 2027-01-02 101500).txt", false},
   };
-  for (const Name& n : names) EXPECT_EQ(IsConflictCopyName(n.log, n.name), n.copy) << n.log << " / " << n.name;
+  for (const Name& n : names)
+    EXPECT_EQ(IsConflictCopyName(n.log, n.name), n.copy) << n.log << " / " << n.name;
 }
 
 // The user's local folders in the test's own folder.
@@ -134,7 +136,8 @@ class LocalFoldersTest : public testing::CoreTest {
   fs::path Copy() { return TempDir() / "sync" / "Brivo.sync-conflict-20270102-101500-ABCDEFG.txt"; }
   std::set<std::string> Synced() {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(TempDir() / "sync")) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(TempDir() / "sync"))
+      names.insert(e.path().filename().string());
     return names;
   }
   // Reads the log into s as the window and brivo-cli do.

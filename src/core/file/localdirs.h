@@ -8,7 +8,8 @@ namespace brivo {
 
 enum class LocalFolder {
   Runtime,  // locks: $XDG_RUNTIME_DIR/brivo, else the cache folder's (Windows: %LOCALAPPDATA%\Brivo\run)
-  State,    // backups, merge bases: $XDG_STATE_HOME/brivo, else ~/.local/state/brivo (Windows: %LOCALAPPDATA%\Brivo\state)
+  State,    // backups, merge bases: $XDG_STATE_HOME/brivo, else ~/.local/state/brivo (Windows:
+            // %LOCALAPPDATA%\Brivo\state)
 };
 
 // The folder `which`, with `sub` inside it when not empty, created (private to the user)

@@ -28,7 +28,8 @@ namespace {
 
 // A backup's name: 20270102-101500-123.txt, the time it was made (UTC).
 bool IsBackupName(const std::string& name) {
-  if (name.size() != 23 || name.compare(19, 4, ".txt") != 0 || name[8] != '-' || name[15] != '-') return false;
+  if (name.size() != 23 || name.compare(19, 4, ".txt") != 0 || name[8] != '-' || name[15] != '-')
+    return false;
   for (std::size_t i = 0; i < 19; ++i)
     if (i != 8 && i != 15 && (name[i] < '0' || name[i] > '9')) return false;
   return true;
@@ -110,7 +111,8 @@ Result RestoreBackup(Session& s, std::size_t n) {
     if (Result kept = KeepBackup(path); !kept) return kept;
   }
   SafeFile f;
-  if (!OpenSafeFile(f, path) || !WriteSafeFile(f, bytes) || !CommitSafeFile(f)) return Result::CantCreate(path, f.error);
+  if (!OpenSafeFile(f, path) || !WriteSafeFile(f, bytes) || !CommitSafeFile(f))
+    return Result::CantCreate(path, f.error);
   std::shared_ptr<LogLock> held = s.file.lock;
   Result loaded = LoadLogFile(s, path);
   s.file.lock = held;

@@ -27,6 +27,11 @@ namespace {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
+// Moves a kept edit down to place `to`; not onto itself, which would empty its texts.
+void Keep(std::vector<LineEdit>& edits, std::size_t to, LineEdit& edit) {
+  if (&edits[to] != &edit) edits[to] = std::move(edit);
+}
+
 void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -164,7 +169,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
     }
     if (edit.put.empty()) {
       erased[at] = 1;
-      edits[done++] = std::move(edit);
+      Keep(edits, done++, edit);
       continue;
     }
     Entry entry = ReadLogLine(s, edit.put);
@@ -176,7 +181,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       list.Set(at, entry);
     }
     if (indexed) byLine.emplace(LineHash(edit.put), at);
-    edits[done++] = std::move(edit);
+    Keep(edits, done++, edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);

@@ -290,7 +290,8 @@ void NoteVersionRead(const Session& s) {
   const std::string target = Target(s.CurrentFile);
   if (target.empty()) return;
   const std::string own = StateFileOf(target, ".own"), base = StateFileOf(target, ".base");
-  if (own.empty() || StoredIdentity(own, kOwnMagic) == read || StoredIdentity(base, kBaseMagic) == read) return;
+  if (own.empty() || StoredIdentity(own, kOwnMagic) == read || StoredIdentity(base, kBaseMagic) == read)
+    return;
   const std::string bytes = LogBytes(s);
   std::vector<std::uint64_t> hashes;
   for (const std::string_view line : SavedLinesOf(bytes)) hashes.push_back(MergeLineHash(line));
@@ -335,11 +336,10 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
   merged.Now = s.Now;
   merged.Today = s.Today;
   if (Result loaded = LoadLogFile(merged, path); !loaded) {
-    if (!loaded.Has(Problem::Kind::Missing)) {
-      out.result = std::move(loaded);
-      return out;
-    }
-    StartNewFile(merged, path);  // the log is gone: the copies alone make it again
+    // No log beside a copy: the sync tool is between its two renames. Its next version
+    // comes in a moment, and the merge then.
+    if (!loaded.Has(Problem::Kind::Missing)) out.result = std::move(loaded);
+    return out;
   }
   if (merged.file.notALog) return out;
   // The changes s could not save yet come first, as at any save.
@@ -360,14 +360,16 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
       continue;
     }
     const std::string copyBytes = LogBytes(copy);
-    const std::vector<std::string_view> logLines = SavedLinesOf(logBytes), copyLines = SavedLinesOf(copyBytes);
+    const std::vector<std::string_view> logLines = SavedLinesOf(logBytes),
+                                        copyLines = SavedLinesOf(copyBytes);
     // The lines both had: all the next merge may take for the version both sides have.
     std::vector<std::uint64_t> both = CommonHashes(logLines, copyLines);
     if (first) {
       common = std::move(both);
     } else {
       std::vector<std::uint64_t> narrower;
-      std::set_intersection(common.begin(), common.end(), both.begin(), both.end(), std::back_inserter(narrower));
+      std::set_intersection(common.begin(), common.end(), both.begin(), both.end(),
+                            std::back_inserter(narrower));
       common = std::move(narrower);
     }
     first = false;
@@ -378,7 +380,8 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
     out.removed += static_cast<int>(m.removed.size());
     out.added += static_cast<int>(m.added.size());
     ApplyLineEdits(merged, edits, true);
-    out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()), std::make_move_iterator(edits.end()));
+    out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()),
+                     std::make_move_iterator(edits.end()));
     logBytes = LogBytes(merged);
     taken.push_back(copyPath);
     out.copies.push_back(Utf8(PathOf(copyPath).filename()));
