@@ -81,7 +81,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     return false;
   }
   s.file.lock = lock;
-  if (add) NoteVersionRead(s);
+  // sync-merge notes it after merging: the version read may be one side of the conflict.
+  if (add && !o.command->mergesItself) NoteVersionRead(s);
   if (s.file.notALog) {
     if (!add) {
       Report(LoadNotices(s));

@@ -51,6 +51,7 @@ int RunSyncMerge(Session& s, const CliOptions& o) {
   Report(m.result);
   if (m.copies.empty()) {
     if (!m.result.ok()) return kBadInput;
+    if (!o.dryRun) NoteVersionRead(s);
     std::printf("No sync conflict copy of '%s'.\n", s.CurrentFile.c_str());
     return kDone;
   }

@@ -41,7 +41,8 @@ std::string Slurp(const fs::path& p) {
 std::vector<std::string> ConflictCopies(const SyncDevice& d) {
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator(d.folder))
-    if (IsConflictCopyName("Brivo.txt", e.path().filename().string())) out.push_back(e.path().filename().string());
+    if (IsConflictCopyName("Brivo.txt", e.path().filename().string()))
+      out.push_back(e.path().filename().string());
   return out;
 }
 
@@ -234,11 +235,129 @@ TEST_F(SyncEngineTest, AnAddReachesTheOtherDeviceAndAConflictCopyIsMerged) {
   // The merge is one step back, and forth again.
   EXPECT_EQ(UndoAction()->text().toStdString(), "Undo Merge of a sync conflict copy");
   UndoLast();
-  EXPECT_NE(Slurp(B().Log()), log) << Status() << " / " << (messages.shown.empty() ? "" : messages.shown.back().text);
+  EXPECT_NE(Slurp(B().Log()), log) << Status() << " / "
+                                   << (messages.shown.empty() ? "" : messages.shown.back().text);
   RedoNext();
   EXPECT_EQ(Slurp(B().Log()), log);
   EXPECT_TRUE(WaitSettled());
   std::printf("[ engine test: %.1f s ]\n", static_cast<double>(timer.elapsed()) / 1000);
+}
+
+// What the rules say Brivo keeps per device: its log, the version it takes both sides to
+// have had (none before it read one from outside), and whether the file is its own write.
+struct ModelDevice {
+  std::multiset<std::string> log;
+  std::optional<std::multiset<std::string>> base;
+  bool own = false;
+};
+
+std::size_t Count(const std::multiset<std::string>& m, const std::string& l) { return m.count(l); }
+
+// The merge by the rules: per line, neither side below the base keeps the larger count, neither
+// above it the smaller, else one side's deletion and the other's addition both hold.
+std::multiset<std::string> ModelMerge(const std::optional<std::multiset<std::string>>& base,
+                                      const std::multiset<std::string>& x,
+                                      const std::multiset<std::string>& y) {
+  std::set<std::string> all(x.begin(), x.end());
+  all.insert(y.begin(), y.end());
+  std::multiset<std::string> out;
+  for (const std::string& l : all) {
+    const int b = base ? static_cast<int>(Count(*base, l)) : 0;
+    const int a = static_cast<int>(Count(x, l)), c = static_cast<int>(Count(y, l));
+    const int keep = (a >= b && c >= b) ? std::max(a, c) : (a <= b && c <= b) ? std::min(a, c) : a + c - b;
+    for (int i = 0; i < keep; ++i) out.insert(l);
+  }
+  return out;
+}
+
+std::multiset<std::string> Common(const std::multiset<std::string>& x, const std::multiset<std::string>& y) {
+  std::multiset<std::string> out;
+  std::set_intersection(x.begin(), x.end(), y.begin(), y.end(), std::inserter(out, out.end()));
+  return out;
+}
+
+TEST_F(SyncEngineTest, FiftyRandomRoundsEndAsTheModelSays) {
+  QElapsedTimer timer;
+  timer.start();
+  std::mt19937 rng(29);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* subjects[] = {"tea", "run", "swim", "call", "read"};
+  auto randomLine = [&] {
+    const int day = 1 + pick(28);
+    return std::string("2027-01-") + (day < 10 ? "0" : "") + std::to_string(day) + "\t" + subjects[pick(5)] +
+           "\t" + std::to_string(pick(3));
+  };
+  ModelDevice model[2];
+  SyncDevice* device[2] = {&A(), &B()};
+
+  // One change by Brivo on device i: brivo-cli adds, the core deletes and edits.
+  auto change = [&](int i) {
+    ModelDevice& m = model[i];
+    if (!m.own && fs::exists(device[i]->Log())) m.base = m.log;  // read from outside
+    const int what = m.log.empty() ? 0 : pick(10);
+    std::string line;
+    if (what < 6) {
+      line = what < 5 || m.log.empty() ? randomLine()
+                                       : *std::next(m.log.begin(), pick(static_cast<int>(m.log.size())));
+      CliAdd(*device[i], line);
+      m.log.insert(line);
+    } else {
+      const std::string old = *std::next(m.log.begin(), pick(static_cast<int>(m.log.size())));
+      const std::string put = what < 8 ? std::string() : randomLine();
+      CoreChange(*device[i], old, put);
+      m.log.erase(m.log.find(old));
+      if (!put.empty()) m.log.insert(put);
+    }
+    m.own = true;
+  };
+  auto received = [&](int i, const std::multiset<std::string>& log) {
+    model[i].log = log;
+    model[i].own = false;
+  };
+
+  int conflicts = 0;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round == 0 || pick(5) < 3) {
+      const int i = pick(2);
+      for (int n = 1 + pick(2); n > 0; --n) change(i);
+      ASSERT_TRUE(WaitSettled());
+      received(1 - i, model[i].log);
+    } else {
+      pair_->Pause();
+      int changes[2] = {pick(3), pick(3)};
+      if (changes[0] + changes[1] == 0) changes[pick(2)] = 1;
+      for (int i = 0; i < 2; ++i)
+        for (int n = 0; n < changes[i]; ++n) change(i);
+      Reconnect();
+      const int m = pick(2);
+      SyncDevice& merger = *device[m];
+      ASSERT_TRUE(SyncPair::WaitFor([&] { return Settled() || !ConflictCopies(merger).empty(); }, 60000));
+      if (!Settled()) {
+        ++conflicts;
+        // The copy is the other version; the log may still be settling: wait for both.
+        ASSERT_TRUE(SyncPair::WaitFor([&] { return Slurp(A().Log()) == Slurp(B().Log()); }, 60000));
+        const CliResult r = Cli(merger, {"sync-merge"});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        const std::multiset<std::string> merged = ModelMerge(model[m].base, model[0].log, model[1].log);
+        model[m].base = Common(model[0].log, model[1].log);
+        model[m].log = merged;
+        model[m].own = true;
+        ASSERT_TRUE(WaitSettled());
+        received(1 - m, merged);
+      } else {
+        ASSERT_EQ(changes[0] > 0 ? model[0].log : model[1].log, changes[1] > 0 ? model[1].log : model[0].log);
+        const int i = changes[0] > 0 ? 0 : 1;
+        received(1 - i, model[i].log);
+      }
+    }
+    const std::string bytes = Slurp(A().Log());
+    ASSERT_EQ(bytes, Slurp(B().Log()));
+    ASSERT_EQ(LinesOf(bytes), model[0].log);
+    ASSERT_EQ(model[0].log, model[1].log);
+  }
+  std::printf("[ random run: 50 rounds, %d conflicts merged, %.1f s ]\n", conflicts,
+              static_cast<double>(timer.elapsed()) / 1000);
 }
 
 }  // namespace

@@ -97,16 +97,18 @@ bool SyncPair::Prepare(SyncDevice& d, std::string& why) {
   QProcess p;
   DieWithParent(p);
   p.setProcessEnvironment(EnvOf(d));
-  p.start(Syncthing(), {QStringLiteral("generate"), QStringLiteral("--home=") + QString::fromStdString(d.home.string()),
-                        QStringLiteral("--no-default-folder"), QStringLiteral("--skip-port-probing")});
+  p.start(Syncthing(),
+          {QStringLiteral("generate"), QStringLiteral("--home=") + QString::fromStdString(d.home.string()),
+           QStringLiteral("--no-default-folder"), QStringLiteral("--skip-port-probing")});
   if (!p.waitForFinished(60000) || p.exitCode() != 0) {
     p.kill();
     p.waitForFinished(2000);
     why = "syncthing generate failed: " + p.readAllStandardError().toStdString();
     return false;
   }
-  p.start(Syncthing(), {QStringLiteral("serve"), QStringLiteral("--home=") + QString::fromStdString(d.home.string()),
-                        QStringLiteral("--device-id")});
+  p.start(Syncthing(),
+          {QStringLiteral("serve"), QStringLiteral("--home=") + QString::fromStdString(d.home.string()),
+           QStringLiteral("--device-id")});
   if (!p.waitForFinished(20000) || p.exitCode() != 0) {
     why = "syncthing --device-id failed";
     return false;
@@ -124,11 +126,15 @@ bool SyncPair::Prepare(SyncDevice& d, std::string& why) {
 }
 
 void SyncPair::WriteConfig(SyncDevice& d, const SyncDevice& other) {
-  auto device = [](const SyncDevice& x) {
+  // Only A dials (B knows no address of A, with discovery off): two instances dialing each
+  // other at once refuse one of the connections and back off for half a minute.
+  auto device = [&d](const SyncDevice& x) {
+    const std::string address = d.name == "A" || &x == &d ? "tcp://127.0.0.1:" + std::to_string(x.listenPort)
+                                                          : std::string("dynamic");
     return "  <device id=\"" + x.id + "\" name=\"" + x.name +
            "\" compression=\"metadata\" introducer=\"false\">\n"
-           "    <address>tcp://127.0.0.1:" +
-           std::to_string(x.listenPort) + "</address>\n    <autoAcceptFolders>false</autoAcceptFolders>\n  </device>\n";
+           "    <address>" +
+           address + "</address>\n    <autoAcceptFolders>false</autoAcceptFolders>\n  </device>\n";
   };
   const std::string config =
       "<configuration version=\"36\">\n"
@@ -215,7 +221,8 @@ namespace {
 
 QByteArray Request(SyncDevice& d, const std::string& path, bool post) {
   static QNetworkAccessManager* manager = new QNetworkAccessManager;
-  QNetworkRequest request(QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(d.guiPort) + path)));
+  QNetworkRequest request(
+      QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(d.guiPort) + path)));
   request.setRawHeader("X-API-Key", QByteArray::fromStdString(d.apiKey));
   request.setTransferTimeout(10000);
   QNetworkReply* reply = post ? manager->post(request, QByteArray()) : manager->get(request);
@@ -245,16 +252,20 @@ bool SyncPair::Connected() {
   return true;
 }
 
+// On A only, the side that dials: B never dials, so nothing is refused and backs off.
 void SyncPair::Pause() {
   Post(a, "/rest/system/pause?device=" + b.id);
-  Post(b, "/rest/system/pause?device=" + a.id);
-  WaitFor([this] { return !Get(a, "/rest/system/connections")["connections"][QString::fromStdString(b.id)]["connected"].toBool(); }, 20000);
+  WaitFor(
+      [this] {
+        return !Get(a, "/rest/system/connections")["connections"][QString::fromStdString(b.id)]["connected"]
+                    .toBool() &&
+               !Get(b, "/rest/system/connections")["connections"][QString::fromStdString(a.id)]["connected"]
+                    .toBool();
+      },
+      20000);
 }
 
-void SyncPair::Resume() {
-  Post(a, "/rest/system/resume?device=" + b.id);
-  Post(b, "/rest/system/resume?device=" + a.id);
-}
+void SyncPair::Resume() { Post(a, "/rest/system/resume?device=" + b.id); }
 
 void SyncPair::Rescan() {
   Post(a, "/rest/db/scan?folder=brivo");

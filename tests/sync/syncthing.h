@@ -49,7 +49,7 @@ class SyncPair {
   bool Post(SyncDevice& d, const std::string& path);
 
   bool Connected();
-  // Pauses (or resumes) each device's connection to the other.
+  // Pauses (or resumes) the connection between the two.
   void Pause();
   void Resume();
   // Asks both to rescan the folder now.

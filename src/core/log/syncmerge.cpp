@@ -290,8 +290,11 @@ void NoteVersionRead(const Session& s) {
   const std::string target = Target(s.CurrentFile);
   if (target.empty()) return;
   const std::string own = StateFileOf(target, ".own"), base = StateFileOf(target, ".base");
-  if (own.empty() || StoredIdentity(own, kOwnMagic) == read || StoredIdentity(base, kBaseMagic) == read)
-    return;
+  if (own.empty() || StoredIdentity(base, kBaseMagic) == read) return;
+  // Brivo's own version, or that file changed in place since (an editor appending on this
+  // machine): sync tools replace the file, so neither is a version from another device.
+  const FileIdentity mine = StoredIdentity(own, kOwnMagic);
+  if (mine.exists && mine.device == read.device && mine.inode == read.inode) return;
   const std::string bytes = LogBytes(s);
   std::vector<std::uint64_t> hashes;
   for (const std::string_view line : SavedLinesOf(bytes)) hashes.push_back(MergeLineHash(line));

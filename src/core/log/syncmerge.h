@@ -49,9 +49,10 @@ std::vector<std::string_view> SavedLinesOf(const std::string& bytes);
 // The merge base of the log at CurrentFile: empty when none is kept.
 std::vector<std::uint64_t> LoadMergeBase(const Session& s);
 
-// After s read its log: the version read becomes the merge base, unless Brivo wrote it on
-// this machine (not a version the other devices are known to have) or it is the base
-// already. Nothing when s holds changes the file lacks.
+// After s read its log: the version read becomes the merge base, unless Brivo wrote that
+// file on this machine (then it is not known to be on the other devices, even when an
+// editor here has changed it in place since) or it is the base already. Nothing when s
+// holds changes the file lacks.
 void NoteVersionRead(const Session& s);
 // After s wrote its log: that version is Brivo's own, so a later read of it leaves the base.
 void NoteOwnWrite(const Session& s);
