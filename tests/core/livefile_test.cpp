@@ -179,6 +179,16 @@ TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
   EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
 }
 
+// As a phone's text editor leaves a synced log: LF line ends, a line appended at the end
+// out of date order, no line end after it. The next change writes them all in date order.
+TEST_F(LiveFileTest, LinesFromAPhonesEditorAreWrittenBackInDateOrder) {
+  Load("2024-03-01\tDentist\t80\tHealth\n2024-03-09\tRun\t5\tsport\n2024-03-05\tSwim\t1\tsport");
+  Change c;
+  AddEntry(s, Draft(20240320, "One"), &c);
+  ASSERT_TRUE(SaveChange(s, c).written);
+  EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n");
+}
+
 TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   Load();
   Change c;

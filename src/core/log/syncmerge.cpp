@@ -295,9 +295,11 @@ void NoteVersionRead(const Session& s) {
   // machine): sync tools replace the file, so neither is a version from another device.
   const FileIdentity mine = StoredIdentity(own, kOwnMagic);
   if (mine.exists && mine.device == read.device && mine.inode == read.inode) return;
-  const std::string bytes = LogBytes(s);
+  // A line at a time: a large log is not held twice as text.
   std::vector<std::uint64_t> hashes;
-  for (const std::string_view line : SavedLinesOf(bytes)) hashes.push_back(MergeLineHash(line));
+  hashes.reserve(s.EntryList.size());
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i)
+    hashes.push_back(MergeLineHash(SavedLine(s, s.View(i))));
   SaveBase(target, read, std::move(hashes));
 }
 
