@@ -60,7 +60,9 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     }
     s.file.lock = std::make_shared<LogLock>();
     if (!LockLog(*s.file.lock, path)) {
-      Report(s.file.lock->busy ? Result::Busy(path) : Result::CantCreate(path, s.file.lock->error));
+      Report(s.file.lock->busy         ? Result::Busy(path)
+             : s.file.lock->notRegular ? Result::NotRegular(path)
+                                       : Result::CantCreate(path, s.file.lock->error));
       return false;
     }
     // What another device wrote comes in before this command's change.

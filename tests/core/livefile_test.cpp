@@ -1,14 +1,20 @@
 #include "core/log/livefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/fileaccess.h"
 #include "core/file/safefile_hooks.h"
+#include "core/log/backups.h"
 #include "core/log/import.h"
 #include "core/log/logfile.h"
 #include "core/model/changes.h"
@@ -35,6 +41,8 @@ class LiveFileTest : public testing::CoreTest {
   void TearDown() override {
     logReadFault = nullptr;
     safeFileFault = nullptr;
+    safeFileTrace = nullptr;
+    backupLinkFault = nullptr;
     CoreTest::TearDown();
   }
   fs::path Log() { return TempDir() / "log.txt"; }
@@ -71,15 +79,17 @@ class MergeTest : public LiveFileTest, public ::testing::WithParamInterface<Merg
 
 TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   Load();
-  const std::string outsideLine = "2024-03-07\tOutside\t2\tsport\r\n";
-  Outside(kLog + outsideLine);
+  // In date order: where an editor puts it (a line out of order would stay where it is).
+  const std::string outside = kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\tsport\r\n" +
+                              kLog.substr(kLog.rfind("2024-03-09"));
+  Outside(outside);
   const ViewChange v = GetParam().change(s);
   EXPECT_TRUE(v.saved) << CliText(v.saved);
   EXPECT_TRUE(v.merged);
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog + outsideLine);  // the version replaced
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), outside);  // the version replaced
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,16 +189,6 @@ TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
   EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
 }
 
-// As a phone's text editor leaves a synced log: LF line ends, a line appended at the end
-// out of date order, no line end after it. The next change writes them all in date order.
-TEST_F(LiveFileTest, LinesFromAPhonesEditorAreWrittenBackInDateOrder) {
-  Load("2024-03-01\tDentist\t80\tHealth\n2024-03-09\tRun\t5\tsport\n2024-03-05\tSwim\t1\tsport");
-  Change c;
-  AddEntry(s, Draft(20240320, "One"), &c);
-  ASSERT_TRUE(SaveChange(s, c).written);
-  EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n");
-}
-
 TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   Load();
   Change c;
@@ -211,7 +211,8 @@ TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   safeFileFault = nullptr;
-  Outside(kLog + "2024-03-07\tOutside\t2\r\n");
+  Outside(kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\r\n" +
+          kLog.substr(kLog.rfind("2024-03-09")));
   Change second;
   AddEntry(s, Draft(20240321, "Second"), &second);
   const ViewChange v = RefreshAfterEntryChange(s, second);
@@ -261,9 +262,9 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
-      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-      "old version of '" +
-          Log().string() + "' is kept as a backup at the next save");
+      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and each "
+      "stays in " +
+          Log().string() + " as it is until its entry is changed");
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -328,6 +329,120 @@ TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   EXPECT_EQ(LogBytes(s), "2024-03-20\tUnsaved\t7\r\n2024-04-01\tNew\t1\r\n");
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);
+}
+
+// Lines another program brought that do not read as written are told as at Open, and
+// kept as they are by the save of a merge.
+TEST_F(LiveFileTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
+  Load();
+  const std::string fuel = "2024-03-06\tFuel\t42.75\r\n";
+  Outside(kLog + fuel);
+  const Reloaded r = ReloadIfChanged(s);
+  ASSERT_TRUE(r.reloaded);
+  EXPECT_TRUE(r.result.Has(Kind::LossyLines)) << CliText(r.result);
+
+  Outside(kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n");
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.merged);
+  ASSERT_EQ(v.saved.problems.size(), 1u) << CliText(v.saved);
+  EXPECT_EQ(v.saved.problems[0].kind, Kind::LossyLines);
+  EXPECT_EQ(v.saved.problems[0].count, 2);
+  EXPECT_EQ(Saved(), kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n2024-03-20\tAdded\t7\r\n");
+}
+}  // namespace
+}  // namespace brivo
+namespace brivo {
+namespace {
+
+// An edit in place that keeps the size, far from both ends of a large file, with the
+// modification time set back: only the change time tells.
+TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
+  std::string big;
+  for (int i = 0; i < 90000; ++i) big += "2024-03-01\tSwim " + std::to_string(100000 + i) + "\t1\r\n";
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  Load(big);
+  const auto mtime = fs::last_write_time(Log());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick of file times
+  const std::size_t at = big.find("Swim 130000");
+  {
+    std::fstream f(Log(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write("Swum", 4);
+  }
+  fs::last_write_time(Log(), mtime);
+  ASSERT_EQ(fs::file_size(Log()), big.size());
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  EXPECT_TRUE(v.merged);
+  std::string expected = big;
+  expected.replace(at, 4, "Swum");
+  EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
+}
+
+// Where no second name can be made, the backup is a copy that has the log's mode and owner
+// from the moment it has its name.
+TEST_F(LiveFileTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
+  Load();
+  fs::permissions(Log(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(Log().c_str(), 65534, 65534), 0);
+  }
+  backupLinkFault = [] { return EXDEV; };
+  std::vector<unsigned> modesAtRename;
+  safeFileTrace = [&](const SafeFileCall& call) {
+    struct stat st;
+    if (call.step == SafeFileStep::Rename && ::stat(std::string(call.path).c_str(), &st) == 0)
+      modesAtRename.push_back(st.st_mode & 07777);
+  };
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const Result saved = RefreshAfterEntryChange(s, c).saved;
+  EXPECT_TRUE(saved) << CliText(saved) << StatusText(saved) << saved.problems.size();
+  ASSERT_EQ(modesAtRename.size(), 2u);  // the backup's, then the log's
+  EXPECT_EQ(modesAtRename[0], 0600u);
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);
+  struct stat st;
+  ASSERT_EQ(::stat(testing::NewestBackup(Log()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
+}
+
+// A backup that cannot be made (a file where its folder goes, or a copy that cannot have
+// the log's access) is told, and the change is saved all the same.
+TEST_F(LiveFileTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
+  Load();
+  int error = 0;
+  const fs::path folder = BackupFolderOf(Log().string(), error);
+  ASSERT_FALSE(folder.empty()) << error;
+  fs::remove(folder);
+  WriteFile(folder, "in the way\n");
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
+  EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
+  EXPECT_NE(StatusText(v.saved).find("Not a directory"), std::string::npos) << StatusText(v.saved);
+  EXPECT_EQ(Saved(), kLog + "2024-03-20\tAdded\t7\r\n");
+  EXPECT_TRUE(fs::is_regular_file(folder));
+  EXPECT_FALSE(s.file.backedUp);
+
+  fs::remove(folder);
+  backupLinkFault = [] { return EXDEV; };
+  safeFileFault = [](SafeFileStep step) {
+    return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
+  };
+  AddEntry(s, Draft(20240321, "Again"), &c);
+  const ViewChange again = RefreshAfterEntryChange(s, c);
+  // The fault hits the log's own save too: only the backup's is looked at here.
+  EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
 }
 }  // namespace
 }  // namespace brivo

@@ -46,9 +46,18 @@ std::vector<std::string> ConflictCopies(const SyncDevice& d) {
   return out;
 }
 
+// The lines of a file as the reader takes them: up to each LF, a CR before it dropped.
 std::multiset<std::string> LinesOf(const std::string& bytes) {
   std::multiset<std::string> out;
-  for (const std::string_view l : SavedLinesOf(bytes)) out.emplace(l);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) out.insert(line);
+    at = end + 1;
+  }
   return out;
 }
 
@@ -87,13 +96,14 @@ TEST_F(SyncCopyWindowTest, ACopyThatAppearsIsMergedAsOneUndoStep) {
   fs::rename(TempDir() / ".syncthing.Brivo.txt.tmp", LogPath());
   ASSERT_TRUE(SyncPair::WaitFor([this] { return Status().rfind("Merged", 0) == 0; }, 5000)) << Status();
   EXPECT_EQ(Status(), "Merged 1 entry from a sync conflict copy of 'Brivo.txt'.");
-  const std::string merged = "2027-01-01\tshared\t0\r\n2027-01-03\tmine\t0\r\n2027-01-04\ttheirs\t0\r\n";
+  // In the line ends of the file it is merged into.
+  const std::string merged = "2027-01-01\tshared\t0\n2027-01-03\tmine\t0\n2027-01-04\ttheirs\t0\n";
   EXPECT_EQ(ReadFile(LogPath()), merged);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(Model().rowCount(), 4);
   EXPECT_EQ(UndoAction()->text().toStdString(), "Undo Merge of a sync conflict copy");
   UndoLast();
-  EXPECT_EQ(ReadFile(LogPath()), "2027-01-01\tshared\t0\r\n2027-01-04\ttheirs\t0\r\n");
+  EXPECT_EQ(ReadFile(LogPath()), "2027-01-01\tshared\t0\n2027-01-04\ttheirs\t0\n");
   RedoNext();
   EXPECT_EQ(ReadFile(LogPath()), merged);
 }

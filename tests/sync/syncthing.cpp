@@ -225,6 +225,7 @@ QByteArray Request(SyncDevice& d, const std::string& path, bool post) {
       QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(d.guiPort) + path)));
   request.setRawHeader("X-API-Key", QByteArray::fromStdString(d.apiKey));
   request.setTransferTimeout(10000);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   QNetworkReply* reply = post ? manager->post(request, QByteArray()) : manager->get(request);
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

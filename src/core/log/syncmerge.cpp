@@ -44,6 +44,7 @@ std::string Target(const std::string& path) {
 // The base file: a line of text naming it, the identity of the version it came from, the
 // number of hashes, then the hashes, all as 64-bit little-endian words.
 constexpr std::string_view kBaseMagic = "brivo merge base 1\n";
+constexpr std::size_t kIdentityWords = 6;
 constexpr std::string_view kOwnMagic = "brivo own write 1\n";
 
 void PutWord(std::string& out, std::uint64_t w) {
@@ -63,16 +64,18 @@ void PutIdentity(std::string& out, const FileIdentity& id) {
   PutWord(out, id.inode);
   PutWord(out, id.size);
   PutWord(out, static_cast<std::uint64_t>(id.modifiedNs));
+  PutWord(out, static_cast<std::uint64_t>(id.changedNs));
   PutWord(out, id.sample);
 }
 
 bool TakeIdentity(std::string_view& in, FileIdentity& id) {
-  std::uint64_t ns = 0;
+  std::uint64_t ns = 0, changed = 0;
   id.exists = true;
   if (!TakeWord(in, id.device) || !TakeWord(in, id.inode) || !TakeWord(in, id.size) || !TakeWord(in, ns) ||
-      !TakeWord(in, id.sample))
+      !TakeWord(in, changed) || !TakeWord(in, id.sample))
     return false;
   id.modifiedNs = static_cast<std::int64_t>(ns);
+  id.changedNs = static_cast<std::int64_t>(changed);
   return true;
 }
 
@@ -99,7 +102,7 @@ bool WriteAtomically(const std::string& path, std::string_view bytes) {
 // when there is none.
 FileIdentity StoredIdentity(const std::string& path, std::string_view magic) {
   FileIdentity id;
-  const std::string head = ReadWhole(path, magic.size() + 5 * 8);
+  const std::string head = ReadWhole(path, magic.size() + kIdentityWords * 8);
   std::string_view in(head);
   if (in.substr(0, magic.size()) != magic) return {};
   in.remove_prefix(magic.size());
@@ -112,7 +115,7 @@ void SaveBase(const std::string& target, const FileIdentity& source, std::vector
   if (path.empty()) return;
   std::sort(hashes.begin(), hashes.end());
   std::string out(kBaseMagic);
-  out.reserve(out.size() + 6 * 8 + hashes.size() * 8);
+  out.reserve(out.size() + (kIdentityWords + 1) * 8 + hashes.size() * 8);
   PutIdentity(out, source);
   PutWord(out, hashes.size());
   for (const std::uint64_t h : hashes) PutWord(out, h);
@@ -152,6 +155,18 @@ std::vector<std::uint64_t> CommonHashes(const std::vector<std::string_view>& a,
   std::sort(hb.begin(), hb.end());
   std::set_intersection(ha.begin(), ha.end(), hb.begin(), hb.end(), std::back_inserter(out));
   return out;
+}
+
+// The lines of s as its save writes them (each entry's, kept as read or in Brivo's form).
+std::vector<std::string> LinesOf(const Session& s) {
+  std::vector<std::string> out;
+  out.reserve(s.EntryList.size());
+  for (std::size_t i = 0; i < s.EntryList.size(); ++i) out.push_back(SavedLine(s, s.View(i)));
+  return out;
+}
+
+std::vector<std::string_view> Views(const std::vector<std::string>& lines) {
+  return std::vector<std::string_view>(lines.begin(), lines.end());
 }
 
 // Moves a merged copy out of the synced folder, so that the sync tool removes it on every
@@ -250,21 +265,6 @@ LineMerge MergeLines(const std::vector<std::uint64_t>& base, const std::vector<s
   return out;
 }
 
-std::vector<std::string_view> SavedLinesOf(const std::string& bytes) {
-  std::vector<std::string_view> out;
-  std::string_view rest(bytes);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find("\r\n");
-    if (end == std::string_view::npos) {
-      out.push_back(rest);
-      break;
-    }
-    out.push_back(rest.substr(0, end));
-    rest.remove_prefix(end + 2);
-  }
-  return out;
-}
-
 std::vector<std::uint64_t> LoadMergeBase(const Session& s) {
   std::vector<std::uint64_t> out;
   const std::string target = Target(s.CurrentFile);
@@ -352,7 +352,7 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
   ApplyLineEdits(merged, pending, false);
 
   const std::vector<std::uint64_t> base = LoadMergeBase(s);
-  std::string logBytes = LogBytes(merged);
+  std::vector<std::string> logText = LinesOf(merged);
   std::vector<std::uint64_t> common;
   bool first = true;
   std::vector<std::string> taken;
@@ -364,9 +364,8 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
       out.result.Then(read ? Result::NotALog(copyPath, copy.file.undatedLines, copy.file.lines) : read);
       continue;
     }
-    const std::string copyBytes = LogBytes(copy);
-    const std::vector<std::string_view> logLines = SavedLinesOf(logBytes),
-                                        copyLines = SavedLinesOf(copyBytes);
+    const std::vector<std::string> copyText = LinesOf(copy);
+    const std::vector<std::string_view> logLines = Views(logText), copyLines = Views(copyText);
     // The lines both had: all the next merge may take for the version both sides have.
     std::vector<std::uint64_t> both = CommonHashes(logLines, copyLines);
     if (first) {
@@ -387,7 +386,7 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
     ApplyLineEdits(merged, edits, true);
     out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()),
                      std::make_move_iterator(edits.end()));
-    logBytes = LogBytes(merged);
+    logText = LinesOf(merged);
     taken.push_back(copyPath);
     out.copies.push_back(Utf8(PathOf(copyPath).filename()));
   }

@@ -43,9 +43,6 @@ struct LineMerge {
 LineMerge MergeLines(const std::vector<std::uint64_t>& base, const std::vector<std::string_view>& log,
                      const std::vector<std::string_view>& copy);
 
-// The lines of s as a save writes them, without their line ends, in list order.
-std::vector<std::string_view> SavedLinesOf(const std::string& bytes);
-
 // The merge base of the log at CurrentFile: empty when none is kept.
 std::vector<std::uint64_t> LoadMergeBase(const Session& s);
 
