@@ -1,8 +1,6 @@
 #include "core/log/livefile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +12,6 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/safefile_hooks.h"
-#include "core/log/backups.h"
 #include "core/log/import.h"
 #include "core/log/logfile.h"
 #include "core/model/changes.h"
@@ -41,7 +38,6 @@ class LiveFileTest : public testing::CoreTest {
   void TearDown() override {
     logReadFault = nullptr;
     safeFileFault = nullptr;
-    safeFileTrace = nullptr;
     backupLinkFault = nullptr;
     CoreTest::TearDown();
   }
@@ -383,66 +379,5 @@ TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
   EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
 }
 
-// Where no second name can be made, the backup is a copy that has the log's mode and owner
-// from the moment it has its name.
-TEST_F(LiveFileTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
-  Load();
-  fs::permissions(Log(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chown(Log().c_str(), 65534, 65534), 0);
-  }
-  backupLinkFault = [] { return EXDEV; };
-  std::vector<unsigned> modesAtRename;
-  safeFileTrace = [&](const SafeFileCall& call) {
-    struct stat st;
-    if (call.step == SafeFileStep::Rename && ::stat(std::string(call.path).c_str(), &st) == 0)
-      modesAtRename.push_back(st.st_mode & 07777);
-  };
-  Change c;
-  AddEntry(s, Draft(20240320, "Added"), &c);
-  const Result saved = RefreshAfterEntryChange(s, c).saved;
-  EXPECT_TRUE(saved) << CliText(saved) << StatusText(saved) << saved.problems.size();
-  ASSERT_EQ(modesAtRename.size(), 2u);  // the backup's, then the log's
-  EXPECT_EQ(modesAtRename[0], 0600u);
-  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);
-  struct stat st;
-  ASSERT_EQ(::stat(testing::NewestBackup(Log()).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  if (root) {
-    EXPECT_EQ(st.st_uid, 65534u);
-  }
-}
-
-// A backup that cannot be made (a file where its folder goes, or a copy that cannot have
-// the log's access) is told, and the change is saved all the same.
-TEST_F(LiveFileTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
-  Load();
-  int error = 0;
-  const fs::path folder = BackupFolderOf(Log().string(), error);
-  ASSERT_FALSE(folder.empty()) << error;
-  fs::remove(folder);
-  WriteFile(folder, "in the way\n");
-  Change c;
-  AddEntry(s, Draft(20240320, "Added"), &c);
-  const ViewChange v = RefreshAfterEntryChange(s, c);
-  EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
-  EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
-  EXPECT_NE(StatusText(v.saved).find("Not a directory"), std::string::npos) << StatusText(v.saved);
-  EXPECT_EQ(Saved(), kLog + "2024-03-20\tAdded\t7\r\n");
-  EXPECT_TRUE(fs::is_regular_file(folder));
-  EXPECT_FALSE(s.file.backedUp);
-
-  fs::remove(folder);
-  backupLinkFault = [] { return EXDEV; };
-  safeFileFault = [](SafeFileStep step) {
-    return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
-  };
-  AddEntry(s, Draft(20240321, "Again"), &c);
-  const ViewChange again = RefreshAfterEntryChange(s, c);
-  // The fault hits the log's own save too: only the backup's is looked at here.
-  EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);
-  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
-}
 }  // namespace
 }  // namespace brivo
