@@ -183,6 +183,24 @@ TEST_F(LocalFoldersTest, LockAndBackupsLiveInTheUsersFoldersNotBesideTheLog) {
   EXPECT_EQ(again.EntryList.size(), 2u);
 }
 
+// The window may name the log by its full path, brivo-cli by a relative one or through a
+// linked folder: one log, one lock.
+TEST_F(LocalFoldersTest, OneLogByThreePathsHasOneLock) {
+  WriteFile(Log(), "2027-01-01\ta\t0\r\n");
+  fs::create_directory_symlink(TempDir() / "sync", TempDir() / "linked");
+  LogLock held;
+  ASSERT_TRUE(LockLog(held, Log().string(), 0));
+  const fs::path was = fs::current_path();
+  fs::current_path(TempDir() / "sync");
+  LogLock relative;
+  EXPECT_FALSE(LockLog(relative, "Brivo.txt", 0));
+  EXPECT_TRUE(relative.busy);
+  fs::current_path(was);
+  LogLock linked;
+  EXPECT_FALSE(LockLog(linked, (TempDir() / "linked" / "Brivo.txt").string(), 0));
+  EXPECT_TRUE(linked.busy);
+}
+
 TEST_F(LocalFoldersTest, AFewBackupsAreKeptNewestFirstAndOneIsRestored) {
   WriteFile(Log(), "2027-01-01\tv0\t0\r\n");
   for (int i = 1; i <= static_cast<int>(kBackupsKept) + 2; ++i) {

@@ -38,8 +38,13 @@ std::string BrivoFolder(LocalFolder which, const std::string& sub, int& error) {
 }
 
 std::string LogKey(const std::string& target) {
+  // The real path: a relative name, or one through a linked folder, is the same log.
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(PathOf(target), ec);
+  if (ec) real = fs::absolute(PathOf(target), ec).lexically_normal();
+  const std::string path = Utf8(real);
   std::uint64_t h = 0xCBF29CE484222325ull;
-  for (const char c : target) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  for (const char c : path) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
   std::string name = Utf8(PathOf(target).filename());
   // Short enough for any file system's name limit, cut between two characters.
   std::size_t n = std::min<std::size_t>(name.size(), 100);

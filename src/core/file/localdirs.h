@@ -17,7 +17,8 @@ enum class LocalFolder {
 std::string BrivoFolder(LocalFolder which, const std::string& sub, int& error);
 
 // A file name for what Brivo keeps about the log at target (its path with links resolved):
-// the log's file name and a hash of the whole path, so two logs of one name stay apart.
+// the log's file name and a hash of its real path (absolute, every link resolved), so two
+// logs of one name stay apart and one log reached by two paths is one.
 std::string LogKey(const std::string& target);
 
 // The writers' lock file of the log at target; empty, with error set, when the runtime
