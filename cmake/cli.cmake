@@ -85,7 +85,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CLI_TEST_CONFIG ${CMAKE_CURRENT_BINARY_DIR}/cli-test-config)
   file(MAKE_DIRECTORY ${CLI_TEST_CONFIG})
   gtest_discover_tests(brivo_cli_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CLI_TEST_CONFIG}")
+    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CLI_TEST_CONFIG};${BRIVO_TEST_LOCAL_ENV}")
 
   # JSON, CSV and the calendar read back with Python's standard library.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -18,6 +18,9 @@ set(BRIVO_CORE_SOURCES
   src/core/log/logreader.cpp
   src/core/history.cpp
   src/core/log/livefile.cpp
+  src/core/file/localdirs.cpp
+  src/core/log/backups.cpp
+  src/core/log/syncmerge.cpp
   src/core/log/logwriter.cpp
   src/core/rules/matching.cpp
   src/core/rules/nextlist.cpp
@@ -35,14 +38,14 @@ set(BRIVO_CORE_SOURCES
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/safefile_posix.cpp
-  src/core/base/unicode_utf8proc.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/localdirs_posix.cpp
+  src/core/file/safefile_posix.cpp src/core/base/unicode_utf8proc.cpp)
 # What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL,
 # and libutf8proc (libutf8proc-dev) for letter case and character widths.
 set(BRIVO_CORE_POSIX_LIBRARIES acl utf8proc)
 # MinGW has no libutf8proc: the Windows build takes the core's own tables of the common scripts.
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/safefile_windows.cpp
-  src/core/base/unicode_tables.cpp)
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/localdirs_windows.cpp
+  src/core/file/safefile_windows.cpp src/core/base/unicode_tables.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
@@ -113,7 +116,8 @@ set(BRIVO_CLI_SOURCES
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp
-  src/cli/stats.cpp)
+  src/cli/stats.cpp
+  src/cli/sync.cpp)
 
 # Its ics command: through libical, or a stand-in that says the build has none; cli.cmake
 # picks one by BRIVO_ICS.
@@ -162,7 +166,8 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/walkthrough_test.cpp
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
-set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp tests/core/unicode_test.cpp)
+set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp tests/core/syncmerge_test.cpp
+  tests/core/unicode_test.cpp)
 # Tests of the core's Windows file calls, run under wine.
 set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 
@@ -209,4 +214,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/uitest.h
   tests/app/undo_test.cpp
   tests/app/viewcommands_test.cpp
-  tests/support/fakes.cpp)
+  tests/support/fakes.cpp
+  tests/sync/sync_test.cpp
+  tests/sync/syncthing.cpp
+  tests/sync/syncthing.h)

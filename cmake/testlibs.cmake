@@ -24,4 +24,4 @@ add_test(NAME FileDialogLibraryHostileEnvironment
   COMMAND brivo_ui_tests --gtest_filter=FileDialogLibraryTest.*
   WORKING_DIRECTORY ${BRIVO_TESTLIB_DIR}/decoy)
 set_tests_properties(FileDialogLibraryHostileEnvironment PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_LIBRARY_PATH=${BRIVO_TESTLIB_DIR}/decoy;PATH=${BRIVO_TESTLIB_DIR}/decoy;BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_LIBRARY_PATH=${BRIVO_TESTLIB_DIR}/decoy;PATH=${BRIVO_TESTLIB_DIR}/decoy;BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;${BRIVO_TEST_LOCAL_ENV}")

@@ -48,7 +48,7 @@ brivo_test_headers(brivo_ui_tests <QAbstractButton> <QAction> <QApplication> <QC
                    <QDialog> <QDir> <QFileInfo> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMenu>
                    <QProcess> <QString> <QTest> <QTimer> <QWidget>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${BRIVO_TEST_LOCAL_ENV}")
 # The window and every dialog as a screen reader sees them, over AT-SPI on a virtual display the
 # test starts and stops itself (Debian's python3-pyatspi loads in /usr/bin/python3).
 add_test(NAME AtSpi.EveryControlHasAName
@@ -57,6 +57,6 @@ set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 T
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2;${BRIVO_TEST_LOCAL_ENV}")
 # The tray's tests on a desktop with a tray: Xvfb, openbox and trayer, started by the script.
 add_test(NAME TrayOnXvfb COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/tray_run $<TARGET_FILE:brivo_ui_tests>)

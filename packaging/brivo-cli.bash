@@ -71,7 +71,7 @@ _brivo_cli() {
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$global" -- "$cur"))
     else
-      COMPREPLY=($(compgen -W "list next due tag filter add entries import report ics stats chart help" -- "$cur"))
+      COMPREPLY=($(compgen -W "list next due tag filter add entries import report ics backups restore sync-merge stats chart help" -- "$cur"))
     fi
     return
   fi
@@ -83,6 +83,7 @@ _brivo_cli() {
     add) own="--line --tag --num --date --time --lenient" ;;
     import) own="--map --date-format --dry-run --skip-bad" ;;
     report) own="--tag --by" ;;
+    sync-merge) own="--dry-run" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$own $global" -- "$cur"))

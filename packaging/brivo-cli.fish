@@ -1,7 +1,7 @@
 # fish completion for brivo-cli: commands, options, their values, and the log's tag names
 # (from `brivo-cli _tags`, on the log the line names).
 
-set -l commands list next due tag filter add entries import report ics stats chart help
+set -l commands list next due tag filter add entries import report ics backups restore sync-merge stats chart help
 
 function __brivo_cli_tags
     set -l tokens (commandline -opc)
@@ -28,6 +28,10 @@ complete -c brivo-cli -l help -d 'show the help'
 complete -c brivo-cli -l version -d 'show the version'
 complete -c brivo-cli -n '__fish_seen_subcommand_from tag stats chart' -x -a '(__brivo_cli_tags)'
 complete -c brivo-cli -n '__fish_seen_subcommand_from due' -l within -x -d 'also the next DAYS days'
+complete -c brivo-cli -n '__fish_seen_subcommand_from due' -l notify -d 'send desktop notifications'
+complete -c brivo-cli -n '__fish_seen_subcommand_from ics' -l alarm -x -d 'a reminder at HH:MM'
+complete -c brivo-cli -n '__fish_seen_subcommand_from ics' -l output -r -F -d 'write to FILE'
+complete -c brivo-cli -n '__fish_seen_subcommand_from sync-merge' -l dry-run -d 'list what would be merged'
 for option in subject after before min max
     complete -c brivo-cli -n '__fish_seen_subcommand_from filter entries' -l $option -x
 end

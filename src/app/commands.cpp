@@ -185,7 +185,10 @@ void ShowSwitchedFile() {
   ShowRows(static_cast<int>(s.EntryList.size()));
   ShowResult(LoadNotices(s));
   RefreshHistoryWindow();
-  if (shell.window) shell.window->WatchLog();
+  if (shell.window) {
+    shell.window->WatchLog();
+    shell.window->SyncWithOtherDevices();
+  }
 }
 
 // Shows what a failed step said and puts the focus back on the list; false for that case.

@@ -57,6 +57,7 @@
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/log/logwriter.h"
+#include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -372,6 +373,31 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   CreateWatcher();
   CreateClock();
   reminders_ = new Reminders(this);
+  // After the first paint: the list comes first.
+  QTimer::singleShot(0, this, [this] { SyncWithOtherDevices(); });
+}
+
+bool MainWindow::MergeSyncCopies() {
+  Session& s = session_;
+  MergedCopies m = MergeConflictCopies(s);
+  if (!m.result.ok()) {
+    const std::vector<MessageRequest> boxes = MessageBoxes(m.result);
+    if (!boxes.empty()) ShowStatus(QString::fromStdString(boxes.front().text));
+  }
+  if (!m.written) return false;
+  ResetView();
+  ArrangeLoadedLog(s);
+  ShowMarkedEntry();
+  RefreshHistoryWindow();
+  RefitHistory();
+  const QString notice = QString::fromStdString(MergeNotice(m, s.CurrentFile));
+  if (!m.edits.empty()) RecordStep(MergeStep(std::move(m.edits), "Merge of a sync conflict copy"));
+  ShowStatus(notice);
+  return true;
+}
+
+void MainWindow::SyncWithOtherDevices() {
+  if (!MergeSyncCopies()) NoteVersionRead(session_);
 }
 
 void MainWindow::CreateClock() {
@@ -489,6 +515,9 @@ void MainWindow::ReloadChangedLog() {
     reloadTimer_->start(1000);
     return;
   }
+  // A conflict copy comes with the sync tool's new version of the log: merged first,
+  // against the version both devices had.
+  if (MergeSyncCopies()) return;
   Session& s = session_;
   const int focused = s.EntryOfRow(FocusedRow());
   const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
@@ -506,6 +535,7 @@ void MainWindow::ReloadChangedLog() {
   ArrangeLoadedLog(s);
   const QString lostView = RestoreView(s, kept, focusedLine);
   RefreshHistoryWindow();
+  NoteVersionRead(s);
   ShowResult(reload.result);
   const int dropped = RefitHistory();
   QString said = QStringLiteral("Reloaded: another program changed the log");

@@ -63,6 +63,9 @@ class MainWindow : public QMainWindow {
   void FillRecentMenu(QMenu* menu);
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
+  // Merges the sync tool's conflict copies of the log, one undo step, and says so in the
+  // bar; else takes the version read as the one the other devices have too.
+  void SyncWithOtherDevices();
   // A later start named path: opened as Open would, once no dialog or menu is open here.
   void OpenRequested(const std::string& path);
   // The list's colours from the desktop's palette and the stored ones (after a change of either).
@@ -83,6 +86,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // True when conflict copies were merged: the list shows the merged log.
+  bool MergeSyncCopies();
   // The size and place of the last run (the value "WindowPlace" beside the settings), else
   // 480 x 640; always within the screen's free area.
   void PlaceWindow();

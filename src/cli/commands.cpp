@@ -28,6 +28,7 @@
 #include "cli/output.h"
 #include "cli/stats.h"
 #include "core/base/calendar.h"
+#include "cli/sync.h"
 #include "core/base/result.h"
 #include "core/base/text.h"
 #include "core/base/textcase.h"
@@ -578,6 +579,20 @@ const std::vector<CommandRow>& Commands() {
        ReportOptions, RunReport},
       {"ics", "ics [--alarm HH:MM] [--output FILE]",
        "the Next view's predicted dates as an iCalendar file; overdue tags on today", IcsOptions, RunIcs},
+      {"backups", "backups", "the backups of the log, newest first, numbered for restore", nullptr,
+       RunBackups},
+      {"restore", "restore N",
+       "make backup N (of backups) the log again; the version it replaces becomes a backup",
+       [](CommandOptions& c, CliOptions& o) {
+         c.Word("N", "the backup's number in the list of backups", o.backupText);
+       },
+       RunRestore, true},
+      {"sync-merge", "sync-merge [--dry-run]",
+       "merge the sync tool's conflict copies of the log into it, and tell what was merged",
+       [](CommandOptions& c, CliOptions& o) {
+         c.Flag("--dry-run", "only list what would be merged; write nothing", [&o] { o.dryRun = true; });
+       },
+       RunSyncMerge, true, nullptr, false, true},
       {"stats", "stats [TAG]",
        "per tag (or for TAG): entries, first and last date, mean, median and quartiles of the "
        "intervals, the next date and the window it usually falls in, total and mean of the numbers",

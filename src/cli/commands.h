@@ -54,12 +54,14 @@ struct CommandRow {
   void (*addOptions)(CommandOptions& command, CliOptions& o) = nullptr;
   // Runs the command on the loaded log, sorted by date; returns the exit status.
   int (*run)(Session& s, const CliOptions& o) = nullptr;
-  // Takes the writers' lock before the load and starts a log that does not exist yet.
+  // Takes the writers' lock before the load and starts a log that does not exist yet; merges
+  // the log's sync conflict copies first unless the command does that itself.
   bool writesLog = false;
   // Runs before the log is read or locked: reads and checks the command's input, so that
   // a refused input leaves nothing on disk. Returns kDone to go on, or the exit status.
   int (*prepare)(CliOptions& o) = nullptr;
   bool hidden = false;  // left out of the usage and the help (completion's own commands)
+  bool mergesItself = false;  // sync-merge: merges the conflict copies itself
 };
 
 // Every command, in the order the usage lists them. A new command is one row here.

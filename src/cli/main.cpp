@@ -20,6 +20,7 @@
 #include "cli/dates.h"
 #include "cli/desktop.h"
 #include "cli/overrides.h"
+#include "cli/sync.h"
 #include "core/base/result.h"
 #include "core/base/services.h"
 #include "core/file/fileaccess.h"
@@ -27,6 +28,7 @@
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/log/logreader.h"
+#include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -108,6 +110,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
                                        : Result::CantCreate(path, s.file.lock->error));
       return false;
     }
+    // What another device wrote comes in before this command's change.
+    if (!o.command->mergesItself) MergeBeforeWrite(s);
   }
   std::shared_ptr<LogLock> lock = s.file.lock;
   Result loaded = LoadLogFile(s, path);
@@ -124,6 +128,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     return false;
   }
   s.file.lock = lock;
+  // sync-merge notes it after merging: the version read may be one side of the conflict.
+  if (add && !o.command->mergesItself) NoteVersionRead(s);
   if (s.file.notALog) {
     if (!add) {
       Report(LoadNotices(s));

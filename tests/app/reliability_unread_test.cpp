@@ -260,7 +260,9 @@ TEST_F(WindowFileTest, OpenedTextThatIsNoLogIsNeverWritten) {
   ExpectAsked(messages, {NotWritableBox(notes)});
   EXPECT_EQ(ReadFile(notes), text);
   EXPECT_EQ(ReadFile(LogPath()), log);
-  EXPECT_EQ(NamesIn(TempDir()), (std::set<std::string>{"Brivo.txt", "notes.txt"}));
+  std::set<std::string> names = NamesIn(TempDir());
+  names.erase("state");  // the test's own state folder, not the log's
+  EXPECT_EQ(names, (std::set<std::string>{"Brivo.txt", "notes.txt"}));
 }
 
 TEST_F(WindowFileTest, LossyLinesAreCountedAfterTheLoad) {
@@ -332,7 +334,7 @@ TEST_P(CliNoLogTest, AddRefusesAndKeepsEveryByte) {
                        "' does not look like a Brivo log: " + std::to_string(GetParam().undated) + " of " +
                        std::to_string(GetParam().lines) + " lines have no date; nothing was written\n");
   EXPECT_EQ(ReadFile(file), GetParam().bytes);
-  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{".notes.txt.lock", "notes.txt"}));  // no backup
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"notes.txt"}));  // no backup, no lock
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Read as a log today: each line's date is taken and the rest of it, which has no TAB, is
-// dropped at the save (the old file is only in the .bak).
+// dropped at the save (the old file is only in the backup).
 TEST_F(CliFileTest, AddKeepsEveryByteOfACsvWhoseLinesStartWithADate) {
   const fs::path file = folder_ / "data.csv";
   const std::string bytes =
@@ -392,9 +394,7 @@ TEST_P(CliSpecialFileTest, AnswersNotRegularAndLeavesIt) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "error: " + NotRegularText(log) + "\n");
   EXPECT_TRUE(StillAsMade(GetParam().kind, log));
-  std::set<std::string> names = NamesIn(folder_);
-  names.erase(".log.txt.lock");  // add takes the writers' lock before it reads
-  EXPECT_EQ(names, std::set<std::string>{"log.txt"});
+  EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"log.txt"});
 }
 
 // An add through a link to a device would put its lock beside the device, so only list

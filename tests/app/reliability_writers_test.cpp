@@ -93,8 +93,8 @@ TEST_F(ParallelCliTest, ParallelAddsLoseNoLine) {
     for (const char side : {'a', 'b'}) kept += seen[subject(pair, side)] == 1 ? 1 : 0;
   EXPECT_EQ(kept, 2 * kPairs) << "lines kept once each";
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(2 * kPairs)) << "no other line";
-  // No temporary file left: only the log, its backup and the writers' lock.
-  EXPECT_EQ(NamesIn(folder), (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
+  // No temporary file left, and nothing of Brivo's own beside the log.
+  EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"log.txt"}));
 }
 
 // An editor that takes no lock writes the log by temp-and-rename, again and again, while

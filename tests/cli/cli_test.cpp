@@ -65,6 +65,26 @@ class CliTest : public ::testing::Test {
 
   fs::path Work() const { return dir_ / "work"; }
   fs::path Config() const { return dir_ / "config"; }
+  fs::path State() const { return dir_ / "state"; }
+  // The lock file of the log at target (links resolved), as brivo-cli names it: a part of its
+  // name and a 64-bit FNV-1a hash of the path.
+  fs::path LockOf(const fs::path& target) const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : target.string()) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return dir_ / "run" / "brivo" / (target.filename().string() + "-" + hex + ".lock");
+  }
+  // The backups brivo-cli kept, oldest first.
+  std::vector<fs::path> Backups() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(State() / "brivo" / "backups", ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file()) out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
   struct RunWith {
     int columns = 200;                                          // of the pseudo-terminal
@@ -101,6 +121,8 @@ class CliTest : public ::testing::Test {
       for (const auto& [name, value] : with.env) setenv(name.c_str(), value.c_str(), 1);
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+      setenv("XDG_STATE_HOME", State().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
       unsetenv("NO_COLOR");
       setenv("TERM", "xterm-256color", 1);
       alarm(30);  // a run that hangs ends, and fails its test, instead of the whole suite
@@ -613,10 +635,12 @@ TEST_F(CliTest, AddPutsItsLineInDateOrderAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(ReadFile(log), kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" +
                                "2024-06-19T11:30\tRun\t5\tsport\r\n" + "2024-06-10\tGroceries\t42\r\n");
   // Replaced whole, in place: no temporary file left beside it, its permissions kept; the
-  // old version kept as the backup, and the writers' lock file.
+  // old version kept as a backup in the state folder, the lock in the runtime folder.
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(Work())) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
+  EXPECT_EQ(names, (std::set<std::string>{"log.txt"}));
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(ReadFile(Backups()[0]), ReadFile(kData / "log.txt"));
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -634,7 +658,8 @@ TEST_F(CliTest, EveryAddKeepsTheLinesItCannotWriteBack) {
     EXPECT_NE(r.err.find(" lines could not be read as written"), std::string::npos) << r.err;
   }
   EXPECT_EQ(ReadFile(log), original + "2024-06-03\tA\t1\r\n2024-06-04\tB\t2\r\n");
-  EXPECT_EQ(ReadFile(log.string() + ".bak"), original + "2024-06-03\tA\t1\r\n");  // the second add's
+  ASSERT_EQ(Backups().size(), 2u);
+  EXPECT_EQ(ReadFile(Backups().back()), original + "2024-06-03\tA\t1\r\n");  // the second add's
 }
 
 TEST_F(CliTest, AddCreatesAMissingFile) {
@@ -709,7 +734,8 @@ TEST_F(CliTest, AFailedAddSaysTheRealCause) {
   // A lock that is a named pipe.
   const fs::path log = Work() / "log.txt";
   WriteFile(log, "2024-06-01\tA\t1\r\n");
-  ASSERT_EQ(::mkfifo((Work() / ".log.txt.lock").c_str(), 0600), 0);
+  fs::create_directories(LockOf(log).parent_path());
+  ASSERT_EQ(::mkfifo(LockOf(log).c_str(), 0600), 0);
   Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("error: Can't create " + log.string() + " .(22): Invalid argument\n", 0), 0u)
@@ -726,7 +752,7 @@ TEST_F(CliTest, AFailedAddSaysTheRealCause) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "error: Can't open '" + (Work() / "zero.txt").string() + "': it is not a regular file.\n");
-    EXPECT_FALSE(fs::exists(devices / ".zero.lock"));
+    EXPECT_FALSE(fs::exists(LockOf(devices / "zero")));
   }
 
   // A log that cannot be read: the cause after the program's text.
@@ -739,16 +765,17 @@ TEST_F(CliTest, AFailedAddSaysTheRealCause) {
   }
 }
 
-// A log's name may take all 255 bytes a file name can: its lock and temporary names are
-// shortened; only its backup, whose name would be too long, is not kept (and said so).
+// A log's name may take all 255 bytes a file name can: its temporary name is shortened, and
+// its lock and backups, named by a part of its name and a hash of its path, are kept.
 TEST_F(CliTest, AddSavesALogWithTheLongestName) {
   const fs::path log = Work() / (std::string(251, 'n') + ".txt");
   WriteFile(log, "2024-06-01\tA\t1\r\n");
   const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n2024-06-02\tB\t1\r\n");
-  EXPECT_NE(r.err.find("could not be kept"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(ReadFile(Backups()[0]), "2024-06-01\tA\t1\r\n");
 }
 
 // ---------------------------------------------------------------------------------------

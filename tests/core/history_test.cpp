@@ -245,7 +245,7 @@ TEST_P(KeptLinesTest, PastesKeepEveryLineAndTheirUndoGivesTheFileBack) {
   EXPECT_EQ(Without(Saved(), first), original);
   HistoryStep two = Paste(second);  // the second save keeps them too
   EXPECT_EQ(Without(Without(Saved(), second), first), original);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), original);
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), original);
   EXPECT_TRUE(UndoStep(s, two).done);
   EXPECT_TRUE(UndoStep(s, one).done);
   EXPECT_EQ(Saved(), original);

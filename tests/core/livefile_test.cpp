@@ -86,7 +86,7 @@ TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), outside);  // the version replaced
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), outside);  // the version replaced
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +174,18 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   EXPECT_EQ(LogBytes(s), without);
 }
 
+// The edits made stay whole: a failed save keeps them to make again.
+TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
+  Load();
+  std::vector<LineEdit> edits = {{"2024-03-05\tSwim\t1\tsport", ""},
+                                 {"no such line", ""},
+                                 {"", "2024-03-10\tA subject longer than a short string\t1"}};
+  EXPECT_EQ(ApplyLineEdits(s, edits, false), 1);
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(edits[0].find, "2024-03-05\tSwim\t1\tsport");
+  EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
+}
+
 TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   Load();
   Change c;
@@ -185,7 +197,7 @@ TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   v = RefreshAfterEntryChange(s, c);
   EXPECT_FALSE(v.merged);  // its own save is not another program's
   EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n");
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);  // the session's first save only
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);  // the session's first save only
 }
 
 TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
@@ -266,7 +278,7 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   AddEntry(s, Draft(20240320, "x"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
   EXPECT_EQ(Saved(), notes);
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
 }
 
 TEST_F(LiveFileTest, ACsvWhoseLinesStartWithADateIsNoLog) {
@@ -295,7 +307,7 @@ TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
   AddEntry(s, Draft(20240320, "First"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
   EXPECT_EQ(Saved(), "2024-03-20\tFirst\t7\r\n");
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));  // there was nothing to keep
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());  // there was nothing to keep
 }
 
 TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {

@@ -22,6 +22,7 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
+#include "core/log/backups.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/model/changes.h"
@@ -668,8 +669,6 @@ TEST_F(PosixBackupTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
   if (root) {
     ASSERT_EQ(::chown(Log().c_str(), 65534, 65534), 0);
   }
-  WriteFile(Log().string() + ".bak", "an old backup\r\n");
-  fs::permissions(Log().string() + ".bak", fs::perms::all, fs::perm_options::replace);
   backupLinkFault = [] { return EXDEV; };
   std::vector<unsigned> modesAtRename;
   safeFileTrace = [&](const SafeFileCall& call) {
@@ -682,31 +681,35 @@ TEST_F(PosixBackupTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
   ASSERT_EQ(modesAtRename.size(), 2u);  // the backup's, then the log's
   EXPECT_EQ(modesAtRename[0], 0600u);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);
   struct stat st;
-  ASSERT_EQ(::stat((Log().string() + ".bak").c_str(), &st), 0);
+  ASSERT_EQ(::stat(testing::NewestBackup(Log()).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   if (root) {
     EXPECT_EQ(st.st_uid, 65534u);
   }
 }
 
-// A backup that cannot be made (a folder of its name, or a copy that cannot have the log's
-// access) is told, and the change is saved all the same.
+// A backup that cannot be made (a file where its folder goes, or a copy that cannot have
+// the log's access) is told, and the change is saved all the same.
 TEST_F(PosixBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
   Load();
-  fs::create_directory(Log().string() + ".bak");
+  int error = 0;
+  const fs::path folder = BackupFolderOf(Log().string(), error);
+  ASSERT_FALSE(folder.empty()) << error;
+  fs::remove(folder);
+  WriteFile(folder, "in the way\n");
   Change c;
   AddEntry(s, Draft(20240320, "Added"), &c);
   const ViewChange v = RefreshAfterEntryChange(s, c);
   EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
   EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
-  EXPECT_NE(StatusText(v.saved).find("Is a directory"), std::string::npos) << StatusText(v.saved);
+  EXPECT_NE(StatusText(v.saved).find("Not a directory"), std::string::npos) << StatusText(v.saved);
   EXPECT_EQ(Saved(), kLog + "2024-03-20\tAdded\t7\r\n");
-  EXPECT_TRUE(fs::is_directory(Log().string() + ".bak"));
+  EXPECT_TRUE(fs::is_regular_file(folder));
   EXPECT_FALSE(s.file.backedUp);
 
-  fs::remove(Log().string() + ".bak");
+  fs::remove(folder);
   backupLinkFault = [] { return EXDEV; };
   safeFileFault = [](SafeFileStep step) {
     return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
@@ -715,7 +718,7 @@ TEST_F(PosixBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
   const ViewChange again = RefreshAfterEntryChange(s, c);
   // The fault hits the log's own save too: only the backup's is looked at here.
   EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
 }
 }  // namespace
 }  // namespace brivo

@@ -313,7 +313,7 @@ brivo (0.1) unstable; urgency=medium
         self.assertTrue(page.startswith(".TH BRIVO-CLI 1 "))
         self.assertIn(f'"Brivo {VERSION}"', page)
         usage = self.cli("--help")
-        commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        commands = re.findall(r"^  ([a-z][a-z-]*)\b", usage.split("commands:")[1].split("options")[0], re.M)
         options = set(re.findall(r"--[a-z-]+", usage))
         for command in commands:
             self.assertRegex(page, rf"\n(\.BI? \"?)?{command}\b", command)
@@ -326,7 +326,7 @@ brivo (0.1) unstable; urgency=medium
     def test_bash_completes_commands_options_and_values(self):
         script = self.path("usr/share/bash-completion/completions/brivo-cli")
         usage = self.cli("--help")
-        commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        commands = re.findall(r"^  ([a-z][a-z-]*)\b", usage.split("commands:")[1].split("options")[0], re.M)
         log = os.path.join(self.scratch, "tags.txt")
         with open(log, "w", encoding="utf-8", newline="") as f:
             f.write("2024-06-01\tA\t1\tCar\tcat food\r\n2024-06-02\tB\t2\thealth\r\n")

@@ -38,6 +38,9 @@ void InstallFakes(MessageLog& messages, MemoryKey& key, const SystemTime& now);
 
 SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0);
 
+// The newest backup of the log at path (in the state folder), or an empty path when none.
+std::filesystem::path NewestBackup(const std::filesystem::path& log);
+
 // A fresh session and fresh hooks before each test; fixed clock 2024-06-19 12:00.
 class CoreTest : public ::testing::Test {
  protected:

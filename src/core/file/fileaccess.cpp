@@ -32,20 +32,6 @@ std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
 
 }  // namespace
 
-std::string LockName(const std::string& name) {
-  if (name.size() + 6 <= 255) return "." + name + ".lock";
-  std::size_t n = 200;
-  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  static const char kHex[] = "0123456789abcdef";
-  std::uint64_t h = Mix(0xCBF29CE484222325ull, name.data(), name.size());
-  std::string hex(16, '0');
-  for (char& c : hex) {
-    c = kHex[h & 15];
-    h >>= 4;
-  }
-  return "." + name.substr(0, n) + "." + hex + ".lock";
-}
-
 std::uint64_t SampleOf(std::uint64_t size,
                        const std::function<bool(char* into, std::size_t n, std::uint64_t at)>& readAt) {
   std::uint64_t h = 0xCBF29CE484222325ull ^ size;

@@ -64,7 +64,7 @@ inline std::function<int(const std::string& path)> logReadFault;
 // How long a writer waits for another one to finish before it gives up.
 inline constexpr int kLogLockWaitMs = 10000;
 
-// An exclusive advisory lock on the lock file beside a log, held until destroyed. Every
+// An exclusive advisory lock on a log's lock file, held until destroyed. Every
 // read-modify-write of a log holds it, so two writers never interleave.
 struct LogLock {
   std::string path;         // the lock file
@@ -84,10 +84,10 @@ struct LogLock {
   bool held() const;
 };
 
-// Takes the lock of the log at logPath (".<name>.lock" beside the file its links name, the
-// name shortened with a hash of it where it would be too long), waiting up to waitMs for
-// another writer. Returns false with error (and busy) set; for a log that is there but is no
-// regular file (a device, a pipe) with notRegular, and without making a lock beside it.
+// Takes the lock of the log at logPath (a file in the runtime folder named from the file
+// its links name: core/file/localdirs.h), waiting up to waitMs for another writer.
+// Returns false with error (and busy) set; for a log that is there but is no regular file
+// (a device, a pipe) with notRegular, and without making a lock for it.
 bool LockLog(LogLock& lock, const std::string& logPath, int waitMs = kLogLockWaitMs);
 void UnlockLog(LogLock& lock);
 

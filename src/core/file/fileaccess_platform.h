@@ -19,10 +19,6 @@ namespace brivo::fileaccess_internal {
 std::uint64_t SampleOf(std::uint64_t size,
                        const std::function<bool(char* into, std::size_t n, std::uint64_t at)>& readAt);
 
-// The lock file's name for a log named name: ".<name>.lock", or for a name too long for
-// that, its first 200 bytes (cut between characters) and a hash of the whole name.
-std::string LockName(const std::string& name);
-
 // On POSIX systems: the identity of the open file fd, which must be readable.
 FileIdentity IdentityOfDescriptor(int fd);
 

@@ -13,6 +13,7 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/fileaccess_platform.h"
+#include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 
 namespace brivo {
@@ -147,8 +148,8 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
     lock.notRegular = true;
     return false;
   }
-  const std::filesystem::path t(target);
-  lock.path = (t.parent_path() / fileaccess_internal::LockName(t.filename().string())).string();
+  lock.path = LockPathOf(target, lock.error);
+  if (lock.path.empty()) return false;
   // A lock needs no write access: a log shared read-write by a group still locks.
   int fd = OpenNoBlock(lock.path, O_RDWR | O_CREAT);
   if (fd < 0 && errno == EACCES) {

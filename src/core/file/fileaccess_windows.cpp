@@ -16,6 +16,7 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/fileaccess_platform.h"
+#include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
 
@@ -144,8 +145,8 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
   lock.busy = false;
   std::string target;
   if (!ResolveLogPath(logPath, target, lock.error)) return false;
-  const fs::path t = safefile_internal::PathOf(target);
-  lock.path = safefile_internal::Utf8(t.parent_path() / (u8"." + t.filename().u8string() + u8".lock"));
+  lock.path = LockPathOf(target, lock.error);
+  if (lock.path.empty()) return false;
   HANDLE h = CreateFileW(Wide(lock.path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_HIDDEN, nullptr);

@@ -22,8 +22,9 @@ struct SafeFile {
   // nothing and sets replacedMeanwhile.
   const FileIdentity* expected = nullptr;
   bool replacedMeanwhile = false;
-  // When set: the file beside the target whose access (owner where allowed, mode, attributes,
-  // ACL) the new file takes, instead of the old target's; a copy of a file is made so.
+  // When set: the file (a name beside the target, or a path) whose access (owner where
+  // allowed, mode, attributes, ACL) the new file takes, instead of the old target's; a copy
+  // of a file is made so.
   std::string accessOf;
   FileIdentity written;  // after a commit: the version it put there (exists false: unknown)
 #ifdef _WIN32

@@ -375,7 +375,9 @@ bool CommitSafeFile(SafeFile& f) {
     return fail(errno);
   }
   if (!f.accessOf.empty()) {
-    old.fd = OpenToRead(f.folder, NameOf(f.accessOf));
+    // Beside the target, or (a path) anywhere: a backup's log is in another folder.
+    old.fd = f.accessOf.find('/') == std::string::npos ? OpenToRead(f.folder, f.accessOf)
+                                                       : OpenToRead(AT_FDCWD, f.accessOf);
     if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
   }

@@ -12,7 +12,9 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
+#include "core/log/backups.h"
 #include "core/log/logfile.h"
+#include "core/log/syncmerge.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 
@@ -39,9 +41,9 @@ void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-// The log of `from` (just loaded) becomes the log of s; the session's own knowledge of the
-// file (backup, lock, unsaved changes) stays.
-void TakeLog(Session& s, Session&& from) {
+}  // namespace
+
+void TakeLoadedLog(Session& s, Session&& from) {
   s.EntryList = std::move(from.EntryList);
   s.TagNames = std::move(from.TagNames);
   s.TagMap = std::move(from.TagMap);
@@ -55,6 +57,8 @@ void TakeLog(Session& s, Session&& from) {
   s.file.writable = from.file.writable;
   s.RecomputeTagIntervals = true;
 }
+
+namespace {
 
 // The file's current version, read into a session of its own with s's options.
 Result LoadFresh(const Session& s, Session& fresh) {
@@ -115,7 +119,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
       }
       const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
       const int lossyBefore = s.file.lossyLines;
-      TakeLog(s, std::move(fresh));
+      TakeLoadedLog(s, std::move(fresh));
       if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
       SortByDate(s);  // the lines another program put out of order stay where they are
       out.merged = true;
@@ -139,6 +143,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     if (!saved) return keepUnsaved(saved);
     s.file.identity = guard.written.exists ? guard.written : IdentityOf(path);
     s.file.unsaved.clear();
+    NoteOwnWrite(s);
     out.written = true;
     return out;
   }
@@ -256,7 +261,7 @@ Reloaded ReloadIfChanged(Session& s) {
   // Those that found their entries still wait for a save; the rest are reported.
   const int skipped = ApplyLineEdits(fresh, pending, false);
   const int lossyBefore = s.file.lossyLines;
-  TakeLog(s, std::move(fresh));
+  TakeLoadedLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
   // Lines the new version brought that do not read as written: told as at Open.
   if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
@@ -270,9 +275,14 @@ Result KeepBackup(const std::string& path) {
   int error = 0;
   if (!ResolveLogPath(path, target, error)) return Result::CantCreate(path, error);
   const fs::path from = PathOf(target);
-  fs::path bak = from;
-  bak += ".bak";
-  const std::string backup = Utf8(bak);
+  const std::string folder = BackupFolderOf(target, error);
+  if (folder.empty()) return Result::CantCreate(path, error);
+  const std::string backup = NewBackupPath(folder);
+  const fs::path bak = PathOf(backup);
+  struct Prune {
+    const std::string& folder;
+    ~Prune() { PruneBackups(folder); }
+  } prune{folder};
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
   const std::string temp = TempNameBeside(backup);

@@ -87,7 +87,7 @@ struct LogFileState {
   FileIdentity identity;            // the version loaded or last saved; exists false: none yet
   bool writable = true;             // false: not read (a failed load) or not a log; a change needs Save As
   bool notALog = false;             // most of its lines have no date: opened, never written
-  bool backedUp = false;            // <log>.bak kept this session
+  bool backedUp = false;            // a backup of the log kept this session
   int lines = 0;                    // non-empty lines of the last load
   int lossyLines = 0;               // of them, read with a fallback date or a cut number
   int undatedLines = 0;             // of them, with no date of any form
