@@ -16,6 +16,7 @@ set(BRIVO_CORE_SOURCES
   src/core/log/logreader.cpp
   src/core/history.cpp
   src/core/log/livefile.cpp
+  src/core/log/lognote.cpp
   src/core/log/logwriter.cpp
   src/core/rules/matching.cpp
   src/core/rules/nextlist.cpp

@@ -11,6 +11,7 @@
 #include "core/file/safefile_hooks.h"
 #include "core/log/import.h"
 #include "core/log/logfile.h"
+#include "core/log/lognote.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
@@ -177,13 +178,21 @@ TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   AddEntry(s, Draft(20240321, "Two"), &c);
   v = RefreshAfterEntryChange(s, c);
   EXPECT_FALSE(v.merged);  // its own save is not another program's
-  EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n");
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);  // the session's first save only
+  const std::string two = kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n";
+  EXPECT_EQ(Saved(), two);
+  // Appends leave the old bytes alone: the first whole write keeps the backup.
+  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+  DeleteFocusedRow(s, 0, &c);
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), two);
+  AddEntry(s, Draft(20240322, "Three"), &c);
+  RefreshAfterEntryChange(s, c);
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), two);  // the session's first one only
 }
 
 TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   Load();
-  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  // The flush fails, as it does for an append and for a whole write alike.
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Sync ? 28 : 0}; };
   Change first;
   AddEntry(s, Draft(20240320, "First"), &first);
   EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
@@ -293,7 +302,7 @@ TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
 TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   Load();
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);  // nothing changed
-  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Sync ? 28 : 0}; };
   Change c;
   AddEntry(s, Draft(20240320, "Unsaved"), &c);
   RefreshAfterEntryChange(s, c);
@@ -307,5 +316,163 @@ TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);
 }
+// Whether the reader finds a file to be the writer's lines of its entries, in date order:
+// then an add that sorts last is appended instead of writing the whole file.
+struct FormCase {
+  const char* name;
+  std::string bytes;
+  bool written;  // every line as the writer puts it, CR LF ended
+  bool ordered;
+};
+
+class WrittenFormTest : public LiveFileTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(WrittenFormTest, TheReaderTellsTheWritersOwnFile) {
+  LoadLogBytes(s, GetParam().bytes);
+  EXPECT_EQ(s.file.writtenForm, GetParam().written);
+  EXPECT_EQ(s.file.writtenForm && s.file.dateOrdered, GetParam().written && GetParam().ordered);
+  // What the flag promises: the writer gives the file's bytes back, and only then.
+  EXPECT_EQ(LogBytes(s) == GetParam().bytes, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WrittenFormTest,
+    ::testing::Values(
+        FormCase{"Empty", "", true, true}, FormCase{"Plain", kLog, true, true},
+        FormCase{"TimesNegativeAndTags",
+                 "2024-03-01\tA\t-5\r\n2024-03-01T08:05\tB\t0\tx\ty\r\n2024-03-01T08:05\tC\r\t12\tz\r\n",
+                 true, true},
+        FormCase{"OutOfDateOrder", "2024-03-02\tB\t1\r\n2024-03-01\tA\t1\r\n", true, false},
+        FormCase{"TimedBeforeUntimed", "2024-03-01T08:00\tA\t1\r\n2024-03-01\tB\t1\r\n", true, false},
+        FormCase{"LineFeedsOnly", "2024-03-01\tA\t1\n", false, true},
+        FormCase{"NoFinalLineEnd", "2024-03-01\tA\t1\r\n2024-03-02\tB\t1", false, true},
+        FormCase{"ByteOrderMark",
+                 "\xEF\xBB\xBF"
+                 "2024-03-01\tA\t1\r\n",
+                 false, true},
+        FormCase{"PaddedNumber", "2024-03-01\tA\t007\r\n", false, true},
+        FormCase{"SignedNumber", "2024-03-01\tA\t+1\r\n", false, true},
+        FormCase{"NoNumber", "2024-03-01\tA\r\n", false, true},
+        FormCase{"EmptyNumber", "2024-03-01\tA\t\r\n", false, true},
+        FormCase{"EmptyTagField", "2024-03-01\tA\t1\t\tx\r\n", false, true},
+        FormCase{"TagTwice", "2024-03-01\tA\t1\tx\tx\r\n", false, true},
+        FormCase{"SlashDate", "2024/03/01\tA\t1\r\n", false, true},
+        FormCase{"TimeAfterBlank", "2024-03-01 08:00\tA\t1\r\n", false, true},
+        FormCase{"BadTime", "2024-03-01T25:00\tA\t1\r\n", false, true},
+        FormCase{"BadTimeOnARepeatedDate", "2024-03-01\tA\t1\r\n2024-03-01T08:60\tB\t1\r\n", false, true},
+        FormCase{"NoSuchDay", "2024-02-30\tA\t1\r\n", false, true},
+        FormCase{"EmptyLine", "2024-03-01\tA\t1\r\n\r\n", false, true},
+        FormCase{"LeadingTab", "\t2024-03-01\tA\t1\r\n", false, true},
+        FormCase{"TwoCarriageReturns", "2024-03-01\tA\t1\r\r\n", false, true},
+        FormCase{"TextAfterTheDate", "2024-03-01x\tA\t1\r\n", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::uint64_t InodeOf(const fs::path& p) { return IdentityOf(p.string()).inode; }
+
+TEST_F(LiveFileTest, AnAddThatSortsLastIsAppendedAndAnyOtherChangeWritesTheWholeFile) {
+  Load();
+  const std::uint64_t inode = InodeOf(Log());
+  Change c;
+  AddEntry(s, Draft(20240320, "Last", {"sport"}), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  std::string expected = kLog + "2024-03-20\tLast\t7\tsport\r\n";
+  EXPECT_EQ(Saved(), expected);
+  ASSERT_TRUE(ImportLine(s, "2024-03-20T09:00\tPasted\t3\tnew", &c));
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  expected += "2024-03-20T09:00\tPasted\t3\tnew\r\n";
+  EXPECT_EQ(Saved(), expected);
+  EXPECT_EQ(InodeOf(Log()), inode);  // both written in place, at the end
+
+  // An add before the last entry moves entries: the whole file, in date order.
+  AddEntry(s, Draft(20240302, "Early"), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_NE(InodeOf(Log()), inode);
+  EXPECT_EQ(Saved(), LogBytes(s));
+  // A column sort reorders the list: its next add writes the whole file too.
+  SortByColumn(s, 3);
+  const std::uint64_t rewritten = InodeOf(Log());
+  AddEntry(s, Draft(20240321, "After a sort"), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_NE(InodeOf(Log()), rewritten);
+  EXPECT_EQ(Saved(), LogBytes(s));
+  EXPECT_EQ(s.EntryList.size(), 7u);
+}
+
+TEST_F(LiveFileTest, AFileNotInTheWritersFormIsWrittenWholeOnAnAdd) {
+  const std::string lineFeeds = "2024-03-01\tA\t1\n2024-03-02\tB\t007\n";
+  Load(lineFeeds);
+  Change c;
+  AddEntry(s, Draft(20240320, "Last"), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_EQ(Saved(), "2024-03-01\tA\t1\r\n2024-03-02\tB\t7\r\n2024-03-20\tLast\t7\r\n");
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), lineFeeds);
+  // Written whole, it is the writer's: the next add appends.
+  const std::uint64_t inode = InodeOf(Log());
+  AddEntry(s, Draft(20240321, "Next"), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_EQ(InodeOf(Log()), inode);
+  EXPECT_EQ(Saved(), LogBytes(s));
+}
+
+TEST_F(LiveFileTest, AFailedAppendLeavesTheFileAsItWasAndTheNextSaveMakesIt) {
+  Load();
+  // The write comes up short, as on a full disk: the part written is cut off again.
+  safeFileFault = [](SafeFileStep step) {
+    SafeFileFault f;
+    if (step == SafeFileStep::Write) f.writeLimit = 5;
+    return f;
+  };
+  Change c;
+  AddEntry(s, Draft(20240320, "First"), &c);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::CantCreate));
+  EXPECT_EQ(Saved(), kLog);
+  EXPECT_EQ(s.file.unsaved.size(), 1u);
+  safeFileFault = nullptr;
+  AddEntry(s, Draft(20240321, "Second"), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_EQ(Saved(), kLog + "2024-03-20\tFirst\t7\r\n2024-03-21\tSecond\t7\r\n");
+  EXPECT_TRUE(s.file.unsaved.empty());
+}
+
+// A writer killed in the middle of an append left part of a line and the note of the append.
+TEST_F(LiveFileTest, WhatAKilledAppendLeftIsCutOffByTheNextReaderAndWriter) {
+  Load();
+  {
+    LogLock lock;
+    ASSERT_TRUE(LockLog(lock, Log().string()));
+    LogNote note;
+    note.kind = LogNote::Kind::Appending;
+    note.identity = IdentityOf(Log().string());
+    note.appendEnd = note.identity.size + 30;
+    ASSERT_TRUE(WriteNote(lock, note));
+    WriteFile(Log(), kLog + "2024-03-20\tHal");
+  }
+  Session other;
+  ASSERT_TRUE(LoadLogFile(other, Log().string()));
+  EXPECT_EQ(LogBytes(other), kLog);
+  EXPECT_EQ(other.file.lossyLines, 0);
+
+  Change c;
+  AddEntry(s, Draft(20240321, "Whole"), &c);
+  ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  EXPECT_EQ(Saved(), kLog + "2024-03-21\tWhole\t7\r\n");
+}
+
+TEST(LogNoteTest, ReadsBackWhatItWritesAndNothingTorn) {
+  LogNote written;
+  written.kind = LogNote::Kind::Written;
+  written.identity = {true, 1, 2, 3, 4, 5};
+  written.entries = 6;
+  const std::string text = NoteText(written);
+  const LogNote back = ParseNote(text);
+  EXPECT_EQ(back.kind, LogNote::Kind::Written);
+  EXPECT_EQ(back.identity, written.identity);
+  EXPECT_EQ(back.entries, 6u);
+  // A longer note cut short by a new one still ends at the new one's end line.
+  EXPECT_EQ(ParseNote(text + "tail of an older note").kind, LogNote::Kind::Written);
+  for (std::size_t n = 0; n < text.size(); ++n)
+    EXPECT_EQ(ParseNote(text.substr(0, n)).kind, LogNote::Kind::None) << n;
+}
+
 }  // namespace
 }  // namespace brivo

@@ -1,5 +1,7 @@
 #include "core/log/livefile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
 #include "core/log/logfile.h"
+#include "core/log/lognote.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 
@@ -42,7 +45,72 @@ void TakeLog(Session& s, Session&& from) {
   s.file.undatedLines = from.file.undatedLines;
   s.file.notALog = from.file.notALog;
   s.file.writable = from.file.writable;
+  s.file.writtenForm = from.file.writtenForm;
+  s.file.dateOrdered = from.file.dateOrdered;
+  s.file.writtenEntries = from.file.writtenEntries;
+  s.file.writtenRevision = from.file.writtenRevision;
   s.RecomputeTagIntervals = true;
+}
+
+// True iff saving s to its file, which is now the version `now`, only adds lines at its
+// end: the file holds the writer's lines of the entries it was last read or written with,
+// those entries are still the list's first ones, unchanged and in order, and entries came
+// after them.
+bool OnlyAppends(const Session& s, const FileIdentity& now) {
+  const LogFileState& f = s.file;
+  return f.writtenForm && now.exists && now == f.identity && f.unsaved.empty() &&
+         s.EntryList.Revision() == f.writtenRevision && s.EntryList.size() > f.writtenEntries;
+}
+
+// After the file was written whole, or appended to: what it now holds, for the next save
+// and the next writer. allWriterLines: every line is the writer's line of its entry.
+void NoteWritten(Session& s, LogLock& lock, bool allWriterLines, bool ordered) {
+  LogFileState& f = s.file;
+  f.writtenForm = allWriterLines;
+  f.dateOrdered = allWriterLines && ordered;
+  f.writtenEntries = s.EntryList.size();
+  f.writtenRevision = s.EntryList.Revision();
+  LogNote note;
+  if (f.dateOrdered && f.identity.exists) {
+    note.kind = LogNote::Kind::Written;
+    note.identity = f.identity;
+    note.entries = f.writtenEntries;
+  }
+  WriteNote(lock, note);
+}
+
+enum class Appended { Yes, No, Failed };
+
+// Appends the lines of the entries after those the file holds, in one write, flushed,
+// under the held lock. The note says an append is under way until it is done, so that the
+// next writer or reader cuts off what a writer killed during it left. No: the system
+// cannot append here (nothing written; the caller writes the file whole). Failed: the
+// file is as it was, error says why.
+Appended AppendEntries(Session& s, LogLock& lock, const FileIdentity& now, int& error) {
+  const EntryStore& list = s.EntryList;
+  const std::size_t first = s.file.writtenEntries;
+  const std::string bytes = LogBytesFrom(s, first);
+  LogNote pending;
+  pending.kind = LogNote::Kind::Appending;
+  pending.identity = now;
+  pending.appendEnd = now.size + bytes.size();
+  if (!WriteNote(lock, pending)) return Appended::No;
+  FileIdentity after;
+  error = AppendToFile(s.CurrentFile, now, bytes, after);
+  if (error == ENOSYS || error == ESTALE) {
+    WriteNote(lock, LogNote{});
+    return Appended::No;
+  }
+  if (error != 0) {
+    WriteNote(lock, LogNote{});
+    return Appended::Failed;
+  }
+  bool ordered = s.file.dateOrdered;
+  for (std::size_t i = std::max<std::size_t>(first, 1); i < list.size() && ordered; ++i)
+    ordered = !DateBefore(list[i], list[i - 1]);
+  s.file.identity = after;
+  NoteWritten(s, lock, true, ordered);
+  return Appended::Yes;
 }
 
 // The file's current version, read into a session of its own with s's options.
@@ -81,9 +149,19 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
     return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
 
-  int error = 0;
+  int error = RepairTornAppend(lock, path);
+  if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
   const FileIdentity now = IdentityOf(path, &error);
   if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
+  // An append leaves every byte of the file where it was, so it needs no backup: the first
+  // save that writes the file whole keeps one.
+  if (OnlyAppends(s, now)) {
+    switch (AppendEntries(s, lock, now, error)) {
+      case Appended::Yes: out.written = true; return out;
+      case Appended::Failed: return keepUnsaved(Result::CantCreate(path, error));
+      case Appended::No: break;
+    }
+  }
   if (now.exists && now != s.file.identity) {
     // Someone else wrote the file: make every change the file lacks on its new version.
     Session fresh;
@@ -108,6 +186,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
   s.file.identity = IdentityOf(path);
   s.file.unsaved.clear();
+  NoteWritten(s, lock, true, std::is_sorted(s.EntryList.begin(), s.EntryList.end(), DateBefore));
   out.written = true;
   return out;
 }

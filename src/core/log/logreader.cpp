@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "core/file/fileaccess.h"
 #include "core/log/logdate.h"
 #include "core/log/logformat.h"
+#include "core/log/lognote.h"
+#include "core/model/ordering.h"
 #include "core/model/session.h"
 
 namespace brivo {
@@ -251,6 +254,7 @@ int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 struct DateMemo {
   char text[10] = {};
   bool held = false;
+  bool written = false;  // the held date is what the writer puts for it
   int date = 0;
   int day = 0;
 
@@ -295,6 +299,9 @@ struct DateMemo {
     std::memcpy(text, f.data(), sizeof text);
     date = heldDate;
     day = heldDay;
+    char put[kDateFieldMaxSize];
+    written =
+        PutDateField(put, date, kNoTime) - put == sizeof text && std::memcmp(put, text, sizeof text) == 0;
   }
 };
 
@@ -313,6 +320,9 @@ struct LogReader {
   int lossy = 0;              // lines read with a fallback date or a number cut to fit
   int noDate = 0;             // lines whose first field has no date form at all
   DateMemo lastDate;
+  bool written = true;  // every line so far is the writer's line of its entry, CR LF ended
+  bool ordered = true;  // and the entries so far are in date order
+  int lastDay = 0, lastTime = 0;
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -336,6 +346,7 @@ struct LogReader {
     std::size_t taken = 0;
     if (lastDate.Repeat(text, date, time, day)) {
       // the date of a line before, read as then
+      if (!lastDate.written || (text.size() > sizeof lastDate.text && time == kNoTime)) written = false;
     } else if (!ParseDateField(text, date, time, day, &taken)) {
       ++lossy;
       if (day == 0) {
@@ -350,7 +361,10 @@ struct LogReader {
       ++noDate;
     } else {
       lastDate.Hold(text, date, day);
+      if (!lastDate.held || !lastDate.written || (text.size() > sizeof lastDate.text && time == kNoTime))
+        written = false;
     }
+    if (day == 0 || lossy != 0) written = false;
   }
 
   // The line of t that starts at i and ends at its LF or at n, the end of the scanner's
@@ -364,38 +378,63 @@ struct LogReader {
     const auto field = [&] {
       last = mark == n || t[mark] == lf::kLineFeed;
       std::size_t stop = mark;
-      if (last && mark > lineStart && t[mark - 1] == lf::kCarriageReturn) --stop;
+      if (last && mark > lineStart && t[mark - 1] == lf::kCarriageReturn) {
+        --stop;
+        if (mark == n) written = false;  // the file's end, with no line feed
+      } else if (last) {
+        written = false;  // the writer ends every line in CR LF
+      }
       const std::string_view text(t + i, stop - i);
       i = mark + 1;
       if (!last) mark = scan.Pop();
       return text;
     };
+    if (i != lineStart) written = false;
     const std::string_view first = field();
-    if (first.empty()) return i;  // only TABs: the leading ones were skipped
+    if (first.empty()) {
+      written = false;
+      return i;  // only TABs: the leading ones were skipped
+    }
     const std::size_t line = entries.size() + 1;
     int date = 0, time = 0, day = 0, number = 0, tagInterval = -1;
     const int lossyBefore = lossy;
     ReadDate(first, date, time, day);
+    if (lastDay != 0 && (day < lastDay || (day == lastDay && CompareDateTime(0, time, 0, lastTime) < 0)))
+      ordered = false;
+    lastDay = day;
+    lastTime = time;
     std::string_view subject;
     if (!last) subject = field();
+    if (last) written = false;  // the writer always puts a number
     if (!last) {
       const std::string_view text = field();
-      if (!ReadDigits(text, number)) {
+      if (ReadDigits(text, number)) {
+        if (text.empty() || (text.size() > 1 && text[0] == '0')) written = false;
+      } else {
         const NumberRead read = ReadNumber(text);
         number = Saturate(read.value);
         // Counted once per line: a bad date already made it lossy.
         if (!IsPlainNumber(text, read, number) && lossy == lossyBefore) ++lossy;
+        char put[16];
+        if (std::string_view(put, static_cast<std::size_t>(std::to_chars(put, put + sizeof put, number).ptr -
+                                                           put)) != text)
+          written = false;
       }
     }
     bool tagged = false;
     while (!last) {
       const std::string_view text = field();
-      if (text.empty()) continue;
+      if (text.empty()) {
+        written = false;
+        continue;
+      }
       const int index = TagIndex(text);
       TagSeen& tag = seen[static_cast<std::size_t>(index)];
       if (tag.line != line) {
         tag.line = line;
         lineTags.push_back(index);
+      } else {
+        written = false;  // a tag twice on a line is written once
       }
       if (!tagged) {
         tagged = true;
@@ -435,6 +474,10 @@ struct LogReader {
     s.file.undatedLines = noDate;
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
+    s.file.writtenForm = written;
+    s.file.dateOrdered = ordered;
+    s.file.writtenEntries = s.EntryList.size();
+    s.file.writtenRevision = s.EntryList.Revision();
   }
 };
 
@@ -462,21 +505,26 @@ void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whol
 // reserves the entries, and returns where the lines begin.
 const char* Begin(LogReader& reader, const char* p, const char* end, bool whole, std::uintmax_t fileSize) {
   if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() &&
-      std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
+      std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom) {
     p += lf::kUtf8Bom.size();
+    reader.written = false;  // never written
+  }
   ReserveEntries(reader, p, end, whole, fileSize);
   return p;
 }
 
-bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
+// Reads the file's first `limit` bytes (all of them when it is shorter).
+bool ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
   for (;;) {
     if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
     std::size_t got = 0;
-    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return false;
-    const bool atEnd = kept + got < buffer.size();
+    const auto room = static_cast<std::size_t>(std::min<std::uintmax_t>(buffer.size() - kept, limit));
+    if (!ReadBlock(file, buffer.data() + kept, room, got)) return false;
+    limit -= got;
+    const bool atEnd = got < room || limit == 0;
     const char* p = buffer.data();
     const char* end = p + kept + got;
     if (first) {
@@ -510,7 +558,10 @@ Result LoadLogFile(Session& s, const std::string& path) {
   }
   if (logReadFault && logReadFault(path) != 0) return Result::CantOpen(path);
   LogReader reader;
-  if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path);
+  // A writer killed during an append may have left part of a line: the file before it
+  // ends where its note says the append began.
+  const std::uintmax_t size = BeforeTornAppend(path, in.identity);
+  if (!ReadLog(in.file, size, size, reader)) return Result::CantOpen(path);
   s.CurrentFile = path;
   s.file = LogFileState{};
   s.file.identity = in.identity;

@@ -63,9 +63,11 @@ std::vector<char> LeftOut(const Session& s) {
 
 }  // namespace
 
-std::string LogBytes(const Session& s) {
+std::string LogBytes(const Session& s) { return LogBytesFrom(s, 0); }
+
+std::string LogBytesFrom(const Session& s, std::size_t first) {
   std::string bytes;
-  for (std::size_t i = 0; i < s.EntryList.size(); ++i) {
+  for (std::size_t i = first; i < s.EntryList.size(); ++i) {
     const EntryView e = s.View(i);
     const std::size_t used = bytes.size();
     bytes.resize(used + MaxLineSize(e, s.TagNames));

@@ -15,6 +15,10 @@ struct Session;
 // order; the marks stay as they are.
 std::string LogBytes(const Session& s);
 
+// The part of LogBytes that the entries from index first on give: what appending them to a
+// file of the lines of the entries before them writes.
+std::string LogBytesFrom(const Session& s, std::size_t first);
+
 // The line SaveLogFile writes for e, without its line end: how an entry is found again in
 // another copy of the file.
 std::string SavedLine(const Session& s, const EntryView& e);

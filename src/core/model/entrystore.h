@@ -144,6 +144,12 @@ class EntryStore {
   void Append(const EntryRecord& fields, std::string_view subject, std::span<const int> tags);
   void ReserveText(std::size_t textBytes) { text_.reserve(textBytes); }
 
+  // Counts every change but an entry added at the end: equal revisions of one store mean
+  // its first entries are still the same, in the same order. A sort that moves records
+  // directly calls Reordered.
+  std::uint64_t Revision() const noexcept { return revision_; }
+  void Reordered() noexcept { ++revision_; }
+
   // Bytes of subjects and tag lists no entry holds; the store drops them once they
   // outgrow the ones in use.
   std::size_t Garbage() const noexcept {
@@ -156,6 +162,7 @@ class EntryStore {
   PodBuffer<int> pool_;   // tag lists of two tags or more
   std::size_t textLive_ = 0;
   std::size_t poolLive_ = 0;
+  std::uint64_t revision_ = 0;
   mutable PodBuffer<std::uint64_t> starts_;  // SubjectStarts, once asked for
   mutable bool startsKept_ = false;
 

@@ -322,6 +322,7 @@ void SortEntries(Session& s) {
   std::size_t unordered = 1;
   while (unordered < n && !before(unordered, unordered - 1)) ++unordered;
   if (unordered == n) return;
+  list.Reordered();
 
   // Sort small keys, not entries, then move each entry once.
   std::vector<int> order;
