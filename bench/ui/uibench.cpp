@@ -297,6 +297,7 @@ int Add(const std::string& log) {
   const std::string copy = CopyOf(log, driver.temp);
   const QString appended = QDir(driver.temp.path()).filePath("appended.txt");
   QFile::copy(QString::fromStdString(log), appended);
+  ::sync();  // no flush of the copies' pages falls on the first steps
   InstallHooks();
   Answering(driver);
   QElapsedTimer timer;

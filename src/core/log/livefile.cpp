@@ -186,7 +186,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
   s.file.identity = IdentityOf(path);
   s.file.unsaved.clear();
-  NoteWritten(s, lock, true, std::is_sorted(s.EntryList.begin(), s.EntryList.end(), DateBefore));
+  NoteWritten(s, lock, true, InDateOrder(s.EntryList));
   out.written = true;
   return out;
 }

@@ -21,7 +21,8 @@ bool Numbers(std::string_view line, std::vector<std::uint64_t>& out) {
   while (!line.empty()) {
     std::uint64_t v = 0;
     const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
-    if (ec != std::errc() || end == line.data() || end == line.data() + line.size() || *end != ' ') return false;
+    if (ec != std::errc() || end == line.data() || end == line.data() + line.size() || *end != ' ')
+      return false;
     out.push_back(v);
     line.remove_prefix(static_cast<std::size_t>(end - line.data()) + 1);
   }
@@ -35,8 +36,8 @@ std::string NoteText(const LogNote& note) {
   const FileIdentity& id = note.identity;
   if (note.kind == LogNote::Kind::Written) {
     out += "written ";
-    for (const std::uint64_t v : {id.device, id.inode, id.size, static_cast<std::uint64_t>(id.modifiedNs), id.sample,
-                                  note.entries})
+    for (const std::uint64_t v :
+         {id.device, id.inode, id.size, static_cast<std::uint64_t>(id.modifiedNs), id.sample, note.entries})
       Put(out, v);
     out += '\n';
   } else if (note.kind == LogNote::Kind::Appending) {

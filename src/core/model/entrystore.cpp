@@ -177,7 +177,7 @@ void EntryStore::push_back(const Entry& e) {
 
 EntryStore::iterator EntryStore::insert(const_iterator at, const Entry& e) {
   const auto index = static_cast<std::size_t>(at - records_.begin());
-  if (index != size()) ++revision_;
+  if (index != size()) Changed();
   EntryRecord r;
   Fill(r, e);
   records_.Insert(index, r);
@@ -185,7 +185,7 @@ EntryStore::iterator EntryStore::insert(const_iterator at, const Entry& e) {
 }
 
 void EntryStore::Set(std::size_t i, const Entry& e) {
-  ++revision_;
+  Changed();
   EntryRecord r;
   Fill(r, e);
   DropSubject(records_[i]);
@@ -195,7 +195,7 @@ void EntryStore::Set(std::size_t i, const Entry& e) {
 }
 
 void EntryStore::SetSubject(std::size_t i, std::string_view subject) {
-  ++revision_;
+  Changed();
   const std::uint32_t at = PlaceSubject(subject);
   DropSubject(records_[i]);
   records_[i].subjectAt = at;
@@ -203,7 +203,7 @@ void EntryStore::SetSubject(std::size_t i, std::string_view subject) {
 }
 
 void EntryStore::SetTags(std::size_t i, std::span<const int> tags) {
-  ++revision_;
+  Changed();
   EntryRecord placed;
   PlaceTags(placed, tags);
   DropTags(records_[i]);
@@ -213,7 +213,7 @@ void EntryStore::SetTags(std::size_t i, std::span<const int> tags) {
 }
 
 EntryStore::iterator EntryStore::erase(const_iterator first, const_iterator last) {
-  ++revision_;
+  Changed();
   const auto from = static_cast<std::size_t>(first - records_.begin());
   const auto to = static_cast<std::size_t>(last - records_.begin());
   for (std::size_t i = from; i < to; ++i) {
@@ -226,7 +226,7 @@ EntryStore::iterator EntryStore::erase(const_iterator first, const_iterator last
 }
 
 void EntryStore::EraseWhere(const std::vector<char>& erased) {
-  ++revision_;
+  Changed();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records_.size(); ++i) {
     if (i < erased.size() && erased[i]) {
@@ -241,7 +241,7 @@ void EntryStore::EraseWhere(const std::vector<char>& erased) {
 }
 
 void EntryStore::clear() {
-  ++revision_;
+  Changed();
   records_.Release();
   text_.Release();
   text_.push_back(0);

@@ -148,7 +148,16 @@ class EntryStore {
   // its first entries are still the same, in the same order. A sort that moves records
   // directly calls Reordered.
   std::uint64_t Revision() const noexcept { return revision_; }
-  void Reordered() noexcept { ++revision_; }
+  void Reordered() noexcept { Changed(); }
+
+  // What is known of the entries, kept with them and lost with any change but entries
+  // added at the end: the first KnownDateOrder() are in date order (ordering.h's
+  // InDateOrder finds it out), the tag intervals of the first KnownIntervals() are those
+  // ComputeTagIntervals gives.
+  std::size_t KnownDateOrder() const noexcept { return knownDateOrder_; }
+  void KnowDateOrder(std::size_t n) const noexcept { knownDateOrder_ = n; }
+  std::size_t KnownIntervals() const noexcept { return knownIntervals_; }
+  void KnowIntervals(std::size_t n) noexcept { knownIntervals_ = n; }
 
   // Bytes of subjects and tag lists no entry holds; the store drops them once they
   // outgrow the ones in use.
@@ -163,6 +172,14 @@ class EntryStore {
   std::size_t textLive_ = 0;
   std::size_t poolLive_ = 0;
   std::uint64_t revision_ = 0;
+  mutable std::size_t knownDateOrder_ = 0;
+  std::size_t knownIntervals_ = 0;
+
+  void Changed() noexcept {
+    ++revision_;
+    knownDateOrder_ = 0;
+    knownIntervals_ = 0;
+  }
   mutable PodBuffer<std::uint64_t> starts_;  // SubjectStarts, once asked for
   mutable bool startsKept_ = false;
 
