@@ -132,6 +132,12 @@ int RunFilter(Session& s, const CliOptions& o) {
   return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
 }
 
+// The entry is in the file by now: a broken pipe is worth a word, not a failure.
+void PrintAdded(const Session& s, const CliOptions& o, const HeaderTexts& headers, int row) {
+  if (!Print(s, o, headers, RowList(std::vector<int>{row})))
+    std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
+}
+
 int RunAdd(Session& s, const CliOptions& o) {
   Change applied;
   if (const Result imported = ImportLine(s, o.line, &applied); !imported) {
@@ -145,9 +151,7 @@ int RunAdd(Session& s, const CliOptions& o) {
     return Fail("the log was not saved");
   }
   Report(change.saved);
-  // The entry is in the file by now: a broken pipe is worth a word, not a failure.
-  if (!Print(s, o, AllHeaderTexts(s), RowList(std::vector<int>{change.row})))
-    std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
+  PrintAdded(s, o, AllHeaderTexts(s), change.row);
   return kDone;
 }
 
@@ -181,6 +185,25 @@ void FilterOptions(CommandOptions& c, CliOptions& o) {
 }
 
 }  // namespace
+
+std::optional<int> QuickAddCommand(Session& s, const CliOptions& o) {
+  Change applied;
+  if (!s.file.lock || !ImportLine(s, o.line, &applied)) return std::nullopt;  // the usual way says why
+  const QuickAdd added = AppendIfLast(s, *s.file.lock, s.CurrentFile, applied.entry.after);
+  if (!added.appended && added.result.ok()) return std::nullopt;
+  if (!added.appended) {
+    Report(added.result);
+    return Fail("the log was not saved");
+  }
+  // The entry's row as the whole log's list shows it: its interval and the log's count.
+  EntryRecord& e = s.EntryList[0];
+  e.mark = kMarkNone;
+  e.tagInterval = added.previousDay != 0 ? e.day - added.previousDay : -1;
+  HeaderTexts headers = AllHeaderTexts(s);
+  headers[2] = "Subj:" + std::to_string(added.entries);
+  PrintAdded(s, o, headers, 0);
+  return kDone;
+}
 
 const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> kCommands = {

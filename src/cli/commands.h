@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct CommandRow {
   // Takes the writers' lock before the load and starts a log that does not exist yet.
   bool writesLog = false;
 };
+
+// add without loading the log, when appending the entry's line is what loading, sorting and
+// saving would write: s holds the settings and the held writers' lock, no log yet. The exit
+// status, or none when the command must run on the loaded log as usual.
+std::optional<int> QuickAddCommand(Session& s, const CliOptions& o);
 
 // Every command, in the order the usage lists them. A new command is one row here.
 const std::vector<CommandRow>& Commands();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -56,8 +57,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     }
-    s.file.lock = std::make_shared<LogLock>();
-    if (!LockLog(*s.file.lock, path)) {
+    if (!s.file.lock) s.file.lock = std::make_shared<LogLock>();
+    if (!s.file.lock->held() && !LockLog(*s.file.lock, path)) {
       Report(s.file.lock->busy ? Result::Busy(path) : Result::CantCreate(path, s.file.lock->error));
       return false;
     }
@@ -123,6 +124,21 @@ int Run(int argc, char** argv) {
   const bool defaultFile = !o.file && s.CurrentFile == defaultLogFile;
 
   s.RefreshToday();
+  if (o.command->writesLog) {
+    // The usual add sorts last: its line is appended without reading the log, when the
+    // lock's note vouches for the file. The lock is held until the command ends.
+    s.file.lock = std::make_shared<LogLock>();
+    if (LockLog(*s.file.lock, s.CurrentFile)) {
+      if (const std::optional<int> status = QuickAddCommand(s, o)) {
+        s.file.lock.reset();
+        return *status;
+      }
+    } else if (s.file.lock->busy) {
+      Report(Result::Busy(s.CurrentFile));
+      return kBadInput;
+    }
+    s.ClearLog();
+  }
   if (!LoadForCommand(s, o, defaultFile)) return kBadInput;
   ArrangeLoadedLog(s);
   ResetViewState(s);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
 #include "core/log/logfile.h"
+#include "core/log/logformat.h"
 #include "core/log/lognote.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
@@ -267,6 +269,111 @@ SavedChange SaveChange(Session& s, const Change& change) {
 SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false, true); }
 
 SavedChange SaveTakenBack(Session& s, const EditsOf& editsOf) { return SaveEdits(s, editsOf, true, false); }
+
+namespace {
+
+// Reads the bytes [at, at + n) of the file.
+bool ReadPart(std::FILE* file, std::uint64_t at, std::size_t n, std::string& out) {
+  out.resize(n);
+  return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && std::fread(out.data(), 1, n, file) == n;
+}
+
+// Field `index` (0 the date) of a line of the writer's form.
+std::string_view FieldOf(std::string_view line, int index) {
+  for (; index > 0; --index) {
+    const std::size_t tab = line.find(logformat::kSeparator);
+    if (tab == std::string_view::npos) return {};
+    line.remove_prefix(tab + 1);
+  }
+  return line.substr(0, line.find(logformat::kSeparator));
+}
+
+enum class Walk { Stopped, AtStart, Failed };
+
+// Walks the lines of a file of the writer's form from its last one back: visit(line), its
+// CR LF cut off, until it answers true (Stopped) or the first line was visited (AtStart).
+// Failed: a read failed, or a line was too long to be worth the walk.
+template <typename Visit>
+Walk LinesBackward(std::FILE* file, std::uint64_t size, Visit visit) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::string block, carry;  // carry: the start of the line the block before ends
+  std::uint64_t end = size;
+  while (end > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end, kBlock));
+    if (!ReadPart(file, end - n, n, block)) return Walk::Failed;
+    end -= n;
+    block += carry;
+    std::size_t stop = block.size();  // just past the LF of the line to visit next
+    for (;;) {
+      const std::size_t lf = stop >= 2 ? block.rfind(logformat::kLineFeed, stop - 2) : std::string::npos;
+      if (lf == std::string::npos) break;
+      if (stop >= lf + 3 && visit(std::string_view(block).substr(lf + 1, stop - lf - 3)))
+        return Walk::Stopped;
+      stop = lf + 1;
+    }
+    if (end == 0) {
+      if (stop >= 2 && visit(std::string_view(block).substr(0, stop - 2))) return Walk::Stopped;
+      return Walk::AtStart;
+    }
+    if (stop > 4 * kBlock) return Walk::Failed;
+    carry = block.substr(0, stop);
+  }
+  return Walk::AtStart;
+}
+
+}  // namespace
+
+QuickAdd AppendIfLast(Session& s, LogLock& lock, const std::string& path, const Entry& entry) {
+  QuickAdd out;
+  if (RepairTornAppend(lock, path) != 0) return out;
+  const LogNote note = ReadNote(lock);
+  if (note.kind != LogNote::Kind::Written || note.entries == 0) return out;
+  LogInput in;
+  OpenLogInput(in, path);
+  if (in.outcome != LogInput::Outcome::Opened || in.identity != note.identity) return out;
+
+  // The last line: the entry must not sort before it, or the log's order would change.
+  // Then, back from there, the last entry with the entry's first tag, for its interval.
+  bool last = true, sorted = false;
+  const std::string firstTag =
+      entry.tags.empty() ? std::string() : s.TagNames[static_cast<std::size_t>(entry.tags[0])];
+  Session scratch;
+  const Walk walk = LinesBackward(in.file, in.identity.size, [&](std::string_view line) {
+    if (last) {
+      last = false;
+      const Entry before = ReadLogLine(scratch, line);
+      sorted = CompareDateTime(before.date, before.time, entry.date, entry.time) <= 0;
+      if (!sorted || firstTag.empty()) return true;
+    }
+    if (FieldOf(line, 3) != firstTag) return false;
+    out.previousDay = ReadLogLine(scratch, line).day;
+    return true;
+  });
+  if (walk == Walk::Failed || !sorted) return out;
+  in.Reset();
+
+  const std::string bytes = SavedLine(s, entry) + std::string(logformat::kLineEnd);
+  LogNote pending;
+  pending.kind = LogNote::Kind::Appending;
+  pending.identity = note.identity;
+  pending.appendEnd = note.identity.size + bytes.size();
+  if (!WriteNote(lock, pending)) return out;
+  FileIdentity after;
+  const int error = AppendToFile(path, note.identity, bytes, after);
+  if (error != 0) {
+    WriteNote(lock, LogNote{});
+    if (error != ENOSYS && error != ESTALE) out.result = Result::CantCreate(path, error);
+    return out;
+  }
+  LogNote written;
+  written.kind = LogNote::Kind::Written;
+  written.identity = after;
+  written.entries = note.entries + 1;
+  WriteNote(lock, written);
+  out.appended = true;
+  out.entries = written.entries;
+  return out;
+}
 
 Result LoadNotices(const Session& s) {
   if (s.file.notALog) return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines);
