@@ -3,6 +3,7 @@
 // disk and then renamed over the target.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,10 @@ namespace brivo {
 
 // One replacement in progress. Destroying it before CommitSafeFile discards it.
 struct SafeFile {
-  std::string target;  // the file replaced: the path with symbolic links resolved
-  std::string temp;    // the temporary file; empty when none exists
-  int error = 0;       // errno (GetLastError on Windows) of the first failure; 0 while none
+  std::string target;         // the file replaced: the path with symbolic links resolved
+  std::string temp;           // the temporary file; empty when none exists
+  int error = 0;              // errno (GetLastError on Windows) of the first failure; 0 while none
+  std::uint64_t written = 0;  // bytes written so far
 #ifdef _WIN32
   void* handle = nullptr;
 #else
