@@ -87,12 +87,16 @@ bool WriteLockNote(LogLock& lock, std::string_view note);
 // false when there is no lock file or no note. Never creates the lock file.
 bool PeekLockNote(const std::string& logPath, std::string& note);
 
+// AppendToFile's answers other than an errno: the file is no longer the version expected,
+// or the system keeps no note (Windows). Nothing was written then.
+inline constexpr int kNotThatVersion = -1;
+inline constexpr int kNoAppend = -2;
+
 // Writes bytes at the end of the regular file at path, which must be exactly `size` bytes
 // long and the version `expected` names (device and inode), in one call, then flushes the
 // file to disk. When the write fails or comes up short the file is cut back to size. 0
-// with `after` the file's new identity, or the errno: ESTALE when the file is not that
-// version any more, ENOSYS where the system keeps no note (Windows), and then nothing was
-// written. Uses the replacement's fault hooks (Write, Sync) in tests.
+// with `after` the file's new identity, kNotThatVersion, kNoAppend, or the errno. Uses the replacement's
+// fault hooks (Write, Sync) in tests.
 int AppendToFile(const std::string& path, const FileIdentity& expected, std::string_view bytes,
                  FileIdentity& after);
 // Cuts the file at path back to size when it is still the file `expected` names (device and

@@ -204,9 +204,8 @@ int OpenSame(const std::string& path, const FileIdentity& expected, struct stat&
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uint64_t>(st.st_dev) != expected.device ||
       static_cast<std::uint64_t>(st.st_ino) != expected.inode) {
-    const int e = errno != 0 && !S_ISREG(st.st_mode) ? EINVAL : ESTALE;
     ::close(fd);
-    errno = e;
+    errno = 0;  // another version
     return -1;
   }
   return fd;
@@ -246,13 +245,13 @@ int AppendToFile(const std::string& path, const FileIdentity& expected, std::str
                  FileIdentity& after) {
   struct stat st;
   const int fd = OpenSame(path, expected, st);
-  if (fd < 0) return errno;
+  if (fd < 0) return errno != 0 ? errno : kNotThatVersion;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   const auto size = static_cast<off_t>(expected.size);
-  if (st.st_size != size) return ESTALE;
+  if (st.st_size != size) return kNotThatVersion;
   // One call: a process killed meanwhile leaves the whole line or, rarely, a part of it
   // that the note of the append lets the next writer cut off.
   const SafeFileFault fault = safeFileFault ? safeFileFault(SafeFileStep::Write) : SafeFileFault{};
@@ -283,7 +282,7 @@ int AppendToFile(const std::string& path, const FileIdentity& expected, std::str
 int CutFileBack(const std::string& path, const FileIdentity& expected, std::uint64_t size) {
   struct stat st;
   const int fd = OpenSame(path, expected, st);
-  if (fd < 0) return errno;
+  if (fd < 0) return errno != 0 ? errno : kNotThatVersion;
   int error = 0;
   if (static_cast<std::uint64_t>(st.st_size) > size) {
     if (::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;

@@ -176,7 +176,9 @@ void UnlockLog(LogLock& lock) {
 bool ReadLockNote(const LogLock&, std::string&) { return false; }
 bool WriteLockNote(LogLock&, std::string_view) { return false; }
 bool PeekLockNote(const std::string&, std::string&) { return false; }
-int AppendToFile(const std::string&, const FileIdentity&, std::string_view, FileIdentity&) { return ENOSYS; }
-int CutFileBack(const std::string&, const FileIdentity&, std::uint64_t) { return ENOSYS; }
+int AppendToFile(const std::string&, const FileIdentity&, std::string_view, FileIdentity&) {
+  return kNoAppend;
+}
+int CutFileBack(const std::string&, const FileIdentity&, std::uint64_t) { return kNoAppend; }
 
 }  // namespace brivo

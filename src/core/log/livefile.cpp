@@ -99,7 +99,7 @@ Appended AppendEntries(Session& s, LogLock& lock, const FileIdentity& now, int& 
   if (!WriteNote(lock, pending)) return Appended::No;
   FileIdentity after;
   error = AppendToFile(s.CurrentFile, now, bytes, after);
-  if (error == ENOSYS || error == ESTALE) {
+  if (error == kNoAppend || error == kNotThatVersion) {
     WriteNote(lock, LogNote{});
     return Appended::No;
   }
@@ -362,7 +362,7 @@ QuickAdd AppendIfLast(Session& s, LogLock& lock, const std::string& path, const 
   const int error = AppendToFile(path, note.identity, bytes, after);
   if (error != 0) {
     WriteNote(lock, LogNote{});
-    if (error != ENOSYS && error != ESTALE) out.result = Result::CantCreate(path, error);
+    if (error != kNoAppend && error != kNotThatVersion) out.result = Result::CantCreate(path, error);
     return out;
   }
   LogNote written;

@@ -113,7 +113,9 @@ int RepairTornAppend(LogLock& lock, const std::string& path) {
   const FileIdentity now = IdentityOf(path, &error);
   if (error != 0) return error;
   if (CutShort(note, now)) {
-    if (const int e = CutFileBack(path, note.identity, note.identity.size)) return e;
+    // Another version since is no longer that file: nothing of it to cut.
+    if (const int e = CutFileBack(path, note.identity, note.identity.size); e != 0 && e != kNotThatVersion)
+      return e;
   }
   WriteNote(lock, LogNote{});
   return 0;
