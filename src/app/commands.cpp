@@ -286,14 +286,22 @@ void ShowEntryChange(ViewChange change) {
   Session& s = *shell.session;
   // A log that was not read is not written over: the user picks a file for it instead.
   const bool offerSaveAs = change.saved.Has(Problem::Kind::NotWritable);
+  // Another writer holds the lock: the window saves the change once it is free.
+  const bool waits = change.saved.Has(Problem::Kind::Busy) && shell.window;
   Result told;
   for (Problem& p : change.saved.problems)
-    if (p.kind != Problem::Kind::NotWritable) told.problems.push_back(std::move(p));
+    if (p.kind != Problem::Kind::NotWritable && !(waits && p.kind == Problem::Kind::Busy))
+      told.problems.push_back(std::move(p));
   change.saved = std::move(told);
   ApplyViewChange(change);
   RefreshHistoryWindow();
-  if (change.merged && shell.window)
-    shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed."));
+  if (change.merged && shell.window) {
+    const std::string status = StatusText(change.saved);
+    shell.window->ShowStatus(
+        QStringLiteral("Saved onto the log another program changed.") +
+        (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
+  }
+  if (waits) shell.window->WaitForLock();
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
     SaveLogElsewhere();
 }

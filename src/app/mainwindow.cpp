@@ -193,6 +193,9 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   shell = Shell{};
   shell.session = &s;
   shell.window = this;
+  // The window never blocks on another writer: a save that finds the lock held waits in
+  // the background (WaitForLock).
+  s.file.lockWaitMs = 0;
   setWindowTitle(QStringLiteral("Brivo"));
   setWindowIcon(AppIcon());
   PlaceWindow();
@@ -406,7 +409,22 @@ void MainWindow::ShowStatus(const QString& text) {
   statusTimer_->start();
 }
 
+void MainWindow::WaitForLock() {
+  if (!lockTimer_) return;
+  if (statusTimer_) statusTimer_->stop();
+  const QString text =
+      QStringLiteral("Another program is writing '%1': the change is saved as soon as it is done.")
+          .arg(QString::fromStdString(session_.CurrentFile));
+  status_->setText(text);
+  status_->setToolTip(text);
+  lockCancelAction_->setVisible(true);
+  lockTimer_->start();
+}
+
+bool MainWindow::WaitingForLock() const { return lockTimer_ && lockTimer_->isActive(); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (lockTimer_) lockTimer_->stop();
   Session& s = session_;
   if (!s.file.unsaved.empty() && s.file.writable) {
     const SavedChange retry = SaveUnsaved(s);
@@ -489,6 +507,49 @@ void MainWindow::CreateMenuBar() {
   connect(statusTimer_, &QTimer::timeout, status_, [this] {
     status_->clear();
     status_->setToolTip(QString());
+  });
+
+  // A save that found the log's lock held tries again here, a few times a second.
+  lockCancel_ = new QToolButton(bar);
+  lockCancel_->setObjectName(QStringLiteral("lockCancel"));
+  lockCancel_->setText(QStringLiteral("Cancel"));
+  lockCancelAction_ = bar->addWidget(lockCancel_);
+  lockCancelAction_->setVisible(false);  // a tool bar shows its widgets through their actions
+  lockTimer_ = new QTimer(this);
+  lockTimer_->setObjectName(QStringLiteral("lockTimer"));
+  lockTimer_->setInterval(200);
+  connect(lockTimer_, &QTimer::timeout, this, [this] {
+    Session& s = session_;
+    if (s.file.unsaved.empty()) {
+      lockTimer_->stop();
+      lockCancelAction_->setVisible(false);
+      return;
+    }
+    if (QApplication::activeModalWidget()) return;  // not under a dialog that holds an entry
+    const SavedChange retry = SaveUnsaved(s);
+    if (!retry.written && retry.result.Has(Problem::Kind::Busy)) return;
+    lockTimer_->stop();
+    lockCancelAction_->setVisible(false);
+    if (retry.merged) {
+      ResetView();
+      SortByDate(s);
+      ComputeTagIntervals(s);
+      ShowRows(static_cast<int>(s.EntryList.size()));
+      RefreshHistoryWindow();
+    }
+    Result told = retry.result;
+    ShowResult(told);
+    const std::string status = StatusText(told);
+    if (retry.written)
+      ShowStatus(QStringLiteral("The change is saved.") +
+                 (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
+  });
+  connect(lockCancel_, &QToolButton::clicked, this, [this] {
+    lockTimer_->stop();
+    lockCancelAction_->setVisible(false);
+    ShowStatus(
+        QStringLiteral("The change was not saved: it is saved with the next change, or with Save As."));
+    FocusList();
   });
 }
 

@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QFileSystemWatcher;
 class QLabel;
 class QTimer;
+class QToolButton;
 class QToolButton;
 
 namespace brivo {
@@ -44,6 +46,10 @@ class MainWindow : public QMainWindow {
   void Raise();
   // Shows text in the bar for a few seconds: news that needs no answer.
   void ShowStatus(const QString& text);
+  // Another program holds the log's lock: the change waits in memory, and is saved as soon
+  // as the lock is free, without holding up the window; the bar says so, with Cancel.
+  void WaitForLock();
+  bool WaitingForLock() const;
   // Watches the log in use (after Open, Save As or a save by rename) for other writers.
   void WatchLog();
   // Reloads the log when another program changed it: all entries, the focused one kept.
@@ -80,6 +86,9 @@ class MainWindow : public QMainWindow {
   QLabel* status_ = nullptr;
   QToolButton* fileButton_ = nullptr;
   QTimer* statusTimer_ = nullptr;
+  QTimer* lockTimer_ = nullptr;
+  QToolButton* lockCancel_ = nullptr;
+  QAction* lockCancelAction_ = nullptr;
   QTimer* minuteTimer_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };

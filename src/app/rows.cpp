@@ -94,6 +94,8 @@ bool ConfirmDelete() {
 void ApplyViewChange(const ViewChange& change) {
   // The save's message comes before the list shows the change, as it did from inside the save.
   ShowResult(change.saved);
+  if (const std::string status = StatusText(change.saved); !status.empty() && shell.window)
+    shell.window->ShowStatus(QString::fromStdString(status));
   switch (change.headers) {
     case Headers::Keep: break;
     case Headers::All: ShowAllHeaders(); break;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +147,14 @@ int RunAdd(Session& s, const CliOptions& o) {
   }
   // What every change of entries ends with: back to all entries, sorted, saved.
   const ViewChange change = RefreshAfterEntryChange(s, applied);
-  if (!change.saved.ok() && !change.saved.Has(Problem::Kind::NotFound)) {
+  // Changes another program's version had no room for, lines it brought that do not read as
+  // written and a backup not kept are told; the save itself went through.
+  const bool failed =
+      std::any_of(change.saved.problems.begin(), change.saved.problems.end(), [](const Problem& p) {
+        return p.kind != Problem::Kind::NotFound && p.kind != Problem::Kind::LossyLines &&
+               p.kind != Problem::Kind::NoBackup;
+      });
+  if (failed) {
     Report(change.saved);
     return Fail("the log was not saved");
   }

@@ -59,7 +59,9 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     }
     if (!s.file.lock) s.file.lock = std::make_shared<LogLock>();
     if (!s.file.lock->held() && !LockLog(*s.file.lock, path)) {
-      Report(s.file.lock->busy ? Result::Busy(path) : Result::CantCreate(path, s.file.lock->error));
+      Report(s.file.lock->busy         ? Result::Busy(path)
+             : s.file.lock->notRegular ? Result::NotRegular(path)
+                                       : Result::CantCreate(path, s.file.lock->error));
       return false;
     }
   }

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +22,7 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "core/file/fileaccess.h"
 #include "core/model/session.h"
 #include "support/asked.h"
 
@@ -91,6 +94,50 @@ TEST_F(ParallelCliTest, ParallelAddsLoseNoLine) {
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(2 * kPairs)) << "no other line";
   // No temporary file left: only the log, its backup and the writers' lock.
   EXPECT_EQ(NamesIn(folder), (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
+}
+
+// An editor that takes no lock writes the log by temp-and-rename, again and again, while
+// brivo-cli adds to it: every line the editor wrote is in the file at the end. (The
+// editor's own rename may still drop an add's line, which is the editor's doing.)
+TEST_F(ParallelCliTest, AnEditorThatTakesNoLockLosesNoLine) {
+  constexpr int kOutside = 200;
+  const fs::path folder = TempDir() / "logs";
+  fs::create_directories(folder);
+  const fs::path log = folder / "log.txt";
+  {
+    // Large enough that a save takes a while: the editor's renames land inside saves.
+    std::ofstream out(log, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) out << "2024-01-01\tOld " << i << "\t1\r\n";
+  }
+  QProcess editor;
+  editor.setWorkingDirectory(QString::fromStdString(folder.string()));
+  editor.start(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"),
+       QStringLiteral("i=0; while [ $i -lt %1 ]; do i=$((i+1)); cat log.txt > e.tmp && "
+                      "printf '2024-05-01\\tOutside %s\\t1\\r\\n' $i >> e.tmp && mv e.tmp log.txt || "
+                      "exit 1; sleep 0.02; done")
+           .arg(kOutside)});
+  ASSERT_TRUE(editor.waitForStarted());
+  const CliRunner cli(TempDir() / "home");
+  int adds = 0, failed = 0;
+  while (editor.state() != QProcess::NotRunning) {
+    const CliResult r =
+        cli.Run({"--file", log.string(), "add", "2024-06-01\tAdd " + std::to_string(adds) + "\t1"});
+    ++adds;
+    if (!(r.finished && r.status == 0) && ++failed <= 3) ADD_FAILURE() << r.status << " " << r.err;
+    editor.waitForFinished(0);
+  }
+  editor.waitForFinished(30000);
+  ASSERT_EQ(editor.exitCode(), 0) << editor.readAllStandardError().toStdString();
+
+  std::map<std::string, int> seen;
+  for (const std::string& s : SubjectsOf(ReadFile(log))) ++seen[s];
+  int kept = 0;
+  for (int i = 1; i <= kOutside; ++i) kept += seen["Outside " + std::to_string(i)] == 1 ? 1 : 0;
+  EXPECT_EQ(kept, kOutside) << "of the editor's lines, beside " << adds << " adds";
+  std::printf("[ figure ] %d of %d outside lines kept, beside %d adds\n", kept, kOutside, adds);
+  EXPECT_GT(adds, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -190,6 +237,48 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A", "B edited", "Cli 0", "Cli 1", "Cli 2", "Cli 3",
                                                   "Added", "Pasted", "Cli 4"}));
   ExpectAsked(messages, {QuestionBox("Delete the data.")});
+}
+
+// Another program holds the log's lock: the window goes on (its menus, its list) while the
+// change waits; it is saved once the lock is free, or, after Cancel, stays in memory.
+TEST_F(LiveWindowTest, AChangeWaitsForTheLockWithoutHoldingUpTheWindow) {
+  StartWith({"2024-06-01\tA\t1"});
+  const std::string before = ReadFile(LogPath());
+  auto holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  auto* cancel = Window().findChild<QToolButton*>(QStringLiteral("lockCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(Window().WaitingForLock());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isVisibleTo(&Window()); }, 1000));
+  EXPECT_EQ(StatusText().rfind("Another program is writing", 0), 0u) << StatusText();
+  EXPECT_EQ(ReadFile(LogPath()), before);
+  EXPECT_EQ(Listed().count("Pasted"), 1u);  // shown, and pending
+  QTest::qWait(300);
+  EXPECT_EQ(ReadFile(LogPath()), before);  // still held: not written
+  holder.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(LogPath()) != before; }, 5000));
+  EXPECT_EQ(ReadFile(LogPath()), before + "2024-06-15\tPasted\t3\r\n");
+  EXPECT_FALSE(Window().WaitingForLock());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisibleTo(&Window()); }, 1000));
+  EXPECT_EQ(StatusText(), "The change is saved.");
+
+  // Cancelled: the change stays in the window and in no file; the next change saves it.
+  const std::string saved = ReadFile(LogPath());
+  holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  ASSERT_TRUE(Window().WaitingForLock());
+  cancel->click();
+  EXPECT_FALSE(Window().WaitingForLock());
+  EXPECT_EQ(StatusText().rfind("The change was not saved", 0), 0u) << StatusText();
+  holder.reset();
+  QTest::qWait(300);
+  EXPECT_EQ(ReadFile(LogPath()), saved);
+  EXPECT_EQ(Listed().count("Pasted"), 2u);
+  Command(kCmdPaste);
+  EXPECT_EQ(ReadFile(LogPath()), saved + "2024-06-15\tPasted\t3\r\n2024-06-15\tPasted\t3\r\n");
+  ExpectAsked(messages, {});
 }
 
 // How an editor or a sync tool writes the log: a new file renamed over it, or the same

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -487,10 +488,9 @@ const std::string kSavedLog =
     "2023-11-20\tDentist\t80\tHealth\r\n"
     "2024-05-20T09:00\tDentist\t120\tHealth\r\n"
     "2024-06-05\tSwim\t0\tsport\tspa\r\n"
-    "2024-06-10\tGroceries\t42\r\n"
     "2024-06-12\tRun\t3\tsport\r\n";
 
-TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
+TEST_F(CliTest, AddPutsItsLineInDateOrderAndPrintsOnlyTheNewRow) {
   const fs::path log = Copy("log.txt");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Result r =
@@ -498,8 +498,9 @@ TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(r.status, 0) << r.err;
   // The new entry's interval is computed after the save: 6 days since the run of 06-12.
   EXPECT_EQ(r.out, "Date\tIval\tSubj:7\tNum\n[1]06/18Tue\t6\tCoffee\t2\n");
-  EXPECT_EQ(ReadFile(log),
-            kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
+  // The new line in date order; the file's last line, out of that order, stays where it was.
+  EXPECT_EQ(ReadFile(log), kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" +
+                               "2024-06-19T11:30\tRun\t5\tsport\r\n" + "2024-06-10\tGroceries\t42\r\n");
   // Replaced whole, in place: no temporary file left beside it, its permissions kept; the
   // old version kept as the backup, and the writers' lock file.
   std::set<std::string> names;
@@ -546,7 +547,25 @@ TEST_F(CliTest, AnAddThatSortsLastPrintsAndSavesWhatTheWholeLogWould) {
   const std::string before = ReadFile(quick);
   const Result r = Run({"--file", quick.string(), kNow, "--format", "tsv", "add", "2024-06-19T11:00\tK\t1"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(quick), before.substr(0, before.size() - 1) + "\r\n2024-06-19T11:00\tK\t1\r\n");
+  const std::string after = ReadFile(quick);
+  EXPECT_EQ(after.substr(0, before.size() - 1), before.substr(0, before.size() - 1));
+  EXPECT_EQ(after.substr(after.size() - 22), "2024-06-19T11:00\tK\t1\r\n");
+}
+
+// Lines brivo-cli cannot write back as they are stay in the file however many adds follow,
+// and each add says so.
+TEST_F(CliTest, EveryAddKeepsTheLinesItCannotWriteBack) {
+  const fs::path log = Work() / "fuel.txt";
+  const std::string original =
+      "# fuel log\r\n2024-06-01\tFuel\t42.75\r\n2024-06-02 07:30:15\tWake\t1\r\n2024-06-02\tRun\t3\r\n";
+  WriteFile(log, original);
+  for (const char* line : {"2024-06-03\tA\t1", "2024-06-04\tB\t2"}) {
+    const Result r = Run({"--file", log.string(), kNow, "add", line});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(" lines could not be read as written"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(log), original + "2024-06-03\tA\t1\r\n2024-06-04\tB\t2\r\n");
+  EXPECT_EQ(ReadFile(log.string() + ".bak"), original + "2024-06-03\tA\t1\r\n");  // the second add's
 }
 
 TEST_F(CliTest, AddCreatesAMissingFile) {
@@ -613,6 +632,55 @@ TEST_F(CliTest, AddThatCannotSaveIsBadInput) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("error: Can't create " + log.string(), 0), 0u) << r.err;
   EXPECT_FALSE(fs::exists(log.parent_path()));
+}
+
+// What brivo-cli says when a file call fails: the program's text, with the system's own
+// number and its meaning after it.
+TEST_F(CliTest, AFailedAddSaysTheRealCause) {
+  // A lock that is a named pipe.
+  const fs::path log = Work() / "log.txt";
+  WriteFile(log, "2024-06-01\tA\t1\r\n");
+  ASSERT_EQ(::mkfifo((Work() / ".log.txt.lock").c_str(), 0600), 0);
+  Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("error: Can't create " + log.string() + " .(22): Invalid argument\n", 0), 0u)
+      << r.err;
+  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
+
+  // A link to a device: refused as no regular file, and no lock made beside the device.
+  if (::geteuid() == 0) {
+    const fs::path devices = Work() / "dev";
+    fs::create_directories(devices);
+    ASSERT_EQ(::mknod((devices / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    fs::create_symlink(devices / "zero", Work() / "zero.txt");
+    r = Run({"--file", (Work() / "zero.txt").string(), kNow, "add", "2024-06-02\tB\t1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "error: Can't open '" + (Work() / "zero.txt").string() + "': it is not a regular file.\n");
+    EXPECT_FALSE(fs::exists(devices / ".zero.lock"));
+  }
+
+  // A log that cannot be read: the cause after the program's text.
+  if (::geteuid() != 0) {
+    const fs::path closed = Work() / "closed.txt";
+    WriteFile(closed, "2024-06-01\tA\t1\r\n");
+    fs::permissions(closed, fs::perms::none, fs::perm_options::replace);
+    r = Run({"--file", closed.string(), kNow, "list"});
+    EXPECT_EQ(r.err, "error: Can't open '" + closed.string() + "': Permission denied\n");
+  }
+}
+
+// A log's name may take all 255 bytes a file name can: its lock and temporary names are
+// shortened; only its backup, whose name would be too long, is not kept (and said so).
+TEST_F(CliTest, AddSavesALogWithTheLongestName) {
+  const fs::path log = Work() / (std::string(251, 'n') + ".txt");
+  WriteFile(log, "2024-06-01\tA\t1\r\n");
+  // Before the last line: the file is written whole, with a backup (an append keeps none).
+  const Result r = Run({"--file", log.string(), kNow, "add", "2024-05-31\tB\t1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(log), "2024-05-31\tB\t1\r\n2024-06-01\tA\t1\r\n");
+  EXPECT_NE(r.err.find("could not be kept"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
 }
 
 // ---------------------------------------------------------------------------------------

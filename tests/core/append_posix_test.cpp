@@ -105,20 +105,19 @@ TEST_F(AppendTest, AnAddThatSortsLastIsAppendedAndAnyOtherChangeWritesTheWholeFi
   EXPECT_EQ(s.EntryList.size(), 7u);
 }
 
-TEST_F(AppendTest, AFileNotInTheWritersFormIsWrittenWholeOnAnAdd) {
+TEST_F(AppendTest, AFileNotInTheWritersFormIsWrittenWholeOnEveryAdd) {
   const std::string lineFeeds = "2024-03-01\tA\t1\n2024-03-02\tB\t007\n";
   Load(lineFeeds);
   Change c;
   AddEntry(s, Draft(20240320, "Last"), &c);
   ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
-  EXPECT_EQ(Saved(), "2024-03-01\tA\t1\r\n2024-03-02\tB\t7\r\n2024-03-20\tLast\t7\r\n");
   EXPECT_EQ(ReadFile(Log().string() + ".bak"), lineFeeds);
-  // Written whole, it is the writer's: the next add appends.
+  // Its lines stay as they were read, so the next add writes the whole file again.
   const std::uint64_t inode = InodeOf(Log());
   AddEntry(s, Draft(20240321, "Next"), &c);
   ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
-  EXPECT_EQ(InodeOf(Log()), inode);
-  EXPECT_EQ(Saved(), LogBytes(s));
+  EXPECT_NE(InodeOf(Log()), inode);
+  EXPECT_EQ(Saved(), lineFeeds + "2024-03-20\tLast\t7\n2024-03-21\tNext\t7\n");
 }
 
 TEST_F(AppendTest, AFailedAppendLeavesTheFileAsItWasAndTheNextSaveMakesIt) {

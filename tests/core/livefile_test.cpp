@@ -1,10 +1,15 @@
 #include "core/log/livefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/fileaccess.h"
@@ -36,6 +41,8 @@ class LiveFileTest : public testing::CoreTest {
   void TearDown() override {
     logReadFault = nullptr;
     safeFileFault = nullptr;
+    safeFileTrace = nullptr;
+    backupLinkFault = nullptr;
     CoreTest::TearDown();
   }
   fs::path Log() { return TempDir() / "log.txt"; }
@@ -72,15 +79,17 @@ class MergeTest : public LiveFileTest, public ::testing::WithParamInterface<Merg
 
 TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   Load();
-  const std::string outsideLine = "2024-03-07\tOutside\t2\tsport\r\n";
-  Outside(kLog + outsideLine);
+  // In date order: where an editor puts it (a line out of order would stay where it is).
+  const std::string outside = kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\tsport\r\n" +
+                              kLog.substr(kLog.rfind("2024-03-09"));
+  Outside(outside);
   const ViewChange v = GetParam().change(s);
   EXPECT_TRUE(v.saved) << CliText(v.saved);
   EXPECT_TRUE(v.merged);
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog + outsideLine);  // the version replaced
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), outside);  // the version replaced
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +200,8 @@ TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   safeFileFault = nullptr;
-  Outside(kLog + "2024-03-07\tOutside\t2\r\n");
+  Outside(kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\r\n" +
+          kLog.substr(kLog.rfind("2024-03-09")));
   Change second;
   AddEntry(s, Draft(20240321, "Second"), &second);
   const ViewChange v = RefreshAfterEntryChange(s, second);
@@ -241,9 +251,9 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
-      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-      "file keeps the old version in " +
-          Log().string() + ".bak at the next save");
+      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and each "
+      "stays in " +
+          Log().string() + " as it is until its entry is changed");
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -322,10 +332,10 @@ class WrittenFormTest : public LiveFileTest, public ::testing::WithParamInterfac
 
 TEST_P(WrittenFormTest, TheReaderTellsTheWritersOwnFile) {
   LoadLogBytes(s, GetParam().bytes);
-  EXPECT_EQ(s.file.writtenForm, GetParam().written);
-  EXPECT_EQ(s.file.writtenForm && s.file.dateOrdered, GetParam().written && GetParam().ordered);
-  // What the flag promises: the writer gives the file's bytes back, and only then.
-  EXPECT_EQ(LogBytes(s) == GetParam().bytes, GetParam().written);
+  const bool appendable = GetParam().written && GetParam().ordered;
+  EXPECT_EQ(s.file.writtenForm && s.file.dateOrdered, appendable);
+  // What the flag promises: Brivo's own lines of the entries are the file's bytes.
+  EXPECT_EQ(LogBytesFrom(s, 0) == GetParam().bytes, GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LogNoteTest, ReadsBackWhatItWritesAndNothingTorn) {
   LogNote written;
   written.kind = LogNote::Kind::Written;
-  written.identity = {true, 1, 2, 3, 4, 5};
+  written.identity = {true, 1, 2, 3, 4, 5, 6};
   written.entries = 6;
   const std::string text = NoteText(written);
   const LogNote back = ParseNote(text);
@@ -376,5 +386,118 @@ TEST(LogNoteTest, ReadsBackWhatItWritesAndNothingTorn) {
     EXPECT_EQ(ParseNote(text.substr(0, n)).kind, LogNote::Kind::None) << n;
 }
 
+// Lines another program brought that do not read as written are told as at Open, and
+// kept as they are by the save of a merge.
+TEST_F(LiveFileTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
+  Load();
+  const std::string fuel = "2024-03-06\tFuel\t42.75\r\n";
+  Outside(kLog + fuel);
+  const Reloaded r = ReloadIfChanged(s);
+  ASSERT_TRUE(r.reloaded);
+  EXPECT_TRUE(r.result.Has(Kind::LossyLines)) << CliText(r.result);
+
+  Outside(kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n");
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.merged);
+  ASSERT_EQ(v.saved.problems.size(), 1u) << CliText(v.saved);
+  EXPECT_EQ(v.saved.problems[0].kind, Kind::LossyLines);
+  EXPECT_EQ(v.saved.problems[0].count, 2);
+  EXPECT_EQ(Saved(), kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n2024-03-20\tAdded\t7\r\n");
+}
+}  // namespace
+}  // namespace brivo
+namespace brivo {
+namespace {
+
+// An edit in place that keeps the size, far from both ends of a large file, with the
+// modification time set back: only the change time tells.
+TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
+  std::string big;
+  for (int i = 0; i < 90000; ++i) big += "2024-03-01\tSwim " + std::to_string(100000 + i) + "\t1\r\n";
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  Load(big);
+  const auto mtime = fs::last_write_time(Log());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick of file times
+  const std::size_t at = big.find("Swim 130000");
+  {
+    std::fstream f(Log(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write("Swum", 4);
+  }
+  fs::last_write_time(Log(), mtime);
+  ASSERT_EQ(fs::file_size(Log()), big.size());
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  EXPECT_TRUE(v.merged);
+  std::string expected = big;
+  expected.replace(at, 4, "Swum");
+  EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
+}
+
+// Where no second name can be made, the backup is a copy that has the log's mode and owner
+// from the moment it has its name.
+TEST_F(LiveFileTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
+  Load();
+  fs::permissions(Log(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(Log().c_str(), 65534, 65534), 0);
+  }
+  WriteFile(Log().string() + ".bak", "an old backup\r\n");
+  fs::permissions(Log().string() + ".bak", fs::perms::all, fs::perm_options::replace);
+  backupLinkFault = [] { return EXDEV; };
+  std::vector<unsigned> modesAtRename;
+  safeFileTrace = [&](const SafeFileCall& call) {
+    struct stat st;
+    if (call.step == SafeFileStep::Rename && ::stat(std::string(call.path).c_str(), &st) == 0)
+      modesAtRename.push_back(st.st_mode & 07777);
+  };
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  ASSERT_EQ(modesAtRename.size(), 2u);  // the backup's, then the log's
+  EXPECT_EQ(modesAtRename[0], 0600u);
+  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);
+  struct stat st;
+  ASSERT_EQ(::stat((Log().string() + ".bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
+}
+
+// A backup that cannot be made (a folder of its name, or a copy that cannot have the log's
+// access) is told, and the change is saved all the same.
+TEST_F(LiveFileTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
+  Load();
+  fs::create_directory(Log().string() + ".bak");
+  Change c;
+  // Before the last entry: the file is written whole (an add at the end is appended and
+  // keeps no backup).
+  AddEntry(s, Draft(20240306, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
+  EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
+  EXPECT_NE(StatusText(v.saved).find("Is a directory"), std::string::npos) << StatusText(v.saved);
+  EXPECT_EQ(Saved(), kLog.substr(0, kLog.rfind("2024-03-09")) +
+                         "2024-03-06\tAdded\t7\r\n2024-03-09\tRun\t5\tsport\r\n");
+  EXPECT_TRUE(fs::is_directory(Log().string() + ".bak"));
+  EXPECT_FALSE(s.file.backedUp);
+
+  fs::remove(Log().string() + ".bak");
+  backupLinkFault = [] { return EXDEV; };
+  safeFileFault = [](SafeFileStep step) {
+    return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
+  };
+  AddEntry(s, Draft(20240307, "Again"), &c);
+  const ViewChange again = RefreshAfterEntryChange(s, c);
+  // The fault hits the log's own save too: only the backup's is looked at here.
+  EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);
+  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+}
 }  // namespace
 }  // namespace brivo

@@ -242,6 +242,32 @@ TEST_F(PosixSaveTest, RefusedLinkFurtherDownAChainStopsIt) {
   EXPECT_EQ(ReadFile(target), kOld);
 }
 
+// Another user's link as a folder of the path (/tmp/theirs/log.txt) is no more followed than
+// as its last part, whatever fs.protected_symlinks says.
+TEST_F(PosixSaveTest, OthersLinkAsAFolderInASharedFolderIsNotFollowed) {
+  ROOT_OR_SKIP();
+  WriteFile(target, kOld);
+  const fs::path shared = TempDir() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_symlink(folder, shared / "theirs");
+  ASSERT_EQ(::lchown((shared / "theirs").c_str(), kOther, kOther), 0);
+  const fs::path path = shared / "theirs" / "log.txt";
+  std::string resolved;
+  int error = 0;
+  EXPECT_FALSE(ResolveLogPath(path.string(), resolved, error));
+  EXPECT_EQ(error, EACCES);
+  EXPECT_FALSE(Save(path));
+  EXPECT_EQ(Told(), Created(path, EACCES));
+  EXPECT_EQ(ReadFile(target), kOld);
+  Session other;
+  EXPECT_FALSE(LoadLogFile(other, path.string()));
+  // One's own link there is followed as before.
+  ASSERT_EQ(::lchown((shared / "theirs").c_str(), 0, 0), 0);
+  EXPECT_TRUE(Save(path));
+  EXPECT_EQ(ReadFile(target), kNew);
+}
+
 // ---- targets that are no regular file -----------------------------------------------------
 
 enum class Node { Fifo, Socket, Folder, CharDevice, BlockDevice };

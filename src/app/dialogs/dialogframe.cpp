@@ -263,6 +263,15 @@ void DialogFrame::BuildBar() {
   }
 }
 
+void DialogFrame::SetNote(const QString& text) {
+  if (text.isEmpty() || !bar_) return;
+  auto* note = new QLabel(text, bar_);
+  note->setObjectName(QStringLiteral("dialogNote"));
+  note->setWordWrap(true);
+  note->setToolTip(text);
+  static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, note, 1);
+}
+
 void DialogFrame::BuildControls(std::span<const ControlTemplate> controls, const Units& units,
                                 QStyle* marks) {
   QWidget* previous = nullptr;

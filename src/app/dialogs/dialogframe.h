@@ -56,6 +56,8 @@ class DialogFrame : public QDialog {
   void Command(int id);
   void DateChange(int id);
   bool Ended() const { return ended_; }
+  // A line of text at the start of the bottom bar, for what the user should know before OK.
+  void SetNote(const QString& text);
 
   // accept(), reject() and the window's close arrive here: they are OK and Cancel.
   void done(int r) override;

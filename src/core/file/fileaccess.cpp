@@ -15,6 +15,7 @@ namespace fileaccess_internal {
 namespace {
 
 constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
+constexpr std::size_t kWholeBytes = std::size_t{1} << 20;  // read whole in well under a millisecond
 
 std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
@@ -29,10 +30,28 @@ std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
 
 }  // namespace
 
+std::string LockName(const std::string& name) {
+  if (name.size() + 6 <= 255) return "." + name + ".lock";
+  std::size_t n = 200;
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  static const char kHex[] = "0123456789abcdef";
+  std::uint64_t h = Mix(0xCBF29CE484222325ull, name.data(), name.size());
+  std::string hex(16, '0');
+  for (char& c : hex) {
+    c = kHex[h & 15];
+    h >>= 4;
+  }
+  return "." + name.substr(0, n) + "." + hex + ".lock";
+}
+
 std::uint64_t SampleOf(std::uint64_t size,
                        const std::function<bool(char* into, std::size_t n, std::uint64_t at)>& readAt) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleBytes)));
   std::uint64_t h = 0xCBF29CE484222325ull ^ size;
+  if (size <= kWholeBytes) {
+    std::vector<char> whole(static_cast<std::size_t>(size));
+    return readAt(whole.data(), whole.size(), 0) ? Mix(h, whole.data(), whole.size()) : 0;
+  }
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleBytes)));
   if (!readAt(buffer.data(), buffer.size(), 0)) return 0;
   h = Mix(h, buffer.data(), buffer.size());
   if (size > kSampleBytes) {

@@ -56,6 +56,9 @@ FileIdentity IdentityOfHandle(HANDLE h) {
       (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
   constexpr std::int64_t kTicksTo1970 = 116444736000000000;  // FILETIME counts from 1601
   id.modifiedNs = (static_cast<std::int64_t>(ticks) - kTicksTo1970) * 100;
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+    id.changedNs = (static_cast<std::int64_t>(basic.ChangeTime.QuadPart) - kTicksTo1970) * 100;
   id.sample = fileaccess_internal::SampleOf(
       id.size, [h](char* into, std::size_t n, std::uint64_t at) { return ReadAt(h, into, n, at); });
   return id;

@@ -30,6 +30,15 @@ namespace {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
+// Keeps edit, made, as edits[done++]: the edits made stay, in order, for another copy.
+void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
+  if (&edits[done] != &edit) edits[done] = std::move(edit);  // a string moved onto itself is emptied
+  ++done;
+}
+
+// How often a save makes its change again on a version another program put there meanwhile.
+constexpr int kSaveAttempts = 50;
+
 void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -45,6 +54,7 @@ void TakeLog(Session& s, Session&& from) {
   s.file.lines = from.file.lines;
   s.file.lossyLines = from.file.lossyLines;
   s.file.undatedLines = from.file.undatedLines;
+  s.file.form = std::move(from.file.form);
   s.file.notALog = from.file.notALog;
   s.file.writable = from.file.writable;
   s.file.writtenForm = from.file.writtenForm;
@@ -60,7 +70,7 @@ void TakeLog(Session& s, Session&& from) {
 // after them.
 bool OnlyAppends(const Session& s, const FileIdentity& now) {
   const LogFileState& f = s.file;
-  return f.writtenForm && now.exists && now == f.identity && f.unsaved.empty() &&
+  return f.writtenForm && f.form.Plain() && now.exists && now == f.identity && f.unsaved.empty() &&
          s.EntryList.Revision() == f.writtenRevision && s.EntryList.size() > f.writtenEntries;
 }
 
@@ -151,46 +161,68 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
     return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
 
-  int error = RepairTornAppend(lock, path);
-  if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
-  const FileIdentity now = IdentityOf(path, &error);
-  if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
-  // An append leaves every byte of the file where it was, so it needs no backup: the first
-  // save that writes the file whole keeps one.
-  if (OnlyAppends(s, now)) {
-    switch (AppendEntries(s, lock, now, error)) {
-      case Appended::Yes: out.written = true; return out;
-      case Appended::Failed: return keepUnsaved(Result::CantCreate(path, error));
-      case Appended::No: break;
+  if (const int error = RepairTornAppend(lock, path); error != 0)
+    return keepUnsaved(Result::CantCreate(path, error));
+  bool tookPending = false;
+  // A program that takes no lock may replace the file between the look at it and the save:
+  // the save then leaves that version in place, and the change is made on it in turn.
+  for (int attempt = 0;; ++attempt) {
+    int error = 0;
+    const FileIdentity now = IdentityOf(path, &error);
+    if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
+    // An append leaves every byte of the file where it was, so it needs no backup: the first
+    // save that writes the file whole keeps one.
+    if (OnlyAppends(s, now)) {
+      switch (AppendEntries(s, lock, now, error)) {
+        case Appended::Yes: out.written = true; return out;
+        case Appended::Failed: return keepUnsaved(Result::CantCreate(path, error));
+        case Appended::No: break;
+      }
     }
-  }
-  if (now.exists && now != s.file.identity) {
-    // Someone else wrote the file: make every change the file lacks on its new version.
-    Session fresh;
-    if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
-    if (fresh.file.notALog) {
-      s.file.writable = false;
-      return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+    if (now.exists && now != s.file.identity) {
+      // Someone else wrote the file: make every change the file lacks on its new version.
+      Session fresh;
+      if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
+      if (fresh.file.notALog) {
+        s.file.writable = false;
+        return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+      }
+      readEdits();
+      if (!tookPending) {
+        pending = std::move(s.file.unsaved);
+        s.file.unsaved.clear();
+        tookPending = true;
+      }
+      const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
+      const int lossyBefore = s.file.lossyLines;
+      TakeLog(s, std::move(fresh));
+      if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
+      SortByDate(s);  // the lines another program put out of order stay where they are
+      out.merged = true;
+      if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
     }
-    readEdits();
-    pending = std::move(s.file.unsaved);
+    if (!s.file.backedUp && now.exists) {
+      // A backup that cannot be kept (another user's file of its name in a shared folder, a
+      // folder there) never stops the change itself: it is told, and tried again next time.
+      if (const Result kept = KeepBackup(path); !kept) {
+        if (!out.result.Has(Problem::Kind::NoBackup))
+          out.result.Then(Result::NoBackup(kept.problems[0].path, kept.problems[0].error));
+      } else {
+        s.file.backedUp = true;
+      }
+    }
+    SaveGuard guard;
+    guard.expected = &now;
+    const Result saved = SaveLogFile(s, path, false, &guard);
+    if (guard.replacedMeanwhile && attempt < kSaveAttempts) continue;
+    if (guard.replacedMeanwhile) return keepUnsaved(Result::Busy(path));
+    if (!saved) return keepUnsaved(saved);
+    s.file.identity = guard.written.exists ? guard.written : IdentityOf(path);
     s.file.unsaved.clear();
-    const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
-    TakeLog(s, std::move(fresh));
-    SortByDate(s);  // written in date order, as every save is
-    out.merged = true;
-    if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
+    NoteWritten(s, lock, s.file.form.Plain(), InDateOrder(s.EntryList));
+    out.written = true;
+    return out;
   }
-  if (!s.file.backedUp && now.exists) {
-    if (const Result kept = KeepBackup(path); !kept) return keepUnsaved(kept);
-    s.file.backedUp = true;
-  }
-  if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
-  s.file.identity = IdentityOf(path);
-  s.file.unsaved.clear();
-  NoteWritten(s, lock, true, InDateOrder(s.EntryList));
-  out.written = true;
-  return out;
 }
 
 }  // namespace
@@ -239,8 +271,9 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       if (at == list.size()) continue;
     }
     if (edit.put.empty()) {
+      if (at == list.size()) continue;  // neither finds nor puts a line
       erased[at] = 1;
-      edits[done++] = std::move(edit);
+      Done(edits, done, edit);
       continue;
     }
     Entry entry = ReadLogLine(s, edit.put);
@@ -252,7 +285,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       list.Set(at, entry);
     }
     if (indexed) byLine.emplace(LineHash(edit.put), at);
-    edits[done++] = std::move(edit);
+    Done(edits, done, edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);
@@ -382,16 +415,16 @@ Result LoadNotices(const Session& s) {
 }
 
 void KeepUnreadFile(Session& s, const std::string& path) {
-  s.ClearLog();
-  s.CurrentFile = path;
-  s.file = LogFileState{};
+  StartNewFile(s, path);
   s.file.writable = false;
 }
 
 void StartNewFile(Session& s, const std::string& path) {
   s.ClearLog();
   s.CurrentFile = path;
+  const int lockWaitMs = s.file.lockWaitMs;
   s.file = LogFileState{};
+  s.file.lockWaitMs = lockWaitMs;
 }
 
 Reloaded ReloadIfChanged(Session& s) {
@@ -408,8 +441,11 @@ Reloaded ReloadIfChanged(Session& s) {
   s.file.unsaved.clear();
   // Those that found their entries still wait for a save; the rest are reported.
   const int skipped = ApplyLineEdits(fresh, pending, false);
+  const int lossyBefore = s.file.lossyLines;
   TakeLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
+  // Lines the new version brought that do not read as written: told as at Open.
+  if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
   s.file.unsaved = std::move(pending);
   out.reloaded = true;
   return out;
@@ -426,7 +462,11 @@ Result KeepBackup(const std::string& path) {
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
   const std::string temp = TempNameBeside(backup);
-  fs::create_hard_link(from, PathOf(temp), ec);
+  if (const int fault = backupLinkFault ? backupLinkFault() : 0) {
+    ec = std::error_code(fault, std::generic_category());
+  } else {
+    fs::create_hard_link(from, PathOf(temp), ec);
+  }
   if (!ec) {
     fs::rename(PathOf(temp), bak, ec);
     if (!ec) return {};
@@ -436,10 +476,11 @@ Result KeepBackup(const std::string& path) {
   std::ifstream in(from, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) return Result::CantCreate(backup, EIO);
+  // Made with the log's access from the start: never readable by more than the log is.
   SafeFile f;
-  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes) || !CommitSafeFile(f))
-    return Result::CantCreate(backup, f.error);
-  fs::permissions(bak, fs::status(from, ec).permissions(), ec);
+  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes)) return Result::CantCreate(backup, f.error);
+  f.accessOf = target;
+  if (!CommitSafeFile(f)) return Result::CantCreate(backup, f.error);
   return {};
 }
 

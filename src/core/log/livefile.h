@@ -83,7 +83,12 @@ struct Reloaded {
 Reloaded ReloadIfChanged(Session& s);
 
 // Keeps the file at path as it is now in "<path>.bak", atomically: a second name of the
-// same file where the system allows it, else a copy with the same permissions.
+// same file where the system allows it, else a copy made with the file's owner (where the
+// process may give it) and mode from the start; fails when that cannot be done.
 Result KeepBackup(const std::string& path);
+
+// Called before a backup is made as a second name, so tests can make that fail with an
+// error number (as on a file system without hard links); 0 to try. Empty in the program.
+inline std::function<int()> backupLinkFault;
 
 }  // namespace brivo

@@ -36,8 +36,8 @@ std::string NoteText(const LogNote& note) {
   const FileIdentity& id = note.identity;
   if (note.kind == LogNote::Kind::Written) {
     out += "written ";
-    for (const std::uint64_t v :
-         {id.device, id.inode, id.size, static_cast<std::uint64_t>(id.modifiedNs), id.sample, note.entries})
+    for (const std::uint64_t v : {id.device, id.inode, id.size, static_cast<std::uint64_t>(id.modifiedNs),
+                                  static_cast<std::uint64_t>(id.changedNs), id.sample, note.entries})
       Put(out, v);
     out += '\n';
   } else if (note.kind == LogNote::Kind::Appending) {
@@ -62,15 +62,16 @@ LogNote ParseNote(std::string_view text) {
   std::vector<std::uint64_t> v;
   if (space == std::string_view::npos || !Numbers(line.substr(space + 1), v)) return note;
   FileIdentity& id = note.identity;
-  if (kind == "written" && v.size() == 6) {
+  if (kind == "written" && v.size() == 7) {
     note.kind = LogNote::Kind::Written;
     id.exists = true;
     id.device = v[0];
     id.inode = v[1];
     id.size = v[2];
     id.modifiedNs = static_cast<std::int64_t>(v[3]);
-    id.sample = v[4];
-    note.entries = v[5];
+    id.changedNs = static_cast<std::int64_t>(v[4]);
+    id.sample = v[5];
+    note.entries = v[6];
   } else if (kind == "appending" && v.size() == 4 && v[2] < v[3]) {
     note.kind = LogNote::Kind::Appending;
     id.exists = true;

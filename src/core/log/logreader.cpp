@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include "core/log/logdate.h"
 #include "core/log/logformat.h"
 #include "core/log/lognote.h"
+#include "core/log/logwriter.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 
@@ -254,7 +255,6 @@ int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 struct DateMemo {
   char text[10] = {};
   bool held = false;
-  bool written = false;  // the held date is what the writer puts for it
   int date = 0;
   int day = 0;
 
@@ -299,9 +299,6 @@ struct DateMemo {
     std::memcpy(text, f.data(), sizeof text);
     date = heldDate;
     day = heldDay;
-    char put[kDateFieldMaxSize];
-    written =
-        PutDateField(put, date, kNoTime) - put == sizeof text && std::memcmp(put, text, sizeof text) == 0;
   }
 };
 
@@ -320,9 +317,9 @@ struct LogReader {
   int lossy = 0;              // lines read with a fallback date or a number cut to fit
   int noDate = 0;             // lines whose first field has no date form at all
   DateMemo lastDate;
-  bool written = true;  // every line so far is the writer's line of its entry, CR LF ended
-  bool ordered = true;  // and the entries so far are in date order
-  int lastDay = 0, lastTime = 0;
+  bool blank = false;  // a line of nothing or TABs only, which no save writes back
+  FileForm form;
+  bool inOrder = true;  // the lines so far are in date order
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -341,12 +338,13 @@ struct LogReader {
   }
 
   // The first field of a line: its date, time and day, counted as lossy or undated when
-  // it would not come back as it is.
-  void ReadDate(std::string_view text, int& date, int& time, int& day) {
+  // it would not come back as it is. written: the field is surely as a save writes it.
+  void ReadDate(std::string_view text, int& date, int& time, int& day, bool& written) {
     std::size_t taken = 0;
+    written = false;
     if (lastDate.Repeat(text, date, time, day)) {
       // the date of a line before, read as then
-      if (!lastDate.written || (text.size() > sizeof lastDate.text && time == kNoTime)) written = false;
+      written = text[0] != '0' && (text.size() == 10 || time < kMinutesPerDay);
     } else if (!ParseDateField(text, date, time, day, &taken)) {
       ++lossy;
       if (day == 0) {
@@ -361,10 +359,8 @@ struct LogReader {
       ++noDate;
     } else {
       lastDate.Hold(text, date, day);
-      if (!lastDate.held || !lastDate.written || (text.size() > sizeof lastDate.text && time == kNoTime))
-        written = false;
+      written = lastDate.held && text[0] != '0' && (text.size() == 10 || time < kMinutesPerDay);
     }
-    if (day == 0 || lossy != 0) written = false;
   }
 
   // The line of t that starts at i and ends at its LF or at n, the end of the scanner's
@@ -373,59 +369,53 @@ struct LogReader {
     const std::size_t lineStart = i;
     std::size_t mark = scan.Pop();  // the end of the field at i
     for (; mark == i && i < n && t[i] == lf::kSeparator; mark = scan.Pop()) ++i;
-    bool last = false;  // the field read ends the line
+    bool last = false;                      // the field read ends the line
+    bool plain = i == lineStart;            // so far surely as a save writes it
+    std::size_t lineStop = 0, lineEnd = 0;  // where its bytes end, before and after its line end
     // The field at i, and i past its TAB or LF.
     const auto field = [&] {
       last = mark == n || t[mark] == lf::kLineFeed;
       std::size_t stop = mark;
-      if (last && mark > lineStart && t[mark - 1] == lf::kCarriageReturn) {
-        --stop;
-        if (mark == n) written = false;  // the file's end, with no line feed
-      } else if (last) {
-        written = false;  // the writer ends every line in CR LF
+      if (last && mark > lineStart && t[mark - 1] == lf::kCarriageReturn) --stop;
+      if (last) {
+        lineStop = stop;
+        lineEnd = mark == n ? n : mark + 1;
       }
       const std::string_view text(t + i, stop - i);
       i = mark + 1;
       if (!last) mark = scan.Pop();
       return text;
     };
-    if (i != lineStart) written = false;
     const std::string_view first = field();
     if (first.empty()) {
-      written = false;
+      blank = true;
       return i;  // only TABs: the leading ones were skipped
     }
     const std::size_t line = entries.size() + 1;
     int date = 0, time = 0, day = 0, number = 0, tagInterval = -1;
     const int lossyBefore = lossy;
-    ReadDate(first, date, time, day);
-    if (lastDay != 0 && (day < lastDay || (day == lastDay && CompareDateTime(0, time, 0, lastTime) < 0)))
-      ordered = false;
-    lastDay = day;
-    lastTime = time;
+    bool written = false;
+    ReadDate(first, date, time, day, written);
+    plain = plain && written && !last;
     std::string_view subject;
     if (!last) subject = field();
-    if (last) written = false;  // the writer always puts a number
+    plain = plain && !last;
     if (!last) {
       const std::string_view text = field();
-      if (ReadDigits(text, number)) {
-        if (text.empty() || (text.size() > 1 && text[0] == '0')) written = false;
-      } else {
+      plain = plain && !text.empty() && (text.size() == 1 || text[0] != '0');
+      if (!ReadDigits(text, number)) {
+        plain = false;
         const NumberRead read = ReadNumber(text);
         number = Saturate(read.value);
         // Counted once per line: a bad date already made it lossy.
         if (!IsPlainNumber(text, read, number) && lossy == lossyBefore) ++lossy;
-        char put[16];
-        if (std::string_view(put, static_cast<std::size_t>(std::to_chars(put, put + sizeof put, number).ptr -
-                                                           put)) != text)
-          written = false;
       }
     }
     bool tagged = false;
     while (!last) {
       const std::string_view text = field();
       if (text.empty()) {
-        written = false;
+        plain = false;
         continue;
       }
       const int index = TagIndex(text);
@@ -434,7 +424,7 @@ struct LogReader {
         tag.line = line;
         lineTags.push_back(index);
       } else {
-        written = false;  // a tag twice on a line is written once
+        plain = false;
       }
       if (!tagged) {
         tagged = true;
@@ -450,7 +440,29 @@ struct LogReader {
     fields.tagInterval = tagInterval;
     entries.Append(fields, subject, lineTags);
     lineTags.clear();
+    if (entries.size() > 1 && DateBefore(entries.back(), entries[entries.size() - 2])) inOrder = false;
+    Form(std::string_view(t + lineStart, lineStop - lineStart),
+         std::string_view(t + lineStop, lineEnd - lineStop), plain);
     return i;
+  }
+
+  // Keeps the line (its bytes and its line end) as it was read when it is not what a save
+  // would write for its entry, the last one appended.
+  void Form(std::string_view bytes, std::string_view end, bool plain) {
+    const bool cr = !end.empty() && end.front() == lf::kCarriageReturn;
+    const bool feeds = !end.empty() && end.back() == lf::kLineFeed;
+    if (!feeds) form.lastLineEnd = false;
+    if (plain && (feeds ? cr != form.lineFeed : !cr)) return;
+    const std::string saved = LineOf(entries.View(entries.size() - 1), names);
+    if (saved == bytes && (feeds ? cr != form.lineFeed : !cr)) return;
+    FileForm::Kept kept;
+    kept.key = KeyOfEntry(entries.View(entries.size() - 1));
+    kept.at = form.keptBytes.size();
+    kept.size = static_cast<std::uint32_t>(bytes.size() + end.size());
+    kept.end = static_cast<std::uint8_t>(end.size());
+    form.keptBytes.append(bytes);
+    form.keptBytes.append(end);
+    form.kept.push_back(kept);
   }
 
   // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
@@ -474,8 +486,17 @@ struct LogReader {
     s.file.undatedLines = noDate;
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
-    s.file.writtenForm = written;
-    s.file.dateOrdered = ordered;
+    std::stable_sort(form.kept.begin(), form.kept.end(),
+                     [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
+    if (!inOrder) {
+      form.order.resize(s.EntryList.size());
+      for (std::size_t i = 0; i < form.order.size(); ++i) form.order[i] = KeyOfEntry(s.EntryList.View(i));
+    }
+    s.file.form = std::move(form);
+    // Every line as the writer puts it, in date order: the lines of entries added at the end
+    // are all a save needs to write.
+    s.file.writtenForm = s.file.form.Plain() && !blank;
+    s.file.dateOrdered = s.file.writtenForm;
     s.file.writtenEntries = s.EntryList.size();
     s.file.writtenRevision = s.EntryList.Revision();
   }
@@ -507,22 +528,31 @@ const char* Begin(LogReader& reader, const char* p, const char* end, bool whole,
   if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() &&
       std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom) {
     p += lf::kUtf8Bom.size();
-    reader.written = false;  // never written
+    reader.form.bom = true;
   }
+  // The file's line end is its first line's.
+  if (const void* nl = std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)))
+    reader.form.lineFeed = nl == p || static_cast<const char*>(nl)[-1] != lf::kCarriageReturn;
   ReserveEntries(reader, p, end, whole, fileSize);
   return p;
 }
 
+enum class ReadOutcome { Read, Failed, LineTooLong };
+
 // Reads the file's first `limit` bytes (all of them when it is shorter).
-bool ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader) {
+ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
   for (;;) {
-    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    if (kept == buffer.size()) {
+      // A line longer than the buffer: it grows up to the limit, never with the file.
+      if (kept >= kMaxLineBytes) return ReadOutcome::LineTooLong;
+      buffer.resize(buffer.size() * 2);
+    }
     std::size_t got = 0;
     const auto room = static_cast<std::size_t>(std::min<std::uintmax_t>(buffer.size() - kept, limit));
-    if (!ReadBlock(file, buffer.data() + kept, room, got)) return false;
+    if (!ReadBlock(file, buffer.data() + kept, room, got)) return ReadOutcome::Failed;
     limit -= got;
     const bool atEnd = got < room || limit == 0;
     const char* p = buffer.data();
@@ -532,7 +562,7 @@ bool ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, Log
       p = Begin(reader, p, end, atEnd, fileSize);
     }
     p = reader.Lines(p, end, atEnd);
-    if (atEnd) return true;
+    if (atEnd) return ReadOutcome::Read;
     kept = static_cast<std::size_t>(end - p);
     std::memmove(buffer.data(), p, kept);
   }
@@ -554,16 +584,23 @@ Result LoadLogFile(Session& s, const std::string& path) {
     case LogInput::Outcome::Opened: break;
     case LogInput::Outcome::Missing: return Result::Missing(path);
     case LogInput::Outcome::NotRegular: return Result::NotRegular(path);
-    case LogInput::Outcome::Failed: return Result::CantOpen(path);
+    case LogInput::Outcome::Failed: return Result::CantOpen(path, in.error);
   }
-  if (logReadFault && logReadFault(path) != 0) return Result::CantOpen(path);
+  if (const int fault = logReadFault ? logReadFault(path) : 0) return Result::CantOpen(path, fault);
   LogReader reader;
+  errno = 0;
   // A writer killed during an append may have left part of a line: the file before it
   // ends where its note says the append began.
   const std::uintmax_t size = BeforeTornAppend(path, in.identity);
-  if (!ReadLog(in.file, size, size, reader)) return Result::CantOpen(path);
+  switch (ReadLog(in.file, size, size, reader)) {
+    case ReadOutcome::Read: break;
+    case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
+    case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));
+  }
   s.CurrentFile = path;
+  const int lockWaitMs = s.file.lockWaitMs;  // the caller's, not the file's
   s.file = LogFileState{};
+  s.file.lockWaitMs = lockWaitMs;
   s.file.identity = in.identity;
   reader.MoveInto(s);
   s.file.writable = !s.file.notALog;

@@ -52,6 +52,34 @@ struct LineEdit {
   std::string put;
 };
 
+// A hash of an entry's saved line (two independent 64-bit halves): how a line kept as it
+// was read is found again for its entry.
+struct LineKey {
+  std::uint64_t a = 0, b = 0;
+  auto operator<=>(const LineKey&) const = default;
+};
+
+// Where the file read differs from the form a save gives every line, so that a save writes
+// what the user did not change back as it was read: its line ends, a BOM, a last line without
+// a line end, each line whose bytes are not its entry's saved line, and the order of lines of
+// a file that is not in date order. Empty for a file in Brivo's own form.
+struct FileForm {
+  struct Kept {
+    LineKey key;         // of the saved line of the entry the line reads as
+    std::size_t at = 0;  // its bytes in keptBytes: the line, then its own line end
+    std::uint32_t size = 0;
+    std::uint8_t end = 0;  // of them, the line end's: 2 CR LF, 1 LF or a CR at the end of the file, 0 none
+  };
+  bool lineFeed = false;    // lines end in LF alone
+  bool bom = false;         // it began with a UTF-8 BOM
+  bool lastLineEnd = true;  // its last line ended with a line end
+  std::string keptBytes;
+  std::vector<Kept> kept;      // by key; lines of one key in file order
+  std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order
+
+  bool Plain() const { return !lineFeed && !bom && lastLineEnd && kept.empty() && order.empty(); }
+};
+
 // What a session knows of the file it writes, CurrentFile.
 struct LogFileState {
   FileIdentity identity;  // the version loaded or last saved; exists false: none yet
@@ -61,6 +89,7 @@ struct LogFileState {
   int lines = 0;          // non-empty lines of the last load
   int lossyLines = 0;     // of them, read with a fallback date or a cut number
   int undatedLines = 0;   // of them, with no date of any form
+  FileForm form;          // how its lines were written, where not as a save writes them
   // The file (at identity) holds exactly the writer's lines of the first writtenEntries
   // entries, as they stood at EntryList revision writtenRevision: entries added after them
   // are saved by appending their lines. dateOrdered: and those lines are in date order.
@@ -70,7 +99,7 @@ struct LogFileState {
   std::uint64_t writtenRevision = 0;
   std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
-  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer
+  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
 };
 
 struct Session {
