@@ -412,11 +412,10 @@ void MainWindow::ShowStatus(const QString& text) {
 void MainWindow::WaitForLock() {
   if (!lockTimer_) return;
   if (statusTimer_) statusTimer_->stop();
-  const QString text =
+  status_->setText(QStringLiteral("Not saved yet: another program is writing the log."));
+  status_->setToolTip(
       QStringLiteral("Another program is writing '%1': the change is saved as soon as it is done.")
-          .arg(QString::fromStdString(session_.CurrentFile));
-  status_->setText(text);
-  status_->setToolTip(text);
+          .arg(QString::fromStdString(session_.CurrentFile)));
   lockCancelAction_->setVisible(true);
   lockTimer_->start();
 }

@@ -251,7 +251,7 @@ TEST_F(LiveWindowTest, AChangeWaitsForTheLockWithoutHoldingUpTheWindow) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_TRUE(Window().WaitingForLock());
   EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isVisibleTo(&Window()); }, 1000));
-  EXPECT_EQ(StatusText().rfind("Another program is writing", 0), 0u) << StatusText();
+  EXPECT_EQ(StatusText(), "Not saved yet: another program is writing the log.");
   EXPECT_EQ(ReadFile(LogPath()), before);
   EXPECT_EQ(Listed().count("Pasted"), 1u);  // shown, and pending
   QTest::qWait(300);

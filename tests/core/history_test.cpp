@@ -270,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"ByteOrderMarkAndNoLastLineEnd",
                  "\xEF\xBB\xBF"
                  "2024-03-01\tA\t1\r\n2024-03-09\tB\t2"},
+        FormCase{"EqualLinesOfTwoLineEnds",
+                 "2024-03-01\tA\t1\n2024-03-01\tA\t1\r\n2024-03-01\tA\t1\n2024-03-09\tB\t2\n"},
         FormCase{"MixedLineEnds",
                  "2024-03-01\tA\t1\r\n2024-03-02\tC\t3\n2024-03-09\tB\t2\r\n2024-03-10\tD\t1\r"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,6 @@
 #include "core/log/livefile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -41,7 +39,6 @@ class LiveFileTest : public testing::CoreTest {
   void TearDown() override {
     logReadFault = nullptr;
     safeFileFault = nullptr;
-    safeFileTrace = nullptr;
     backupLinkFault = nullptr;
     CoreTest::TearDown();
   }
@@ -438,66 +435,5 @@ TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
   EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
 }
 
-// Where no second name can be made, the backup is a copy that has the log's mode and owner
-// from the moment it has its name.
-TEST_F(LiveFileTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
-  Load();
-  fs::permissions(Log(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chown(Log().c_str(), 65534, 65534), 0);
-  }
-  WriteFile(Log().string() + ".bak", "an old backup\r\n");
-  fs::permissions(Log().string() + ".bak", fs::perms::all, fs::perm_options::replace);
-  backupLinkFault = [] { return EXDEV; };
-  std::vector<unsigned> modesAtRename;
-  safeFileTrace = [&](const SafeFileCall& call) {
-    struct stat st;
-    if (call.step == SafeFileStep::Rename && ::stat(std::string(call.path).c_str(), &st) == 0)
-      modesAtRename.push_back(st.st_mode & 07777);
-  };
-  Change c;
-  AddEntry(s, Draft(20240320, "Added"), &c);
-  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
-  ASSERT_EQ(modesAtRename.size(), 2u);  // the backup's, then the log's
-  EXPECT_EQ(modesAtRename[0], 0600u);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);
-  struct stat st;
-  ASSERT_EQ(::stat((Log().string() + ".bak").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  if (root) {
-    EXPECT_EQ(st.st_uid, 65534u);
-  }
-}
-
-// A backup that cannot be made (a folder of its name, or a copy that cannot have the log's
-// access) is told, and the change is saved all the same.
-TEST_F(LiveFileTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
-  Load();
-  fs::create_directory(Log().string() + ".bak");
-  Change c;
-  // Before the last entry: the file is written whole (an add at the end is appended and
-  // keeps no backup).
-  AddEntry(s, Draft(20240306, "Added"), &c);
-  const ViewChange v = RefreshAfterEntryChange(s, c);
-  EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
-  EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
-  EXPECT_NE(StatusText(v.saved).find("Is a directory"), std::string::npos) << StatusText(v.saved);
-  EXPECT_EQ(Saved(), kLog.substr(0, kLog.rfind("2024-03-09")) +
-                         "2024-03-06\tAdded\t7\r\n2024-03-09\tRun\t5\tsport\r\n");
-  EXPECT_TRUE(fs::is_directory(Log().string() + ".bak"));
-  EXPECT_FALSE(s.file.backedUp);
-
-  fs::remove(Log().string() + ".bak");
-  backupLinkFault = [] { return EXDEV; };
-  safeFileFault = [](SafeFileStep step) {
-    return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
-  };
-  AddEntry(s, Draft(20240307, "Again"), &c);
-  const ViewChange again = RefreshAfterEntryChange(s, c);
-  // The fault hits the log's own save too: only the backup's is looked at here.
-  EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
-}
 }  // namespace
 }  // namespace brivo

@@ -11,6 +11,7 @@
 
 #include "core/base/calendar.h"
 #include "core/file/safefile_hooks.h"
+#include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
 #include "support/asked.h"
@@ -384,6 +385,21 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
   ASSERT_TRUE(LoadLogFile(s, Path("long.txt").string()));
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(s.EntryList.Get(0).subject, subject);
+}
+
+// The order of a file not in date order is kept up to 100,000 lines; a longer file is saved
+// in date order, its lines each as they were read.
+TEST_F(LogFileTest, ALongFileOutOfOrderIsSavedInDateOrder) {
+  for (const int lines : {100000, 100001}) {
+    SCOPED_TRACE(lines);
+    std::string bytes = "2024-12-31\tLast\t1\n";  // first in the file, last by date
+    std::string sorted;
+    for (int i = 1; i < lines; ++i) sorted += "2024-01-01\tDay " + std::to_string(i) + "\t1\n";
+    bytes += sorted;
+    Load(bytes);
+    SortByDate(s);
+    EXPECT_EQ(LogBytes(s), lines <= 100000 ? bytes : sorted + "2024-12-31\tLast\t1\n");
+  }
 }
 
 TEST_F(LogFileTest, LongFieldsAreNotCut) {

@@ -61,6 +61,7 @@ bool BlankFrom(std::string_view text, std::size_t from) {
 }
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMaxOrderedLines = 100000;
 
 // Reads as much as fits, retrying short reads; false on a read error.
 bool ReadBlock(std::FILE* file, char* into, std::size_t room, std::size_t& got) {
@@ -319,7 +320,8 @@ struct LogReader {
   DateMemo lastDate;
   bool blank = false;  // a line of nothing or TABs only, which no save writes back
   FileForm form;
-  bool inOrder = true;  // the lines so far are in date order
+  std::vector<std::size_t> keptEntry;  // per kept line, its entry
+  bool inOrder = true;                 // the lines so far are in date order
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -463,6 +465,7 @@ struct LogReader {
     form.keptBytes.append(bytes);
     form.keptBytes.append(end);
     form.kept.push_back(kept);
+    keptEntry.push_back(entries.size() - 1);
   }
 
   // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
@@ -486,9 +489,24 @@ struct LogReader {
     s.file.undatedLines = noDate;
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
+    if (!form.kept.empty()) {
+      // Which of the lines of its key each kept line is: entries alike take them by that.
+      std::vector<LineKey> keys(s.EntryList.size());
+      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOfEntry(s.EntryList.View(i));
+      std::vector<std::size_t> byKey(keys.size());
+      for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+      std::stable_sort(byKey.begin(), byKey.end(),
+                       [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+      std::vector<std::uint32_t> occurrence(keys.size(), 0);
+      for (std::size_t j = 1; j < byKey.size(); ++j)
+        if (keys[byKey[j]] == keys[byKey[j - 1]]) occurrence[byKey[j]] = occurrence[byKey[j - 1]] + 1;
+      for (std::size_t k = 0; k < form.kept.size(); ++k) form.kept[k].occurrence = occurrence[keptEntry[k]];
+    }
     std::stable_sort(form.kept.begin(), form.kept.end(),
                      [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
-    if (!inOrder) {
+    // The order of a file not in date order costs 16 bytes a line: kept for a file of up to
+    // kMaxOrderedLines lines, a longer one is saved in date order.
+    if (!inOrder && s.EntryList.size() <= kMaxOrderedLines) {
       form.order.resize(s.EntryList.size());
       for (std::size_t i = 0; i < form.order.size(); ++i) form.order[i] = KeyOfEntry(s.EntryList.View(i));
     }

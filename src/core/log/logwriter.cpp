@@ -208,19 +208,21 @@ struct FormedSave {
       : s(session), form(session.file.form), rows(std::move(written)) {
     std::vector<LineKey> keys(rows.size());
     kept.assign(rows.size(), kNoKept);
-    std::vector<char> used(form.kept.size(), 0);
+    // Per key with kept lines (by the index of its first one): the entries of it met so far.
+    std::vector<std::uint32_t> met(form.kept.size(), 0);
     const auto byKey = [](const FileForm::Kept& k, const LineKey& key) { return k.key < key; };
     for (std::size_t r = 0; r < rows.size(); ++r) {
       keys[r] = KeyOfEntry(s.View(rows[r]));
-      // The entries of one key take its kept lines in turn, in the order both were read.
-      for (auto it = std::lower_bound(form.kept.begin(), form.kept.end(), keys[r], byKey);
-           it != form.kept.end() && it->key == keys[r]; ++it) {
-        const auto k = static_cast<std::size_t>(it - form.kept.begin());
-        if (used[k]) continue;
-        used[k] = 1;
-        kept[r] = k;
-        break;
-      }
+      if (form.kept.empty()) continue;
+      const auto first = std::lower_bound(form.kept.begin(), form.kept.end(), keys[r], byKey);
+      if (first == form.kept.end() || first->key != keys[r]) continue;
+      // The k-th entry of a key in the list is its k-th line in the file: kept or not.
+      const std::uint32_t k = met[static_cast<std::size_t>(first - form.kept.begin())]++;
+      for (auto it = first; it != form.kept.end() && it->key == keys[r]; ++it)
+        if (it->occurrence == k) {
+          kept[r] = static_cast<std::size_t>(it - form.kept.begin());
+          break;
+        }
     }
     Order(keys);
   }
@@ -274,6 +276,9 @@ struct FormedSave {
         const FileForm::Kept& line = form.kept[kept[r]];
         const std::string_view bytes(form.keptBytes.data() + line.at, line.size);
         const std::string_view end = bytes.substr(bytes.size() - line.end);
+        // A line that starts with a BOM's bytes, first in the file now (the empty lines
+        // before it are gone), would lose them to the reader: a BOM before it keeps them.
+        if (k == 0 && !form.bom && bytes.substr(0, lf::kUtf8Bom.size()) == lf::kUtf8Bom) out += lf::kUtf8Bom;
         out += bytes.substr(0, bytes.size() - line.end);
         const bool feeds = !end.empty() && end.back() == lf::kLineFeed;
         if (bare) {

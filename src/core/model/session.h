@@ -69,13 +69,14 @@ struct FileForm {
     std::size_t at = 0;  // its bytes in keptBytes: the line, then its own line end
     std::uint32_t size = 0;
     std::uint8_t end = 0;  // of them, the line end's: 2 CR LF, 1 LF or a CR at the end of the file, 0 none
+    std::uint32_t occurrence = 0;  // of the lines of its key in the file, the how-manieth (from 0)
   };
   bool lineFeed = false;    // lines end in LF alone
   bool bom = false;         // it began with a UTF-8 BOM
   bool lastLineEnd = true;  // its last line ended with a line end
   std::string keptBytes;
   std::vector<Kept> kept;      // by key; lines of one key in file order
-  std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order
+  std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order (or long)
 
   bool Plain() const { return !lineFeed && !bom && lastLineEnd && kept.empty() && order.empty(); }
 };
