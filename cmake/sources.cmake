@@ -21,6 +21,7 @@ set(BRIVO_CORE_SOURCES
   src/core/file/localdirs.cpp
   src/core/log/backups.cpp
   src/core/log/syncmerge.cpp
+  src/core/log/lognote.cpp
   src/core/log/logwriter.cpp
   src/core/rules/matching.cpp
   src/core/rules/nextlist.cpp
@@ -166,8 +167,8 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/walkthrough_test.cpp
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
-set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp tests/core/syncmerge_test.cpp
-  tests/core/unicode_test.cpp)
+set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/append_posix_test.cpp tests/core/safefile_posix_test.cpp
+  tests/core/syncmerge_test.cpp tests/core/unicode_test.cpp)
 # Tests of the core's Windows file calls, run under wine.
 set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 

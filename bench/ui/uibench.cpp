@@ -9,11 +9,16 @@
 //   --page FILE      prints the median wall milliseconds of a page (down or up) and its
 //                    repaint;
 //   --qt-start       prints the CPU seconds of a bare Qt window holding an empty table up
-//                    to its first paint: the part of --start that is Qt's own.
+//                    to its first paint: the part of --start that is Qt's own;
+//   --add FILE       prints the median wall milliseconds of an Add of today's entry from
+//                    the moment its dialog's OK is pressed until the window has repainted,
+//                    then the median of appending one line to a copy of FILE and flushing
+//                    it (open, write, fsync, close), taken in turn with the adds.
 // Dialogs are accepted as they open and message boxes answered OK, through the same hooks
 // the GUI tests use; the settings go to a folder of their own, never the user's.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,10 +30,15 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -265,12 +275,70 @@ int Page(const std::string& log) {
   return 0;
 }
 
+// Wall milliseconds of appending line to path and flushing it, as a program that only
+// appends would.
+double AppendAndSync(const std::string& path, const std::string& line) {
+  QElapsedTimer timer;
+  timer.start();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+      ::fsync(fd) != 0)
+    std::exit(1);
+  ::close(fd);
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+int Add(const std::string& log) {
+  Driver driver;
+  const std::string copy = CopyOf(log, driver.temp);
+  const QString appended = QDir(driver.temp.path()).filePath("appended.txt");
+  QFile::copy(QString::fromStdString(log), appended);
+  ::sync();  // no flush of the copies' pages falls on the first steps
+  InstallHooks();
+  Answering(driver);
+  QElapsedTimer timer;
+  // The dialog as it comes (today's date, the dialog's defaults), OK pressed at once.
+  brivo::dialogRunner() = [&timer](QDialog&, int) {
+    timer.start();
+    return static_cast<int>(QDialog::Accepted);
+  };
+  brivo::Session session;
+  MainWindow window(session, copy);
+  driver.window = &window;
+  window.show();
+  QApplication::processEvents();
+  const std::string line = QDate::currentDate().toString(Qt::ISODate).toStdString() + "\t\t0\r\n";
+  std::vector<double> adds, appends;
+  // A pause before each: the disk's flush of one must not fall on the other.
+  const auto settle = [] {
+    QApplication::processEvents();
+    QThread::msleep(30);
+  };
+  for (int round = 0; round < 9; ++round) {
+    settle();
+    brivo::OnCommand(brivo::kCmdAdd);
+    QApplication::processEvents();
+    adds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    settle();
+    appends.push_back(AppendAndSync(appended.toStdString(), line));
+  }
+  if (session.EntryList.size() < 9) return 1;
+  std::printf("%.4f %.4f\n", Median(adds), Median(appends));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool bare = argc == 2 && std::strcmp(argv[1], "--qt-start") == 0;
   if (argc != 3 && !bare) {
-    std::fprintf(stderr, "usage: %s --start|--blocking|--page FILE, or %s --qt-start\n", argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s --start|--blocking|--page|--add FILE, or %s --qt-start\n", argv[0],
+                 argv[0]);
     return 2;
   }
   // The settings of a bench run live and die with it.
@@ -284,6 +352,7 @@ int main(int argc, char** argv) {
   if (mode == "--start") return Start(log);
   if (mode == "--blocking") return Blocking(log);
   if (mode == "--page") return Page(log);
+  if (mode == "--add") return Add(log);
   std::fprintf(stderr, "unknown mode %s\n", argv[1]);
   return 2;
 }

@@ -79,8 +79,8 @@ struct CliOptions {
   std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
   std::optional<int> alarmMinute;          // ics --alarm HH:MM, minutes after midnight
   std::string output;                      // ics --output FILE; empty: stdout
-  std::string backupText;  // restore N
-  bool dryRun = false;     // sync-merge --dry-run
+  std::string backupText;                  // restore N
+  bool dryRun = false;                     // sync-merge --dry-run
 };
 
 struct ParsedArgs {

@@ -27,8 +27,8 @@
 #include "cli/notify.h"
 #include "cli/output.h"
 #include "cli/stats.h"
-#include "core/base/calendar.h"
 #include "cli/sync.h"
+#include "core/base/calendar.h"
 #include "core/base/result.h"
 #include "core/base/text.h"
 #include "core/base/textcase.h"
@@ -156,6 +156,12 @@ int RunFilter(Session& s, const CliOptions& o) {
   return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
 }
 
+// The entry is in the file by now: a broken pipe is worth a word, not a failure.
+void PrintAdded(const Session& s, const CliOptions& o, const HeaderTexts& headers, int row) {
+  if (!Print(s, o, headers, RowList(std::vector<int>{row})))
+    std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
+}
+
 // Why a line does not read back as it is written (a time that is none, a number that is
 // not a whole 32-bit one), or empty: the paste rule would store something else.
 std::string StrictLineProblem(std::string_view text) {
@@ -202,9 +208,7 @@ int SaveAndShow(Session& s, const CliOptions& o, const Change& applied) {
     return Fail("the log was not saved");
   }
   Report(change.saved);
-  // The entry is in the file by now: a broken pipe is worth a word, not a failure.
-  if (!Print(s, o, AllHeaderTexts(s), RowList(std::vector<int>{change.row})))
-    std::fputs("brivo-cli: warning: the entry was saved, but the output could not be written\n", stderr);
+  PrintAdded(s, o, AllHeaderTexts(s), change.row);
   return kDone;
 }
 
@@ -554,6 +558,29 @@ CliOptions WithTagFound(const Session& s, const CliOptions& o, int& status) {
 }
 
 }  // namespace
+
+std::optional<int> QuickAddCommand(Session& s, const CliOptions& o) {
+  Change applied;
+  // A TAB-separated line only: the friendly form spells its tags as the log does, which
+  // takes the log.
+  if (o.rows || !IsLine(o.add) || o.add.lenient) return std::nullopt;
+  if (!s.file.lock || !ImportLine(s, o.add.line ? *o.add.line : o.add.word, &applied))
+    return std::nullopt;  // the usual way says why
+  const QuickAdd added = AppendIfLast(s, *s.file.lock, s.CurrentFile, applied.entry.after);
+  if (!added.appended && added.result.ok()) return std::nullopt;
+  if (!added.appended) {
+    Report(added.result);
+    return Fail("the log was not saved");
+  }
+  // The entry's row as the whole log's list shows it: its interval and the log's count.
+  EntryRecord& e = s.EntryList[0];
+  e.mark = kMarkNone;
+  e.tagInterval = added.previousDay != 0 ? e.day - added.previousDay : -1;
+  HeaderTexts headers = AllHeaderTexts(s);
+  headers[2] = "Subj:" + std::to_string(added.entries);
+  PrintAdded(s, o, headers, 0);
+  return kDone;
+}
 
 const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> kCommands = {

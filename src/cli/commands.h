@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,14 @@ struct CommandRow {
   // Runs before the log is read or locked: reads and checks the command's input, so that
   // a refused input leaves nothing on disk. Returns kDone to go on, or the exit status.
   int (*prepare)(CliOptions& o) = nullptr;
-  bool hidden = false;  // left out of the usage and the help (completion's own commands)
+  bool hidden = false;        // left out of the usage and the help (completion's own commands)
   bool mergesItself = false;  // sync-merge: merges the conflict copies itself
 };
+
+// add without loading the log, when appending the entry's line is what loading, sorting and
+// saving would write: s holds the settings and the held writers' lock, no log yet. The exit
+// status, or none when the command must run on the loaded log as usual.
+std::optional<int> QuickAddCommand(Session& s, const CliOptions& o);
 
 // Every command, in the order the usage lists them. A new command is one row here.
 const std::vector<CommandRow>& Commands();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "cli/args.h"
@@ -79,6 +80,28 @@ bool LoadFromPipe(Session& s, const std::string& path) {
   return true;
 }
 
+// The usual add sorts last: its line is appended without reading the log, when the lock's
+// note vouches for the file and no sync conflict copy waits to be merged first. The lock,
+// once taken, is held until the command ends. None: the command runs on the loaded log.
+std::optional<int> TryQuickAdd(Session& s, const CliOptions& o, bool logExisted) {
+  std::error_code ec;
+  if (std::string_view(o.command->name) != "add" || !logExisted || IsPipe(s.CurrentFile) ||
+      !std::filesystem::is_regular_file(s.CurrentFile, ec) || !FindConflictCopies(s.CurrentFile).empty())
+    return std::nullopt;
+  s.file.lock = std::make_shared<LogLock>();
+  if (LockLog(*s.file.lock, s.CurrentFile)) {
+    if (const std::optional<int> status = QuickAddCommand(s, o)) {
+      s.file.lock.reset();
+      return status;
+    }
+  } else if (s.file.lock->busy) {
+    Report(Result::Busy(s.CurrentFile));
+    return kBadInput;
+  }
+  s.ClearLog();
+  return std::nullopt;
+}
+
 // Reads the log for a command; add first takes the writers' lock, which it holds until its
 // save is done, and starts a log that does not exist yet. False when the command cannot go on.
 bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
@@ -103,8 +126,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     }
-    s.file.lock = std::make_shared<LogLock>();
-    if (!LockLog(*s.file.lock, path)) {
+    if (!s.file.lock) s.file.lock = std::make_shared<LogLock>();
+    if (!s.file.lock->held() && !LockLog(*s.file.lock, path)) {
       Report(s.file.lock->busy         ? Result::Busy(path)
              : s.file.lock->notRegular ? Result::NotRegular(path)
                                        : Result::CantCreate(path, s.file.lock->error));
@@ -187,6 +210,7 @@ int Run(int argc, char** argv) {
   s.RefreshToday();
   std::error_code ec;
   const bool logExisted = IsPipe(s.CurrentFile) || std::filesystem::exists(s.CurrentFile, ec);
+  if (const std::optional<int> quick = TryQuickAdd(s, o, logExisted)) return *quick;
   const bool loaded = LoadForCommand(s, o, defaultFile);
   const int status = loaded ? (ArrangeLoadedLog(s), ResetViewState(s), o.command->run(s, o)) : kBadInput;
   if (s.file.lock) {

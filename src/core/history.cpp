@@ -99,7 +99,7 @@ std::size_t PlaceOf(const Session& s, const Entry& e, const std::optional<std::s
     if (follows->empty()) return 0;
     if (const int before = FindLine(s, *follows); before >= 0) return At(before) + 1;
   }
-  if (!std::is_sorted(list.begin(), list.end(), DateBefore)) return list.size();
+  if (!InDateOrder(list)) return list.size();
   return static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), e, DateBefore) - list.begin());
 }
 
@@ -303,8 +303,7 @@ StepOutcome TakeStep(Session& s, HistoryStep& step, bool undo) {
 
 std::optional<std::string> LineBeforeEntry(const Session& s, int index) {
   const auto& list = s.EntryList;
-  if (index < 0 || At(index) >= list.size() || !std::is_sorted(list.begin(), list.end(), DateBefore))
-    return std::nullopt;
+  if (index < 0 || At(index) >= list.size() || !InDateOrder(list)) return std::nullopt;
   if (index == 0) return std::string();
   return SavedLine(s, list.View(At(index) - 1));
 }

@@ -219,6 +219,24 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
   return outcome;
 }
 
+namespace {
+
+// The row of the entry an add just put in, its mark cleared, when it is still where the add
+// put it; otherwise MarkedEntryRow's: a log of a million entries is not walked for the one
+// just added.
+int AddedEntryRow(Session& s, const Change& applied, bool merged) {
+  const int to = applied.entry.to;
+  const bool adds = applied.kind == ChangeKind::Add || applied.kind == ChangeKind::Duplicate ||
+                    applied.kind == ChangeKind::Import;
+  if (adds && !merged && to >= 0 && to < EntryCount(s) && EntryAt(s, to).mark == kMarkSelect) {
+    EntryAt(s, to).mark = kMarkNone;
+    return to;
+  }
+  return MarkedEntryRow(s);
+}
+
+}  // namespace
+
 ViewChange RefreshAfterEntryChange(Session& s, const Change& applied) {
   ViewChange change;
   s.RefreshToday();
@@ -229,7 +247,7 @@ ViewChange RefreshAfterEntryChange(Session& s, const Change& applied) {
   change.merged = saved.merged;
   if (saved.merged) SortByDate(s);  // the other writer's order
   ComputeTagIntervals(s);
-  change.row = MarkedEntryRow(s);
+  change.row = AddedEntryRow(s, applied, saved.merged);
   change.headers = Headers::All;
   return change;
 }

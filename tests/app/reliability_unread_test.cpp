@@ -477,10 +477,11 @@ void PrintTo(const BrokenFolder& c, std::ostream* os) { *os << c.name; }
 class ExitAfterFailedSaveTest : public WindowFileTest, public ::testing::WithParamInterface<BrokenFolder> {
  protected:
   void TearDown() override {
+    if (!log_.empty()) SetImmutable(log_, false);
     SetImmutable(folder_, false);
     WindowFileTest::TearDown();
   }
-  fs::path folder_;
+  fs::path folder_, log_;
 };
 
 // Exit tries the save again and asks while it fails; No keeps the window; once the
@@ -495,8 +496,10 @@ TEST_P(ExitAfterFailedSaveTest, AsksUntilTheSaveWorks) {
   ASSERT_TRUE(messages.shown.empty());
   if (GetParam().remove) {
     fs::remove_all(folder_);
-  } else if (!SetImmutable(folder_, true)) {
+  } else if (!SetImmutable(folder_, true) || !SetImmutable(log, true)) {
     GTEST_SKIP() << "cannot make a folder read-only for root here";
+  } else {
+    log_ = log;  // the log too: an add at its end would be appended in place
   }
   Command(kCmdPaste);
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -509,10 +512,12 @@ TEST_P(ExitAfterFailedSaveTest, AsksUntilTheSaveWorks) {
   ExpectAsked(messages, {QuitAnywayBox(log)});
   EXPECT_TRUE(Window().isVisible());
 
-  if (GetParam().remove)
+  if (GetParam().remove) {
     fs::create_directories(folder_);
-  else
+  } else {
+    SetImmutable(log, false);
     SetImmutable(folder_, false);
+  }
   messages.shown.clear();
   Command(kCmdExit);
   EXPECT_TRUE(messages.shown.empty());

@@ -645,6 +645,48 @@ TEST_F(CliTest, AddPutsItsLineInDateOrderAndPrintsOnlyTheNewRow) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// An add that sorts last, on a log its last writer left in the writer's form, appends its
+// line without reading the log: what it prints and leaves is what reading the whole log
+// gives, which the same adds on a copy without the writer's note (its lock file removed)
+// show.
+TEST_F(CliTest, AnAddThatSortsLastPrintsAndSavesWhatTheWholeLogWould) {
+  const std::string first =
+      "2024-06-01\tA\t1\tsport\r\n2024-06-05T08:00\tB\t2\tfood\r\n2024-06-05T08:00\tC\t2\tsport\tfood\r\n";
+  const fs::path quick = Work() / "quick.txt", whole = Work() / "whole.txt";
+  WriteFile(quick, first);
+  WriteFile(whole, first);
+  const char* lines[] = {
+      "2024-06-06\tD\t3\tsport",              // its tag seen before, not on the last line
+      "2024-06-06\tE\t0\tnew",                // a tag never seen
+      "2024-06-06\tF\t0",                     // no tag
+      "2024-06-06T07:00\tG\t1\tfood\textra",  // timed, after untimed entries of its day
+      "2024-06-06T07:00\tH\t1\tfood",         // at the same time
+      "2024-06-02\tI\t1\tsport",              // before the last line: the log is sorted
+      "2024-06-18\tJ\t-4\tsport\tsport",      // a tag twice, written once
+  };
+  int n = 0;
+  for (const char* line : lines) {
+    const std::string format = n++ % 2 ? "json" : "tsv";
+    const Result q = Run({"--file", quick.string(), kNow, "--format", format, "add", line});
+    fs::remove(Work() / ".whole.txt.lock");
+    const Result w = Run({"--file", whole.string(), kNow, "--format", format, "add", line});
+    EXPECT_EQ(q.status, 0) << q.err;
+    EXPECT_EQ(q.out, w.out) << line;
+    EXPECT_EQ(q.err, w.err) << line;
+    EXPECT_EQ(ReadFile(quick), ReadFile(whole)) << line;
+  }
+  EXPECT_EQ(ReadFile(quick).substr(ReadFile(quick).size() - 23), "2024-06-18\tJ\t-4\tsport\r\n");
+
+  // Another program's line since: the log is read whole, and nothing of it is lost.
+  std::ofstream(quick, std::ios::app) << "2024-06-19\tOutside\t1\n";
+  const std::string before = ReadFile(quick);
+  const Result r = Run({"--file", quick.string(), kNow, "--format", "tsv", "add", "2024-06-19T11:00\tK\t1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string after = ReadFile(quick);
+  EXPECT_EQ(after.substr(0, before.size() - 1), before.substr(0, before.size() - 1));
+  EXPECT_EQ(after.substr(after.size() - 22), "2024-06-19T11:00\tK\t1\r\n");
+}
+
 // Lines brivo-cli cannot write back as they are stay in the file however many adds follow,
 // and each add says so.
 TEST_F(CliTest, EveryAddKeepsTheLinesItCannotWriteBack) {
@@ -770,10 +812,11 @@ TEST_F(CliTest, AFailedAddSaysTheRealCause) {
 TEST_F(CliTest, AddSavesALogWithTheLongestName) {
   const fs::path log = Work() / (std::string(251, 'n') + ".txt");
   WriteFile(log, "2024-06-01\tA\t1\r\n");
-  const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
+  // Before the last line: the file is written whole, with a backup (an append keeps none).
+  const Result r = Run({"--file", log.string(), kNow, "add", "2024-05-31\tB\t1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n2024-06-02\tB\t1\r\n");
+  EXPECT_EQ(ReadFile(log), "2024-05-31\tB\t1\r\n2024-06-01\tA\t1\r\n");
   ASSERT_EQ(Backups().size(), 1u);
   EXPECT_EQ(ReadFile(Backups()[0]), "2024-06-01\tA\t1\r\n");
 }

@@ -15,6 +15,7 @@
 #include "core/file/safefile_hooks.h"
 #include "core/log/import.h"
 #include "core/log/logfile.h"
+#include "core/log/lognote.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
@@ -186,7 +187,7 @@ TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
   EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
 }
 
-TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
+TEST_F(LiveFileTest, AnUnchangedFileIsWrittenInPlaceOfItsOwnVersion) {
   Load();
   Change c;
   AddEntry(s, Draft(20240320, "One"), &c);
@@ -197,12 +198,13 @@ TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   v = RefreshAfterEntryChange(s, c);
   EXPECT_FALSE(v.merged);  // its own save is not another program's
   EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n");
-  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);  // the session's first save only
+  // Where an add is appended, the backup comes with the first whole write: append_posix_test.
 }
 
 TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   Load();
-  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  // The flush fails, as it does for an append and for a whole write alike.
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Sync ? 28 : 0}; };
   Change first;
   AddEntry(s, Draft(20240320, "First"), &first);
   EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
@@ -313,7 +315,7 @@ TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
 TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   Load();
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);  // nothing changed
-  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
+  safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Sync ? 28 : 0}; };
   Change c;
   AddEntry(s, Draft(20240320, "Unsaved"), &c);
   RefreshAfterEntryChange(s, c);
@@ -326,6 +328,72 @@ TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   EXPECT_EQ(LogBytes(s), "2024-03-20\tUnsaved\t7\r\n2024-04-01\tNew\t1\r\n");
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);
+}
+// Whether the reader finds a file to be the writer's lines of its entries, in date order:
+// then an add that sorts last is appended instead of writing the whole file.
+struct FormCase {
+  const char* name;
+  std::string bytes;
+  bool written;  // every line as the writer puts it, CR LF ended
+  bool ordered;
+};
+
+class WrittenFormTest : public LiveFileTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(WrittenFormTest, TheReaderTellsTheWritersOwnFile) {
+  LoadLogBytes(s, GetParam().bytes);
+  const bool appendable = GetParam().written && GetParam().ordered;
+  EXPECT_EQ(s.file.writtenForm && s.file.dateOrdered, appendable);
+  // What the flag promises: Brivo's own lines of the entries are the file's bytes.
+  EXPECT_EQ(LogBytesFrom(s, 0) == GetParam().bytes, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WrittenFormTest,
+    ::testing::Values(
+        FormCase{"Empty", "", true, true}, FormCase{"Plain", kLog, true, true},
+        FormCase{"TimesNegativeAndTags",
+                 "2024-03-01\tA\t-5\r\n2024-03-01T08:05\tB\t0\tx\ty\r\n2024-03-01T08:05\tC\r\t12\tz\r\n",
+                 true, true},
+        FormCase{"OutOfDateOrder", "2024-03-02\tB\t1\r\n2024-03-01\tA\t1\r\n", true, false},
+        FormCase{"TimedBeforeUntimed", "2024-03-01T08:00\tA\t1\r\n2024-03-01\tB\t1\r\n", true, false},
+        FormCase{"LineFeedsOnly", "2024-03-01\tA\t1\n", false, true},
+        FormCase{"NoFinalLineEnd", "2024-03-01\tA\t1\r\n2024-03-02\tB\t1", false, true},
+        FormCase{"ByteOrderMark",
+                 "\xEF\xBB\xBF"
+                 "2024-03-01\tA\t1\r\n",
+                 false, true},
+        FormCase{"PaddedNumber", "2024-03-01\tA\t007\r\n", false, true},
+        FormCase{"SignedNumber", "2024-03-01\tA\t+1\r\n", false, true},
+        FormCase{"NoNumber", "2024-03-01\tA\r\n", false, true},
+        FormCase{"EmptyNumber", "2024-03-01\tA\t\r\n", false, true},
+        FormCase{"EmptyTagField", "2024-03-01\tA\t1\t\tx\r\n", false, true},
+        FormCase{"TagTwice", "2024-03-01\tA\t1\tx\tx\r\n", false, true},
+        FormCase{"SlashDate", "2024/03/01\tA\t1\r\n", false, true},
+        FormCase{"TimeAfterBlank", "2024-03-01 08:00\tA\t1\r\n", false, true},
+        FormCase{"BadTime", "2024-03-01T25:00\tA\t1\r\n", false, true},
+        FormCase{"BadTimeOnARepeatedDate", "2024-03-01\tA\t1\r\n2024-03-01T08:60\tB\t1\r\n", false, true},
+        FormCase{"NoSuchDay", "2024-02-30\tA\t1\r\n", false, true},
+        FormCase{"EmptyLine", "2024-03-01\tA\t1\r\n\r\n", false, true},
+        FormCase{"LeadingTab", "\t2024-03-01\tA\t1\r\n", false, true},
+        FormCase{"TwoCarriageReturns", "2024-03-01\tA\t1\r\r\n", false, true},
+        FormCase{"TextAfterTheDate", "2024-03-01x\tA\t1\r\n", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogNoteTest, ReadsBackWhatItWritesAndNothingTorn) {
+  LogNote written;
+  written.kind = LogNote::Kind::Written;
+  written.identity = {true, 1, 2, 3, 4, 5, 6};
+  written.entries = 6;
+  const std::string text = NoteText(written);
+  const LogNote back = ParseNote(text);
+  EXPECT_EQ(back.kind, LogNote::Kind::Written);
+  EXPECT_EQ(back.identity, written.identity);
+  EXPECT_EQ(back.entries, 6u);
+  // A longer note cut short by a new one still ends at the new one's end line.
+  EXPECT_EQ(ParseNote(text + "tail of an older note").kind, LogNote::Kind::Written);
+  for (std::size_t n = 0; n < text.size(); ++n)
+    EXPECT_EQ(ParseNote(text.substr(0, n)).kind, LogNote::Kind::None) << n;
 }
 
 // Lines another program brought that do not read as written are told as at Open, and

@@ -353,5 +353,52 @@ TEST_F(OrderingTest, ViewAverageOnlyForFilteredViewsOfTwoRows) {
   EXPECT_EQ(ComputeViewAverage(s), "7");
 }
 
+// The intervals and the date order a store remembers: after entries added at the end only
+// theirs are worked out, after any other change all again, and either way as from scratch.
+TEST_F(OrderingTest, KnownIntervalsAndDateOrderFollowEveryChange) {
+  std::mt19937 random(7);
+  const auto intervals = [](const Session& from) {
+    Session fresh = from;
+    fresh.EntryList.KnowIntervals(0);
+    ComputeTagIntervals(fresh);
+    std::vector<int> out;
+    for (const EntryRecord& r : fresh.EntryList) out.push_back(r.tagInterval);
+    return out;
+  };
+  const auto shown = [](const Session& from) {
+    std::vector<int> out;
+    for (const EntryRecord& r : from.EntryList) out.push_back(r.tagInterval);
+    return out;
+  };
+  for (int i = 0; i < 40; ++i)
+    testing::AddEntry(s, 20240101 + i % 28, "e", 0, {random() % 2 ? "a" : "b", "c"});
+  SortByDate(s);
+  ComputeTagIntervals(s);
+  EXPECT_TRUE(InDateOrder(s.EntryList));
+  for (int round = 0; round < 20; ++round) {
+    const int day = 20240201 + round;
+    switch (round % 4) {
+      case 0:  // added at the end, in order
+        testing::AddEntry(s, day, "end", 0, {round % 8 ? "a" : "new" + std::to_string(round)});
+        break;
+      case 1:  // added at the end, out of order
+        testing::AddEntry(s, 20240102, "early", 0, {"b"});
+        EXPECT_FALSE(InDateOrder(s.EntryList));
+        SortByDate(s);
+        break;
+      case 2:  // one in the middle changed
+        s.EntryList.SetTags(5, std::vector<int>{s.FindOrAddTag("c")});
+        break;
+      default:  // sorted by another column and back
+        SortByColumn(s, 3);
+        SortByDate(s);
+        break;
+    }
+    ComputeTagIntervals(s);
+    EXPECT_TRUE(InDateOrder(s.EntryList)) << round;
+    EXPECT_EQ(shown(s), intervals(s)) << round;
+  }
+}
+
 }  // namespace
 }  // namespace brivo

@@ -700,12 +700,15 @@ TEST_F(PosixBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
   fs::remove(folder);
   WriteFile(folder, "in the way\n");
   Change c;
-  AddEntry(s, Draft(20240320, "Added"), &c);
+  // Before the last entry: the file is written whole (an add at the end is appended and
+  // keeps no backup).
+  AddEntry(s, Draft(20240306, "Added"), &c);
   const ViewChange v = RefreshAfterEntryChange(s, c);
   EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
   EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
   EXPECT_NE(StatusText(v.saved).find("Not a directory"), std::string::npos) << StatusText(v.saved);
-  EXPECT_EQ(Saved(), kLog + "2024-03-20\tAdded\t7\r\n");
+  EXPECT_EQ(Saved(), kLog.substr(0, kLog.rfind("2024-03-09")) +
+                         "2024-03-06\tAdded\t7\r\n2024-03-09\tRun\t5\tsport\r\n");
   EXPECT_TRUE(fs::is_regular_file(folder));
   EXPECT_FALSE(s.file.backedUp);
 
@@ -714,7 +717,7 @@ TEST_F(PosixBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
   safeFileFault = [](SafeFileStep step) {
     return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
   };
-  AddEntry(s, Draft(20240321, "Again"), &c);
+  AddEntry(s, Draft(20240307, "Again"), &c);
   const ViewChange again = RefreshAfterEntryChange(s, c);
   // The fault hits the log's own save too: only the backup's is looked at here.
   EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);

@@ -160,7 +160,7 @@ class LocalFoldersTest : public testing::CoreTest {
 TEST_F(LocalFoldersTest, LockAndBackupsLiveInTheUsersFoldersNotBesideTheLog) {
   WriteFile(Log(), "2027-01-01\ta\t0\r\n");
   Read();
-  Add("2027-01-02\tb\t0");
+  Add("2026-12-31\tb\t0");  // before the last line: written whole, with a backup
   EXPECT_EQ(Synced(), (std::set<std::string>{"Brivo.txt"}));
   LogLock lock;
   ASSERT_TRUE(LockLog(lock, Log().string(), 0));
@@ -202,7 +202,9 @@ TEST_F(LocalFoldersTest, OneLogByThreePathsHasOneLock) {
 }
 
 TEST_F(LocalFoldersTest, AFewBackupsAreKeptNewestFirstAndOneIsRestored) {
-  WriteFile(Log(), "2027-01-01\tv0\t0\r\n");
+  // The first line sorts last, so that every add writes the file whole (an append keeps no
+  // backup).
+  WriteFile(Log(), "2027-12-31\tv0\t0\r\n");
   for (int i = 1; i <= static_cast<int>(kBackupsKept) + 2; ++i) {
     s = Session{};
     s.RefreshToday();

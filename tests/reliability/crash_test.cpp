@@ -2,13 +2,16 @@
 // kill -9 at random moments of a process that saves the log in a loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include "core/file/fileaccess.h"
 #include "core/log/logfile.h"
+#include "core/log/lognote.h"
 #include "core/model/session.h"
 #include "reliability/process.h"
 #include "reliability/twologs.h"
@@ -111,6 +114,74 @@ TEST_F(CrashTest, KillNineDuringSavesLeavesOneWholeVersion) {
   // Kills that never hit a save would prove nothing.
   EXPECT_GT(midSave, kills / 20);
   EXPECT_GT(found[1], 0);
+}
+
+// The child appends entries that sort last, a save each, as the window saves an add.
+// Whenever it is killed, what a load reads and what the next writer leaves (it first cuts
+// off what a killed append left) is the first file plus whole lines of the child's, in
+// order, with every save the child reported done.
+TEST_F(CrashTest, KillNineDuringAppendsLeavesWholeLines) {
+  const int kills = EnvInt("BRIVO_KILLS", kDefaultKills) / 4;
+  const std::string first = "2024-03-01\tA\t1\r\n2024-03-02\tB\t2\r\n2024-03-03\tC\t3\r\n";
+  const auto expected = [&first](std::size_t lines) {
+    std::string bytes = first;
+    for (std::size_t n = 3; n < lines; ++n) bytes += "2024-03-10\tline " + std::to_string(n) + "\t0\r\n";
+    return bytes;
+  };
+  const auto lineCount = [](const std::string& bytes) {
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  };
+  const fs::path folder = TempDir() / "logs";
+  fs::create_directories(folder);
+  const fs::path target = folder / "log.txt";
+  WriteFile(target, first);
+
+  std::chrono::microseconds span;
+  {
+    Child child;
+    ASSERT_TRUE(child.Start({BRIVO_SAVELOOP, "append", target.string()}));
+    ASSERT_EQ(child.ReadByte(), 'R');
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(child.ReadByte(), 'S');
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  }
+  WriteFile(target, first);
+  const fs::path lockFile = folder / ".log.txt.lock";
+  fs::remove(lockFile);
+
+  std::mt19937 random(static_cast<unsigned>(EnvInt("BRIVO_KILL_SEED", 20240619)));
+  std::uniform_int_distribution<long long> delay(0, span.count());
+  std::size_t lines = 3;
+  int cut = 0, saves = 0;
+  for (int k = 0; k < kills; ++k) {
+    Child child;
+    ASSERT_TRUE(child.Start({BRIVO_SAVELOOP, "append", target.string()}));
+    ASSERT_EQ(child.ReadByte(), 'R') << "kill " << k;
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    child.Kill();
+    const std::size_t done = child.Drain().size();
+    saves += static_cast<int>(done);
+
+    const std::string left = ReadFile(target);
+    Session read;
+    ASSERT_TRUE(LoadLogFile(read, target.string()));
+    ASSERT_EQ(LogBytes(read), expected(read.EntryList.size())) << "kill " << k;
+    {
+      LogLock lock;
+      ASSERT_TRUE(LockLog(lock, target.string()));
+      ASSERT_EQ(RepairTornAppend(lock, target.string()), 0);
+    }
+    const std::string now = ReadFile(target);
+    const std::size_t n = lineCount(now);
+    ASSERT_EQ(now, expected(n)) << "kill " << k << " left " << now.size() << " bytes";
+    ASSERT_EQ(n, read.EntryList.size()) << "kill " << k;
+    ASSERT_GE(n, lines + done) << "kill " << k << ": a save the child reported is not in the file";
+    lines = n;
+    cut += left != now ? 1 : 0;
+  }
+  std::printf("%d kills: %zu lines appended by %d saves reported done, %d kills cut an append short\n", kills,
+              lines - 3, saves, cut);
+  EXPECT_GT(saves, kills);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 //   brivo_saveloop loop PATH   saves log versions 0 and 1 to PATH alternately until killed;
 //                              writes 'R' to stdout when it starts saving and 'S' after
 //                              each save that succeeded.
+//   brivo_saveloop append PATH loads PATH once, then adds entries that sort last, each
+//                              saved as the window saves a change (an append), until
+//                              killed: entry n of the file is "2024-03-10<TAB>line n<TAB>0";
+//                              writes 'R' when it starts saving and 'S' after each save.
 //   brivo_saveloop twice PATH  loads PATH, adds one entry and saves; prints "first=" (1
 //                              saved, 0 failed), one "message=" line per message shown
 //                              and "wait"; after a line on stdin saves again (as the next
@@ -21,9 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/calendar.h"
 #include "core/base/result.h"
 #include "core/log/logfile.h"
+#include "core/model/changes.h"
 #include "core/model/session.h"
+#include "core/views.h"
 #include "twologs.h"
 
 namespace {
@@ -45,6 +52,22 @@ int Loop(const std::string& path) {
   for (unsigned i = 0;; ++i) {
     s = i % 2 == 0 ? first : second;
     if (SaveLogFile(s, path, false)) Put('S');
+  }
+}
+
+int Append(const std::string& path) {
+  Session s;
+  if (!LoadLogFile(s, path)) return 3;
+  Put('R');
+  for (;;) {
+    Entry e;
+    e.date = 20240310;
+    e.time = kNoTime;
+    e.day = DayNumberOfKey(e.date);
+    e.subject = "line " + std::to_string(s.EntryList.size());
+    Change c = MakeAddChange(s, e);
+    ApplyBeforeRefresh(s, c);
+    if (RefreshAfterEntryChange(s, c).saved) Put('S');
   }
 }
 
@@ -79,6 +102,7 @@ int Twice(const std::string& path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "loop") == 0) return Loop(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "twice") == 0) return Twice(argv[2]);
-  std::fprintf(stderr, "usage: brivo_saveloop loop|twice PATH\n");
+  if (argc == 3 && std::strcmp(argv[1], "append") == 0) return Append(argv[2]);
+  std::fprintf(stderr, "usage: brivo_saveloop loop|append|twice PATH\n");
   return 2;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace brivo {
 
@@ -90,5 +91,32 @@ struct LogLock {
 // (a device, a pipe) with notRegular, and without making a lock for it.
 bool LockLog(LogLock& lock, const std::string& logPath, int waitMs = kLogLockWaitMs);
 void UnlockLog(LogLock& lock);
+
+// The lock file also carries a short note from one writer to the next (what the log's
+// layer knows of the version it left). Read or replaced only while the lock is held;
+// false when the lock file holds none or may not be written (a read-only lock file; the
+// Windows build keeps no note). A note is a cache: a lost one costs time, never data.
+bool ReadLockNote(const LogLock& lock, std::string& note);
+bool WriteLockNote(LogLock& lock, std::string_view note);
+// The note of the lock file beside logPath as it is now, for a reader that takes no lock;
+// false when there is no lock file or no note. Never creates the lock file.
+bool PeekLockNote(const std::string& logPath, std::string& note);
+
+// AppendToFile's answers other than an errno: the file is no longer the version expected,
+// or the system keeps no note (Windows). Nothing was written then.
+inline constexpr int kNotThatVersion = -1;
+inline constexpr int kNoAppend = -2;
+
+// Writes bytes at the end of the regular file at path, which must be exactly `size` bytes
+// long and the version `expected` names (device and inode), in one call, then flushes the
+// file to disk. When the write fails or comes up short the file is cut back to size. 0
+// with `after` the file's new identity, kNotThatVersion, kNoAppend, or the errno. Uses the replacement's
+// fault hooks (Write, Sync) in tests.
+int AppendToFile(const std::string& path, const FileIdentity& expected, std::string_view bytes,
+                 FileIdentity& after);
+// Cuts the file at path back to size when it is still the file `expected` names (device and
+// inode) and longer than size, and flushes it: the undoing of an append a killed writer left
+// half done. 0 or the errno.
+int CutFileBack(const std::string& path, const FileIdentity& expected, std::uint64_t size);
 
 }  // namespace brivo

@@ -15,6 +15,7 @@
 #include "core/file/fileaccess_platform.h"
 #include "core/file/localdirs.h"
 #include "core/file/safefile.h"
+#include "core/file/safefile_hooks.h"
 
 namespace brivo {
 
@@ -189,6 +190,132 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
 void UnlockLog(LogLock& lock) {
   if (lock.fd >= 0) ::close(lock.fd);  // closing the only descriptor releases the lock
   lock.fd = -1;
+}
+
+namespace {
+
+constexpr std::size_t kMostNote = 4096;
+
+bool ReadNote(int fd, std::string& note) {
+  char buffer[kMostNote];
+  ssize_t got;
+  do {
+    got = ::pread(fd, buffer, sizeof buffer, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return false;
+  note.assign(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+int SyncFile(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+// The regular file of path, opened to read and write (its identity reads it) without
+// following a link or blocking, when it is still the file expected names; -1 with errno
+// set otherwise.
+int OpenSame(const std::string& path, const FileIdentity& expected, struct stat& st) {
+  std::string target;
+  int error = 0;
+  if (!ResolveLogPath(path, target, error)) {
+    errno = error;
+    return -1;
+  }
+  const int fd = OpenNoBlock(target, O_RDWR);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_dev) != expected.device ||
+      static_cast<std::uint64_t>(st.st_ino) != expected.inode) {
+    ::close(fd);
+    errno = 0;  // another version
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool ReadLockNote(const LogLock& lock, std::string& note) { return lock.fd >= 0 && ReadNote(lock.fd, note); }
+
+bool WriteLockNote(LogLock& lock, std::string_view note) {
+  if (lock.fd < 0 || note.size() > kMostNote) return false;
+  // Written before the old one is cut off: a reader that meets a torn note finds its end
+  // missing, and a note without its end is no note.
+  ssize_t put;
+  do {
+    put = ::pwrite(lock.fd, note.data(), note.size(), 0);
+  } while (put < 0 && errno == EINTR);
+  return put == static_cast<ssize_t>(note.size()) &&
+         ::ftruncate(lock.fd, static_cast<off_t>(note.size())) == 0;
+}
+
+bool PeekLockNote(const std::string& logPath, std::string& note) {
+  std::string target;
+  int error = 0;
+  if (!ResolveLogPath(logPath, target, error)) return false;
+  const std::string lockPath = LockPathOf(target, error);
+  if (lockPath.empty()) return false;
+  const int fd = OpenNoBlock(lockPath, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadNote(fd, note);
+  ::close(fd);
+  return read;
+}
+
+int AppendToFile(const std::string& path, const FileIdentity& expected, std::string_view bytes,
+                 FileIdentity& after) {
+  struct stat st;
+  const int fd = OpenSame(path, expected, st);
+  if (fd < 0) return errno != 0 ? errno : kNotThatVersion;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  const auto size = static_cast<off_t>(expected.size);
+  if (st.st_size != size) return kNotThatVersion;
+  // One call: a process killed meanwhile leaves the whole line or, rarely, a part of it
+  // that the note of the append lets the next writer cut off.
+  const SafeFileFault fault = safeFileFault ? safeFileFault(SafeFileStep::Write) : SafeFileFault{};
+  const std::size_t n = std::min(bytes.size(), fault.writeLimit);
+  ssize_t put = -1;
+  int error = fault.error;
+  if (error == 0) {
+    do {
+      put = ::pwrite(fd, bytes.data(), n, size);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) error = errno;
+  }
+  if (error == 0 && static_cast<std::size_t>(put) != bytes.size()) error = put >= 0 ? ENOSPC : EIO;
+  if (error == 0) {
+    const SafeFileFault syncFault = safeFileFault ? safeFileFault(SafeFileStep::Sync) : SafeFileFault{};
+    error = syncFault.error != 0 ? syncFault.error : SyncFile(fd);
+  }
+  if (error != 0) {
+    // The old bytes were never touched: cutting the new ones off gives the old file back.
+    if (::ftruncate(fd, size) == 0) SyncFile(fd);
+    return error;
+  }
+  if (::fstat(fd, &st) != 0) return errno;
+  after = IdentityOfOpen(fd, st);
+  return 0;
+}
+
+int CutFileBack(const std::string& path, const FileIdentity& expected, std::uint64_t size) {
+  struct stat st;
+  const int fd = OpenSame(path, expected, st);
+  if (fd < 0) return errno != 0 ? errno : kNotThatVersion;
+  int error = 0;
+  if (static_cast<std::uint64_t>(st.st_size) > size) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
+    if (error == 0) error = SyncFile(fd);
+  }
+  ::close(fd);
+  return error;
 }
 
 }  // namespace brivo

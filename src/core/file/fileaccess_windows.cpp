@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -175,5 +176,14 @@ void UnlockLog(LogLock& lock) {
   if (lock.handle) CloseHandle(static_cast<HANDLE>(lock.handle));
   lock.handle = nullptr;
 }
+
+// No note is kept here, so a save always replaces the whole file.
+bool ReadLockNote(const LogLock&, std::string&) { return false; }
+bool WriteLockNote(LogLock&, std::string_view) { return false; }
+bool PeekLockNote(const std::string&, std::string&) { return false; }
+int AppendToFile(const std::string&, const FileIdentity&, std::string_view, FileIdentity&) {
+  return kNoAppend;
+}
+int CutFileBack(const std::string&, const FileIdentity&, std::uint64_t) { return kNoAppend; }
 
 }  // namespace brivo

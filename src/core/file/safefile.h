@@ -4,6 +4,7 @@
 // disk and then renamed over the target.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,10 @@ namespace brivo {
 
 // One replacement in progress. Destroying it before CommitSafeFile discards it.
 struct SafeFile {
-  std::string target;  // the file replaced: the path with symbolic links resolved
-  std::string temp;    // the temporary file; empty when none exists
-  int error = 0;       // errno (GetLastError on Windows) of the first failure; 0 while none
+  std::string target;              // the file replaced: the path with symbolic links resolved
+  std::string temp;                // the temporary file; empty when none exists
+  int error = 0;                   // errno (GetLastError on Windows) of the first failure; 0 while none
+  std::uint64_t bytesWritten = 0;  // by the writes so far
   // When set to a version that exists, the commit replaces only that version: on Linux it
   // swaps the new file in and looks at what came out; when that is another version (a
   // program that takes no lock replaced the file since), it swaps that back, replaces

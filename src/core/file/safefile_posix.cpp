@@ -275,6 +275,7 @@ int WriteRefused(const std::string& path, std::string* target) {
 bool OpenSafeFile(SafeFile& f, const std::string& path) {
   DiscardSafeFile(f);
   f.error = 0;
+  f.bytesWritten = 0;
   f.replacedMeanwhile = false;
   f.written = {};
   auto fail = [&f](int error) {
@@ -346,6 +347,10 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes) {
     if (written == 0 && n > 0) return Fail(f, EIO);  // no progress: never spin
     Trace(SafeFileStep::Write, f.temp, bytes.substr(0, static_cast<std::size_t>(written)));
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    // The disk starts on what is written while the rest is made, so that the flush at the
+    // end waits for little more than the last part. A hint: its failure changes nothing.
+    ::sync_file_range(f.fd, static_cast<off_t>(f.bytesWritten), written, SYNC_FILE_RANGE_WRITE);
+    f.bytesWritten += static_cast<std::uint64_t>(written);
   }
   return true;
 }

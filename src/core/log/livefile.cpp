@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/log/livefile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +17,8 @@
 #include "core/file/safefile_platform.h"
 #include "core/log/backups.h"
 #include "core/log/logfile.h"
+#include "core/log/logformat.h"
+#include "core/log/lognote.h"
 #include "core/log/syncmerge.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
@@ -55,10 +60,76 @@ void TakeLoadedLog(Session& s, Session&& from) {
   s.file.form = std::move(from.file.form);
   s.file.notALog = from.file.notALog;
   s.file.writable = from.file.writable;
+  s.file.writtenForm = from.file.writtenForm;
+  s.file.dateOrdered = from.file.dateOrdered;
+  s.file.writtenEntries = from.file.writtenEntries;
+  s.file.writtenRevision = from.file.writtenRevision;
   s.RecomputeTagIntervals = true;
 }
 
 namespace {
+
+// True iff saving s to its file, which is now the version `now`, only adds lines at its
+// end: the file holds the writer's lines of the entries it was last read or written with,
+// those entries are still the list's first ones, unchanged and in order, and entries came
+// after them.
+bool OnlyAppends(const Session& s, const FileIdentity& now) {
+  const LogFileState& f = s.file;
+  return f.writtenForm && f.form.Plain() && now.exists && now == f.identity && f.unsaved.empty() &&
+         s.EntryList.Revision() == f.writtenRevision && s.EntryList.size() > f.writtenEntries;
+}
+
+// After the file was written whole, or appended to: what it now holds, for the next save
+// and the next writer. allWriterLines: every line is the writer's line of its entry.
+void NoteWritten(Session& s, LogLock& lock, bool allWriterLines, bool ordered) {
+  LogFileState& f = s.file;
+  f.writtenForm = allWriterLines;
+  f.dateOrdered = allWriterLines && ordered;
+  f.writtenEntries = s.EntryList.size();
+  f.writtenRevision = s.EntryList.Revision();
+  LogNote note;
+  if (f.dateOrdered && f.identity.exists) {
+    note.kind = LogNote::Kind::Written;
+    note.identity = f.identity;
+    note.entries = f.writtenEntries;
+  }
+  WriteNote(lock, note);
+}
+
+enum class Appended { Yes, No, Failed };
+
+// Appends the lines of the entries after those the file holds, in one write, flushed,
+// under the held lock. The note says an append is under way until it is done, so that the
+// next writer or reader cuts off what a writer killed during it left. No: the system
+// cannot append here (nothing written; the caller writes the file whole). Failed: the
+// file is as it was, error says why.
+Appended AppendEntries(Session& s, LogLock& lock, const FileIdentity& now, int& error) {
+  const EntryStore& list = s.EntryList;
+  const std::size_t first = s.file.writtenEntries;
+  const std::string bytes = LogBytesFrom(s, first);
+  LogNote pending;
+  pending.kind = LogNote::Kind::Appending;
+  pending.identity = now;
+  pending.appendEnd = now.size + bytes.size();
+  if (!WriteNote(lock, pending)) return Appended::No;
+  FileIdentity after;
+  error = AppendToFile(s.CurrentFile, now, bytes, after);
+  if (error == kNoAppend || error == kNotThatVersion) {
+    WriteNote(lock, LogNote{});
+    return Appended::No;
+  }
+  if (error != 0) {
+    WriteNote(lock, LogNote{});
+    return Appended::Failed;
+  }
+  bool ordered = s.file.dateOrdered;
+  for (std::size_t i = std::max<std::size_t>(first, 1); i < list.size() && ordered; ++i)
+    ordered = !DateBefore(list[i], list[i - 1]);
+  s.file.identity = after;
+  NoteWritten(s, lock, true, ordered);
+  NoteOwnWrite(s);  // the version on disk is Brivo's own: not one another device wrote
+  return Appended::Yes;
+}
 
 // The file's current version, read into a session of its own with s's options.
 Result LoadFresh(const Session& s, Session& fresh) {
@@ -96,6 +167,8 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
     return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
 
+  if (const int error = RepairTornAppend(lock, path); error != 0)
+    return keepUnsaved(Result::CantCreate(path, error));
   bool tookPending = false;
   // A program that takes no lock may replace the file between the look at it and the save:
   // the save then leaves that version in place, and the change is made on it in turn.
@@ -103,6 +176,15 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     int error = 0;
     const FileIdentity now = IdentityOf(path, &error);
     if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
+    // An append leaves every byte of the file where it was, so it needs no backup: the first
+    // save that writes the file whole keeps one.
+    if (OnlyAppends(s, now)) {
+      switch (AppendEntries(s, lock, now, error)) {
+        case Appended::Yes: out.written = true; return out;
+        case Appended::Failed: return keepUnsaved(Result::CantCreate(path, error));
+        case Appended::No: break;
+      }
+    }
     if (now.exists && now != s.file.identity) {
       // Someone else wrote the file: make every change the file lacks on its new version.
       Session fresh;
@@ -144,6 +226,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     s.file.identity = guard.written.exists ? guard.written : IdentityOf(path);
     s.file.unsaved.clear();
     NoteOwnWrite(s);
+    NoteWritten(s, lock, s.file.form.Plain(), InDateOrder(s.EntryList));
     out.written = true;
     return out;
   }
@@ -226,6 +309,113 @@ SavedChange SaveChange(Session& s, const Change& change) {
 SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false, true); }
 
 SavedChange SaveTakenBack(Session& s, const EditsOf& editsOf) { return SaveEdits(s, editsOf, true, false); }
+
+namespace {
+
+// Reads the bytes [at, at + n) of the file.
+bool ReadPart(std::FILE* file, std::uint64_t at, std::size_t n, std::string& out) {
+  out.resize(n);
+  return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && std::fread(out.data(), 1, n, file) == n;
+}
+
+// Field `index` (0 the date) of a line of the writer's form.
+std::string_view FieldOf(std::string_view line, int index) {
+  for (; index > 0; --index) {
+    const std::size_t tab = line.find(logformat::kSeparator);
+    if (tab == std::string_view::npos) return {};
+    line.remove_prefix(tab + 1);
+  }
+  return line.substr(0, line.find(logformat::kSeparator));
+}
+
+enum class Walk { Stopped, AtStart, Failed };
+
+// Walks the lines of a file of the writer's form from its last one back: visit(line), its
+// CR LF cut off, until it answers true (Stopped) or the first line was visited (AtStart).
+// Failed: a read failed, or a line was too long to be worth the walk.
+template <typename Visit>
+Walk LinesBackward(std::FILE* file, std::uint64_t size, Visit visit) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::string block, carry;  // carry: the start of the line the block before ends
+  std::uint64_t end = size;
+  while (end > 0) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end, kBlock));
+    if (!ReadPart(file, end - n, n, block)) return Walk::Failed;
+    end -= n;
+    block += carry;
+    std::size_t stop = block.size();  // just past the LF of the line to visit next
+    for (;;) {
+      const std::size_t lf = stop >= 2 ? block.rfind(logformat::kLineFeed, stop - 2) : std::string::npos;
+      if (lf == std::string::npos) break;
+      if (stop >= lf + 3 && visit(std::string_view(block).substr(lf + 1, stop - lf - 3)))
+        return Walk::Stopped;
+      stop = lf + 1;
+    }
+    if (end == 0) {
+      if (stop >= 2 && visit(std::string_view(block).substr(0, stop - 2))) return Walk::Stopped;
+      return Walk::AtStart;
+    }
+    if (stop > 4 * kBlock) return Walk::Failed;
+    carry = block.substr(0, stop);
+  }
+  return Walk::AtStart;
+}
+
+}  // namespace
+
+QuickAdd AppendIfLast(Session& s, LogLock& lock, const std::string& path, const Entry& entry) {
+  QuickAdd out;
+  if (RepairTornAppend(lock, path) != 0) return out;
+  const LogNote note = ReadNote(lock);
+  if (note.kind != LogNote::Kind::Written || note.entries == 0) return out;
+  LogInput in;
+  OpenLogInput(in, path);
+  if (in.outcome != LogInput::Outcome::Opened || in.identity != note.identity) return out;
+
+  // The last line: the entry must not sort before it, or the log's order would change.
+  // Then, back from there, the last entry with the entry's first tag, for its interval.
+  bool last = true, sorted = false;
+  const std::string firstTag =
+      entry.tags.empty() ? std::string() : s.TagNames[static_cast<std::size_t>(entry.tags[0])];
+  Session scratch;
+  const Walk walk = LinesBackward(in.file, in.identity.size, [&](std::string_view line) {
+    if (last) {
+      last = false;
+      const Entry before = ReadLogLine(scratch, line);
+      sorted = CompareDateTime(before.date, before.time, entry.date, entry.time) <= 0;
+      if (!sorted || firstTag.empty()) return true;
+    }
+    if (FieldOf(line, 3) != firstTag) return false;
+    out.previousDay = ReadLogLine(scratch, line).day;
+    return true;
+  });
+  if (walk == Walk::Failed || !sorted) return out;
+  in.Reset();
+
+  const std::string bytes = SavedLine(s, entry) + std::string(logformat::kLineEnd);
+  LogNote pending;
+  pending.kind = LogNote::Kind::Appending;
+  pending.identity = note.identity;
+  pending.appendEnd = note.identity.size + bytes.size();
+  if (!WriteNote(lock, pending)) return out;
+  FileIdentity after;
+  const int error = AppendToFile(path, note.identity, bytes, after);
+  if (error != 0) {
+    WriteNote(lock, LogNote{});
+    if (error != kNoAppend && error != kNotThatVersion) out.result = Result::CantCreate(path, error);
+    return out;
+  }
+  LogNote written;
+  written.kind = LogNote::Kind::Written;
+  written.identity = after;
+  written.entries = note.entries + 1;
+  WriteNote(lock, written);
+  s.file.identity = after;
+  NoteOwnWrite(s);
+  out.appended = true;
+  out.entries = written.entries;
+  return out;
+}
 
 Result LoadNotices(const Session& s) {
   if (s.file.notALog) return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines);

@@ -51,6 +51,20 @@ SavedChange SaveTakenBack(Session& s, const EditsOf& editsOf);
 // again (the changes of failed saves are): the retry of Exit.
 SavedChange SaveUnsaved(Session& s);
 
+// An add without a load, for a program that adds one entry and ends (brivo-cli add), under
+// the held lock: when the lock's note says the file at path is, as it is now, the writer's
+// lines in date order, and entry does not sort before its last line, appends entry's line,
+// which is what loading, sorting and saving the log would write. s holds entry's tag names
+// (and nothing of the file). appended false with an empty result: nothing was written, load
+// and save as usual; with a result: the append failed, the file is as it was.
+struct QuickAdd {
+  bool appended = false;
+  Result result;
+  std::uint64_t entries = 0;  // the log's entries after the add
+  int previousDay = 0;        // the day of the last entry before with the same first tag; 0: none
+};
+QuickAdd AppendIfLast(Session& s, LogLock& lock, const std::string& path, const Entry& entry);
+
 // What to tell after a load: that the file is not a log, or how many lines lost something.
 Result LoadNotices(const Session& s);
 

@@ -23,6 +23,7 @@
 #include "core/file/fileaccess.h"
 #include "core/log/logdate.h"
 #include "core/log/logformat.h"
+#include "core/log/lognote.h"
 #include "core/log/logwriter.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -327,6 +328,7 @@ struct LogReader {
   int lossy = 0;              // lines read with a fallback date or a number cut to fit
   int noDate = 0;             // lines whose first field has no date form at all
   DateMemo lastDate;
+  bool blank = false;  // a line of nothing or TABs only, which no save writes back
   FileForm form;
   std::vector<std::size_t> keptEntry;  // per kept line, its entry
   bool inOrder = true;                 // the lines so far are in date order
@@ -394,7 +396,10 @@ struct LogReader {
       return text;
     };
     const std::string_view first = field();
-    if (first.empty()) return i;  // only TABs: the leading ones were skipped
+    if (first.empty()) {
+      blank = true;
+      return i;  // only TABs: the leading ones were skipped
+    }
     const std::size_t line = entries.size() + 1;
     int date = 0, time = 0, day = 0, number = 0, tagInterval = -1;
     const int lossyBefore = lossy;
@@ -520,6 +525,12 @@ struct LogReader {
       for (std::size_t i = 0; i < form.order.size(); ++i) form.order[i] = KeyOfEntry(s.EntryList.View(i));
     }
     s.file.form = std::move(form);
+    // Every line as the writer puts it, in date order: the lines of entries added at the end
+    // are all a save needs to write.
+    s.file.writtenForm = s.file.form.Plain() && !blank;
+    s.file.dateOrdered = s.file.writtenForm;
+    s.file.writtenEntries = s.EntryList.size();
+    s.file.writtenRevision = s.EntryList.Revision();
   }
 };
 
@@ -560,7 +571,8 @@ const char* Begin(LogReader& reader, const char* p, const char* end, bool whole,
 
 enum class ReadOutcome { Read, Failed, LineTooLong };
 
-ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
+// Reads the file's first `limit` bytes (all of them when it is shorter).
+ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
@@ -571,8 +583,10 @@ ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader)
       buffer.resize(buffer.size() * 2);
     }
     std::size_t got = 0;
-    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return ReadOutcome::Failed;
-    const bool atEnd = kept + got < buffer.size();
+    const auto room = static_cast<std::size_t>(std::min<std::uintmax_t>(buffer.size() - kept, limit));
+    if (!ReadBlock(file, buffer.data() + kept, room, got)) return ReadOutcome::Failed;
+    limit -= got;
+    const bool atEnd = got < room || limit == 0;
     const char* p = buffer.data();
     const char* end = p + kept + got;
     if (first) {
@@ -607,7 +621,10 @@ Result LoadLogFile(Session& s, const std::string& path) {
   if (const int fault = logReadFault ? logReadFault(path) : 0) return Result::CantOpen(path, fault);
   LogReader reader;
   errno = 0;
-  switch (ReadLog(in.file, in.identity.size, reader)) {
+  // A writer killed during an append may have left part of a line: the file before it
+  // ends where its note says the append began.
+  const std::uintmax_t size = BeforeTornAppend(path, in.identity);
+  switch (ReadLog(in.file, size, size, reader)) {
     case ReadOutcome::Read: break;
     case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
     case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));

@@ -20,6 +20,10 @@ struct Session;
 // order (in the file's own form where it had one, s.file.form); the marks stay as they are.
 std::string LogBytes(const Session& s);
 
+// The lines in Brivo's form of the entries from index first on: what appending them to a
+// file of Brivo's form (s.file.form plain) holding the lines of the entries before writes.
+std::string LogBytesFrom(const Session& s, std::size_t first);
+
 // The line of e as a save writes it, without its line end, its tags named by names.
 std::string LineOf(const EntryView& e, const std::vector<std::string>& names);
 

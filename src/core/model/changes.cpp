@@ -22,8 +22,6 @@ bool SameStored(const EntryView& a, const EntryView& b) {
          a.subject == b.subject && std::ranges::equal(a.tags, b.tags);
 }
 
-bool InDateOrder(const EntryStore& list) { return std::is_sorted(list.begin(), list.end(), DateBefore); }
-
 // The first i in [0, n) for which before(i) is false; before holds on a prefix.
 template <class Pred>
 int FirstNot(int n, Pred before) {

@@ -178,6 +178,7 @@ void EntryStore::push_back(const Entry& e) {
 
 EntryStore::iterator EntryStore::insert(const_iterator at, const Entry& e) {
   const auto index = static_cast<std::size_t>(at - records_.begin());
+  if (index != size()) Changed();
   EntryRecord r;
   Fill(r, e);
   records_.Insert(index, r);
@@ -185,6 +186,7 @@ EntryStore::iterator EntryStore::insert(const_iterator at, const Entry& e) {
 }
 
 void EntryStore::Set(std::size_t i, const Entry& e) {
+  Changed();
   EntryRecord r;
   Fill(r, e);
   DropSubject(records_[i]);
@@ -194,6 +196,7 @@ void EntryStore::Set(std::size_t i, const Entry& e) {
 }
 
 void EntryStore::SetSubject(std::size_t i, std::string_view subject) {
+  Changed();
   const std::uint32_t at = PlaceSubject(subject);
   DropSubject(records_[i]);
   records_[i].subjectAt = at;
@@ -201,6 +204,7 @@ void EntryStore::SetSubject(std::size_t i, std::string_view subject) {
 }
 
 void EntryStore::SetTags(std::size_t i, std::span<const int> tags) {
+  Changed();
   EntryRecord placed;
   PlaceTags(placed, tags);
   DropTags(records_[i]);
@@ -210,6 +214,7 @@ void EntryStore::SetTags(std::size_t i, std::span<const int> tags) {
 }
 
 EntryStore::iterator EntryStore::erase(const_iterator first, const_iterator last) {
+  Changed();
   const auto from = static_cast<std::size_t>(first - records_.begin());
   const auto to = static_cast<std::size_t>(last - records_.begin());
   for (std::size_t i = from; i < to; ++i) {
@@ -222,6 +227,7 @@ EntryStore::iterator EntryStore::erase(const_iterator first, const_iterator last
 }
 
 void EntryStore::EraseWhere(const std::vector<char>& erased) {
+  Changed();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records_.size(); ++i) {
     if (i < erased.size() && erased[i]) {
@@ -236,6 +242,7 @@ void EntryStore::EraseWhere(const std::vector<char>& erased) {
 }
 
 void EntryStore::clear() {
+  Changed();
   records_.Release();
   text_.Release();
   text_.push_back(0);

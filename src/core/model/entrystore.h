@@ -145,6 +145,21 @@ class EntryStore {
   void Append(const EntryRecord& fields, std::string_view subject, std::span<const int> tags);
   void ReserveText(std::size_t textBytes) { text_.reserve(textBytes); }
 
+  // Counts every change but an entry added at the end: equal revisions of one store mean
+  // its first entries are still the same, in the same order. A sort that moves records
+  // directly calls Reordered.
+  std::uint64_t Revision() const noexcept { return revision_; }
+  void Reordered() noexcept { Changed(); }
+
+  // What is known of the entries, kept with them and lost with any change but entries
+  // added at the end: the first KnownDateOrder() are in date order (ordering.h's
+  // InDateOrder finds it out), the tag intervals of the first KnownIntervals() are those
+  // ComputeTagIntervals gives.
+  std::size_t KnownDateOrder() const noexcept { return knownDateOrder_; }
+  void KnowDateOrder(std::size_t n) const noexcept { knownDateOrder_ = n; }
+  std::size_t KnownIntervals() const noexcept { return knownIntervals_; }
+  void KnowIntervals(std::size_t n) noexcept { knownIntervals_ = n; }
+
   // Bytes of subjects and tag lists no entry holds; the store drops them once they
   // outgrow the ones in use.
   std::size_t Garbage() const noexcept {
@@ -157,6 +172,15 @@ class EntryStore {
   PodBuffer<int> pool_;   // tag lists of two tags or more
   std::size_t textLive_ = 0;
   std::size_t poolLive_ = 0;
+  std::uint64_t revision_ = 0;
+  mutable std::size_t knownDateOrder_ = 0;
+  std::size_t knownIntervals_ = 0;
+
+  void Changed() noexcept {
+    ++revision_;
+    knownDateOrder_ = 0;
+    knownIntervals_ = 0;
+  }
   mutable PodBuffer<std::uint64_t> starts_;  // SubjectStarts, once asked for
   mutable bool startsKept_ = false;
 

@@ -308,6 +308,17 @@ bool EntryBefore(const Session& s, const EntryView& a, const EntryView& b) {
   return Descending(s) ? c > 0 : c < 0;
 }
 
+bool InDateOrder(const EntryStore& list) {
+  for (std::size_t i = std::max<std::size_t>(list.KnownDateOrder(), 1); i < list.size(); ++i) {
+    if (DateBefore(list[i], list[i - 1])) {
+      list.KnowDateOrder(i);
+      return false;
+    }
+  }
+  list.KnowDateOrder(list.size());
+  return true;
+}
+
 void SortEntries(Session& s) {
   auto& list = s.EntryList;
   const std::size_t n = list.size();
@@ -316,6 +327,7 @@ void SortEntries(Session& s) {
   if (column != 1 && column != 3 && column != 4) return;  // every entry compares equal
   // A stable sort leaves entries that are already in order where they are.
   const bool descending = Descending(s);
+  if (column == 1 && !descending && InDateOrder(list)) return;
   auto before = [&list, column, descending](std::size_t i, std::size_t j) {
     const int c = CompareAt(list, column, i, j);
     return descending ? c > 0 : c < 0;
@@ -323,6 +335,7 @@ void SortEntries(Session& s) {
   std::size_t unordered = 1;
   while (unordered < n && !before(unordered, unordered - 1)) ++unordered;
   if (unordered == n) return;
+  list.Reordered();
 
   // Sort small keys, not entries, then move each entry once.
   std::vector<int> order;
@@ -385,10 +398,36 @@ void SortByColumn(Session& s, int column) {
   SortByColumnToggle(s);
 }
 
+namespace {
+
+// The entries from `from` on, each set against the nearest one before it with the same
+// first tag: for a few entries added at the end of a long list.
+void ComputeTagIntervalsFrom(EntryStore& list, std::size_t from) {
+  for (std::size_t i = from; i < list.size(); ++i) {
+    EntryRecord& e = list[i];
+    const int t = list.FirstTag(i);
+    e.tagInterval = -1;
+    if (t <= 0) continue;
+    for (std::size_t j = i; j-- > 0;) {
+      if (list.FirstTag(j) == t) {
+        e.tagInterval = e.day - list[j].day;
+        break;
+      }
+    }
+  }
+  list.KnowIntervals(list.size());
+}
+
+}  // namespace
+
 void ComputeTagIntervals(Session& s) {
   constexpr int kUnseen = INT_MIN;
-  std::vector<int> lastDay(s.TagNames.size(), kUnseen);
   auto& list = s.EntryList;
+  const std::size_t known = list.KnownIntervals();
+  constexpr std::size_t kFewAdded = 16;
+  if (known > 0 && known <= list.size() && list.size() - known <= kFewAdded)
+    return ComputeTagIntervalsFrom(list, known);
+  std::vector<int> lastDay(s.TagNames.size(), kUnseen);
   for (std::size_t i = 0; i < list.size(); ++i) {
     EntryRecord& e = list[i];
     const int t = list.FirstTag(i);
@@ -402,6 +441,7 @@ void ComputeTagIntervals(Session& s) {
     e.tagInterval = last == kUnseen ? -1 : e.day - last;
     last = e.day;
   }
+  list.KnowIntervals(list.size());
 }
 
 void BeginViewRows(Session& s, ViewCollector& c) {

@@ -33,6 +33,9 @@ inline constexpr struct {
     return CompareDateTime(a.date, a.time, b.date, b.time) < 0;
   }
 } DateBefore;
+// True iff no entry of the list comes before the one ahead of it in the order SortByDate
+// gives: remembered, so that after entries were only added at the end only they are read.
+bool InDateOrder(const EntryStore& list);
 // Leaves the state SortByDate leaves; for a caller that found the entries in date order.
 void SetSortedByDate(Session& s);
 // The header click's sort, as steps the list can interleave with its marking:
@@ -40,7 +43,8 @@ void SetSortedByDate(Session& s);
 void SortByColumnSettings(Session& s, int column);
 void SortByColumnToggle(Session& s);
 void SortByColumn(Session& s, int column);  // all steps at once
-// Recomputes every entry's tagInterval from the entries' first tags, in EntryList order.
+// Recomputes every entry's tagInterval from the entries' first tags, in EntryList order
+// (after entries were only added at the end, only theirs).
 void ComputeTagIntervals(Session& s);
 
 // Walks the rows of a new view: BeginViewRows, then CollectViewRow for each entry in

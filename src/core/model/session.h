@@ -84,14 +84,21 @@ struct FileForm {
 
 // What a session knows of the file it writes, CurrentFile.
 struct LogFileState {
-  FileIdentity identity;            // the version loaded or last saved; exists false: none yet
-  bool writable = true;             // false: not read (a failed load) or not a log; a change needs Save As
-  bool notALog = false;             // most of its lines have no date: opened, never written
-  bool backedUp = false;            // a backup of the log kept this session
-  int lines = 0;                    // non-empty lines of the last load
-  int lossyLines = 0;               // of them, read with a fallback date or a cut number
-  int undatedLines = 0;             // of them, with no date of any form
-  FileForm form;                    // how its lines were written, where not as a save writes them
+  FileIdentity identity;  // the version loaded or last saved; exists false: none yet
+  bool writable = true;   // false: not read (a failed load) or not a log; a change needs Save As
+  bool notALog = false;   // most of its lines have no date: opened, never written
+  bool backedUp = false;  // a backup of the log kept this session
+  int lines = 0;          // non-empty lines of the last load
+  int lossyLines = 0;     // of them, read with a fallback date or a cut number
+  int undatedLines = 0;   // of them, with no date of any form
+  FileForm form;          // how its lines were written, where not as a save writes them
+  // The file (at identity) holds exactly the writer's lines of the first writtenEntries
+  // entries, as they stood at EntryList revision writtenRevision: entries added after them
+  // are saved by appending their lines. dateOrdered: and those lines are in date order.
+  bool writtenForm = false;
+  bool dateOrdered = false;
+  std::size_t writtenEntries = 0;
+  std::uint64_t writtenRevision = 0;
   std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
   int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
