@@ -166,7 +166,7 @@ int RunIcs(Session& s, const CliOptions& o) {
 
   const icaltimetype stamp = StampOf(s.Now);
   std::map<int, TagStats> stats;
-  for (TagStats& t : StatsOfAllTags(s)) stats.emplace(t.tag, std::move(t));
+  for (const TagStats& t : StatsOfAllTags(s)) stats.emplace(t.tag, t);
   if (BuildNextList(s, s.Today, 0) >= 0) {
     for (const NextRow& r : s.NextList) {
       if (r.tag == 0 || r.count <= 0) continue;

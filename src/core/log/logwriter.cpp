@@ -122,7 +122,8 @@ class LineWriter {
       // Index 0 means no tag; its reserved name is never written.
       if (tag <= 0 || tag >= static_cast<int>(names_.size()) || names_[tag].empty()) continue;
       *p++ = lf::kSeparator;
-      std::memcpy(p, names_[tag].data(), names_[tag].size());
+      // Bytes of a line, not a C string: no terminator wanted.
+      std::memcpy(p, names_[tag].data(), names_[tag].size());  // NOLINT(bugprone-not-null-terminated-result)
       p += names_[tag].size();
       ++separators;
     }
