@@ -153,18 +153,19 @@ void Reminders::Check() {
     triedDay_ = s.Today;
     tried_.clear();
   }
-  const std::string record = NotifiedRecordPath();
-  const std::set<std::string> told = NotifiedOn(record, s.Today);
+  std::vector<std::string> candidates;
+  for (const Reminder& r : due)
+    if (!tried_.count(r.name)) candidates.push_back(r.name);
+  if (candidates.empty()) return;
+  // Claimed under the record's lock: brivo-cli's timer looking at the same moment tells
+  // none of them again.
+  const Claimed claimed = ClaimReminders(NotifiedRecordPath(), s.Today, candidates);
+  tried_.insert(candidates.begin(), candidates.end());
+  const std::set<std::string> mine(claimed.names.begin(), claimed.names.end());
   std::vector<Reminder> untold;
-  std::vector<std::string> sent;
-  for (const Reminder& r : due) {
-    if (told.count(r.name) || tried_.count(r.name)) continue;
-    tried_.insert(r.name);
-    untold.push_back(r);
-    sent.push_back(r.name);
-  }
+  for (const Reminder& r : due)
+    if (mine.count(r.name)) untold.push_back(r);
   for (const Reminder& n : NotificationsOf(s, std::move(untold))) Send(n);
-  if (!sent.empty()) RecordNotified(record, s.Today, sent);
 }
 
 bool Reminders::ConnectBus() {

@@ -100,23 +100,33 @@ int NotifyDue(Session& s, const CliOptions& o) {
     return kDone;
   }
   const std::string record = NotifiedRecordPath();
-  const std::set<std::string> told = NotifiedOn(record, s.Today);
+  std::vector<Reminder> due = DueReminders(s, o.dueWithin.value_or(s.options.NotifyWithin));
+  std::vector<std::string> names;
+  for (const Reminder& r : due) names.push_back(r.name);
+  // Claimed under the record's lock, so that the window looking at the same moment tells
+  // none of them again; what cannot be sent is given back.
+  const Claimed claimed = ClaimReminders(record, s.Today, names);
+  if (!claimed.recorded && !claimed.names.empty())
+    std::fprintf(stderr, "brivo-cli: warning: cannot write '%s': the same reminders may come again today\n",
+                 record.c_str());
+  const std::set<std::string> mine(claimed.names.begin(), claimed.names.end());
   std::vector<Reminder> untold;
-  for (Reminder& r : DueReminders(s, o.dueWithin.value_or(s.options.NotifyWithin)))
-    if (!told.count(r.name)) untold.push_back(std::move(r));
+  for (Reminder& r : due)
+    if (mine.count(r.name)) untold.push_back(std::move(r));
   std::vector<std::string> sent;
   std::string why;
   for (const Reminder& n : NotificationsOf(s, untold)) {
     if (!SendNotification(n.summary, n.body, why)) break;
     if (!n.name.empty()) sent.push_back(n.name);
   }
-  if (why.empty()) {  // the last one may have stood for the rest
-    sent.clear();
-    for (const Reminder& r : untold) sent.push_back(r.name);
+  if (!why.empty() && claimed.recorded) {
+    // The last one sent may have stood for the rest; nothing sent gives every claim back.
+    std::vector<std::string> unsent;
+    const std::set<std::string> told(sent.begin(), sent.end());
+    for (const Reminder& r : untold)
+      if (!told.count(r.name)) unsent.push_back(r.name);
+    ReleaseReminders(record, s.Today, unsent);
   }
-  if (!sent.empty() && !RecordNotified(record, s.Today, sent))
-    std::fprintf(stderr, "brivo-cli: warning: cannot write '%s': the same reminders may come again today\n",
-                 record.c_str());
   return why.empty() ? kDone : Fail("no notification sent: " + why);
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/base/calendar.h"
+#include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/model/session.h"
 #include "core/rules/tagstats.h"
@@ -175,10 +176,9 @@ std::set<std::string> NotifiedOn(const std::string& path, int today) {
   return names;
 }
 
-bool RecordNotified(const std::string& path, int today, const std::vector<std::string>& names) {
-  if (path.empty()) return false;
-  std::set<std::string> all = NotifiedOn(path, today);
-  all.insert(names.begin(), names.end());
+namespace {
+
+void MakeRecordFolder(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!std::filesystem::exists(folder, ec)) {
@@ -186,12 +186,49 @@ bool RecordNotified(const std::string& path, int today, const std::vector<std::s
     // Which tags are due says something of the user's life: theirs alone.
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   }
+}
+
+bool WriteRecord(const std::string& path, int today, const std::set<std::string>& all) {
+  MakeRecordFolder(path);
   std::string text;
   const std::string day = IsoDate(today) + '\t';
   for (const std::string& name : all) text += day + name + '\n';
   SafeFile f;
   if (!OpenSafeFile(f, path) || !WriteSafeFile(f, text)) return false;
   return CommitSafeFile(f);
+}
+
+// How long a check waits for another program's check of the same record.
+constexpr int kRecordLockWaitMs = 2000;
+
+}  // namespace
+
+bool RecordNotified(const std::string& path, int today, const std::vector<std::string>& names) {
+  if (path.empty()) return false;
+  std::set<std::string> all = NotifiedOn(path, today);
+  all.insert(names.begin(), names.end());
+  return WriteRecord(path, today, all);
+}
+
+Claimed ClaimReminders(const std::string& path, int today, const std::vector<std::string>& names) {
+  Claimed out;
+  LogLock lock;
+  if (!path.empty()) MakeRecordFolder(path);
+  const bool locked = !path.empty() && LockLog(lock, path, kRecordLockWaitMs);
+  std::set<std::string> all = NotifiedOn(path, today);
+  for (const std::string& name : names)
+    if (all.insert(name).second) out.names.push_back(name);
+  out.recorded = locked && (out.names.empty() || WriteRecord(path, today, all));
+  return out;
+}
+
+void ReleaseReminders(const std::string& path, int today, const std::vector<std::string>& names) {
+  if (path.empty() || names.empty()) return;
+  LogLock lock;
+  if (!LockLog(lock, path, kRecordLockWaitMs)) return;
+  std::set<std::string> all = NotifiedOn(path, today);
+  for (const std::string& name : names) all.erase(name);
+  WriteRecord(path, today, all);
 }
 
 }  // namespace brivo

@@ -48,4 +48,17 @@ std::set<std::string> NotifiedOn(const std::string& path, int today);
 // folder is made when missing). Returns false iff it could not be written.
 bool RecordNotified(const std::string& path, int today, const std::vector<std::string>& names);
 
+// What ClaimReminders took: the names to tell now, and whether the record holds them.
+struct Claimed {
+  std::vector<std::string> names;
+  bool recorded = false;
+};
+// Of names, those the record at path does not hold for today, recorded at once under the
+// record's own lock: the window and brivo-cli looking at the same moment tell each tag
+// once. Without a record that can be locked and written, every name not yet told, with
+// recorded false.
+Claimed ClaimReminders(const std::string& path, int today, const std::vector<std::string>& names);
+// Takes names back out of today's record: their notification could not be sent.
+void ReleaseReminders(const std::string& path, int today, const std::vector<std::string>& names);
+
 }  // namespace brivo

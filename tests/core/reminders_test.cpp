@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/calendar.h"
@@ -84,6 +86,27 @@ TEST_F(RemindersTest, RecordKeepsTodaysNamesOnly) {
   EXPECT_EQ(NotifiedOn(path, s.Today), (std::set<std::string>{"car wash", "fuel", "haircut"}));
   EXPECT_TRUE(NotifiedOn(path, s.Today - 1).empty());
   EXPECT_EQ(ReadFile(path), "2024-06-19\tcar wash\n2024-06-19\tfuel\n2024-06-19\thaircut\n");
+}
+
+// The window and brivo-cli's timer may look at the same moment: each name is claimed once,
+// and a claim given back (its notification could not be sent) can be claimed again.
+TEST_F(RemindersTest, ClaimsTellEachTagOnceAmongCheckersAtOnce) {
+  const std::string path = (TempDir() / "state" / "notified").string();
+  const std::vector<std::string> names = {"car wash", "fuel", "haircut", "tea"};
+  std::vector<std::vector<std::string>> claimed(8);
+  std::vector<std::thread> checkers;
+  for (std::size_t i = 0; i < claimed.size(); ++i)
+    checkers.emplace_back([&, i] { claimed[i] = ClaimReminders(path, s.Today, names).names; });
+  for (std::thread& t : checkers) t.join();
+  std::multiset<std::string> all;
+  for (const auto& c : claimed) all.insert(c.begin(), c.end());
+  EXPECT_EQ(all, (std::multiset<std::string>(names.begin(), names.end())));
+
+  ReleaseReminders(path, s.Today, {"fuel"});
+  const Claimed again = ClaimReminders(path, s.Today, names);
+  EXPECT_EQ(again.names, std::vector<std::string>{"fuel"});
+  EXPECT_TRUE(again.recorded);
+  EXPECT_EQ(NotifiedOn(path, s.Today), (std::set<std::string>(names.begin(), names.end())));
 }
 
 }  // namespace
