@@ -102,6 +102,7 @@ int NotifyDue(Session& s, const CliOptions& o) {
   const std::string record = NotifiedRecordPath();
   std::vector<Reminder> due = DueReminders(s, o.dueWithin.value_or(s.options.NotifyWithin));
   std::vector<std::string> names;
+  names.reserve(due.size());
   for (const Reminder& r : due) names.push_back(r.name);
   // Claimed under the record's lock, so that the window looking at the same moment tells
   // none of them again; what cannot be sent is given back.

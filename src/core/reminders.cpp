@@ -228,7 +228,11 @@ void ReleaseReminders(const std::string& path, int today, const std::vector<std:
   if (!LockLog(lock, path, kRecordLockWaitMs)) return;
   std::set<std::string> all = NotifiedOn(path, today);
   for (const std::string& name : names) all.erase(name);
-  WriteRecord(path, today, all);
+  std::error_code ec;
+  if (all.empty())
+    std::filesystem::remove(path, ec);  // nothing told today: as if never looked
+  else
+    WriteRecord(path, today, all);
 }
 
 }  // namespace brivo
