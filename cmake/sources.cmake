@@ -24,6 +24,7 @@ set(BRIVO_CORE_SOURCES
   src/core/rules/rowcolours.cpp
   src/core/file/safefile.cpp
   src/core/base/services.cpp
+  src/core/base/settingsfile.cpp
   src/core/settings.cpp
   src/core/model/session.cpp
   src/core/model/tagplacing.cpp
@@ -107,8 +108,8 @@ set(BRIVO_CLI_ICS_SOURCES src/cli/ics_libical.cpp)
 set(BRIVO_CLI_NO_ICS_SOURCES src/cli/ics_none.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
-# folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).
-set(BRIVO_CLI_DESKTOP_SOURCES src/cli/settingsfile.cpp)
+# folder): one half per platform; cli.cmake adds one with if(WIN32).
+set(BRIVO_CLI_DESKTOP_SOURCES)
 set(BRIVO_CLI_DESKTOP_POSIX_SOURCES src/cli/desktop_posix.cpp)
 set(BRIVO_CLI_DESKTOP_WINDOWS_SOURCES src/cli/desktop_windows.cpp)
 
@@ -132,6 +133,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
   tests/core/settings_test.cpp
+  tests/core/settingsfile_test.cpp
   tests/core/entrystore_test.cpp
   tests/core/session_test.cpp
   tests/core/subjectsearch_test.cpp
