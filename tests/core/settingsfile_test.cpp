@@ -51,10 +51,12 @@ TEST(SettingsFile, WritesNumbersAsEightHexDigitsAndStringsAsTheyAre) {
   SettingsValues values;
   values.emplace("n", Number(0xFFFFFFF4u));
   values.emplace("z", Number(0));
-  values.emplace("s", String("\xEF\xBB\xBF" "é = [x]; #"));
+  values.emplace("s", String("\xEF\xBB\xBF"
+                             "é = [x]; #"));
   values.emplace("empty", String(""));
   EXPECT_EQ(WriteSettingsText(values),
-            "empty=\"\"\nn=dword:fffffff4\ns=\"\xEF\xBB\xBF" "é = [x]; #\"\nz=dword:00000000\n");
+            "empty=\"\"\nn=dword:fffffff4\ns=\"\xEF\xBB\xBF"
+            "é = [x]; #\"\nz=dword:00000000\n");
 }
 
 // The window's file has always listed its names by UTF-16 units, in which U+E000 to U+FFFF

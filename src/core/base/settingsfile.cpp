@@ -92,7 +92,8 @@ void Quote(std::string_view text, std::string& out) {
 RegValue ReadValue(std::string_view text) {
   RegValue v;
   // Anything but ASCII among the eight digits fails to parse, whatever its length.
-  if (text.substr(0, kNumberPrefix.size()) == kNumberPrefix && text.size() == kNumberPrefix.size() + kNumberDigits &&
+  if (text.substr(0, kNumberPrefix.size()) == kNumberPrefix &&
+      text.size() == kNumberPrefix.size() + kNumberDigits &&
       ParseHex(text.substr(kNumberPrefix.size()), v.number)) {
     v.kind = RegValue::Kind::Number;
     return v;
