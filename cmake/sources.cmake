@@ -76,10 +76,10 @@ set(BRIVO_UI_SOURCES
   src/app/qt/fileprompt.h
   src/app/qt/hooks.cpp
   src/app/qt/hooks.h
-  src/app/qt/registry.cpp
   src/app/qt/registry.h
   src/app/qt/singleinstance.cpp
   src/app/qt/singleinstance.h
+  src/app/qt/singleinstance_platform.h
   src/app/rows.cpp
   src/app/rows.h
   src/app/shell.h
@@ -91,6 +91,12 @@ set(BRIVO_UI_SOURCES
   src/app/undo.h
   src/app/viewcommands.cpp
   src/app/viewcommands.h)
+# The window's platform halves (the settings key, where instances meet, the file prompts'
+# names); ui.cmake adds one with if(WIN32).
+set(BRIVO_UI_POSIX_SOURCES src/app/qt/fileprompt_posix.cpp src/app/qt/registry_posix.cpp
+                           src/app/qt/singleinstance_posix.cpp)
+set(BRIVO_UI_WINDOWS_SOURCES src/app/qt/fileprompt_windows.cpp src/app/qt/registry_windows.cpp
+                             src/app/qt/singleinstance_windows.cpp)
 
 # The terminal tool.
 set(BRIVO_CLI_SOURCES

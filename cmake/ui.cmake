@@ -4,6 +4,11 @@ include(GNUInstallDirs)
 set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
+if(WIN32)
+  target_sources(brivo_ui PRIVATE ${BRIVO_UI_WINDOWS_SOURCES})
+else()
+  target_sources(brivo_ui PRIVATE ${BRIVO_UI_POSIX_SOURCES})
+endif()
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts)
 brivo_warnings(brivo_ui)
 # The Qt headers most of the window's files include: parsing them is most of each file's

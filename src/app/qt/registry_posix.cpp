@@ -1,23 +1,20 @@
+// The settings key on Linux: a small text file in the core's settings-file format, written
+// by the program itself, where Qt's settings store would keep it.
 #include "app/qt/registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
-#include <memory>
-
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#endif
 
 #include "core/base/services.h"
 #include "core/base/settingsfile.h"
@@ -29,112 +26,18 @@ namespace brivo {
 
 namespace {
 
-#ifndef Q_OS_WIN
-// On the desktop the key is a small text file in the core's settings-file format.
-
 // Unreadable values stay in the map as a marker so that a rewrite keeps them.
 struct Unreadable {
   QString text;
 };
 
-#endif
-
 }  // namespace
 }  // namespace brivo
 
-#ifndef Q_OS_WIN
 Q_DECLARE_METATYPE(brivo::Unreadable)
-#endif
 
 namespace brivo {
 namespace {
-
-#ifdef Q_OS_WIN
-
-// The registry key itself, through Qt's settings store.
-std::unique_ptr<QSettings> OpenSettings() {
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "ovanta", "Brivo");
-}
-
-// The key held open between regOpen/regCreate and regClose.
-std::unique_ptr<QSettings>& OpenKey() {
-  static std::unique_ptr<QSettings> key;
-  return key;
-}
-
-QSettings& Key() {
-  auto& k = OpenKey();
-  if (!k) k = OpenSettings();
-  return *k;
-}
-
-bool KeyExists() {
-  QSettings parent("HKEY_CURRENT_USER\\Software\\ovanta", QSettings::NativeFormat);
-  return parent.childGroups().contains("Brivo");
-}
-
-}  // namespace
-
-QString RegistryLocation() { return OpenSettings()->fileName(); }
-
-void SetRegistryFolder(const QString& folder) {
-  OpenKey().reset();
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-}
-
-void HoldRegistryWrites() {}
-void ReleaseRegistryWrites() {}
-void OnRegistryNotice(std::function<void(const QString&)>) {}
-QString DocumentsLocation() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
-
-void InstallRegistryHooks() {
-  services.regOpen = [] {
-    OpenKey().reset();
-    if (!KeyExists()) return false;
-    Key();
-    return true;
-  };
-  services.regCreate = [] {
-    OpenKey().reset();
-    Key();
-    return true;
-  };
-  services.regQuery = [](std::string_view name) {
-    RegValue r;
-    const QVariant v = Key().value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    const QMetaType t = v.metaType();
-    if (t == QMetaType::fromType<uint>() || t == QMetaType::fromType<int>()) {
-      r.kind = RegValue::Kind::Number;
-      r.number = v.toUInt();
-    } else if (t == QMetaType::fromType<QString>()) {
-      r.kind = RegValue::Kind::String;
-      r.text = v.toString().toStdString();
-    }
-    return r;
-  };
-  services.regSetNumber = [](std::string_view name, std::uint32_t value) {
-    Key().setValue(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                   QVariant::fromValue<uint>(value));
-  };
-  services.regSetString = [](std::string_view name, std::string_view value) {
-    Key().setValue(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                   QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-  };
-  services.regClose = [] {
-    if (auto& k = OpenKey()) k->sync();
-    OpenKey().reset();
-  };
-  services.regDeleteKey = [] {
-    OpenKey().reset();
-    if (!KeyExists()) return false;
-    QSettings parent("HKEY_CURRENT_USER\\Software\\ovanta", QSettings::NativeFormat);
-    parent.remove("Brivo");
-    parent.sync();
-    return parent.status() == QSettings::NoError;
-  };
-}
-
-#else
 
 using Values = QMap<QString, QVariant>;
 
@@ -404,7 +307,5 @@ void InstallRegistryHooks() {
     return QFile::remove(path) || (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
   };
 }
-
-#endif
 
 }  // namespace brivo

@@ -1,0 +1,9 @@
+// The file prompts' names on Linux.
+#include "app/qt/fileprompt.h"
+
+namespace brivo {
+
+const char* const kFileDialogLibrary = "libgsgetfile.so";
+const char* const kEveryFilePattern = "*";
+
+}  // namespace brivo
