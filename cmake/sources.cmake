@@ -169,7 +169,6 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/dialog_habits_test.cpp
   tests/app/dialog_layout_test.cpp
   tests/app/dialog_options_test.cpp
-  tests/app/dialog_screens_test.cpp
   tests/app/dialog_tags_test.cpp
   tests/app/fileprompt_test.cpp
   tests/app/history_test.cpp
@@ -195,4 +194,11 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/uitest.h
   tests/app/undo_test.cpp
   tests/app/viewcommands_test.cpp
+  tests/support/fakes.cpp)
+
+# The documentation's pictures (scripts/screenshots), on the window tests' fixtures; not a test.
+set(BRIVO_SCREENSHOTS_SOURCES
+  tests/app/uitest.cpp
+  tests/app/uitest.h
+  tests/screenshots/screenshots.cpp
   tests/support/fakes.cpp)

@@ -52,6 +52,15 @@ brivo_test_headers(brivo_ui_tests <QAbstractButton> <QAction> <QApplication> <QC
                    <QProcess> <QString> <QTest> <QTimer> <QWidget>)
 gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# brivo_screenshots FOLDER writes the documentation's pictures (scripts/screenshots); no test
+# runs it, since it checks nothing.
+add_executable(brivo_screenshots ${BRIVO_SCREENSHOTS_SOURCES})
+target_include_directories(brivo_screenshots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_link_libraries(brivo_screenshots PRIVATE brivo_ui GTest::gtest Qt6::Test)
+target_compile_definitions(brivo_screenshots PRIVATE BRIVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brivo_warnings(brivo_screenshots)
+brivo_test_code(brivo_screenshots)
+
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
