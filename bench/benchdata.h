@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the benchmarks find the logs bench/makedata writes.
 #pragma once
 

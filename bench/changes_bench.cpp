@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a tag-change record keeps, and how long it takes, over a log of 1M entries.
 #include <benchmark/benchmark.h>
 

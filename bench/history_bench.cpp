@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo as changes of the 1M log: each step is saved like any change.
 #include <benchmark/benchmark.h>
 

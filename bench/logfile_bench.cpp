@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading, saving and the whole-log derivations over generated logs of 10k to 1M entries.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the benchmarks; or, so that a figure is of a fresh process as at start-up:
 //   --peak-memory FILE  loads and sorts FILE as the start-up does and prints the peak
 //                       resident memory in bytes (VmHWM);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peak resident memory of this process, as the benchmarks report it.
 #pragma once
 

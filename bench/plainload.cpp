@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference a load is measured against: a plain single-pass loader of the log text,
 // standard library only and not used by the program. It reads 128 KiB blocks, keeps the
 // subjects in one arena, the entries as 28-byte records with their tags as indexes into

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # brivo_bench: Google Benchmark figures of the core, from every bench/*.cpp. The data
 # files come from bench/makedata; bench/compare builds this in Release and reads it.
 find_package(benchmark REQUIRED)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # brivo-cli: the log in a terminal, on the core alone; it reads the window's settings store
 # (on Linux through the core's settings-file codec, which the window writes with).
 if(WIN32)
@@ -48,9 +49,19 @@ if(BRIVO_ICS)
 else()
   target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_ICS_SOURCES})
 endif()
+# due --notify speaks D-Bus through libdbus (libdbus-1-dev for its headers), loaded when a
+# notification is sent; Windows has no session bus.
+if(WIN32)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_DBUS_SOURCES})
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(DBUS1 REQUIRED dbus-1)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_DBUS_SOURCES})
+  target_include_directories(brivo-cli SYSTEM PRIVATE ${DBUS1_INCLUDE_DIRS})
+  target_link_libraries(brivo-cli PRIVATE ${CMAKE_DL_LIBS})
+endif()
 target_compile_definitions(brivo-cli PRIVATE BRIVO_VERSION="${PROJECT_VERSION}")
 brivo_warnings(brivo-cli)
-install(TARGETS brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(BRIVO_BUILD_UI)
   # The window's tests check the reader against what the window's own store writes.
@@ -74,7 +85,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CLI_TEST_CONFIG ${CMAKE_CURRENT_BINARY_DIR}/cli-test-config)
   file(MAKE_DIRECTORY ${CLI_TEST_CONFIG})
   gtest_discover_tests(brivo_cli_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CLI_TEST_CONFIG}")
+    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CLI_TEST_CONFIG};${BRIVO_TEST_LOCAL_ENV}")
 
   # JSON, CSV and the calendar read back with Python's standard library.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -82,10 +93,20 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set_tests_properties(CliFormats PROPERTIES ENVIRONMENT
     "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_CLI_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/data;BRIVO_SAMPLE=${CMAKE_CURRENT_SOURCE_DIR}/examples/sample.txt;BRIVO_ICS=$<BOOL:${BRIVO_ICS}>")
 
+  # The log's data out of brivo-cli and back in.
+  add_test(NAME CliDataExchange COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/dataexchange_test.py)
+  set_tests_properties(CliDataExchange PROPERTIES ENVIRONMENT
+    "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+
   # The README's examples, run as written on examples/sample.txt.
   add_test(NAME CliReadmeExamples COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/readme_test.py)
   set_tests_properties(CliReadmeExamples PROPERTIES ENVIRONMENT
     "BRIVO_CLI=$<TARGET_FILE:brivo-cli>;BRIVO_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}")
+
+  # due --notify on a session bus of the test's own, with python3-dbusmock's notification
+  # server on it; Debian installs the module for the system's python3 only.
+  add_test(NAME CliDueNotify COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/cli/notify_test.py)
+  set_tests_properties(CliDueNotify PROPERTIES ENVIRONMENT "BRIVO_CLI=$<TARGET_FILE:brivo-cli>")
 
   # The calendar read back with libical itself.
   if(BRIVO_ICS)

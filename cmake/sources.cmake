@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The source lists of every target, one file a line. Paths are relative to the top folder.
 
 # The core: standard library only.
@@ -5,6 +6,7 @@ set(BRIVO_CORE_SOURCES
   src/core/actionkey.cpp
   src/core/base/calendar.cpp
   src/core/rules/celltext.cpp
+  src/core/reminders.cpp
   src/core/model/changes.cpp
   src/core/model/entries.cpp
   src/core/model/entrystore.cpp
@@ -16,6 +18,9 @@ set(BRIVO_CORE_SOURCES
   src/core/log/logreader.cpp
   src/core/history.cpp
   src/core/log/livefile.cpp
+  src/core/file/localdirs.cpp
+  src/core/log/backups.cpp
+  src/core/log/syncmerge.cpp
   src/core/log/logwriter.cpp
   src/core/rules/matching.cpp
   src/core/rules/nextlist.cpp
@@ -34,10 +39,14 @@ set(BRIVO_CORE_SOURCES
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/safefile_posix.cpp)
-# What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL.
-set(BRIVO_CORE_POSIX_LIBRARIES acl)
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/safefile_windows.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/localdirs_posix.cpp
+  src/core/file/safefile_posix.cpp src/core/base/unicode_utf8proc.cpp)
+# What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL,
+# and libutf8proc (libutf8proc-dev) for letter case and character widths.
+set(BRIVO_CORE_POSIX_LIBRARIES acl utf8proc)
+# MinGW has no libutf8proc: the Windows build takes the core's own tables of the common scripts.
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/localdirs_windows.cpp
+  src/core/file/safefile_windows.cpp src/core/base/unicode_tables.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
@@ -58,6 +67,8 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/tagins.h
   src/app/dialogs/taglist.cpp
   src/app/dialogs/taglist.h
+  src/app/help.cpp
+  src/app/help.h
   src/app/historywindow.cpp
   src/app/historywindow.h
   src/app/listmodel.cpp
@@ -68,6 +79,10 @@ set(BRIVO_UI_SOURCES
   src/app/mainwindow.h
   src/app/menus.cpp
   src/app/menus.h
+  src/app/palette.cpp
+  src/app/palette.h
+  src/app/reminders.cpp
+  src/app/reminders.h
   src/app/qt/dialogrunner.cpp
   src/app/qt/dialogrunner.h
   src/app/qt/filedialog.cpp
@@ -103,15 +118,21 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
   src/cli/commands.cpp
+  src/cli/dates.cpp
+  src/cli/entries.cpp
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp
-  src/cli/stats.cpp)
+  src/cli/stats.cpp
+  src/cli/sync.cpp)
 
 # Its ics command: through libical, or a stand-in that says the build has none; cli.cmake
 # picks one by BRIVO_ICS.
 set(BRIVO_CLI_ICS_SOURCES src/cli/ics_libical.cpp)
 set(BRIVO_CLI_NO_ICS_SOURCES src/cli/ics_none.cpp)
+# Its notifications: through libdbus, or a stand-in where there is no session bus (Windows).
+set(BRIVO_CLI_DBUS_SOURCES src/cli/notify_dbus.cpp)
+set(BRIVO_CLI_NO_DBUS_SOURCES src/cli/notify_none.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
 # folder): one half per platform; cli.cmake adds one with if(WIN32).
@@ -135,6 +156,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
   tests/core/ordering_test.cpp
+  tests/core/reminders_test.cpp
   tests/core/result_test.cpp
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
@@ -152,12 +174,14 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/walkthrough_test.cpp
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
-set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp)
+set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp tests/core/syncmerge_test.cpp
+  tests/core/unicode_test.cpp)
 # Tests of the core's Windows file calls, run under wine.
 set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
 
 # Tests of the window, on real widgets offscreen.
 set(BRIVO_UI_TEST_SOURCES
+  tests/app/accessibility_test.cpp
   tests/app/actionkey_test.cpp
   tests/app/cliprocess.h
   tests/app/commands_test.cpp
@@ -174,11 +198,14 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/history_test.cpp
   tests/app/list_test.cpp
   tests/app/main.cpp
+  tests/app/palette_test.cpp
   tests/app/platform_test.cpp
   tests/app/programprocess.cpp
   tests/app/programprocess.h
   tests/app/registry_test.cpp
   tests/app/settingsfile_test.cpp
+  tests/app/reload_test.cpp
+  tests/app/reminders_test.cpp
   tests/app/reliability_clipboard_test.cpp
   tests/app/reliability_library_test.cpp
   tests/app/reliability_process_test.cpp
@@ -194,7 +221,10 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/uitest.h
   tests/app/undo_test.cpp
   tests/app/viewcommands_test.cpp
-  tests/support/fakes.cpp)
+  tests/support/fakes.cpp
+  tests/sync/sync_test.cpp
+  tests/sync/syncthing.cpp
+  tests/sync/syncthing.h)
 
 # The documentation's pictures (scripts/screenshots), on the window tests' fixtures; not a test.
 set(BRIVO_SCREENSHOTS_SOURCES

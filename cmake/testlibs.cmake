@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Stand-in file-dialog libraries for the window's tests: one with both exports, one with
 # only the Open export, and a decoy planted where the program must never look for it.
 set(BRIVO_TESTLIB_DIR ${CMAKE_CURRENT_BINARY_DIR}/testlib)
@@ -23,4 +24,4 @@ add_test(NAME FileDialogLibraryHostileEnvironment
   COMMAND brivo_ui_tests --gtest_filter=FileDialogLibraryTest.*
   WORKING_DIRECTORY ${BRIVO_TESTLIB_DIR}/decoy)
 set_tests_properties(FileDialogLibraryHostileEnvironment PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_LIBRARY_PATH=${BRIVO_TESTLIB_DIR}/decoy;PATH=${BRIVO_TESTLIB_DIR}/decoy;BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_LIBRARY_PATH=${BRIVO_TESTLIB_DIR}/decoy;PATH=${BRIVO_TESTLIB_DIR}/decoy;BRIVO_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;${BRIVO_TEST_LOCAL_ENV}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build's own parts: GoogleTest from source when no Windows build of it is
 # installed (a cross build), and a wine of the build's own for the tests.
 if(CMAKE_CROSSCOMPILING)

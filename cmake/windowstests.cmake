@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows tests' own parts: another process that holds a file or the writers' lock.
 add_executable(brivo_holdfile tests/windows/holdfile.cpp)
 target_link_libraries(brivo_holdfile PRIVATE brivo_core)

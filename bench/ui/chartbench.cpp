@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history window, offscreen: `brivo_chart_bench FILE` starts the main window on FILE,
 // takes the tag with the number of entries nearest to 100,000, and prints the wall
 // milliseconds of Chart on one of its entries up to the window's first painted charts:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-program figures of the real main window, offscreen:
 //   --start FILE     starts as the program does on FILE and prints the CPU seconds of the
 //                    process up to the list's first paint;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/columns.h"
 
 #include <QHeaderView>
@@ -43,7 +44,7 @@ void SetWidths() {
 
 void CreateColumns() {
   ListModel& model = *mainList.model;
-  model.SetHeader(kColHidden, QString());
+  model.SetHeader(kColHidden, QStringLiteral("Entry"));  // never shown; a screen reader's name of the row
   model.SetHeader(kColDate, QStringLiteral("Date"));
   model.SetHeader(kColIval, QStringLiteral("Ival"));
   model.SetHeader(kColSubj, QStringLiteral("Subj"));
@@ -67,7 +68,13 @@ void SaveColumnWidths() {
   const long long rest = static_cast<long long>(mainList.ListWidth) -
                          (static_cast<long long>(s.options.WidthDate) + s.options.WidthIval +
                           s.options.WidthSubj + s.options.WidthNum);
-  s.options.WidthScrl = static_cast<std::int32_t>(std::clamp<long long>(rest, 0, INT32_MAX));
+  // The room kept for the scroll bar, never what narrower columns left over: that goes to
+  // Subj, or a blank band would stay at the right.
+  const long long scrollRoom =
+      std::max<long long>(s.options.WidthScrl, Options{}.WidthScrl * mainList.DisplayScale);
+  s.options.WidthScrl =
+      static_cast<std::int32_t>(std::clamp<long long>(rest, 0, std::min<long long>(scrollRoom, INT32_MAX)));
+  if (shell.WidthFix == 0) SetWidths();
 }
 
 void SetColumnHeader(int column, const std::string& text) {

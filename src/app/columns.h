@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main list's five columns: widths from the settings, the Subj column taking the free
 // width, and header texts that double as the status line.
 #pragma once

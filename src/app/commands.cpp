@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "app/commands.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPoint>
 
@@ -10,6 +13,7 @@
 
 #include "app/columns.h"
 #include "app/dialogs/dialogs.h"
+#include "app/help.h"
 #include "app/historywindow.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
@@ -106,28 +110,55 @@ void CmdDel() {
   const int row = FocusedRow();
   // No question whose answer could not delete anything.
   if (s.EntryOfRow(row) < 0) return NothingDone(NoEntryHere("Del"));
-  if (DeleteAsks(s, row) && !ConfirmDelete()) {
+  if (DeleteAsks(s, row) && !ConfirmDelete(s.EntryOfRow(row))) {
     FocusList();
     return;
   }
+  // The entry after it takes the focus, as in any list, rather than the end row.
+  const int after = s.EntryOfRow(row + 1);
+  const std::string nextLine = after >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(after))) : "";
   HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
   Change applied;
   ViewChange change = DeleteFocusedRow(s, row, &applied);
-  if (applied.kind == ChangeKind::Delete && applied.entry.from >= 0) RecordStep(std::move(step));
+  const bool deleted = applied.kind == ChangeKind::Delete && applied.entry.from >= 0;
+  if (deleted) RecordStep(std::move(step));
   ShowEntryChange(std::move(change));
+  if (deleted && !nextLine.empty())
+    for (int r = 0; r < s.ViewRowCount(); ++r)
+      if (SavedLine(s, s.View(static_cast<std::size_t>(s.EntryOfRow(r)))) == nextLine) return ShowRows(r);
 }
 
 void CmdPaste() {
+  const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
+  if (!InNextView() && (!text || text->empty()))
+    return NothingDone(QStringLiteral("Paste: the clipboard holds no text."));
+  PasteLine(text.value_or(std::string()));
+}
+
+}  // namespace
+
+void PasteLine(const std::string& text) {
   Session& s = *shell.session;
   if (InNextView()) return NothingDone(NotInNextView("Paste"));
-  const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
-  if (!text || text->empty()) return NothingDone(QStringLiteral("Paste: the clipboard holds no text."));
   Change applied;
   HistoryStep step = StepBefore(s, ChangeKind::Import, -1);
-  const Result imported = ImportLine(s, *text, &applied);
+  const Result imported = ImportLine(s, text, &applied);
   if (imported) return EntryChangeRefresh(applied, &step);
   const std::string why = imported.problems.empty() ? std::string() : RefusalText(imported.problems.front());
   NothingDone(QStringLiteral("Paste: %1.").arg(QString::fromStdString(why)));
+}
+
+namespace {
+
+// The focused entry as the one log line that Paste reads back.
+void CmdCopy() {
+  Session& s = *shell.session;
+  const int entry = FocusedEntry();
+  if (entry < 0) return NothingDone(NoEntryHere("Copy"));
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(SavedLine(s, s.View(static_cast<std::size_t>(entry)))));
+  if (shell.window) shell.window->ShowStatus(QStringLiteral("Copied as a log line: Ctrl+V pastes it."));
+  FocusList();
 }
 
 void CmdTagIns() {
@@ -154,7 +185,10 @@ void ShowSwitchedFile() {
   ShowRows(static_cast<int>(s.EntryList.size()));
   ShowResult(LoadNotices(s));
   RefreshHistoryWindow();
-  if (shell.window) shell.window->WatchLog();
+  if (shell.window) {
+    shell.window->WatchLog();
+    shell.window->SyncWithOtherDevices();
+  }
 }
 
 // Shows what a failed step said and puts the focus back on the list; false for that case.
@@ -200,7 +234,7 @@ void CmdSaveAs() {
     return;
   }
   if (!Succeeded(SaveAsCommand(s, path))) return;
-  if (ShowMessage(LoadString(kStrLoadSaved), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
+  if (ShowMessage(LoadString(kStrLoadSaved), "Save As", MsgButtons::YesNo, MsgIcon::Question, 1) !=
       MsgResult::Ok) {
     FocusList();
     return;
@@ -286,14 +320,22 @@ void ShowEntryChange(ViewChange change) {
   Session& s = *shell.session;
   // A log that was not read is not written over: the user picks a file for it instead.
   const bool offerSaveAs = change.saved.Has(Problem::Kind::NotWritable);
+  // Another writer holds the lock: the window saves the change once it is free.
+  const bool waits = change.saved.Has(Problem::Kind::Busy) && shell.window;
   Result told;
   for (Problem& p : change.saved.problems)
-    if (p.kind != Problem::Kind::NotWritable) told.problems.push_back(std::move(p));
+    if (p.kind != Problem::Kind::NotWritable && !(waits && p.kind == Problem::Kind::Busy))
+      told.problems.push_back(std::move(p));
   change.saved = std::move(told);
   ApplyViewChange(change);
   RefreshHistoryWindow();
-  if (change.merged && shell.window)
-    shell.window->ShowStatus(QStringLiteral("Saved onto the log another program changed."));
+  if (change.merged && shell.window) {
+    const std::string status = StatusText(change.saved);
+    shell.window->ShowStatus(
+        QStringLiteral("Saved onto the log another program changed.") +
+        (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
+  }
+  if (waits) shell.window->WaitForLock();
   if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
     SaveLogElsewhere();
 }
@@ -321,6 +363,9 @@ void OnCommand(int id) {
     case kCmdWidthFix: CmdWidthFix(); break;
     case kCmdReverse: CmdReverse(); break;
     case kCmdPaste: CmdPaste(); break;
+    case kCmdCopy: CmdCopy(); break;
+    case kCmdHelp: ShowHelp(shell.window); break;
+    case kCmdAbout: ShowAbout(); break;
     case kCmdNext: CmdNext(); break;
     case kCmdChart: CmdChart(); break;
     default: break;  // kCmdFile, kCmdVersion and ids outside the table

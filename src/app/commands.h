@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Every command of the menus, the bar, the context menu and the desktop keys.
 #pragma once
+
+#include <string>
 
 #include "core/views.h"
 
@@ -24,6 +27,9 @@ void ShowEntryChange(ViewChange change);
 // What Open does with the path chosen: path becomes the log in use (and the one the next
 // start opens), or the list stays and the reason is shown.
 void OpenLogFile(const std::string& path);
+
+// Paste of text (the clipboard's, or a line dropped on the window): its first line as a new entry.
+void PasteLine(const std::string& text);
 
 // Save As for a log that cannot be saved where it is: the chosen file is written and becomes
 // the log in use.

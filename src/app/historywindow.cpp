@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "app/historywindow.h"
 
+#include <QApplication>
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <functional>
 
 #include "app/mainwindow.h"
+#include "app/palette.h"
 #include "app/rows.h"
 #include "app/shell.h"
 #include "core/base/calendar.h"
@@ -80,6 +83,14 @@ class ChartView : public QChartView {
   }
 };
 
+// A colour of the charts on the desktop's palette: itself on a light one; on a dark one its
+// counterpart, at least 3:1 against the chart's background, as lines and marks need.
+QColor Ink(const QColor& light) {
+  const QPalette p = QApplication::palette();
+  if (!IsDarkPalette(p)) return light;
+  return ReadableOn(OnPalette(light, p), p.color(QPalette::Base), 3.0);
+}
+
 QPen DashedPen(QColor colour, Qt::PenStyle style = Qt::DashLine) {
   QPen pen(colour);
   pen.setWidthF(1.5);
@@ -87,29 +98,115 @@ QPen DashedPen(QColor colour, Qt::PenStyle style = Qt::DashLine) {
   return pen;
 }
 
-QChart* NewChart(const QString& title) {
+QChart* NewChart(const QString& name) {
   auto* chart = new QChart;
-  chart->setTitle(title);
+  if (IsDarkPalette(QApplication::palette())) {
+    chart->setTheme(QChart::ChartThemeDark);
+    chart->setBackgroundBrush(QApplication::palette().color(QPalette::Base));
+  }
+  // Named for a screen reader; no title drawn: the axis says it, and a short window needs
+  // the room for the plot.
+  chart->setObjectName(name);
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->setMargins(QMargins(4, 4, 4, 4));
   chart->setBackgroundRoundness(0);
   return chart;
 }
 
-QDateTimeAxis* NewDateAxis(QChart* chart) {
-  auto* axis = new QDateTimeAxis;
+// The date axis: its ticks and labels on the starts of days, months or years (SetDateTicks).
+QCategoryAxis* NewDateAxis(QChart* chart) {
+  auto* axis = new QCategoryAxis;
+  axis->setObjectName(QStringLiteral("dateAxis"));
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   chart->addAxis(axis, Qt::AlignBottom);
   return axis;
+}
+
+// 1, 2 or 5 times a power of ten, at least raw and at least 1: whole numbers on every tick.
+double WholeStep(double raw) {
+  double step = 1;
+  while (step * 10 <= raw) step *= 10;
+  for (const double f : {1.0, 2.0, 5.0, 10.0})
+    if (step * f >= raw) return step * f;
+  return step * 10;
+}
+
+// Whole-number ticks over the values' range, as many as `height` pixels hold readably.
+void FitValueTicks(QValueAxis* axis, double height) {
+  const double low = axis->property("low").toDouble(), high = axis->property("high").toDouble();
+  const int ticks = std::clamp(static_cast<int>(height / 30), 1, 4);
+  const double step = WholeStep((high - low) / ticks);
+  if (step == axis->tickInterval() && axis->min() <= low) return;  // as it is: no new layout
+  axis->setRange(std::floor(low / step) * step, std::ceil(high / step) * step);
+  axis->setTickInterval(step);
 }
 
 QValueAxis* NewValueAxis(QChart* chart, const QString& title, double low, double high, Qt::Alignment where) {
   auto* axis = new QValueAxis;
   axis->setTitleText(title);
-  axis->setRange(std::min(low, 0.0), std::max(high, low + 1));
-  axis->applyNiceNumbers();
+  low = std::min(low, 0.0);
+  axis->setProperty("low", low);
+  axis->setProperty("high", std::max(high, low + 1));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
   axis->setLabelFormat(QStringLiteral("%d"));
+  FitValueTicks(axis, 120);
   chart->addAxis(axis, where);
   return axis;
+}
+
+// Ticks on the first days of years, months or days between from and to (day numbers), as
+// many as fit in `width` pixels.
+void SetDateTicks(QCategoryAxis* axis, double from, double to, int width) {
+  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+  const int most = std::max(2, width / 80);
+  const double span = to - from;
+  std::vector<std::pair<int, QString>> ticks;  // day, label
+  const SplitDate a = SplitDateKey(DateKeyOfDayNumber(std::max(1, static_cast<int>(std::floor(from)))));
+  const int firstDay = static_cast<int>(std::ceil(from)), lastDay = static_cast<int>(std::floor(to));
+  if (span > 3 * 365) {
+    const int years = static_cast<int>(span / 365) + 1;
+    int step = 1;
+    for (const int s : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000})
+      if ((step = s) * most >= years) break;
+    for (int y = a.year + 1; y <= 9999; ++y) {
+      const int day = DayNumberOfKey(MakeDateKey(y, 1, 1));
+      if (day > lastDay) break;
+      if (y % step == 0) ticks.emplace_back(day, QString::number(y));
+    }
+  } else if (span > 60) {
+    const int months = static_cast<int>(span / 30) + 1;
+    int step = 1;
+    for (const int s : {1, 2, 3, 4, 6, 12})
+      if ((step = s) * most >= months) break;
+    int y = a.year, m = a.month;
+    for (;;) {
+      if (++m > 12) m = 1, ++y;
+      const int day = DayNumberOfKey(MakeDateKey(y, m, 1));
+      if (day > lastDay || y > 9999) break;
+      if ((m - 1) % step == 0) ticks.emplace_back(day, QString::asprintf("%04d/%02d", y, m));
+    }
+  } else {
+    const int days = static_cast<int>(span) + 1;
+    int step = 1;
+    for (const int s : {1, 2, 7, 14, 30})
+      if ((step = s) * most >= days) break;
+    const int weekday = 1;  // weekly ticks on Mondays
+    for (int day = firstDay; day <= lastDay; ++day) {
+      if (step == 7 || step == 14) {
+        if (day % 7 != weekday || (step == 14 && (day / 7) % 2 != 0)) continue;
+      } else if (day % step != 0) {
+        continue;
+      }
+      const SplitDate d = SplitDateKey(DateKeyOfDayNumber(day));
+      ticks.emplace_back(day, QString::asprintf("%02d/%02d", d.month, d.day));
+    }
+  }
+  // A month's or a year's tick where its first day begins; a day's at its middle, where its
+  // entries are drawn.
+  const double at = span > 60 ? -0.5 : 0;
+  axis->setStartValue(MsOfDay(from));
+  for (const auto& [day, label] : ticks) axis->append(label, MsOfDay(day + at));
 }
 
 void Attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
@@ -133,7 +230,7 @@ QScatterSeries* NewMark() {
   auto* mark = new QScatterSeries;
   mark->setObjectName(QStringLiteral("hover"));
   mark->setMarkerSize(10);
-  mark->setColor(QColor(0xd0, 0x30, 0x30));
+  mark->setColor(Ink(QColor(0xd0, 0x30, 0x30)));
   mark->setBorderColor(Qt::white);
   return mark;
 }
@@ -167,8 +264,11 @@ HistoryWindow::HistoryWindow(const Session& s, QWidget* parent) : QWidget(parent
   };
   makeView(intervalView_);
   makeView(numberView_);
-  layout->addWidget(intervalView_, 3);
-  layout->addWidget(numberView_, 2);
+  // Both charts get room of their own: at a large scale a short window would squash one.
+  for (QChartView* view : {intervalView_, numberView_}) {
+    view->setMinimumHeight(150);
+    layout->addWidget(view, 1);
+  }
 }
 
 void HistoryWindow::ShowTag(const std::string& name) {
@@ -231,13 +331,13 @@ void HistoryWindow::Build() {
   fullTo_ = last + margin;
 
   // The intervals, with the average, the median, the next date and the usual window.
-  QChart* intervals = NewChart(QStringLiteral("Days since the entry before"));
-  QDateTimeAxis* x = NewDateAxis(intervals);
+  QChart* intervals = NewChart(QStringLiteral("intervalChart"));
+  QCategoryAxis* x = NewDateAxis(intervals);
   double top = 1;
   for (const double v : intervals_) top = std::max(top, v);
   if (st.intervals.hasSpread) top = std::max(top, st.intervals.thirdQuartile);
   QValueAxis* y = NewValueAxis(intervals, QStringLiteral("days"), 0, top * 1.1, Qt::AlignLeft);
-  const double yTop = y->max();
+  const double yTop = y->property("high").toDouble() * 10;  // past the top whatever its ticks: the plot clips
   if (st.intervals.hasSpread) {
     // At least a day wide, so that a window of one day still shows.
     const double lo = st.windowFirstDay - (st.windowFirstDay == st.windowLastDay ? 0.5 : 0);
@@ -249,38 +349,37 @@ void HistoryWindow::Build() {
     auto* band = new QAreaSeries(upper, lower);
     upper->setParent(band), lower->setParent(band);
     band->setObjectName(QStringLiteral("window"));
-    band->setName(
-        QStringLiteral("usually due %1 to %2").arg(DayText(st.windowFirstDay), DayText(st.windowLastDay)));
-    band->setColor(QColor(255, 160, 40, 120));
-    band->setBorderColor(QColor(230, 130, 20));
+    band->setName(QStringLiteral("usual"));
+    band->setColor(Ink(QColor(255, 160, 40, 120)));
+    band->setBorderColor(Ink(QColor(230, 130, 20)));
     Attach(intervals, band, x, y);
   }
   intervalSeries_ = NewLine(QStringLiteral("interval"), QStringLiteral("intervals"), {});
-  intervalSeries_->setPen(QPen(QColor(0x20, 0x60, 0xb0), 1.5));
+  intervalSeries_->setPen(QPen(Ink(QColor(0x20, 0x60, 0xb0)), 1.5));
   Attach(intervals, intervalSeries_, x, y);
   if (st.intervals.count > 0) {
     const QPointF from(MsOfDay(fullFrom_), 0), to(MsOfDay(fullTo_), 0);
     auto level = [&](double v) { return QList<QPointF>{QPointF(from.x(), v), QPointF(to.x(), v)}; };
-    QLineSeries* mean = NewLine(QStringLiteral("average %1 days").arg(Decimal(st.intervals.mean)),
-                                QStringLiteral("average"), level(st.intervals.mean));
-    mean->setPen(DashedPen(QColor(0x30, 0x90, 0x30)));
+    QLineSeries* mean =
+        NewLine(QStringLiteral("average"), QStringLiteral("average"), level(st.intervals.mean));
+    mean->setPen(DashedPen(Ink(QColor(0x30, 0x90, 0x30))));
     Attach(intervals, mean, x, y);
-    QLineSeries* median = NewLine(QStringLiteral("median %1 days").arg(Decimal(st.intervals.median)),
-                                  QStringLiteral("median"), level(st.intervals.median));
-    median->setPen(DashedPen(QColor(0x80, 0x40, 0xa0), Qt::DotLine));
+    QLineSeries* median =
+        NewLine(QStringLiteral("median"), QStringLiteral("median"), level(st.intervals.median));
+    median->setPen(DashedPen(Ink(QColor(0x80, 0x40, 0xa0)), Qt::DotLine));
     Attach(intervals, median, x, y);
     QLineSeries* next =
-        NewLine(QStringLiteral("next due %1").arg(DayText(st.predictedDay)), QStringLiteral("next"),
+        NewLine(QStringLiteral("next"), QStringLiteral("next"),
                 {QPointF(MsOfDay(st.predictedDay), 0), QPointF(MsOfDay(st.predictedDay), yTop)});
-    next->setPen(DashedPen(QColor(0xd0, 0x30, 0x30)));
+    next->setPen(DashedPen(Ink(QColor(0xd0, 0x30, 0x30))));
     Attach(intervals, next, x, y);
   }
   intervalMark_ = NewMark();
   Attach(intervals, intervalMark_, x, y, false);
 
   // The numbers of the entries, and their monthly totals as bars.
-  QChart* numbers = NewChart(QStringLiteral("Numbers"));
-  QDateTimeAxis* nx = NewDateAxis(numbers);
+  QChart* numbers = NewChart(QStringLiteral("numberChart"));
+  QCategoryAxis* nx = NewDateAxis(numbers);
   double low = 0, high = 1;
   for (const double v : numbers_) low = std::min(low, v), high = std::max(high, v);
   // Months as (first day, total), in date order.
@@ -295,7 +394,7 @@ void HistoryWindow::Build() {
   for (const auto& m : months)
     monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
   QValueAxis* ny = NewValueAxis(numbers, QStringLiteral("number"), low, high * 1.1, Qt::AlignLeft);
-  QValueAxis* my = NewValueAxis(numbers, QStringLiteral("month"), monthLow, monthHigh * 1.1, Qt::AlignRight);
+  QValueAxis* my = NewValueAxis(numbers, QStringLiteral("total"), monthLow, monthHigh * 1.1, Qt::AlignRight);
   QList<QPointF> steps;
   steps.reserve(static_cast<qsizetype>(months.size()) * 4);
   for (const auto& [start, total] : months) {
@@ -306,23 +405,25 @@ void HistoryWindow::Build() {
     steps.append({QPointF(a, 0), QPointF(a, total), QPointF(b, total), QPointF(b, 0)});
   }
   auto* monthUpper = NewLine(QString(), QStringLiteral("monthly"), steps);
-  auto* bars = new QAreaSeries(monthUpper);
+  // From 0, not from the foot of the axis: a negative total hangs below the line.
+  QList<QPointF> zero = steps;
+  for (QPointF& p : zero) p.setY(0);
+  auto* monthLower = NewLine(QString(), QStringLiteral("monthlyZero"), zero);
+  auto* bars = new QAreaSeries(monthUpper, monthLower);
   monthUpper->setParent(bars);
-  bars->setName(QStringLiteral("monthly total (right)"));
+  monthLower->setParent(bars);
+  bars->setName(QStringLiteral("monthly total"));
   bars->setObjectName(QStringLiteral("monthlyBars"));
-  bars->setColor(QColor(0x90, 0xb0, 0xd8, 150));
-  bars->setBorderColor(QColor(0x60, 0x80, 0xb0));
+  bars->setColor(Ink(QColor(0x90, 0xb0, 0xd8, 150)));
+  bars->setBorderColor(Ink(QColor(0x60, 0x80, 0xb0)));
   Attach(numbers, bars, nx, my);
-  numberSeries_ = NewLine(QStringLiteral("number of each entry"), QStringLiteral("numbers"), {});
-  numberSeries_->setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+  numberSeries_ = NewLine(QStringLiteral("each entry"), QStringLiteral("numbers"), {});
+  numberSeries_->setPen(QPen(Ink(QColor(0x20, 0x20, 0x20)), 1.2));
   Attach(numbers, numberSeries_, nx, ny);
   numberMark_ = NewMark();
   Attach(numbers, numberMark_, nx, ny, false);
 
-  for (QDateTimeAxis* axis : {x, nx}) {
-    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(fullFrom_))),
-                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(fullTo_))));
-  }
+  for (QCategoryAxis* axis : {x, nx}) axis->setRange(MsOfDay(fullFrom_), MsOfDay(fullTo_));
   QChart* oldIntervals = intervalView_->chart();
   QChart* oldNumbers = numberView_->chart();
   moving_ = true;
@@ -333,8 +434,14 @@ void HistoryWindow::Build() {
   delete oldNumbers;
   intervalChart_ = intervals;
   numberChart_ = numbers;
-  connect(x, &QDateTimeAxis::rangeChanged, this, [this, intervals] { AxisMoved(intervals); });
-  connect(nx, &QDateTimeAxis::rangeChanged, this, [this, numbers] { AxisMoved(numbers); });
+  // A short plot gets fewer ticks: labels closer than their height would be cut to "…".
+  for (QChart* chart : {intervals, numbers})
+    connect(chart, &QChart::plotAreaChanged, chart, [chart](const QRectF& area) {
+      for (QAbstractAxis* axis : chart->axes(Qt::Vertical))
+        FitValueTicks(static_cast<QValueAxis*>(axis), area.height());
+    });
+  connect(x, &QValueAxis::rangeChanged, this, [this, intervals] { AxisMoved(intervals); });
+  connect(nx, &QValueAxis::rangeChanged, this, [this, numbers] { AxisMoved(numbers); });
 }
 
 QXYSeries* HistoryWindow::Series(const QString& name) const {
@@ -354,10 +461,9 @@ QXYSeries* HistoryWindow::Series(const QString& name) const {
 
 void HistoryWindow::AxisMoved(QChart* chart) {
   if (moving_) return;
-  const auto* axis = static_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+  const auto* axis = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
   if (!axis) return;
-  ShowDays(DayOfMs(static_cast<double>(axis->min().toMSecsSinceEpoch())),
-           DayOfMs(static_cast<double>(axis->max().toMSecsSinceEpoch())));
+  ShowDays(DayOfMs(axis->min()), DayOfMs(axis->max()));
 }
 
 void HistoryWindow::ShowDays(double from, double to) {
@@ -366,17 +472,11 @@ void HistoryWindow::ShowDays(double from, double to) {
     from = middle - 1, to = middle + 1;
   }
   from_ = from, to_ = to;
-  const double span = to - from;
-  const QString format = span > 1500  ? QStringLiteral("yyyy")
-                         : span > 120 ? QStringLiteral("yyyy/MM")
-                                      : QStringLiteral("yyyy/MM/dd");
   moving_ = true;
   for (QChart* chart : {intervalChart_, numberChart_}) {
-    auto* axis = static_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
-    axis->setFormat(format);
-    axis->setTickCount(std::clamp(intervalView_->width() / 110, 3, 12));
-    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(from))),
-                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MsOfDay(to))));
+    auto* axis = static_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    axis->setRange(MsOfDay(from), MsOfDay(to));
+    SetDateTicks(axis, from, to, intervalView_->width());
   }
   moving_ = false;
   Redraw();
@@ -488,6 +588,36 @@ void HistoryWindow::resizeEvent(QResizeEvent* event) {
   if (intervalChart_) QTimer::singleShot(0, this, [this] { ShowDays(from_, to_); });
 }
 
+namespace {
+
+QRect room(const QWidget* w) {
+  const QScreen* screen = shell.window ? shell.window->screen() : w->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w) {
+  constexpr int kGap = 8, kFrame = 8, kTitle = 40;  // a window manager's frame, as the main window allows
+  constexpr int kNarrowest = 360;                   // a chart narrower than this says little
+  const QSize most(std::min(860, room.width() - kFrame), std::min(600, room.height() - kTitle));
+  // Beside the list, right or left, where the screen has room for a useful chart: narrower
+  // then, but not over the list.
+  const int right = room.right() - (main.right() + kGap) - kFrame;
+  const int left = main.left() - kGap - room.left() - kFrame;
+  QSize size = most;
+  QPoint at = room.center() - QPoint(most.width() / 2, most.height() / 2);
+  if (main.isValid() && std::max(right, left) >= std::min(kNarrowest, most.width())) {
+    size.setWidth(std::min(most.width(), std::max(right, left)));
+    at = right >= left ? QPoint(main.right() + kGap, main.top())
+                       : QPoint(main.left() - kGap - size.width(), main.top());
+  }
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - kTitle - size.height())));
+  w->resize(size);
+  return at;
+}
+
 void CmdChart() {
   Session& s = *shell.session;
   const int tag = ChartTag(s, FocusedRow());
@@ -501,21 +631,7 @@ void CmdChart() {
   HistoryWindow* w = historyWindow;
   w->ShowTag(s.TagNames[static_cast<std::size_t>(tag)]);
   if (fresh) {
-    // Beside the main window where the screen has room, and never larger than the screen.
-    const QScreen* screen = shell.window ? shell.window->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize size(std::min(860, room.width() - 40), std::min(600, room.height() - 60));
-    w->resize(size);
-    QPoint at = room.center() - QPoint(size.width() / 2, size.height() / 2);
-    if (shell.window) {
-      const QRect main = shell.window->frameGeometry();
-      if (main.right() + 8 + size.width() <= room.right())
-        at = QPoint(main.right() + 8, main.top());
-      else if (main.left() - 8 - size.width() >= room.left())
-        at = QPoint(main.left() - 8 - size.width(), main.top());
-    }
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
-    w->move(at);
+    w->move(ChartPlace(shell.window ? shell.window->frameGeometry() : QRect(), room(w), w));
   }
   w->show();
   w->raise();

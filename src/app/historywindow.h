@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history window: one tag's intervals and numbers over time, drawn with Qt Charts,
 // beside the list (not modal). It follows changes of the log.
 #pragma once
@@ -87,6 +88,9 @@ void CmdChart();
 // After a change of the log: the open history window reads it again (once the list has
 // been shown).
 void RefreshHistoryWindow();
+// Sizes w (the history window) and answers where it opens: beside main (the main window's
+// frame) where the screen's free area `room` has space for it, else within room.
+QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w);
 // The history window, or nullptr when none is open.
 HistoryWindow* OpenHistoryWindow();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brivo: one window, one instance per user.
 #include <QApplication>
 #include <QDir>

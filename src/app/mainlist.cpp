@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "app/mainlist.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -70,6 +72,17 @@ void MainList::GoToRow(int row) {
 }
 
 void MainList::keyPressEvent(QKeyEvent* event) {
+  // A window that holds the keyboard without being the active one (a dialog just closed on
+  // a display without a window manager) gets no shortcuts: the window's keys still run.
+  if (window() && !window()->isActiveWindow()) {
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction* action : window()->actions())
+      if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+        action->trigger();
+        event->accept();
+        return;
+      }
+  }
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   const bool plain = mods == Qt::NoModifier;
   // With or without Ctrl, Home and End go to the first and last row: a list of rows has no

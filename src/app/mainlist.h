@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main list: a QTableView over ListModel with the handheld list's keys, the action
 // (Return) key and the context menu on right-click or press-and-hold.
 #pragma once

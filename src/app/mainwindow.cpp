@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "app/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -15,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -37,19 +41,23 @@
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
+#include "app/palette.h"
 #include "app/qt/dialogrunner.h"
 #include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
 #include "app/qt/registry.h"
+#include "app/reminders.h"
 #include "app/rows.h"
 #include "app/shell.h"
 #include "app/strings.h"
 #include "app/undo.h"
+#include "app/viewcommands.h"
 #include "core/base/services.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/log/logwriter.h"
+#include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -69,16 +77,30 @@ QList<QKeySequence> KeysOf(int id) {
   return keys;
 }
 
-QMenu* BuildMenu(const char* title, std::span<const MenuItem> items, QWidget* parent) {
-  auto* menu = new QMenu(QString::fromUtf8(title), parent);
+// text with an underlined letter (&) that no other item of its menu has yet, where one is left.
+QString WithMnemonic(const char* text, QString& used) {
+  QString shown = QString::fromUtf8(text);
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    const QChar c = shown[i].toLower();
+    if (!c.isLetter() || used.contains(c)) continue;
+    used += c;
+    return shown.insert(i, QLatin1Char('&'));
+  }
+  return shown;
+}
+
+QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent) {
+  auto* menu = new QMenu(title, parent);
+  QString used;
   for (const MenuItem& item : items) {
     if (item.id == 0) {
-      QMenu* sub = BuildMenu(item.text, item.sub, menu);
+      QMenu* sub = BuildMenu(WithMnemonic(item.text, used), item.sub, menu);
       menu->addMenu(sub);
       if (std::string_view(item.text) == "Edit") shell.editMenu = sub;
       continue;
     }
-    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    QAction* action =
+        menu->addAction(item.grayed ? QString::fromUtf8(item.text) : WithMnemonic(item.text, used));
     action->setData(item.id);
     action->setCheckable(item.checkable);
     action->setEnabled(!item.grayed);
@@ -114,9 +136,29 @@ std::optional<QRect> SavedWindowPlace() {
   return QRect(n[0], n[1], n[2], n[3]);
 }
 
+constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
+constexpr std::string_view kRecentFiles = "RecentFiles";          // paths, newest first, one a line
+constexpr int kRecentCount = 6;
+
+QStringList SavedRecentFiles() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return {};
+  const RegValue v = services.regQuery(kRecentFiles);
+  if (services.regClose) services.regClose();
+  if (v.kind != RegValue::Kind::String) return {};
+  return QString::fromStdString(v.text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool SavedMaximized() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return false;
+  const RegValue v = services.regQuery(kWindowMaximized);
+  if (services.regClose) services.regClose();
+  return v.kind == RegValue::Kind::Number && v.number == 1;
+}
+
 // Only into a key that exists: after DelReg the window leaves nothing behind.
-void SaveWindowPlace(const QRect& place) {
+void SaveWindowPlace(const QRect& place, bool maximized) {
   if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  if (services.regSetNumber) services.regSetNumber(kWindowMaximized, maximized ? 1 : 0);
   const std::string text = QStringLiteral("%1 %2 %3 %4")
                                .arg(place.x())
                                .arg(place.y())
@@ -151,6 +193,30 @@ class SettingsAfterFirstPaint : public QObject {
 };
 
 }  // namespace
+
+// The bar's status text: cut with "…" to the room it has, whole in its tooltip.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetWhole(const QString& text) {
+    whole_ = text;
+    setToolTip(text);
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() {
+    const int room = contentsRect().width();
+    setText(room > 0 ? fontMetrics().elidedText(whole_, Qt::ElideRight, room) : whole_);
+  }
+  QString whole_;
+};
 
 namespace {
 
@@ -217,12 +283,20 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   shell = Shell{};
   shell.session = &s;
   shell.window = this;
+  // The window never blocks on another writer: a save that finds the lock held waits in
+  // the background (WaitForLock).
+  s.file.lockWaitMs = 0;
   setWindowTitle(QStringLiteral("Brivo"));
   setWindowIcon(AppIcon());
+  setAcceptDrops(true);  // a log file dropped opens, a line of text is pasted
   PlaceWindow();
 
   CreateMenuBar();
   auto* list = new MainList(this);
+  list->setAccessibleName(QStringLiteral("Entries"));
+  list->setAccessibleDescription(QStringLiteral(
+      "The log, one entry a row; Return walks the focused entry's tags, the Menu key opens the "
+      "Edit menu"));
   auto* model = new ListModel(s, list);
   list->setModel(model);
   setCentralWidget(list);
@@ -258,9 +332,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   baseFont_ = list->font();
   StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
   RebuildFont();
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Base, ColorOf(s.options.CrListBk));
-  list->setPalette(palette);
+  FollowPalette();
 
   s.RefreshToday();
   bool opened = false;
@@ -300,6 +372,32 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   CreateShortcuts();
   CreateWatcher();
   CreateClock();
+  reminders_ = new Reminders(this);
+  // After the first paint: the list comes first.
+  QTimer::singleShot(0, this, [this] { SyncWithOtherDevices(); });
+}
+
+bool MainWindow::MergeSyncCopies() {
+  Session& s = session_;
+  MergedCopies m = MergeConflictCopies(s);
+  if (!m.result.ok()) {
+    const std::vector<MessageRequest> boxes = MessageBoxes(m.result);
+    if (!boxes.empty()) ShowStatus(QString::fromStdString(boxes.front().text));
+  }
+  if (!m.written) return false;
+  ResetView();
+  ArrangeLoadedLog(s);
+  ShowMarkedEntry();
+  RefreshHistoryWindow();
+  RefitHistory();
+  const QString notice = QString::fromStdString(MergeNotice(m, s.CurrentFile));
+  if (!m.edits.empty()) RecordStep(MergeStep(std::move(m.edits), "Merge of a sync conflict copy"));
+  ShowStatus(notice);
+  return true;
+}
+
+void MainWindow::SyncWithOtherDevices() {
+  if (!MergeSyncCopies()) NoteVersionRead(session_);
 }
 
 void MainWindow::CreateClock() {
@@ -348,6 +446,7 @@ void MainWindow::PlaceWindow() {
   const QRect place = FitWindowPlace(saved, on->availableGeometry());
   resize(place.size());
   if (saved) move(place.topLeft());  // else the window manager places it
+  if (saved && SavedMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::CreateWatcher() {
@@ -362,7 +461,39 @@ void MainWindow::CreateWatcher() {
   WatchLog();
 }
 
+void MainWindow::RememberRecent(const std::string& path) {
+  if (path.empty()) return;
+  QStringList files = SavedRecentFiles();
+  const QString file = QString::fromStdString(path);
+  if (!files.isEmpty() && files.front() == file) return;  // written already
+  files.removeAll(file);
+  files.prepend(file);
+  while (files.size() > kRecentCount) files.removeLast();
+  // Only into a key that exists, as the window's place.
+  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  services.regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
+  if (services.regClose) services.regClose();
+}
+
+void MainWindow::FillRecentMenu(QMenu* menu) {
+  menu->clear();
+  int n = 0;
+  for (const QString& file : SavedRecentFiles()) {
+    if (SameFile(file.toStdString(), session_.CurrentFile)) continue;  // the one open
+    const QFileInfo info(file);
+    QAction* action =
+        menu->addAction(QStringLiteral("&%1 %2  (%3)")
+                            .arg(++n)
+                            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
+    action->setData(file);
+    const std::string path = file.toStdString();
+    connect(action, &QAction::triggered, this, [path] { OpenLogFile(path); });
+  }
+  if (n == 0) menu->addAction(QStringLiteral("No other log yet"))->setEnabled(false);
+}
+
 void MainWindow::WatchLog() {
+  RememberRecent(session_.CurrentFile);
   const QString file = QString::fromStdString(session_.CurrentFile);
   setWindowTitle(file.isEmpty() ? QStringLiteral("Brivo")
                                 : QFileInfo(file).fileName() + QStringLiteral(" - Brivo"));
@@ -384,9 +515,13 @@ void MainWindow::ReloadChangedLog() {
     reloadTimer_->start(1000);
     return;
   }
+  // A conflict copy comes with the sync tool's new version of the log: merged first,
+  // against the version both devices had.
+  if (MergeSyncCopies()) return;
   Session& s = session_;
   const int focused = s.EntryOfRow(FocusedRow());
   const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
+  const KeptView kept = KeepView(s, FocusedRow());
   Reloaded reload = ReloadIfChanged(s);
   if (!reload.reloaded) {
     if (!reload.result.ok()) {
@@ -395,26 +530,21 @@ void MainWindow::ReloadChangedLog() {
     }
     return;
   }
-  // The focused entry stays focused where the new version still holds it.
-  for (std::size_t i = 0; i < s.EntryList.size(); ++i)
-    if (!focusedLine.empty() && SavedLine(s, s.View(i)) == focusedLine) {
-      s.EntryList[i].mark = kMarkSelect;
-      break;
-    }
-  ResetView();
+  // The view stays, built on the new version by the same steps, and so does the focused entry
+  // where the new version still holds it.
   ArrangeLoadedLog(s);
-  ShowMarkedEntry();
+  const QString lostView = RestoreView(s, kept, focusedLine);
   RefreshHistoryWindow();
+  NoteVersionRead(s);
   ShowResult(reload.result);
   const int dropped = RefitHistory();
-  if (dropped == 0)
-    ShowStatus(QStringLiteral("Reloaded: another program changed the log."));
-  else
-    ShowStatus(
-        dropped == 1
-            ? QStringLiteral("Reloaded: another program changed the log; 1 undo step no longer applies.")
-            : QStringLiteral("Reloaded: another program changed the log; %1 undo steps no longer apply.")
-                  .arg(dropped));
+  QString said = QStringLiteral("Reloaded: another program changed the log");
+  if (!lostView.isEmpty()) said += QStringLiteral("; ") + lostView;
+  if (dropped == 1)
+    said += QStringLiteral("; 1 undo step no longer applies");
+  else if (dropped > 1)
+    said += QStringLiteral("; %1 undo steps no longer apply").arg(dropped);
+  ShowStatus(said + QLatin1Char('.'));
 }
 
 void MainWindow::OpenRequested(const std::string& path) {
@@ -429,12 +559,23 @@ void MainWindow::OpenRequested(const std::string& path) {
 
 void MainWindow::ShowStatus(const QString& text) {
   if (!status_) return;
-  status_->setText(text);
-  status_->setToolTip(text);
+  status_->SetWhole(text);
   statusTimer_->start();
 }
 
+void MainWindow::WaitForLock() {
+  if (!lockTimer_) return;
+  if (statusTimer_) statusTimer_->stop();
+  status_->SetWhole(QStringLiteral("Not saved yet: another program is writing the log."));
+  lockCancelAction_->setVisible(true);
+  lockTimer_->start();
+}
+
+bool MainWindow::WaitingForLock() const { return lockTimer_ && lockTimer_->isActive(); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (reminders_ && reminders_->KeepInTray(*event)) return;
+  if (lockTimer_) lockTimer_->stop();
   Session& s = session_;
   if (!s.file.unsaved.empty() && s.file.writable) {
     const SavedChange retry = SaveUnsaved(s);
@@ -453,7 +594,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
-  if (event->isAccepted() && windowState() == Qt::WindowNoState) SaveWindowPlace(QRect(pos(), size()));
+  if (!event->isAccepted()) return;
+  // Maximised: the place it returns to, and that it was maximised.
+  const bool maximized = windowState() & Qt::WindowMaximized;
+  if (windowState() == Qt::WindowNoState)
+    SaveWindowPlace(QRect(pos(), size()), false);
+  else if (maximized && windowState() == Qt::WindowMaximized)
+    SaveWindowPlace(normalGeometry(), true);
 }
 
 MainWindow::~MainWindow() {
@@ -474,7 +621,19 @@ void MainWindow::CreateMenuBar() {
   bar->toggleViewAction()->setEnabled(false);
   addToolBar(Qt::BottomToolBarArea, bar);
   shell.menuBar = bar;
-  shell.fileMenu = BuildMenu("File", Menu101()[1].sub, this);
+  shell.fileMenu = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this);
+  // Open Recent, after Open: the last logs in use, read when the menu opens.
+  for (QAction* a : shell.fileMenu->actions())
+    if (a->data().toInt() == kCmdOpen) {
+      auto* recent = new QMenu(QStringLiteral("Open &Recent"), shell.fileMenu);
+      recent->setObjectName(QStringLiteral("recentMenu"));
+      const QList<QAction*> all = shell.fileMenu->actions();
+      const qsizetype at = all.indexOf(a);
+      shell.fileMenu->insertMenu(all.value(at + 1), recent);
+      connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(recent); });
+      FillRecentMenu(recent);
+      break;
+    }
   // Undo and Redo lead the Edit menu (the list's context menu) and the File menu.
   CreateUndoActions(this);
   for (QMenu* menu : {shell.editMenu, shell.fileMenu}) {
@@ -492,6 +651,9 @@ void MainWindow::CreateMenuBar() {
     // The letter Alt opens underlined; the window's own keys answer it (CreateShortcuts).
     button->setText(QLatin1Char('&') + button->text());
     button->setShortcut(QKeySequence());
+    button->setToolTip(b.dropDown ? QStringLiteral("Every command (Alt+F, F10)")
+                                  : QStringLiteral("Views the focused row (Alt+V)"));
+    button->setAccessibleDescription(button->toolTip());
     if (b.dropDown) {
       fileButton_ = button;
       button->setMenu(shell.fileMenu);
@@ -504,19 +666,60 @@ void MainWindow::CreateMenuBar() {
     bar->addWidget(button);
   }
   // Brief news that needs no answer, such as a reload, at the bar's free end.
-  status_ = new QLabel(bar);
+  status_ = new StatusLabel(bar);
   status_->setObjectName(QStringLiteral("statusText"));
+  status_->setAccessibleName(QStringLiteral("Status"));
   status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  status_->setMinimumWidth(1);  // a long text is cut, never widens the window; the tooltip has it all
+  status_->setMinimumWidth(1);  // a long text is cut, never widens the window
   status_->setContentsMargins(8, 0, 4, 0);
   bar->addWidget(status_);
   statusTimer_ = new QTimer(this);
   statusTimer_->setObjectName(QStringLiteral("statusTimer"));
   statusTimer_->setSingleShot(true);
   statusTimer_->setInterval(8000);
-  connect(statusTimer_, &QTimer::timeout, status_, [this] {
-    status_->clear();
-    status_->setToolTip(QString());
+  connect(statusTimer_, &QTimer::timeout, status_, [this] { status_->SetWhole(QString()); });
+
+  // A save that found the log's lock held tries again here, a few times a second.
+  lockCancel_ = new QToolButton(bar);
+  lockCancel_->setObjectName(QStringLiteral("lockCancel"));
+  lockCancel_->setText(QStringLiteral("Cancel"));
+  lockCancelAction_ = bar->addWidget(lockCancel_);
+  lockCancelAction_->setVisible(false);  // a tool bar shows its widgets through their actions
+  lockTimer_ = new QTimer(this);
+  lockTimer_->setObjectName(QStringLiteral("lockTimer"));
+  lockTimer_->setInterval(200);
+  connect(lockTimer_, &QTimer::timeout, this, [this] {
+    Session& s = session_;
+    if (s.file.unsaved.empty()) {
+      lockTimer_->stop();
+      lockCancelAction_->setVisible(false);
+      return;
+    }
+    if (QApplication::activeModalWidget()) return;  // not under a dialog that holds an entry
+    const SavedChange retry = SaveUnsaved(s);
+    if (!retry.written && retry.result.Has(Problem::Kind::Busy)) return;
+    lockTimer_->stop();
+    lockCancelAction_->setVisible(false);
+    if (retry.merged) {
+      ResetView();
+      SortByDate(s);
+      ComputeTagIntervals(s);
+      ShowRows(static_cast<int>(s.EntryList.size()));
+      RefreshHistoryWindow();
+    }
+    Result told = retry.result;
+    ShowResult(told);
+    const std::string status = StatusText(told);
+    if (retry.written)
+      ShowStatus(QStringLiteral("The change is saved.") +
+                 (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
+  });
+  connect(lockCancel_, &QToolButton::clicked, this, [this] {
+    lockTimer_->stop();
+    lockCancelAction_->setVisible(false);
+    ShowStatus(
+        QStringLiteral("The change was not saved: it is saved with the next change, or with Save As."));
+    FocusList();
   });
 }
 
@@ -525,18 +728,6 @@ void MainWindow::CreateShortcuts() {
     int id;
     QList<QKeySequence> keys;
   };
-  // Ctrl+C: the focused entry as the one log line that Paste reads back.
-  auto* copy = new QAction(this);
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setShortcutContext(Qt::WindowShortcut);
-  connect(copy, &QAction::triggered, this, [this] {
-    const int entry = session_.EntryOfRow(FocusedRow());
-    if (entry < 0) return NothingDone(NoEntryHere("Copy"));
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdString(SavedLine(session_, session_.View(static_cast<std::size_t>(entry)))));
-    ShowStatus(QStringLiteral("Copied as a log line: Ctrl+V pastes it."));
-  });
-  addAction(copy);
   for (const CommandKeys& k : CommandShortcuts()) {
     auto* action = new QAction(this);
     action->setShortcuts(KeysOf(k.id));
@@ -646,8 +837,45 @@ bool MainWindow::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+void MainWindow::FollowPalette() {
+  MainList* list = mainList.view;
+  if (!list) return;
+  const QPalette desktop = QApplication::palette();
+  QPalette palette = desktop;
+  palette.setColor(QPalette::Base, OnPalette(ColorOf(session_.options.CrListBk), desktop));
+  // The empty log's hint, readable on that base.
+  palette.setColor(QPalette::PlaceholderText,
+                   ReadableOn(desktop.color(QPalette::PlaceholderText), palette.color(QPalette::Base)));
+  list->setPalette(palette);
+  mainList.model->SetPalette(desktop);
+  if (HistoryWindow* chart = OpenHistoryWindow()) chart->Refresh();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  const bool file = data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile();
+  if (file || data->hasText()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  event->acceptProposedAction();
+  // After the drag has ended: Open may ask a question, and the source waits on the drop.
+  if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
+    const std::string path = data->urls().first().toLocalFile().toStdString();
+    QTimer::singleShot(0, this, [this, path] {
+      if (!SameFile(path, session_.CurrentFile)) OpenLogFile(path);
+    });
+  } else if (data->hasText()) {
+    const std::string text = data->text().toStdString();
+    QTimer::singleShot(0, this, [text] { PasteLine(text); });
+  }
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  // The desktop switched between a light and a dark palette.
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusList();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window "Brivo": the list above a bottom bar with the "View" and "File" buttons.
 // Building it runs the whole start-up: settings, columns, font, the log file.
 #pragma once
@@ -10,9 +11,12 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QFileSystemWatcher;
 class QLabel;
+class QMenu;
 class QTimer;
+class QToolButton;
 class QToolButton;
 
 namespace brivo {
@@ -21,6 +25,8 @@ struct Session;
 
 class MainList;
 class ListModel;
+class StatusLabel;
+class Reminders;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -35,6 +41,7 @@ class MainWindow : public QMainWindow {
   Session& session() const { return session_; }
   MainList* List() const;
   ListModel* Model() const;
+  Reminders* ReminderService() const { return reminders_; }
 
   // DisplayScale, ListWidth and ListHeight from the screen and the client area.
   void Layout();
@@ -44,12 +51,25 @@ class MainWindow : public QMainWindow {
   void Raise();
   // Shows text in the bar for a few seconds: news that needs no answer.
   void ShowStatus(const QString& text);
+  // Another program holds the log's lock: the change waits in memory, and is saved as soon
+  // as the lock is free, without holding up the window; the bar says so, with Cancel.
+  void WaitForLock();
+  bool WaitingForLock() const;
   // Watches the log in use (after Open, Save As or a save by rename) for other writers.
   void WatchLog();
+  // path (the log now in use) leads the recent logs of the settings (File, Open Recent).
+  void RememberRecent(const std::string& path);
+  // Fills menu with the recent logs but the one open.
+  void FillRecentMenu(QMenu* menu);
   // Reloads the log when another program changed it: all entries, the focused one kept.
   void ReloadChangedLog();
+  // Merges the sync tool's conflict copies of the log, one undo step, and says so in the
+  // bar; else takes the version read as the one the other devices have too.
+  void SyncWithOtherDevices();
   // A later start named path: opened as Open would, once no dialog or menu is open here.
   void OpenRequested(const std::string& path);
+  // The list's colours from the desktop's palette and the stored ones (after a change of either).
+  void FollowPalette();
   // Reads the clock again and repaints the rows in sight, so that relative times and the
   // colours of today stay true in a window left open (every minute, and on activation).
   void RefreshNow();
@@ -59,11 +79,15 @@ class MainWindow : public QMainWindow {
   // Undo and Redo with nothing to take back: their actions are off, the key still says so.
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
   // Exit tries a failed save again and asks before a change is lost.
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // True when conflict copies were merged: the list shows the merged log.
+  bool MergeSyncCopies();
   // The size and place of the last run (the value "WindowPlace" beside the settings), else
   // 480 x 640; always within the screen's free area.
   void PlaceWindow();
@@ -77,10 +101,14 @@ class MainWindow : public QMainWindow {
   std::string defaultLogFile_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
-  QLabel* status_ = nullptr;
+  StatusLabel* status_ = nullptr;
   QToolButton* fileButton_ = nullptr;
   QTimer* statusTimer_ = nullptr;
+  QTimer* lockTimer_ = nullptr;
+  QToolButton* lockCancel_ = nullptr;
+  QAction* lockCancelAction_ = nullptr;
   QTimer* minuteTimer_ = nullptr;
+  Reminders* reminders_ = nullptr;
   QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
 };
 

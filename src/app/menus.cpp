@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/menus.h"
 
 #include "app/strings.h"
@@ -7,25 +8,22 @@ namespace brivo {
 namespace {
 
 constexpr MenuItem kEditMenu[] = {
-    {"Dupli", kCmdDupli, {}}, {"Edit", kCmdEdit, {}}, {"Add", kCmdAdd, {}},     {"Del", kCmdDel, {}},
+    {"Dupli", kCmdDupli, {}}, {"Edit", kCmdEdit, {}}, {"Add", kCmdAdd, {}},
+    {"Del", kCmdDel, {}},     {"Copy", kCmdCopy, {}}, {"Paste", kCmdPaste, {}},
     {"Out", kCmdOut, {}},     {"Tag", kCmdTag, {}},   {"Chart", kCmdChart, {}},
 };
 
 constexpr MenuItem kExtMenu[] = {
-    {"Option", kCmdOption, {}},
-    {"WidthFix", kCmdWidthFix, {}, true},
-    {"WidthSave", kCmdWidthSave, {}},
-    {"Reverse", kCmdReverse, {}},
-    {"Paste", kCmdPaste, {}},
-    {"SaveAs", kCmdSaveAs, {}},
-    {"ver.0.10a", kCmdVersion, {}, false, true},
+    {"Option", kCmdOption, {}},       {"WidthFix", kCmdWidthFix, {}, true},
+    {"WidthSave", kCmdWidthSave, {}}, {"Reverse", kCmdReverse, {}},
+    {"SaveAs", kCmdSaveAs, {}},       {"ver." BRIVO_VERSION, kCmdVersion, {}, false, true},
 };
 
 constexpr MenuItem kFileMenu[] = {
     {"TagList", kCmdTagList, {}}, {"TagIns", kCmdTagIns, {}}, {"Filter", kCmdFilter, {}},
     {"Next", kCmdNext, {}},       {"Chart", kCmdChart, {}},   {"Home", kCmdHome, {}},
     {"Edit", 0, kEditMenu},       {"Ext", 0, kExtMenu},       {"Open", kCmdOpen, {}},
-    {"Exit", kCmdExit, {}},
+    {"Help", kCmdHelp, {}},       {"About", kCmdAbout, {}},   {"Exit", kCmdExit, {}},
 };
 
 constexpr MenuItem kMenu101[] = {
@@ -46,7 +44,8 @@ constexpr CommandKeys kCommandKeys[] = {
     {kCmdHome, {"Alt+Home", nullptr}},  {kCmdNext, {"Ctrl+T", nullptr}},
     {kCmdTagList, {"Ctrl+L", nullptr}}, {kCmdReverse, {"Ctrl+R", nullptr}},
     {kCmdOption, {"Ctrl+,", nullptr}},  {kCmdExit, {"Ctrl+Q", nullptr}},
-    {kCmdChart, {"Ctrl+H", nullptr}},
+    {kCmdChart, {"Ctrl+H", nullptr}},   {kCmdCopy, {"Ctrl+C", nullptr}},
+    {kCmdHelp, {"F1", nullptr}},
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu bar 101 and menu 101 as data: the shell builds its tool bar and menus from them.
 #pragma once
 
@@ -30,6 +31,9 @@ enum Command : int {
   kCmdPaste = 40036,
   kCmdNext = 40037,
   kCmdChart = 40050,  // the desktop's own: the history window
+  kCmdCopy = 40051,   // the desktop's own: the focused entry as a log line
+  kCmdHelp = 40052,   // the desktop's own: the README's user part
+  kCmdAbout = 40053,  // the desktop's own: version, licence, address
 };
 
 inline constexpr int kMenuBar = 101;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/rows.h"
 
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "core/actionkey.h"
+#include "core/base/calendar.h"
 #include "core/model/session.h"
 #include "core/rules/headertext.h"
 
@@ -86,14 +88,28 @@ void ResetView() {
   ShowAllHeaders();
 }
 
-bool ConfirmDelete() {
-  return ShowMessage(LoadString(kStrDeleteData), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) ==
-         MsgResult::Ok;
+bool ConfirmDelete(int entry) {
+  const Session& s = *shell.session;
+  std::string text = LoadString(kStrDeleteData);
+  if (entry >= 0 && static_cast<std::size_t>(entry) < s.EntryList.size()) {
+    // Which entry goes: its subject (cut when long) and its day.
+    const EntryView e = s.View(static_cast<std::size_t>(entry));
+    QString subject =
+        QString::fromUtf8(e.subject.data(), static_cast<qsizetype>(e.subject.size())).simplified();
+    if (subject.size() > 60) subject = subject.left(59) + QChar(0x2026);
+    const SplitDate d = SplitDateKey(e.date);
+    const QString day = d.year == s.Now.year ? QString::asprintf("%02d/%02d", d.month, d.day)
+                                             : QString::asprintf("%04d/%02d/%02d", d.year, d.month, d.day);
+    text = QStringLiteral("Delete '%1' of %2?").arg(subject, day).toStdString();
+  }
+  return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
 }
 
 void ApplyViewChange(const ViewChange& change) {
   // The save's message comes before the list shows the change, as it did from inside the save.
   ShowResult(change.saved);
+  if (const std::string status = StatusText(change.saved); !status.empty() && shell.window)
+    shell.window->ShowStatus(QString::fromStdString(status));
   switch (change.headers) {
     case Headers::Keep: break;
     case Headers::All: ShowAllHeaders(); break;

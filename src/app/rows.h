@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling the main list: row count, selection, focus and centring, and the operations on
 // the focused row (removal, the action key, column sorting).
 #pragma once
@@ -19,8 +20,9 @@ bool InNextView();
 void ShowMarkedEntry();
 // Back to all entries, with their headers.
 void ResetView();
-// Asks "Delete the data." (OK, Cancel, Cancel the default); true iff the user agreed.
-bool ConfirmDelete();
+// Asks "Delete 'Haircut' of 06/19?" (the program's caption and buttons: OK, Cancel, Cancel the
+// default) of entry; "Delete the data." without one. True iff the user agreed.
+bool ConfirmDelete(int entry);
 // Shows what the step's save said, sets the headers it asked for, then shows its row (or
 // only focuses the list).
 void ApplyViewChange(const ViewChange& change);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's process-wide state: the main window and its bar, the list's font, the
 // WidthFix flag and the action key's state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/strings.h"
 
 namespace brivo {
@@ -18,7 +19,7 @@ constexpr StringResource kStrings[] = {
     {kStrDeleteSettings,
      "This command deletes the registry of settings.\n\nAll the settings are initialized. OK?"},
     {kStrWeekdays, "SunMonTueWedThuFriSat"},
-    {kStrLoadSaved, "Load Saved File to Home. OK?"},
+    {kStrLoadSaved, "Saved. Open the saved file in place of the open log?"},
     {kStrReplaceFile, "%1 already exists.\nDo you want to replace it?"},
     {kStrReplaceLogWithView,
      "This replaces the log with the %1 entries of this view; the other %2 entries are removed from the "

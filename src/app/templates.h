@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog templates 108 to 113 and menu bar 102, kept as data: each control's id, kind,
 // text, style and rectangle in dialog units, as the handheld's resources define them.
 #pragma once
@@ -56,6 +57,15 @@ inline constexpr int kTemplateEntryTags = 113;  // one entry's tags, in its orde
 
 // The template with that id, or nullptr.
 const DialogTemplate* FindDialogTemplate(int id);
+
+// What a screen reader calls a dialog's control, and what its tooltip says it does; the
+// handheld's short labels (Num0Count, ActTag) stay on screen.
+struct ControlHelp {
+  const char* name;
+  const char* tip;
+};
+// The help of control id of template templateId, or nullptr.
+const ControlHelp* FindControlHelp(int templateId, int id);
 
 // Command ids that close a dialog: the platform's OK and Cancel, and menu bar 102's two.
 inline constexpr int kIdOk = 1;

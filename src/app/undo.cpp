@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/undo.h"
 
 #include <QAction>
@@ -97,7 +98,11 @@ void CreateUndoActions(QWidget* window) {
   stack->setUndoLimit(0);  // unlimited: a step holds what its change touched, never the log
   undoAction = new QAction(QStringLiteral("Undo"), window);
   undoAction->setObjectName(QStringLiteral("undoAction"));
-  undoAction->setShortcuts(QKeySequence::Undo);
+  // Alt+Backspace: the older desktop key of Undo.
+  QList<QKeySequence> undoKeys = QKeySequence::keyBindings(QKeySequence::Undo);
+  if (!undoKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Backspace)))
+    undoKeys.append(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+  undoAction->setShortcuts(undoKeys);
   redoAction = new QAction(QStringLiteral("Redo"), window);
   redoAction->setObjectName(QStringLiteral("redoAction"));
   redoAction->setShortcuts(

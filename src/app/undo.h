@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's undo history: Qt's undo stack over the core's steps of changes of entries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/args.h"
 
 #include <CLI/CLI.hpp>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/dates.h"
 #include "core/base/calendar.h"
 
 namespace brivo::cli {
@@ -35,12 +37,17 @@ bool ParseDateParts(std::string_view s, int& year, int& month, int& day) {
 const char kGlobalUsage[] =
     "options, before or after the command:\n"
     "  --file PATH          the log file (default: the one the program last used)\n"
-    "  --now WHEN           the clock for this run, YYYY-MM-DDTHH:MM (default: the local time)\n"
+    "  --now WHEN           the clock for this run, YYYY-MM-DDTHH:MM, or the local time moved\n"
+    "                       back: yesterday, -3d, -2w, -1m (default: the local time)\n"
     "  --set NAME=VALUE     one setting for this run, by its stored name (DayCount=0,\n"
     "                       WDay=, NextHeader=sp, ...); settings are never written\n"
-    "  --format FORMAT      table (default), tsv, json or csv\n"
+    "  --format FORMAT      table (default), tsv, json, jsonl (a JSON object a line) or csv\n"
     "  --color WHEN         colour the table rows: auto (on a terminal), always, never\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "\n"
+    "The log is --file, else $BRIVO_FILE, else the one the window last used (its settings'\n"
+    "OpenFile), else Brivo.txt in the Documents folder. Dates may be YYYY-MM-DD or today,\n"
+    "yesterday, -7d, -2w, -1m.\n";
 
 const char kCommandFooter[] =
     "The options of every command (--file, --now, --set, --format, --color) may come\n"
@@ -63,8 +70,15 @@ void AddGlobalOptions(CLI::App& app, CliOptions& o) {
   });
   GlobalOption(app, "--now", "WHEN", [&o](const std::string& v) {
     SystemTime t;
-    if (!ParseNowArg(v, t)) Refuse("--now takes YYYY-MM-DDTHH:MM" + Not(v));
-    o.now = t;
+    o.now.reset();
+    o.nowRelative.clear();
+    if (ParseNowArg(v, t)) {
+      o.now = t;
+    } else if (ShiftedNow(v, SystemTime{}, t)) {
+      o.nowRelative = v;
+    } else {
+      Refuse("--now takes YYYY-MM-DDTHH:MM, today, yesterday or -Nd, -Nw, -Nm" + Not(v));
+    }
   });
   auto takeSets = [&o](const std::vector<std::string>& all) {
     for (const std::string& v : all) {
@@ -80,11 +94,15 @@ void AddGlobalOptions(CLI::App& app, CliOptions& o) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   GlobalOption(app, "--format", "FORMAT", [&o](const std::string& v) {
-    static const std::pair<const char*, Format> kFormats[] = {
-        {"table", Format::Table}, {"tsv", Format::Tsv}, {"json", Format::Json}, {"csv", Format::Csv}};
+    static const std::pair<const char*, Format> kFormats[] = {{"table", Format::Table},
+                                                              {"tsv", Format::Tsv},
+                                                              {"json", Format::Json},
+                                                              {"csv", Format::Csv},
+                                                              {"jsonl", Format::Jsonl}};
+    o.formatGiven = true;
     for (const auto& [name, format] : kFormats)
       if (v == name) return void(o.format = format);
-    Refuse("--format takes table, tsv, json or csv" + Not(v));
+    Refuse("--format takes table, tsv, json, jsonl or csv" + Not(v));
   });
   GlobalOption(app, "--color,--colour", "WHEN", [&o](const std::string& v) {
     static const std::pair<const char*, ColorMode> kModes[] = {
@@ -100,21 +118,43 @@ class SubcommandOptions : public CommandOptions {
  public:
   explicit SubcommandOptions(CLI::App& app) : app_(&app) {}
 
-  void Value(const char* name, const char* valueName, const char* help, Take take) override {
+  void Value(const char* name, const char* valueName, const char* help, Take take, bool repeat) override {
     const std::string option = name;
     auto check = [option, take](const std::string& v) {
       if (const std::string why = take(v); !why.empty()) Refuse(option + " takes " + why + Not(v));
     };
-    app_->add_option_function<std::string>(option, check, help)->type_name(valueName);
+    if (!repeat) {
+      app_->add_option_function<std::string>(option, check, help)->type_name(valueName);
+      return;
+    }
+    app_->add_option_function<std::vector<std::string>>(
+            option,
+            [check](const std::vector<std::string>& all) {
+              for (const std::string& v : all) check(v);
+            },
+            help)
+        ->type_name(valueName)
+        ->allow_extra_args(false)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
   void Flag(const char* name, const char* help, std::function<void()> set) override {
     app_->add_flag_callback(name, std::move(set), help);
   }
-  void Word(const char* name, const char* help, std::string& into, bool required) override {
-    app_->add_option(name, into, help)->type_name("");
+  void Word(const char* name, const char* help, std::string& into, bool required,
+            const char* unless) override {
+    CLI::Option* word = app_->add_option(name, into, help)->type_name("");
     if (!required) return;
-    checks_.push_back([app = app_, word = std::string(name)] {
-      if (app->count(word) == 0) Refuse(app->get_name() + " needs a " + word);
+    // Shown as required in the help (and, without an alternative, in its usage line); the
+    // parser's own error is put in our words below.
+    word->description(std::string(help) + " (required)");
+    if (!unless) {
+      word->required();
+      return;
+    }
+    checks_.push_back([app = app_, word = std::string(name), unless = std::string(unless ? unless : "")] {
+      if (app->count(word) == 0 && (unless.empty() || app->count(unless) == 0))
+        Refuse(app->get_name() + " needs a " + word);
     });
   }
   void OneOf(std::vector<std::string> names) override {
@@ -185,10 +225,11 @@ std::vector<std::string> Words(int argc, const char* const* argv) {
 std::string UsageText() {
   std::string text =
       "usage: brivo-cli [--file PATH] [--now YYYY-MM-DDTHH:MM] [--set NAME=VALUE]...\n"
-      "                 [--format table|tsv|json|csv] [--color auto|always|never] COMMAND [ARGS]\n"
+      "                 [--format table|tsv|json|jsonl|csv] [--color auto|always|never] COMMAND [ARGS]\n"
       "\n"
       "commands:\n";
   for (const CommandRow& c : Commands()) {
+    if (c.hidden) continue;
     std::string line = "  " + std::string(c.synopsis);
     line.append(line.size() < 23 ? 23 - line.size() : 1, ' ');
     text += line + c.summary + "\n";
@@ -207,13 +248,6 @@ bool ParseInt(const std::string& text, int& value) {
     if (s[k] < '0' || s[k] > '9') return false;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
   return r.ec == std::errc{} && r.ptr == s.data() + s.size();
-}
-
-bool ParseDayArg(const std::string& text, int& day) {
-  int y = 0, m = 0, d = 0;
-  if (!ParseDateParts(text, y, m, d)) return false;
-  day = DayNumberOfKey(MakeDateKey(y, m, d));
-  return true;
 }
 
 bool ParseNowArg(const std::string& text, SystemTime& now) {
@@ -252,6 +286,7 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   std::vector<std::pair<const CLI::App*, const CommandRow*>> commands;
   for (const CommandRow& row : Commands()) {
     CLI::App* c = app.add_subcommand(row.name, row.summary);
+    if (row.hidden) c->group("");
     c->fallthrough();
     c->footer(kCommandFooter);
     SubcommandOptions options(*c);
@@ -281,6 +316,12 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
     out.outcome = ParsedArgs::Outcome::Help;
     out.text = app.get_subcommands().empty() ? UsageText() : app.help();
     return out;
+  } catch (const CLI::RequiredError& e) {
+    const std::vector<CLI::App*> in = app.get_subcommands();
+    std::string what = e.what();
+    if (!in.empty() && what.ends_with(" is required"))
+      return usage(in.front()->get_name() + " needs a " + what.substr(0, what.size() - 12));
+    return usage(what);
   } catch (const CLI::ParseError& e) {
     return usage(Reason(e));
   }
@@ -294,6 +335,21 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   if (chosen.empty()) return usage("no command given");
   for (const auto& [c, row] : commands)
     if (c == chosen.front()) o.command = row;
+  if (std::string_view(o.command->name) == "help") {
+    out.outcome = ParsedArgs::Outcome::Help;
+    if (o.helpTopic.empty()) {
+      out.text = UsageText();
+      return out;
+    }
+    for (const auto& [c, row] : commands)
+      if (row->name == o.helpTopic && !row->hidden) {
+        out.text = c->help("brivo-cli");
+        return out;
+      }
+    out.outcome = ParsedArgs::Outcome::Usage;
+    out.text = "brivo-cli: help: unknown command '" + o.helpTopic + "'\n" + UsageText();
+    return out;
+  }
   out.outcome = ParsedArgs::Outcome::Run;
   return out;
 }

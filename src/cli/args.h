@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The command line of brivo-cli: global options anywhere, one command, its own options.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,8 +14,9 @@
 namespace brivo::cli {
 
 struct CommandRow;
+struct ImportRows;
 
-enum class Format { Table, Tsv, Json, Csv };
+enum class Format { Table, Tsv, Json, Csv, Jsonl };
 enum class ColorMode { Auto, Always, Never };
 
 // What `filter` tests besides dates and numbers.
@@ -26,22 +29,58 @@ struct FilterArgs {
   bool matchCase = false;
   int afterDay = kNoDay;   // DayNumber, exclusive
   int beforeDay = kNoDay;  // DayNumber, exclusive
+  std::string afterText;   // as given: a relative date waits for the clock
+  std::string beforeText;
   std::optional<int> minNumber;
   std::optional<int> maxNumber;
   bool nonzero = false;
 };
 
+// add SUBJECT [--tag T]... [--num N] [--date D] [--time T], or add --line LINE.
+struct AddArgs {
+  std::string word;  // SUBJECT, a TAB-separated LINE (add -- LINE), or "-" for lines on stdin
+  std::optional<std::string> line;
+  std::vector<std::string> tags;
+  std::optional<std::string> number;
+  std::optional<std::string> date;
+  std::optional<std::string> time;
+  bool lenient =
+      false;  // the window's paste rule: what does not read as it is written is read as Paste reads it
+};
+
+// import [FILE|-] and its options.
+struct ImportArgs {
+  std::string source;                                    // a file, or "-" (stdin); empty: stdin
+  std::vector<std::pair<std::string, std::string>> map;  // field=Column
+  std::string dateFormat;                                // empty (ISO), DD.MM.YYYY or MM/DD/YYYY
+  bool dryRun = false;
+  bool skipBad = false;
+};
+
+enum class Period { Week, Month, Year };
+
 struct CliOptions {
   std::optional<std::string> file;
   std::optional<SystemTime> now;
+  std::string nowRelative;  // --now today, yesterday, -3d, ...: the clock moved, once it is read
+  bool formatGiven = false;
   std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in command-line order
   Format format = Format::Table;
   ColorMode color = ColorMode::Auto;
   const CommandRow* command = nullptr;
-  int dueWithin = 0;
-  std::string tagName;  // tag NAME, chart TAG, stats [TAG]
+  std::optional<int> dueWithin;  // due --within; else 0, or the NotifyWithin setting with --notify
+  bool notify = false;           // due --notify
+  std::string tagName;           // tag NAME, chart TAG, stats [TAG]
   FilterArgs filter;
-  std::string line;  // add LINE
+  AddArgs add;
+  ImportArgs import;
+  Period period = Period::Month;           // report --by
+  std::string helpTopic;                   // help [COMMAND]
+  std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
+  std::optional<int> alarmMinute;          // ics --alarm HH:MM, minutes after midnight
+  std::string output;                      // ics --output FILE; empty: stdout
+  std::string backupText;  // restore N
+  bool dryRun = false;     // sync-merge --dry-run
 };
 
 struct ParsedArgs {
@@ -61,8 +100,6 @@ std::string UsageText();
 
 // Returns true iff text is a decimal 32-bit integer (optional sign, digits only).
 bool ParseInt(const std::string& text, int& value);
-// Returns true iff text is YYYY-MM-DD naming a valid date; day is then its DayNumber.
-bool ParseDayArg(const std::string& text, int& day);
 // Returns true iff text is YYYY-MM-DDTHH:MM naming a valid date and time of day.
 bool ParseNowArg(const std::string& text, SystemTime& now);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli chart: one tag's intervals as a picture in the terminal.
 #pragma once
 

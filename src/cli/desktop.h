@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What brivo-cli takes from the desktop the window runs on: the window's settings store,
 // read only, and the user's Documents folder.
 #pragma once

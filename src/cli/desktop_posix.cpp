@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On Linux the window's settings key (Qt's settings store for "ovanta", "Brivo") is the file
 // $XDG_CONFIG_HOME/ovanta/Brivo.conf, with the fallback files Qt reads behind it.
 #include "cli/desktop.h"

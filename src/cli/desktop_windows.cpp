@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On Windows the window's settings key (Qt's settings store for "ovanta", "Brivo") is the
 // registry key HKEY_CURRENT_USER\Software\ovanta\Brivo, with the fallback keys Qt reads
 // behind it.

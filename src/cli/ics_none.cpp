@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ics command of a build without libical.
 #include <cstdio>
 

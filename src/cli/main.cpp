@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli: the log's list, views and Next view printed in a terminal or for other programs,
 // and one-line adds, computed by the same core as the main window. Never writes the settings.
 
@@ -10,19 +11,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/dates.h"
 #include "cli/desktop.h"
 #include "cli/overrides.h"
+#include "cli/sync.h"
 #include "core/base/result.h"
 #include "core/base/services.h"
 #include "core/file/fileaccess.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/logreader.h"
+#include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -38,19 +44,60 @@ namespace {
 // The hooks for a run without a window: the clock may be fixed, and the settings store is
 // read but never written.
 void InstallCliHooks(const CliOptions& o) {
-  if (o.now) {
-    const SystemTime now = *o.now;
+  std::optional<SystemTime> fixed = o.now;
+  SystemTime shifted;
+  if (!o.nowRelative.empty() && ShiftedNow(o.nowRelative, LocalTime(), shifted)) fixed = shifted;
+  if (fixed) {
+    const SystemTime now = *fixed;
     services.localTime = [now] { return now; };
   }
   InstallSettingsReader();
+}
+
+// A log that comes through a pipe of this process ("-" and /dev/stdin, /dev/fd/N as a
+// shell's <(...) names one): read once, whole, by the commands that only read. A named pipe
+// elsewhere is still refused unread, as nothing may ever write it.
+bool IsPipe(const std::string& path) {
+  if (path == "-") return true;
+  if (path != "/dev/stdin" && !path.starts_with("/dev/fd/") && !path.starts_with("/proc/self/fd/"))
+    return false;
+  std::error_code ec;
+  const auto type = std::filesystem::status(path, ec).type();
+  return type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::regular;
+}
+
+bool LoadFromPipe(Session& s, const std::string& path) {
+  std::string bytes, why;
+  if (!ReadInput(path, bytes, why)) {
+    Fail(why);
+    return false;
+  }
+  LoadLogBytes(s, bytes);
+  s.CurrentFile = path;
+  s.file.writable = false;
+  Report(LoadNotices(s));
+  return true;
 }
 
 // Reads the log for a command; add first takes the writers' lock, which it holds until its
 // save is done, and starts a log that does not exist yet. False when the command cannot go on.
 bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
   const std::string& path = s.CurrentFile;
-  const bool add = o.command->writesLog;
+  const bool add = o.command->writesLog && !o.import.dryRun;
+  if (IsPipe(path)) {
+    if (o.command->writesLog) {
+      Fail("'" + path + "' is a pipe: " + o.command->name +
+           " writes the log back, which takes a file (--file PATH); commands that only read take a pipe");
+      return false;
+    }
+    return LoadFromPipe(s, path);
+  }
   if (add) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec) || path.ends_with('/')) {
+      Report(Result::NotRegular(path));  // before the lock, which would be a file in it
+      return false;
+    }
     if (defaultFile) {
       // A new user's first add: the Documents folder may not be there yet.
       std::error_code ec;
@@ -58,15 +105,19 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     }
     s.file.lock = std::make_shared<LogLock>();
     if (!LockLog(*s.file.lock, path)) {
-      Report(s.file.lock->busy ? Result::Busy(path) : Result::CantCreate(path, s.file.lock->error));
+      Report(s.file.lock->busy         ? Result::Busy(path)
+             : s.file.lock->notRegular ? Result::NotRegular(path)
+                                       : Result::CantCreate(path, s.file.lock->error));
       return false;
     }
+    // What another device wrote comes in before this command's change.
+    if (!o.command->mergesItself) MergeBeforeWrite(s);
   }
   std::shared_ptr<LogLock> lock = s.file.lock;
   Result loaded = LoadLogFile(s, path);
   if (loaded.Has(Problem::Kind::Missing)) {
-    if (add) {
-      StartNewFile(s, path);  // the save creates the file
+    if (o.command->writesLog) {  // a dry run too: a log that is not there yet is empty
+      StartNewFile(s, path);     // the save creates the file
       s.file.lock = lock;
       return true;
     }
@@ -77,6 +128,8 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     return false;
   }
   s.file.lock = lock;
+  // sync-merge notes it after merging: the version read may be one side of the conflict.
+  if (add && !o.command->mergesItself) NoteVersionRead(s);
   if (s.file.notALog) {
     if (!add) {
       Report(LoadNotices(s));
@@ -103,7 +156,7 @@ int Run(int argc, char** argv) {
     case ParsedArgs::Outcome::Version: std::puts("brivo-cli " BRIVO_VERSION); return kDone;
     case ParsedArgs::Outcome::Run: break;
   }
-  const CliOptions& o = parsed.options;
+  CliOptions o = parsed.options;
 
   InstallCliHooks(o);
   const std::string documents = DocumentsFolder();
@@ -115,20 +168,33 @@ int Run(int argc, char** argv) {
   for (const auto& [name, value] : o.sets) {
     const std::string error = OverrideSetting(s, name, value);
     if (!error.empty()) {
-      std::fprintf(stderr, "brivo-cli: %s\n%s", error.c_str(), UsageText().c_str());
+      std::fprintf(stderr, "brivo-cli: %s\n", error.c_str());
       return kUsage;
     }
   }
-  if (o.file) s.CurrentFile = *o.file;
-  const bool defaultFile = !o.file && s.CurrentFile == defaultLogFile;
+  // --file, else BRIVO_FILE, else the window's last log.
+  const char* envFile = std::getenv("BRIVO_FILE");
+  if (o.file)
+    s.CurrentFile = *o.file;
+  else if (envFile && *envFile)
+    s.CurrentFile = envFile;
+  const bool defaultFile = !o.file && !(envFile && *envFile) && s.CurrentFile == defaultLogFile;
+
+  // The command's own input is read and checked before the log is touched.
+  if (o.command->prepare)
+    if (const int prepared = o.command->prepare(o); prepared != kDone) return prepared;
 
   s.RefreshToday();
-  if (!LoadForCommand(s, o, defaultFile)) return kBadInput;
-  ArrangeLoadedLog(s);
-  ResetViewState(s);
-
-  const int status = o.command->run(s, o);
-  s.file.lock.reset();  // a lock held across the command ends with it, not with the process
+  std::error_code ec;
+  const bool logExisted = IsPipe(s.CurrentFile) || std::filesystem::exists(s.CurrentFile, ec);
+  const bool loaded = LoadForCommand(s, o, defaultFile);
+  const int status = loaded ? (ArrangeLoadedLog(s), ResetViewState(s), o.command->run(s, o)) : kBadInput;
+  if (s.file.lock) {
+    // A log that was never written leaves no lock file of its own behind.
+    if (!logExisted && !std::filesystem::exists(s.CurrentFile, ec) && s.file.lock->held())
+      std::filesystem::remove(s.file.lock->path, ec);
+    s.file.lock.reset();  // a lock held across the command ends with it, not with the process
+  }
   return status;
 }
 

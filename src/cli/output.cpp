@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "cli/output.h"
+
+#include "cli/sink.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,64 +14,13 @@
 
 #include "core/base/calendar.h"
 #include "core/base/text.h"
+#include "core/base/unicode.h"
 #include "core/rules/celltext.h"
 #include "core/rules/rowcolours.h"
 
 namespace brivo::cli {
 
 namespace {
-
-constexpr std::size_t kChunk = 1 << 20;  // bytes gathered before each fwrite
-
-// The output gathered in one block and written a chunk at a time: a listing of any length
-// holds no more than about a chunk of its text.
-class Sink {
- public:
-  explicit Sink(std::FILE* f) : out_(f), data_(new char[kChunk]), capacity_(kChunk) {}
-
-  void Flush() {
-    if (used_ > 0 && std::fwrite(data_.get(), 1, used_, out_) != used_) failed_ = true;
-    used_ = 0;
-  }
-  void Put(std::string_view s) {
-    if (s.size() > capacity_ - used_) {
-      Flush();
-      if (s.size() >= capacity_) {
-        if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) failed_ = true;
-        return;
-      }
-    }
-    std::copy(s.begin(), s.end(), data_.get() + used_);
-    used_ += s.size();
-  }
-  void Put(char c) { Put(std::string_view(&c, 1)); }
-  // Room for n bytes to be written at the pointer returned, then handed to Commit.
-  char* Room(std::size_t n) {
-    if (n > capacity_ - used_) {
-      Flush();
-      if (n > capacity_) {
-        data_.reset(new char[n]);
-        capacity_ = n;
-      }
-    }
-    return data_.get() + used_;
-  }
-  void Commit(const char* end) {
-    used_ = static_cast<std::size_t>(end - data_.get());
-    if (used_ >= kChunk) Flush();
-  }
-  bool Finish() {
-    Flush();
-    return std::fflush(out_) == 0 && !failed_;
-  }
-
- private:
-  std::FILE* out_;
-  std::unique_ptr<char[]> data_;
-  std::size_t capacity_;
-  std::size_t used_ = 0;
-  bool failed_ = false;
-};
 
 // Decodes the character at s[i] and advances i past it. A unit complete by its lead byte
 // counts as the code its bits spell even when it is ill-formed, so that an overlong control
@@ -78,22 +30,6 @@ char32_t Decode(std::string_view s, std::size_t& i, bool& valid) {
   valid = u.complete;
   i += valid ? u.length : 1;
   return u.code;
-}
-
-bool IsWide(char32_t c) {
-  static constexpr std::pair<char32_t, char32_t> kWide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
-      {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
-      {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-  };
-  for (const auto& [lo, hi] : kWide)
-    if (c >= lo && c <= hi) return true;
-  return false;
-}
-
-bool IsCombining(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F);
 }
 
 // The text with C0, DEL and C1 control characters replaced by '?', so that a stray CR or an
@@ -127,9 +63,12 @@ constexpr std::string_view kGap = "  ";
 // One row of aligned cells; without colours nothing trails the last text.
 std::string Line(const Cells& cells, const std::array<int, 4>& widths, bool keepPadding) {
   std::string line;
+  bool first = true;
   for (int c = 0; c < 4; ++c) {
+    if (widths[c] < 0) continue;  // a column left out to fit
     const int pad = std::max(0, widths[c] - DisplayWidth(cells[c]));
-    if (c > 0) line.append(kGap);
+    if (!first) line.append(kGap);
+    first = false;
     if (kRightAligned[c]) line.append(static_cast<std::size_t>(pad), ' ');
     line.append(cells[c]);
     if (!kRightAligned[c] && c < 3) line.append(static_cast<std::size_t>(pad), ' ');
@@ -141,7 +80,7 @@ std::string Line(const Cells& cells, const std::array<int, 4>& widths, bool keep
 // RFC 4180: quoted only when it must be, so that plain cells read as they do in the tsv.
 constexpr std::string_view kCsvSpecial = ",\"\r\n";
 
-void PutCsvField(Sink& sink, std::string_view field) {
+void PutQuoted(Sink& sink, std::string_view field) {
   if (field.find_first_of(kCsvSpecial) == std::string_view::npos) {
     sink.Put(field);
     return;
@@ -152,6 +91,20 @@ void PutCsvField(Sink& sink, std::string_view field) {
     sink.Put(c);
   }
   sink.Put('"');
+}
+
+void PutCsvField(Sink& sink, std::string_view field) {
+  std::string repaired;
+  if (!IsValidUtf8(field)) {
+    repaired = ValidUtf8(field);
+    field = repaired;
+  }
+  if (CsvNeedsMark(field) && !IsNumberCell(field)) {
+    std::string marked = "'" + std::string(field);
+    PutQuoted(sink, marked);
+    return;
+  }
+  PutQuoted(sink, field);
 }
 
 using Json = nlohmann::ordered_json;
@@ -233,15 +186,85 @@ Json RowJson(const Session& s, int row) {
 
 std::string PrintableText(std::string_view text) { return Printable(text); }
 
+std::string CutToWidth(std::string_view text, int columns) {
+  if (DisplayWidth(text) <= columns) return std::string(text);
+  std::string out;
+  int width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    bool valid = true;
+    const char32_t c = Decode(text, i, valid);
+    const int w = valid ? CharColumns(c) : 1;
+    if (width + w > columns - 1) break;
+    width += w;
+    out.append(text.substr(start, i - start));
+  }
+  return out + "\u2026";
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Unit u = DecodeUtf8(text.substr(i));
+    if (!u.valid) return false;
+    i += u.length;
+  }
+  return true;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Unit u = DecodeUtf8(text.substr(i));
+    if (u.valid) {
+      out.append(text.substr(i, u.length));
+    } else {
+      out.append("\xEF\xBF\xBD");  // U+FFFD
+    }
+    i += u.length;
+  }
+  return out;
+}
+
+bool CsvNeedsMark(std::string_view cell) {
+  std::size_t i = 0;
+  while (i < cell.size() && cell[i] == '\'') ++i;
+  if (i == cell.size()) return false;
+  const char c = cell[i];
+  return c == '=' || c == '+' || c == '-' || c == '@';
+}
+
+bool IsNumberCell(std::string_view cell) {
+  if (cell == "-") return true;  // the lists' mark of no value
+  std::size_t i = !cell.empty() && (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
+  if (i == cell.size()) return false;
+  bool dot = false;
+  for (; i < cell.size(); ++i) {
+    if (cell[i] == '.' && !dot) {
+      dot = true;
+    } else if (cell[i] < '0' || cell[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 int DisplayWidth(std::string_view text) {
   int width = 0;
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII: a column each
+      ++width;
+      ++i;
+      continue;
+    }
     bool valid = true;
     const char32_t c = Decode(text, i, valid);
-    if (!valid)
-      width += 1;
-    else if (!IsCombining(c))
-      width += IsWide(c) ? 2 : 1;
+    width += valid ? CharColumns(c) : 1;
   }
   return width;
 }
@@ -292,7 +315,8 @@ bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
     if (row >= 0 && row < entryRows) {
       const std::size_t e = cells.EntryOfRow(row);
       const std::string_view subject = cells.Subject(e);
-      if (plainDates && subject.find_first_of(kCsvSpecial) == std::string_view::npos) {
+      if (plainDates && subject.find_first_of(kCsvSpecial) == std::string_view::npos &&
+          IsValidUtf8(subject) && !CsvNeedsMark(subject)) {
         char* p = sink.Room(cells.MaxRowBytes() + subject.size() + 2);
         p = cells.Row(p, e, ',');
         *p++ = '\r';
@@ -313,20 +337,21 @@ bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
   return sink.Finish();
 }
 
-bool WriteJson(std::FILE* out, const Session& s, const RowList& rows) {
+bool WriteJson(std::FILE* out, const Session& s, const RowList& rows, bool lines) {
   Sink sink(out);
-  sink.Put('[');
+  if (!lines) sink.Put('[');
   bool first = true;
   for (const int row : rows) {
     Json j = RowJson(s, row);
     Json cells = Json::array();
     for (int c = 1; c <= 4; ++c) cells.push_back(CellText(s, row, c));
     j["cells"] = std::move(cells);
-    sink.Put(first ? "\n" : ",\n");
+    if (!lines) sink.Put(first ? "\n" : ",\n");
     first = false;
     sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (lines) sink.Put('\n');
   }
-  sink.Put(rows.empty() ? "]\n" : "\n]\n");
+  if (!lines) sink.Put(rows.empty() ? "]\n" : "\n]\n");
   return sink.Finish();
 }
 
@@ -360,13 +385,30 @@ Json CellJson(const std::string& cell) {
 
 }  // namespace
 
+std::string SnakeCase(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c >= 'A' && c <= 'Z') {
+      if (i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z') out += '_';
+      out += static_cast<char>(c + 32);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool WriteCellsJson(std::FILE* out, const std::vector<std::vector<std::string>>& rows) {
   Sink sink(out);
   sink.Put('[');
+  std::vector<std::string> keys;
+  if (!rows.empty())
+    for (const std::string& name : rows[0]) keys.push_back(SnakeCase(name));
   for (std::size_t r = 1; r < rows.size(); ++r) {
     Json j = Json::object();
     for (std::size_t c = 0; c < rows[r].size() && c < rows[0].size(); ++c)
-      j[rows[0][c]] =
+      j[keys[c]] =
           c == 0 ? Json(rows[r][c]) : CellJson(rows[r][c]);  // a tag or a date named by digits stays text
     sink.Put(r == 1 ? "\n" : ",\n");
     sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -390,9 +432,20 @@ bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, con
       widths[c] = std::max(widths[c], DisplayWidth(cells[r][c]));
     }
   if (style.maxColumns > 0) {
-    // A long subject would push every Num far to the right: let it overflow its own row.
-    const int others = widths[0] + widths[1] + widths[3] + 3 * static_cast<int>(kGap.size());
-    widths[2] = std::min(widths[2], std::max({style.maxColumns - others, DisplayWidth(head[2]), 10}));
+    // A row fits the terminal: the subject is cut with an ellipsis, and where even a short
+    // one leaves no room the Ival column goes.
+    const int gaps = 3 * static_cast<int>(kGap.size());
+    int room = style.maxColumns - (widths[0] + widths[1] + widths[3] + gaps);
+    if (room < 8 && widths[1] > 0) {
+      room += widths[1] + static_cast<int>(kGap.size());
+      widths[1] = -1;  // left out
+    }
+    room = std::max(room, 4);
+    if (widths[2] > room) {
+      widths[2] = room;
+      head[2] = CutToWidth(head[2], room);
+      for (Cells& row : cells) row[2] = CutToWidth(row[2], room);
+    }
   }
 
   Sink sink(out);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing list rows: TAB-separated for machines, aligned (and coloured) for people.
 #pragma once
 
@@ -62,15 +63,18 @@ struct TableStyle {
 bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const RowList& rows);
 
 // Writes the header line and the rows' cells as CSV (RFC 4180): a field holding a comma, a
-// double quote, CR or LF is quoted with its quotes doubled; each line ends in CR LF.
+// double quote, CR or LF is quoted with its quotes doubled; each line ends in CR LF. A text
+// cell that a spreadsheet would take for a formula gets a leading ' (CsvNeedsMark); bytes
+// that are not UTF-8 are written as U+FFFD.
 // Returns false iff writing to out failed.
 bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const RowList& rows);
 
 // Writes the rows as one JSON array, an object a line: the row's "kind" (entry, end, today
 // or tag) and its fields typed (dates YYYY-MM-DD, a time HH:MM or null, numbers, the tags
 // as an array), with "cells", the four texts the list shows. Bytes that are not UTF-8 are
-// written as U+FFFD. Returns false iff writing to out failed.
-bool WriteJson(std::FILE* out, const Session& s, const RowList& rows);
+// written as U+FFFD. lines: an object a line, without the array (JSON Lines). Returns false
+// iff writing to out failed.
+bool WriteJson(std::FILE* out, const Session& s, const RowList& rows, bool lines = false);
 
 // A table of cells whose first row names the columns: as CSV (RFC 4180, the header line
 // first, CR LF), or as JSON (one object per row keyed by the column names; a cell that is
@@ -85,6 +89,20 @@ bool WriteTable(std::FILE* out, const Session& s, const HeaderTexts& header, con
 
 // The text with control characters shown as '?', so that it cannot move a terminal's cursor.
 std::string PrintableText(std::string_view text);
+
+// The text cut to at most columns (DisplayWidth), its last one an ellipsis when it was cut.
+std::string CutToWidth(std::string_view text, int columns);
+
+// True iff text is valid UTF-8; ValidUtf8 gives it with each ill-formed unit as U+FFFD.
+bool IsValidUtf8(std::string_view text);
+std::string ValidUtf8(std::string_view text);
+
+// A spreadsheet reads a cell that starts with = + - or @ as a formula: CSV writes such a text
+// cell after a '. CsvNeedsMark: the cell starts with one of them after any run of ' (so
+// that a ' of the text itself reads back too). IsNumberCell: a number, or "-" for none,
+// which are written as they are.
+bool CsvNeedsMark(std::string_view cell);
+bool IsNumberCell(std::string_view cell);
 
 // Columns a terminal gives the UTF-8 text: one per code point, two for East Asian wide and
 // full-width characters, none for combining marks; a byte that is not UTF-8 counts one.

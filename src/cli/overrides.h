@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings changed for one run from the command line, by their stored names.
 #pragma once
 

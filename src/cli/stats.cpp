@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/stats.h"
 
 #include <algorithm>
@@ -65,9 +66,9 @@ bool StatsRows(const Session& s, const std::string& tag, CellRows& rows) {
   return true;
 }
 
-bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format) {
+bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format, int maxColumns) {
   if (format == Format::Csv) return WriteCellsCsv(out, rows);
-  if (format == Format::Json) return WriteCellsJson(out, rows);
+  if (format == Format::Json || format == Format::Jsonl) return WriteCellsJson(out, rows);
   std::string text;
   if (format == Format::Tsv) {
     for (const auto& row : rows) {
@@ -80,12 +81,40 @@ bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format) {
   } else {
     CellRows shown = rows;
     std::vector<int> widths;
+    auto measure = [&] {
+      widths.assign(shown.empty() ? 0 : shown[0].size(), 0);
+      for (auto& row : shown)
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+          widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    };
     for (auto& row : shown)
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        row[c] = PrintableText(row[c]);
-        if (widths.size() <= c) widths.resize(c + 1, 0);
-        widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+      for (std::string& cell : row) cell = PrintableText(cell);
+    measure();
+    auto total = [&] {
+      int sum = 0;
+      for (const int w : widths) sum += w;
+      return sum + 2 * std::max(0, static_cast<int>(widths.size()) - 1);
+    };
+    if (maxColumns > 0 && !shown.empty()) {
+      // The columns a reader can best do without go first, then the first one is cut.
+      static const char* const kOptional[] = {"Q1",      "Q3",    "DueFrom", "DueTo", "Median",
+                                              "NumMean", "Total", "First",   "Mean"};
+      for (const char* name : kOptional) {
+        if (total() <= maxColumns) break;
+        const auto at = std::find(shown[0].begin(), shown[0].end(), name);
+        if (at == shown[0].end()) continue;
+        const auto c = at - shown[0].begin();
+        for (auto& row : shown)
+          if (c < static_cast<std::ptrdiff_t>(row.size())) row.erase(row.begin() + c);
+        measure();
       }
+      if (total() > maxColumns && !widths.empty()) {
+        const int room = std::max(4, widths[0] - (total() - maxColumns));
+        for (auto& row : shown)
+          if (!row.empty()) row[0] = CutToWidth(row[0], room);
+        measure();
+      }
+    }
     for (const auto& row : shown) {
       std::string line;
       for (std::size_t c = 0; c < row.size(); ++c) {
@@ -102,13 +131,13 @@ bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
-int RunStats(const Session& s, const CliOptions& o, std::FILE* out) {
+int RunStats(const Session& s, const CliOptions& o, std::FILE* out, int maxColumns) {
   CellRows rows;
   if (!StatsRows(s, o.tagName, rows)) {
     std::fprintf(stderr, "brivo-cli: no tag is named '%s'\n", o.tagName.c_str());
     return 1;
   }
-  if (!WriteCellRows(out, rows, o.format)) {
+  if (!WriteCellRows(out, rows, o.format, maxColumns)) {
     std::fputs("brivo-cli: cannot write the output\n", stderr);
     return 1;
   }

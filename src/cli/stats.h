@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli stats: what each tag's history says, as rows of cells.
 #pragma once
 
@@ -27,10 +28,13 @@ std::string OneDecimal(double value);
 bool StatsRows(const Session& s, const std::string& tag, CellRows& rows);
 
 // Writes rows as TAB-separated lines, or as columns aligned for people (the first to the
-// left, the others to the right, control characters shown as '?'). False iff writing failed.
-bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format);
+// left, the others to the right, control characters shown as '?'), in at most maxColumns
+// when it is not 0: the optional columns (quartiles, the due window, ...) left out, then
+// the first column cut with an ellipsis. False iff writing failed.
+bool WriteCellRows(std::FILE* out, const CellRows& rows, Format format, int maxColumns = 0);
 
-// `stats [TAG]` over the loaded (date-sorted) log; returns the exit status.
-int RunStats(const Session& s, const CliOptions& o, std::FILE* out);
+// `stats [TAG]` over the loaded (date-sorted) log, its table in at most maxColumns (0: no
+// limit); returns the exit status.
+int RunStats(const Session& s, const CliOptions& o, std::FILE* out, int maxColumns = 0);
 
 }  // namespace brivo::cli

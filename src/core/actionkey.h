@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The action key on a list row: drill down through an entry's tags, open the Next view
 // from the end row, a tag's entries from a Next row, and return to the full list.
 #pragma once

@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "core/filecommands.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/file/fileaccess.h"
+#include "core/file/safefile_platform.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/model/ordering.h"
@@ -20,10 +25,17 @@ Result SaveAsCommand(Session& s, const std::string& path) {
     Result locked = lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error);
     return locked.Then(Result::FileSaveError());
   }
-  if (IdentityOf(path).exists) {
+  const bool existed = IdentityOf(path).exists;
+  if (existed) {
     if (Result kept = KeepBackup(path); !kept) return kept.Then(Result::FileSaveError());
   }
   Result saved = SaveLogFile(s, path, true);
+  // A new copy gets no lock file of its own beside it: no one else writes it yet, and the
+  // log in use, should it become that, makes one at its next save.
+  if (!existed) {
+    std::error_code ignored;
+    std::filesystem::remove(safefile_internal::PathOf(lock.path), ignored);
+  }
   // The file's own error comes first, then the command's warning.
   if (saved.Has(Problem::Kind::CantCreate)) saved.Then(Result::FileSaveError());
   return saved;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Open and Save As commands' steps on the session; the window asks for the file name
 // and the confirmation in between.
 #pragma once
@@ -15,7 +16,7 @@ struct Session;
 Result OpenCommand(Session& s, const std::string& path);
 
 // Save As: writes the rows on show to path, under its writers' lock, an existing file kept
-// as <path>.bak first. Fails with FileSaveError when there is nothing to write, or in the
+// as a backup first. Fails with FileSaveError when there is nothing to write, or in the
 // Next view, without touching the file; after a file error (or another writer holding the
 // lock: Busy) with that problem and then FileSaveError.
 Result SaveAsCommand(Session& s, const std::string& path);

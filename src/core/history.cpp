@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/history.h"
 
 #include <algorithm>
@@ -210,8 +211,32 @@ bool RedoTag(Session& s, HistoryStep& step) {
   return true;
 }
 
+// A merge's line edits, or (back) those that take it back.
+std::vector<LineEdit> MergeEdits(const HistoryStep& step, bool back) {
+  std::vector<LineEdit> edits = step.lines;
+  if (back)
+    for (LineEdit& e : edits) std::swap(e.find, e.put);
+  return edits;
+}
+
+// All or nothing: every line the merge (or its undo) takes out must be in s.
+bool TakeMergeLines(Session& s, const HistoryStep& step, bool back) {
+  std::vector<LineEdit> edits = MergeEdits(step, back);
+  std::unordered_map<std::string, int> needed;
+  for (const LineEdit& e : edits)
+    if (!e.find.empty()) ++needed[e.find];
+  std::size_t missing = needed.size();
+  for (std::size_t i = 0; i < s.EntryList.size() && missing > 0; ++i) {
+    const auto it = needed.find(SavedLine(s, s.View(i)));
+    if (it != needed.end() && it->second > 0 && --it->second == 0) --missing;
+  }
+  if (missing > 0) return false;
+  return ApplyLineEdits(s, edits, true) == 0;
+}
+
 // The line edits of the step just taken back (undone) or made again, off s as it is now.
 std::vector<LineEdit> EditsOfStep(const Session& s, const HistoryStep& step, bool undone) {
+  if (step.merge) return MergeEdits(step, undone);
   if (step.kind != ChangeKind::Tag) {
     if (undone) return {{step.after, step.before}};
     return {{step.before, step.after}};
@@ -316,12 +341,22 @@ void StepRefreshed(const Session& s, HistoryStep& step, int row) {
   step.afterFollows = LineBeforeEntry(s, row);
 }
 
+HistoryStep MergeStep(std::vector<LineEdit> lines, std::string what) {
+  HistoryStep step;
+  step.merge = true;
+  step.lines = std::move(lines);
+  step.what = std::move(what);
+  return step;
+}
+
 bool UndoInMemory(Session& s, HistoryStep& step) {
+  if (step.merge) return TakeMergeLines(s, step, true);
   if (step.kind == ChangeKind::Tag) return UndoTag(s, step);
   return SwapLines(s, step.after, step.before, step.beforeFollows);
 }
 
 bool RedoInMemory(Session& s, HistoryStep& step) {
+  if (step.merge) return TakeMergeLines(s, step, false);
   if (step.kind == ChangeKind::Tag) return RedoTag(s, step);
   return SwapLines(s, step.before, step.after, step.afterFollows);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo of changes of entries. A step finds its entries by what they hold, not by
 // where they stood, so that it still applies after a column sort, a reload or another
 // program's change; where the list is in the order it is saved in, a step also knows the
@@ -30,7 +31,14 @@ struct HistoryStep {
   TagChange tag;
   std::vector<std::uint64_t> hashes;
   bool done = true;  // which side: after the change (true) or before it
+
+  // A merge of sync conflict copies (whatever kind says): the lines it took out and put in.
+  bool merge = false;
+  std::vector<LineEdit> lines;
 };
+
+// The step of a merge of sync conflict copies that made these line edits.
+HistoryStep MergeStep(std::vector<LineEdit> lines, std::string what);
 
 // The line before EntryList[index] when the list is in the order it is saved in (date
 // order): "" for the first entry; none otherwise.

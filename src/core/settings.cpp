@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/settings.h"
 
 #include <algorithm>
@@ -123,6 +124,13 @@ bool SaveWidths(Session& s) {
 bool LoadSettings(Session& s) {
   if (!OpenForReading()) return false;
   const bool complete = ReadGroups(s, {SettingGroup::OpenFile, SettingGroup::Options});
+  const Options read = s.options;
+  if (!ReadGroups(s, {SettingGroup::Reminders})) {
+    const Options defaults;
+    s.options = read;
+    for (const Setting& v : kSettings)
+      if (v.group == SettingGroup::Reminders) s.options.*v.number = defaults.*v.number;
+  }
   CloseKey();
   return complete;
 }
@@ -130,6 +138,7 @@ bool LoadSettings(Session& s) {
 bool SaveSettings(Session& s) {
   if (!OpenForWriting()) return false;
   WriteGroup(s, SettingGroup::Options);
+  WriteGroup(s, SettingGroup::Reminders);
   CloseKey();
   return true;
 }
@@ -156,7 +165,10 @@ void StartupLoadSettings(Session& s, int fontTextHeight, const std::string& defa
   const Options saved = s.options;
   if (LoadSettings(s)) return;
   s.CurrentFile = defaultLogFile;
+  const Options loaded = s.options;
   s.options = saved;
+  for (const Setting& v : kSettings)  // a group of their own: kept as read
+    if (v.group == SettingGroup::Reminders) s.options.*v.number = loaded.*v.number;
   s.options.WDay.clear();
   if (CharCount(kDefaultWDay) % 7 == 0) s.options.WDay = kDefaultWDay;
   // A height the next start-up would refuse would reset the whole group again, "OpenFile" too.

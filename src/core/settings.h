@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the options record and the open file's path in the settings key ("registry")
 // between runs.
 #pragma once
@@ -20,8 +21,9 @@ enum class SettingType {
 };
 
 // What a start-up takes all-or-nothing: the widths, and the options with "OpenFile" (read
-// together, "OpenFile" written on its own).
-enum class SettingGroup { Widths, Options, OpenFile };
+// together, "OpenFile" written on its own). The reminders came later: a group of their own,
+// so that a key written before them keeps its options.
+enum class SettingGroup { Widths, Options, OpenFile, Reminders };
 
 inline constexpr std::int64_t kMaxWidth = INT32_MAX;
 inline constexpr std::int64_t kMaxColour = 0xFFFFFF;  // white; a COLORREF's top byte is not a colour
@@ -48,6 +50,10 @@ struct Setting {
   static constexpr Setting Number(std::string_view name, std::int32_t Options::*field, std::int64_t low,
                                   std::int64_t high) {
     return {name, SettingType::Number, SettingGroup::Options, field, nullptr, nullptr, false, low, high};
+  }
+  static constexpr Setting Reminder(std::string_view name, std::int32_t Options::*field, std::int64_t low,
+                                    std::int64_t high) {
+    return {name, SettingType::Number, SettingGroup::Reminders, field, nullptr, nullptr, false, low, high};
   }
   static constexpr Setting Colour(std::string_view name, ColorRef Options::*field) {
     return {name, SettingType::Colour, SettingGroup::Options, nullptr, field, nullptr, false, 0, kMaxColour};
@@ -92,6 +98,9 @@ inline constexpr Setting kSettings[] = {
     Setting::Colour("CrTodayTx", &Options::CrTodayTx),
     Setting::Colour("CrEndBk", &Options::CrEndBk),
     Setting::Colour("CrEndTx", &Options::CrEndTx),
+    Setting::Reminder("Notify", &Options::Notify, 0, 1),
+    Setting::Reminder("NotifyWithin", &Options::NotifyWithin, 0, 365),
+    Setting::Reminder("CloseToTray", &Options::CloseToTray, 0, 1),
 };
 
 // The row stored as `name` (exact, case-sensitive), or nullptr.
@@ -118,9 +127,11 @@ bool LoadWidths(Session& s);
 // Writes the five widths. Returns false iff the key could not be opened or created.
 bool SaveWidths(Session& s);
 // Reads "OpenFile" into CurrentFile, then the options, "WDay", "NextHeader" and the colours.
-// Returns true iff every value was present; creates the key when absent.
+// Returns true iff every value was present; creates the key when absent. The reminders'
+// values are read all-or-nothing on their own (their defaults when one is missing) and
+// do not count for the answer.
 bool LoadSettings(Session& s);
-// Writes the options, "WDay", "NextHeader" and the colours (not "OpenFile").
+// Writes the options, "WDay", "NextHeader", the colours and the reminders (not "OpenFile").
 // Returns false iff the key could not be opened or created.
 bool SaveSettings(Session& s);
 // Writes CurrentFile as "OpenFile". Returns false iff the key could not be opened or created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform-free halves of the view commands: the list asks the user, calls these and
 // shows what they answer (rows with ShowRows, headers with ShowAllHeaders/ShowViewHeaders).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The action key (Return) on the list, its long press, and the context menu.
 #include <QAction>
 #include <QContextMenuEvent>
@@ -139,12 +140,13 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
   QApplication::sendEvent(List().viewport(), &e);
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
-  // The Edit menu holds Undo and Redo, then its six commands in order.
+  ExpectAsked(messages, {QuestionBox("Delete 'C' of 06/03?")});
+  // The Edit menu holds Undo and Redo, then its commands in order.
   std::vector<std::string> items;
-  for (QAction* a : shell.editMenu->actions()) items.push_back(a->text().toStdString());
-  EXPECT_EQ(items, (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Out", "Tag",
-                                             "Chart"}));
+  for (QAction* a : shell.editMenu->actions())
+    items.push_back(QString(a->text()).remove(QLatin1Char('&')).toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Copy",
+                                             "Paste", "Out", "Tag", "Chart"}));
   // No context menu in the Next view.
   Command(kCmdNext);
   QApplication::sendEvent(List().viewport(), &e);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli as a child process of the window's tests: a home and settings folder of its
 // own (never the user's), the tests' fixed clock, and a time limit after which it is
 // killed, so that a hang fails the test instead of stopping the run.

@@ -1,15 +1,22 @@
+// SPDX-License-Identifier: MIT
 // The command table: what applies where, the refresh after a change of entries, Del and
 // Out, WidthFix and WidthSave, Open, and the desktop keys.
 #include <QAction>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +24,7 @@
 #include <optional>
 
 #include "app/columns.h"
+#include "app/commands.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
@@ -173,7 +181,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   messages.answers = {MsgResult::Cancel};
   Command(kCmdSaveAs);
   EXPECT_EQ(initial, std::filesystem::path(home).u16string());
-  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?")});
+  ExpectAsked(messages, {LoadSavedBox()});
   EXPECT_EQ(ReadFile(copy), before);
   EXPECT_EQ(s.CurrentFile, home);
   EXPECT_EQ(s.EntryList.size(), 4u);
@@ -219,8 +227,8 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
     return MsgResult::Ok;
   };
   Command(kCmdSaveAs);
-  ExpectAsked(messages, {QuestionBox("Load Saved File to Home. OK?"),
-                         ErrorBox("Can't open '" + out.string() + "': there is no such file.")});
+  ExpectAsked(messages,
+              {LoadSavedBox(), ErrorBox("Can't open '" + out.string() + "': there is no such file.")});
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(key.values["OpenFile"].text, home);
 }
@@ -332,7 +340,7 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   Focus(1);
   messages.answers = {MsgResult::Cancel};
   Command(kCmdDel);
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
+  ExpectAsked(messages, {QuestionBox("Delete 'B' of 06/05?")});  // names what goes
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
 
@@ -346,8 +354,11 @@ TEST_F(CommandTest, DelAsksAndDeletes) {
   Command(kCmdDel);  // OK
   ASSERT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(Log().find("\tB\t"), std::string::npos);
-  EXPECT_EQ(Focused(), 3);  // the end row
+  EXPECT_EQ(Cell(Focused(), 3), "C");  // the next entry, not the end row
   EXPECT_EQ(Header(3), "Subj:3");
+  Focus(2);  // the last entry: then the end row
+  Command(kCmdDel);
+  EXPECT_EQ(Focused(), 2);
 }
 
 TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {
@@ -409,6 +420,37 @@ TEST_F(CommandTest, WidthSaveStoresTheDraggedWidths) {
   EXPECT_EQ(key.values["WidthSubj"].number, 300u);
   EXPECT_EQ(key.values["WidthScrl"].number, 0u);  // 480 - (150 + 56 + 300 + 72) < 0
   EXPECT_EQ(key.values.count("OpenFile"), 0u);
+}
+
+// A status longer than the bar is cut at a word's middle only with "…"; the tooltip has it whole.
+TEST_F(CommandTest, ALongStatusIsElidedAndWholeInItsTooltip) {
+  StartWith(kTagged);
+  const QString whole = QStringLiteral(
+      "Reloaded: another program changed the log; 1 undo step no longer applies, and more words follow.");
+  Window().ShowStatus(whole);
+  QApplication::processEvents();
+  QLabel& label = *Window().findChild<QLabel*>(QStringLiteral("statusText"));
+  EXPECT_EQ(label.toolTip(), whole);
+  EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+  EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width());
+  Window().resize(2000, Window().height());
+  QApplication::processEvents();
+  EXPECT_EQ(label.text(), whole);
+}
+
+// A narrower column gives its room to Subj, now and at the next start; the scroll bar's
+// room stays what it was.
+TEST_F(CommandTest, WidthSaveGivesWhatANarrowerColumnLeftToSubj) {
+  StartWith({"2024-06-01\tA\t4"});
+  QHeaderView& header = *List().horizontalHeader();
+  const int subj = header.sectionSize(kColSubj), date = header.sectionSize(kColDate);
+  header.resizeSection(kColDate, date - 54);
+  Command(kCmdWidthSave);
+  EXPECT_EQ(key.values["WidthScrl"].number, 26u);
+  EXPECT_EQ(header.sectionSize(kColSubj), subj + 54);
+  Restart();
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(kColDate), date - 54);
+  EXPECT_EQ(List().horizontalHeader()->sectionSize(kColSubj), subj + 54);
 }
 
 TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
@@ -622,25 +664,102 @@ TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// File, Open Recent: the last logs in use, newest first, kept in the settings.
+TEST_F(CommandTest, OpenRecentListsTheLastLogsAndOpensThem) {
+  StartWith(kTagged);
+  const std::string first = s.CurrentFile;
+  const auto other = TempDir() / "other.txt";
+  WriteFile(other, "2024-06-01\tElsewhere\t1\r\n");
+  OpenLogFile(other.string());
+  EXPECT_EQ(key.values["RecentFiles"].text, other.string() + "\n" + first);
+  auto* recent = Window().findChild<QMenu*>(QStringLiteral("recentMenu"));
+  ASSERT_NE(recent, nullptr);
+  Window().FillRecentMenu(recent);
+  ASSERT_EQ(recent->actions().size(), 1);  // the open one is not offered
+  EXPECT_EQ(recent->actions()[0]->data().toString().toStdString(), first);
+  recent->actions()[0]->trigger();
+  EXPECT_EQ(s.CurrentFile, first);
+  EXPECT_EQ(key.values["RecentFiles"].text, first + "\n" + other.string());
+  Restart();  // kept across a start
+  Window().FillRecentMenu(recent = Window().findChild<QMenu*>(QStringLiteral("recentMenu")));
+  EXPECT_EQ(recent->actions()[0]->data().toString().toStdString(), other.string());
+}
+
+// F1 shows the README's user part, About the version.
+TEST_F(CommandTest, HelpShowsTheUsersPartAndAboutTheVersion) {
+  StartWith(kTagged);
+  Window().activateWindow();
+  QApplication::setActiveWindow(&Window());
+  QTest::keyClick(&List(), Qt::Key_F1);
+  auto* help = Window().findChild<QDialog*>(QStringLiteral("helpWindow"));
+  ASSERT_NE(help, nullptr);
+  const QString text = help->findChild<QTextBrowser*>()->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("Undo and redo cover every change")));
+  EXPECT_FALSE(text.contains(QStringLiteral("scripts/test")));
+  help->close();
+  Command(kCmdAbout);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, "About Brivo");
+  EXPECT_EQ(messages.shown[0].text.rfind("Brivo " BRIVO_VERSION "\n", 0), 0u) << messages.shown[0].text;
+}
+
+// A log file dropped on the window opens as Open opens it; a dropped line is pasted.
+TEST_F(CommandTest, DropsOpenAFileOrPasteALine) {
+  StartWith(kTagged);
+  auto drop = [this](QMimeData& data) {
+    const QPoint at = Window().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &dropped);
+    QApplication::processEvents();
+  };
+  QMimeData line;
+  line.setText(QStringLiteral("2024-06-15\tDropped\t7\tx"));
+  drop(line);
+  EXPECT_NE(Log().find("2024-06-15\tDropped\t7\tx\r\n"), std::string::npos);
+  EXPECT_EQ(Cell(Focused(), 3), "Dropped");
+
+  const auto other = TempDir() / "other.txt";
+  WriteFile(other, "2024-06-01\tElsewhere\t1\r\n");
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(QString::fromStdString(other.string()))});
+  drop(file);
+  EXPECT_EQ(s.CurrentFile, other.string());
+  EXPECT_EQ(Cell(0, 3), "Elsewhere");
+}
+
+// After a dialog closes on a display without a window manager no window is active, but the
+// list still has the keyboard: the window's keys, Undo's among them, still work.
+TEST_F(CommandTest, KeysWorkWhileNoWindowIsActive) {
+  StartWith(kTagged);
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_FALSE(Window().isActiveWindow());
+  const std::string before = Log();
+  Focus(0);
+  messages.answers = {MsgResult::Ok};
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  const std::string deleted = Log();
+  ASSERT_NE(deleted, before);
+  QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Log(), before);
+  QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Log(), deleted);
+  QTest::keyClick(&List(), Qt::Key_Backspace, Qt::AltModifier);  // the README's other Undo key
+  EXPECT_EQ(Log(), before);
+  QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Status(), "Undo: nothing to undo.");
+}
+
 TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
   StartWith(kTagged);
   ASSERT_NE(shell.fileMenu, nullptr);
   const std::map<std::string, std::string> shown = {
-      {"Add", "Ins"},
-      {"Edit", "Ctrl+E"},
-      {"Dupli", "Ctrl+D"},
-      {"Del", "Del"},
-      {"Filter", "Ctrl+F"},
-      {"Next", "Ctrl+T"},
-      {"TagList", "Ctrl+L"},
-      {"Home", "Alt+Home"},
-      {"Chart", "Ctrl+H"},
-      {"Option", "Ctrl+,"},
-      {"Reverse", "Ctrl+R"},
-      {"Paste", "Ctrl+V"},
-      {"SaveAs", "Ctrl+Shift+S"},
-      {"Open", "Ctrl+O"},
-      {"Exit", "Ctrl+Q"},
+      {"Add", "Ins"},       {"Edit", "Ctrl+E"},         {"Dupli", "Ctrl+D"},   {"Del", "Del"},
+      {"Filter", "Ctrl+F"}, {"Next", "Ctrl+T"},         {"TagList", "Ctrl+L"}, {"Home", "Alt+Home"},
+      {"Chart", "Ctrl+H"},  {"Option", "Ctrl+,"},       {"Reverse", "Ctrl+R"}, {"Copy", "Ctrl+C"},
+      {"Paste", "Ctrl+V"},  {"SaveAs", "Ctrl+Shift+S"}, {"Open", "Ctrl+O"},    {"Exit", "Ctrl+Q"},
   };
   for (const auto& [item, key] : shown) {
     SCOPED_TRACE(item);

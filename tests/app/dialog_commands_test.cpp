@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that open the dialogs, end to end: the main window, the real dialog filled
 // through the runner, then what the list shows and what the log file and the settings key
 // hold.
@@ -63,6 +64,30 @@ TEST_F(DialogCommandTest, AddWithANewTagIsSavedAndSelectedWithItsIval) {
   EXPECT_EQ(Cell(row, 2), "5");  // days since Bike, the last entry tagged x
   EXPECT_EQ(Cell(row, 4), "30");
   EXPECT_EQ(s.TagNames.back(), "pool");
+}
+
+TEST_F(DialogCommandTest, AFilterThatMatchesNothingSaysSo) {
+  StartWith(kLog);
+  OnDialog(kTemplateFilter, [](QDialog& d) {
+    Type(d, kFilterText, "no such subject");
+    return true;
+  });
+  Command(kCmdFilter);
+  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(Status(), "No entry matches the filter.");
+}
+
+// A new user's first entry of 3 is 3: the sign box starts unchecked unless EditMinus is set.
+TEST_F(DialogCommandTest, ANewUsersFirstNumberIsStoredAsTyped) {
+  StartWith({});
+  OnDialog(kTemplateEntry, [](QDialog& d) {
+    EXPECT_FALSE(Checked(d, kEditMinusBox));
+    Type(d, kEditSubject, "Haircut");
+    Type(d, kEditNumber, "3");
+    return true;
+  });
+  Command(kCmdAdd);
+  EXPECT_NE(Log().find("\tHaircut\t3\r\n"), std::string::npos) << Log();
 }
 
 // Each dialog's title says what it does, Edit and Dupli included though they share one

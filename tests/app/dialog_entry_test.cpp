@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry editor on real widgets: every mode, the tag list buttons, the nested tag
 // picker and what OK stores.
 #include <QTest>

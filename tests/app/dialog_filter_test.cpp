@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter dialog on real widgets: its start, the coupled date pickers, Min/Max, the
 // early closes, the tag lookup and the view it builds.
 #include <optional>

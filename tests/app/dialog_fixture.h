@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way tests drive the real dialogs: every modal dialog opens through the dialog
 // runner, which records its template id and answers it with what the test queued for the
 // next dialog of that template (fill its controls by id, then accept or not), else with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog frame: templates, the unit mapping, the bottom bar, keys, tab order and the
 // platform behaviour of sorted boxes.
 #include <QApplication>
@@ -37,7 +38,7 @@ TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
     std::size_t controls;
   };
   for (const Case c : {Case{kTemplateEntry, 192, 217, 8, 12}, Case{kTemplateFilter, 148, 81, 9, 14},
-                       Case{kTemplateOptions, 115, 121, 9, 18}, Case{kTemplateTagIns, 148, 81, 9, 6},
+                       Case{kTemplateOptions, 115, 160, 9, 24}, Case{kTemplateTagIns, 148, 81, 9, 6},
                        Case{kTemplateTagList, 148, 81, 9, 1}, Case{kTemplateEntryTags, 148, 81, 9, 1}}) {
     const DialogTemplate* t = FindDialogTemplate(c.id);
     ASSERT_NE(t, nullptr) << c.id;

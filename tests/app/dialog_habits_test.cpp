@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs as a desktop user drives them, with keys and the mouse on shown widgets: the
 // tab order through OK and Cancel, Ctrl+Return, Return in the subject, a tag typed but not
 // inserted, a double-click in a tag list, digits typed into a date or time, the number's limit.

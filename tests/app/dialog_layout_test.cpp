@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every dialog as it opens: each control shows its whole text, lies inside the dialog, and
 // keeps clear of its neighbours. CTest runs this suite a second time at 2x scale.
 #include <QAbstractButton>

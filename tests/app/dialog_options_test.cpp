@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog on real widgets: what it shows, what OK stores, the spins' limits and
 // "DelReg".
 #include <QLineEdit>
@@ -96,6 +97,32 @@ TEST_F(OptionsTest, OkStoresWhatTheBoxesShow) {
   EXPECT_EQ(s.options.NumCount, 0);
   EXPECT_EQ(s.options.ActionTag, 7);
   EXPECT_EQ(s.options.NextHeader, "job");
+}
+
+TEST_F(OptionsTest, RemindersShowAndStore) {
+  s.options.NotifyWithin = 2;
+  EXPECT_TRUE(Options([](QDialog& d) {
+    EXPECT_TRUE(Checked(d, kOptNotify));  // on by default
+    EXPECT_EQ(Text(d, kOptNotifyWithin), "2");
+    EXPECT_FALSE(Checked(d, kOptCloseToTray));
+    EXPECT_EQ(ItemAs<QSpinBox>(d, kOptNotifyWithinSpin)->maximum(), 365);
+    // Days ahead mean nothing without notifications.
+    Check(d, kOptNotify, false);
+    EXPECT_FALSE(Item(d, kOptNotifyWithin)->isEnabled());
+    Check(d, kOptNotify, true);
+    EXPECT_TRUE(Item(d, kOptNotifyWithin)->isEnabled());
+    Type(d, kOptNotifyWithin, "5");
+    Check(d, kOptCloseToTray, true);
+    return true;
+  }));
+  EXPECT_EQ(s.options.Notify, 1);
+  EXPECT_EQ(s.options.NotifyWithin, 5);
+  EXPECT_EQ(s.options.CloseToTray, 1);
+  Options([](QDialog& d) {
+    Check(d, kOptNotify, false);
+    return true;
+  });
+  EXPECT_EQ(s.options.Notify, 0);
 }
 
 TEST_F(OptionsTest, NoLimitShowsThreeDisabledAndStoresMinusOne) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tag insertion dialog and the tag lists on real widgets.
 #include <QListWidget>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-name prompts of Open and Save As: the record the program's own dialog gets,
 // paths through the wide buffer, and the outside library, loaded for real.
 #include <gtest/gtest.h>

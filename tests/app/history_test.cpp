@@ -1,14 +1,21 @@
+// SPDX-License-Identifier: MIT
 // The history window: opened by Chart from an entry, a tag view and a Next row; its
 // series, the hover, the zoom, and how it follows a change of the log. Its picture for the
 // documentation is made by scripts/screenshots.
 #include <QApplication>
+#include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineSeries>
 #include <QTest>
+#include <QValueAxis>
 #include <QXYSeries>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/historywindow.h"
@@ -43,7 +50,7 @@ class HistoryTest : public UiTest {
     return found ? static_cast<int>(found->count()) : -1;
   }
   std::string Status() {
-    return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
+    return Window().findChild<QLabel*>(QStringLiteral("statusText"))->toolTip().toStdString();
   }
   // Where entry day `day` with value y lies in view, in the view's coordinates.
   static QPoint At(QChartView* view, const char* series, int day, double y) {
@@ -211,6 +218,94 @@ TEST_F(HistoryTest, ManyEntriesAreDrawnReduced) {
   double high = 0;
   for (const QPointF& p : w->Series(QStringLiteral("numbers"))->points()) high = std::max(high, p.y());
   EXPECT_EQ(high, 9999);
+}
+
+// The date axis ticks the first day of each month (each year over a long history), every
+// value axis whole numbers, and the monthly bars stand on 0 even below it.
+TEST_F(HistoryTest, AxesTickWholeMonthsAndNumbersAndBarsStandOnZero) {
+  std::vector<std::string> lines = kLog;
+  lines.push_back("2024-06-20\tcut\t-80\thaircut");
+  StartWith(lines);
+  Focus(0);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  w->resize(800, 600);
+  QApplication::processEvents();
+  for (QChartView* view : {w->IntervalView(), w->NumberView()}) {
+    auto* dates = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(dates, nullptr);
+    QStringList labels = dates->categoriesLabels();
+    ASSERT_GE(labels.size(), 3);
+    for (const QString& label : labels) {
+      SCOPED_TRACE(label.toStdString());
+      // The tick is where that month's first day begins, at local noon less half a day.
+      const double day =
+          (dates->endValue(label) - (43200000.0 - QDateTime::currentDateTime().offsetFromUtc() * 1000.0)) /
+              86400000.0 +
+          DayNumberOfKey(19700101) + 0.5;
+      EXPECT_DOUBLE_EQ(day, std::round(day));
+      const SplitDate d = SplitDateKey(DateKeyOfDayNumber(static_cast<int>(std::round(day))));
+      EXPECT_EQ(d.day, 1);
+      EXPECT_EQ(label, QString::asprintf("%04d/%02d", d.year, d.month));
+    }
+    EXPECT_EQ(labels.removeDuplicates(), 0);
+    for (QAbstractAxis* a : view->chart()->axes(Qt::Vertical)) {
+      auto* axis = qobject_cast<QValueAxis*>(a);
+      ASSERT_NE(axis, nullptr);
+      SCOPED_TRACE(axis->titleText().toStdString());
+      EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+      EXPECT_GE(axis->tickInterval(), 1);
+      EXPECT_EQ(std::fmod(axis->tickInterval(), 1.0), 0);
+      EXPECT_EQ(std::fmod(axis->min() - axis->tickAnchor(), axis->tickInterval()), 0);
+    }
+  }
+  QAreaSeries* bars = nullptr;
+  for (QAbstractSeries* series : w->NumberView()->chart()->series())
+    if (series->objectName() == QStringLiteral("monthlyBars")) bars = qobject_cast<QAreaSeries*>(series);
+  ASSERT_NE(bars, nullptr);
+  ASSERT_NE(bars->lowerSeries(), nullptr);
+  for (const QPointF& p : bars->lowerSeries()->points()) EXPECT_EQ(p.y(), 0);
+}
+
+// At twice the scale a screen of 1280 x 900 gives the window 600 x 390: both charts keep a
+// plot that shows something.
+TEST_F(HistoryTest, AShortWindowKeepsRoomForBothPlots) {
+  StartWith(kLog);
+  Focus(0);
+  HistoryWindow* w = Chart();
+  ASSERT_NE(w, nullptr);
+  w->resize(600, 390);
+  QApplication::processEvents();
+  for (QChartView* view : {w->IntervalView(), w->NumberView()}) {
+    SCOPED_TRACE(view->chart()->objectName().toStdString());
+    EXPECT_GE(view->chart()->plotArea().height(), 70);
+  }
+}
+
+// Beside the list where the screen leaves room, narrower if need be; over it only where
+// neither side has room.
+TEST_F(HistoryTest, TheWindowOpensBesideTheListWhereThereIsRoom) {
+  const struct {
+    const char* name;
+    QRect main, room;
+    bool beside;
+  } cases[] = {
+      {"1280x900", QRect(0, 0, 488, 680), QRect(0, 0, 1280, 870), true},
+      {"1024x768", QRect(0, 0, 488, 680), QRect(0, 0, 1024, 740), true},
+      {"left side", QRect(780, 0, 488, 680), QRect(0, 0, 1280, 870), true},
+      {"centred in 1280", QRect(396, 100, 488, 680), QRect(0, 0, 1280, 870), true},
+      {"centred in 1024", QRect(268, 40, 488, 680), QRect(0, 0, 1024, 740), false},
+  };
+  QWidget w;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPoint at = ChartPlace(c.main, c.room, &w);
+    const QRect place(at, w.size());
+    EXPECT_TRUE(c.room.contains(place))
+        << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+    EXPECT_EQ(!place.adjusted(-4, 0, 4, 0).intersects(c.main), c.beside);
+    EXPECT_GE(place.width(), 360);
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main list: the owner-data model, colours, header texts, keys and column sorting.
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -182,6 +183,21 @@ TEST_F(ListTest, ColumnSortKeepsTheFocusedEntry) {
   const std::string before = Cell(0, 3);
   List().horizontalHeader()->sectionClicked(3);
   EXPECT_EQ(Cell(0, 3), before);
+}
+
+// An entry's days since its first tag's previous entry are its own, in any order of rows.
+TEST_F(ListTest, IntervalsStayInEveryOrderOfAllEntries) {
+  StartWith({"2024-06-01\ta\t3\tx", "2024-06-05\tb\t1\tx", "2024-06-12\tc\t2\tx"});
+  auto ivals = [this] {
+    std::string out;
+    for (int row = 0; row < 3; ++row) out += Cell(row, kColSubj) + "=" + Cell(row, kColIval) + " ";
+    return out;
+  };
+  EXPECT_EQ(ivals(), "a=- b=4 c=7 ");
+  List().horizontalHeader()->sectionClicked(kColNum);
+  EXPECT_EQ(ivals(), "b=4 c=7 a=- ");
+  List().horizontalHeader()->sectionClicked(kColDate);  // newest first
+  EXPECT_EQ(ivals(), "c=7 b=4 a=- ");
 }
 
 TEST_F(ListTest, ShowRowsSelectsFocusesAndCentres) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GUI tests run on real widgets with the offscreen platform.
 #include <gtest/gtest.h>
 

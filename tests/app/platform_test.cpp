@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt stand-ins: message boxes as asked, the clock, the string table and the menus.
 #include <QAbstractButton>
 #include <QDate>
@@ -45,7 +46,6 @@ TEST(ResourcesTest, StringsAndMenu101) {
   EXPECT_EQ(LoadString(kStrCancel), "Cancel");
   EXPECT_EQ(LoadString(kStrDeleteData), "Delete the data.");
   EXPECT_EQ(LoadString(kStrWeekdays), "SunMonTueWedThuFriSat");
-  EXPECT_EQ(LoadString(kStrLoadSaved), "Load Saved File to Home. OK?");
   EXPECT_EQ(LoadString(1), "");
 
   const auto menu = Menu101();
@@ -60,9 +60,10 @@ TEST(ResourcesTest, StringsAndMenu101) {
   }
   EXPECT_EQ(file,
             "TagList:40030 TagIns:40027 Filter:40024 Next:40037 Chart:40050 Home:40026 Edit "
-            "  Dupli:40019   Edit:40017   Add:40018   Del:40020   Out:40021   Tag:40031   Chart:40050 Ext "
-            "  Option:40025   WidthFix:40033v   WidthSave:40029   Reverse:40034   Paste:40036 "
-            "  SaveAs:40032   ver.0.10a:40035g Open:40009 Exit:40006 ");
+            "  Dupli:40019   Edit:40017   Add:40018   Del:40020   Copy:40051   Paste:40036   Out:40021 "
+            "  Tag:40031   Chart:40050 Ext "
+            "  Option:40025   WidthFix:40033v   WidthSave:40029   Reverse:40034 "
+            "  SaveAs:40032   ver." BRIVO_VERSION ":40035g Open:40009 Help:40052 About:40053 Exit:40006 ");
   const auto bar = MenuBar101();
   ASSERT_EQ(bar.size(), 2u);
   EXPECT_EQ(bar[0].id, kCmdView);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture that starts the real brivo executable as processes, each in a folder of its
 // own: runtime folder (0700), temp folder, settings folder and home with a one-line log,
 // offscreen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's settings key: values keep their types, the key can be created, read
 // back in a fresh process-like state and deleted.
 #include <QDir>

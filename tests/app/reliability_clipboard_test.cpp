@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paste from the real (offscreen) clipboard: texts of several megabytes, control
 // characters, NULs, an empty clipboard and one without text. Whatever is added is saved
 // and loads back the same; whatever is refused changes nothing.

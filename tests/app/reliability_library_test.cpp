@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outside dialog library through the program's real loader (QLibrary): a decoy of the
 // same name in the working directory and on the library search path is never loaded.
 // Run as its own ctest entry, which plants the decoy and sets the search path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program started as a process on hostile ground: a settings file with values of
 // the wrong kind or size, or one it may not read or write; ten starts at once; a runtime
 // folder shared with another user.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Logs that are not what they should be: a file that cannot be read, one that is gone, a
 // text that is no log, a log with lines that do not read as written, a pipe, socket,
 // folder or device; and a save that keeps failing until Exit. The window and brivo-cli
 // answer at once, say why, and change nothing on disk.
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "app/cliprocess.h"
+#include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
@@ -131,10 +134,9 @@ MessageRequest QuitAnywayBox(const fs::path& p) {
 }
 
 std::string LossyText(const fs::path& p) {
-  return "2 of 4 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-         "file "
-         "keeps the old version in " +
-         p.string() + ".bak at the next save";
+  return "2 of 4 lines could not be read as written; they show as 2001-01-01 or with a cut number, and "
+         "each stays in " +
+         p.string() + " as it is until its entry is changed";
 }
 
 // A date in a form of another country, and a number with decimals.
@@ -258,7 +260,9 @@ TEST_F(WindowFileTest, OpenedTextThatIsNoLogIsNeverWritten) {
   ExpectAsked(messages, {NotWritableBox(notes)});
   EXPECT_EQ(ReadFile(notes), text);
   EXPECT_EQ(ReadFile(LogPath()), log);
-  EXPECT_EQ(NamesIn(TempDir()), (std::set<std::string>{"Brivo.txt", "notes.txt"}));
+  std::set<std::string> names = NamesIn(TempDir());
+  names.erase("state");  // the test's own state folder, not the log's
+  EXPECT_EQ(names, (std::set<std::string>{"Brivo.txt", "notes.txt"}));
 }
 
 TEST_F(WindowFileTest, LossyLinesAreCountedAfterTheLoad) {
@@ -267,6 +271,34 @@ TEST_F(WindowFileTest, LossyLinesAreCountedAfterTheLoad) {
   ExpectAsked(messages, {WarningBox(LossyText(LogPath()))});
   EXPECT_EQ(Model().rowCount(), 5);
   EXPECT_EQ(ReadFile(LogPath()), kLossyLog);
+}
+
+// The Edit dialog of an entry whose line is kept as it was read says what OK replaces;
+// that of an entry in Brivo's form says nothing. A paste keeps every such line.
+TEST_F(WindowFileTest, AnEditSaysWhatItReplacesOfALineKeptAsRead) {
+  WriteFile(LogPath(), kLossyLog);
+  Start();
+  messages.shown.clear();
+  const struct {
+    int row;
+    const char* note;
+  } rows[] = {{0, "The line '07.03.2024\tDentist\t80' is replaced by this entry."},  // shown at 2001-01-01
+              {1, ""},
+              {2, "The number 45.80 is stored as 45."}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    std::string shown = "(no dialog)";
+    OnDialog(kTemplateEntry, [&](QDialog& d) {
+      const auto* note = d.findChild<QLabel*>(QStringLiteral("dialogNote"));
+      shown = note ? note->text().toStdString() : "";
+      return false;
+    });
+    Focus(r.row);
+    Command(kCmdEdit);
+    EXPECT_EQ(shown, r.note);
+  }
+  Command(kCmdPaste);
+  EXPECT_EQ(ReadFile(LogPath()), kLossyLog + "2024-06-15\tPasted\t3\r\n");
 }
 
 class CliFileTest : public CoreTest {
@@ -302,7 +334,7 @@ TEST_P(CliNoLogTest, AddRefusesAndKeepsEveryByte) {
                        "' does not look like a Brivo log: " + std::to_string(GetParam().undated) + " of " +
                        std::to_string(GetParam().lines) + " lines have no date; nothing was written\n");
   EXPECT_EQ(ReadFile(file), GetParam().bytes);
-  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{".notes.txt.lock", "notes.txt"}));  // no backup
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"notes.txt"}));  // no backup, no lock
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Read as a log today: each line's date is taken and the rest of it, which has no TAB, is
-// dropped at the save (the old file is only in the .bak).
+// dropped at the save (the old file is only in the backup).
 TEST_F(CliFileTest, AddKeepsEveryByteOfACsvWhoseLinesStartWithADate) {
   const fs::path file = folder_ / "data.csv";
   const std::string bytes =
@@ -362,9 +394,7 @@ TEST_P(CliSpecialFileTest, AnswersNotRegularAndLeavesIt) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "error: " + NotRegularText(log) + "\n");
   EXPECT_TRUE(StillAsMade(GetParam().kind, log));
-  std::set<std::string> names = NamesIn(folder_);
-  names.erase(".log.txt.lock");  // add takes the writers' lock before it reads
-  EXPECT_EQ(names, std::set<std::string>{"log.txt"});
+  EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"log.txt"});
 }
 
 // An add through a link to a device would put its lock beside the device, so only list

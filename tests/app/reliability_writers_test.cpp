@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Other programs write the log while it is in use: brivo-cli processes side by side, and
 // the window with brivo-cli or an editor writing between its changes. Nothing any of them
 // wrote may be lost, and the window shows what the file holds.
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +23,7 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/uitest.h"
+#include "core/file/fileaccess.h"
 #include "core/model/session.h"
 #include "support/asked.h"
 
@@ -89,8 +93,52 @@ TEST_F(ParallelCliTest, ParallelAddsLoseNoLine) {
     for (const char side : {'a', 'b'}) kept += seen[subject(pair, side)] == 1 ? 1 : 0;
   EXPECT_EQ(kept, 2 * kPairs) << "lines kept once each";
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(2 * kPairs)) << "no other line";
-  // No temporary file left: only the log, its backup and the writers' lock.
-  EXPECT_EQ(NamesIn(folder), (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
+  // No temporary file left, and nothing of Brivo's own beside the log.
+  EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"log.txt"}));
+}
+
+// An editor that takes no lock writes the log by temp-and-rename, again and again, while
+// brivo-cli adds to it: every line the editor wrote is in the file at the end. (The
+// editor's own rename may still drop an add's line, which is the editor's doing.)
+TEST_F(ParallelCliTest, AnEditorThatTakesNoLockLosesNoLine) {
+  constexpr int kOutside = 200;
+  const fs::path folder = TempDir() / "logs";
+  fs::create_directories(folder);
+  const fs::path log = folder / "log.txt";
+  {
+    // Large enough that a save takes a while: the editor's renames land inside saves.
+    std::ofstream out(log, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) out << "2024-01-01\tOld " << i << "\t1\r\n";
+  }
+  QProcess editor;
+  editor.setWorkingDirectory(QString::fromStdString(folder.string()));
+  editor.start(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"),
+       QStringLiteral("i=0; while [ $i -lt %1 ]; do i=$((i+1)); cat log.txt > e.tmp && "
+                      "printf '2024-05-01\\tOutside %s\\t1\\r\\n' $i >> e.tmp && mv e.tmp log.txt || "
+                      "exit 1; sleep 0.02; done")
+           .arg(kOutside)});
+  ASSERT_TRUE(editor.waitForStarted());
+  const CliRunner cli(TempDir() / "home");
+  int adds = 0, failed = 0;
+  while (editor.state() != QProcess::NotRunning) {
+    const CliResult r =
+        cli.Run({"--file", log.string(), "add", "2024-06-01\tAdd " + std::to_string(adds) + "\t1"});
+    ++adds;
+    if (!(r.finished && r.status == 0) && ++failed <= 3) ADD_FAILURE() << r.status << " " << r.err;
+    editor.waitForFinished(0);
+  }
+  editor.waitForFinished(30000);
+  ASSERT_EQ(editor.exitCode(), 0) << editor.readAllStandardError().toStdString();
+
+  std::map<std::string, int> seen;
+  for (const std::string& s : SubjectsOf(ReadFile(log))) ++seen[s];
+  int kept = 0;
+  for (int i = 1; i <= kOutside; ++i) kept += seen["Outside " + std::to_string(i)] == 1 ? 1 : 0;
+  EXPECT_EQ(kept, kOutside) << "of the editor's lines, beside " << adds << " adds";
+  std::printf("[ figure ] %d of %d outside lines kept, beside %d adds\n", kept, kOutside, adds);
+  EXPECT_GT(adds, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -114,7 +162,7 @@ class LiveWindowTest : public UiTest {
   }
 
   QLabel& Status() { return *Window().findChild<QLabel*>(QStringLiteral("statusText")); }
-  std::string StatusText() { return Status().text().toStdString(); }
+  std::string StatusText() { return Status().toolTip().toStdString(); }
 
   // The subjects the list shows, without the end row.
   std::multiset<std::string> Listed() {
@@ -175,6 +223,7 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
     CliAdd("2024-06-0" + std::to_string(4 + n) + "\tCli " + std::to_string(n) + "\t" + std::to_string(n));
     ++n;
     Status().clear();
+    Status().setToolTip(QString());
     step.change();
     EXPECT_EQ(StatusText(), kMerged);
   }
@@ -189,7 +238,49 @@ TEST_F(LiveWindowTest, WindowAndCliChangesAllKept) {
             "2024-06-12\tAdded\t0\r\n2024-06-15\tPasted\t3\r\n2024-06-20\tCli 4\t4\r\n");
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A", "B edited", "Cli 0", "Cli 1", "Cli 2", "Cli 3",
                                                   "Added", "Pasted", "Cli 4"}));
-  ExpectAsked(messages, {QuestionBox("Delete the data.")});
+  ExpectAsked(messages, {QuestionBox("Delete 'C' of 06/03?")});
+}
+
+// Another program holds the log's lock: the window goes on (its menus, its list) while the
+// change waits; it is saved once the lock is free, or, after Cancel, stays in memory.
+TEST_F(LiveWindowTest, AChangeWaitsForTheLockWithoutHoldingUpTheWindow) {
+  StartWith({"2024-06-01\tA\t1"});
+  const std::string before = ReadFile(LogPath());
+  auto holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  auto* cancel = Window().findChild<QToolButton*>(QStringLiteral("lockCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(Window().WaitingForLock());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isVisibleTo(&Window()); }, 1000));
+  EXPECT_EQ(StatusText(), "Not saved yet: another program is writing the log.");
+  EXPECT_EQ(ReadFile(LogPath()), before);
+  EXPECT_EQ(Listed().count("Pasted"), 1u);  // shown, and pending
+  QTest::qWait(300);
+  EXPECT_EQ(ReadFile(LogPath()), before);  // still held: not written
+  holder.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(LogPath()) != before; }, 5000));
+  EXPECT_EQ(ReadFile(LogPath()), before + "2024-06-15\tPasted\t3\r\n");
+  EXPECT_FALSE(Window().WaitingForLock());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisibleTo(&Window()); }, 1000));
+  EXPECT_EQ(StatusText(), "The change is saved.");
+
+  // Cancelled: the change stays in the window and in no file; the next change saves it.
+  const std::string saved = ReadFile(LogPath());
+  holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  ASSERT_TRUE(Window().WaitingForLock());
+  cancel->click();
+  EXPECT_FALSE(Window().WaitingForLock());
+  EXPECT_EQ(StatusText().rfind("The change was not saved", 0), 0u) << StatusText();
+  holder.reset();
+  QTest::qWait(300);
+  EXPECT_EQ(ReadFile(LogPath()), saved);
+  EXPECT_EQ(Listed().count("Pasted"), 2u);
+  Command(kCmdPaste);
+  EXPECT_EQ(ReadFile(LogPath()), saved + "2024-06-15\tPasted\t3\r\n2024-06-15\tPasted\t3\r\n");
+  ExpectAsked(messages, {});
 }
 
 // How an editor or a sync tool writes the log: a new file renamed over it, or the same
@@ -252,7 +343,7 @@ TEST_P(ReplacedLogTest, ReloadShowsTheNewEntriesAndSaysSo) {
   StartWith(kTwo);
   Focus(RowOf("B"));
   WriteOutside(kOutside);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().text().isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().toolTip().isEmpty(); }, 10000));
   EXPECT_EQ(StatusText(), kReloaded);
   EXPECT_EQ(Listed(), (std::multiset<std::string>{"A synced", "B", "Outside"}));
   EXPECT_EQ(Cell(Focused(), 3), "B");  // the focused entry stays focused

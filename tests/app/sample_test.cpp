@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample log in examples/ opens whole in the main window. With BRIVO_SCREENSHOT set to
 // a file name, the window is also saved there as a PNG (docs/main-window.png):
 //   BRIVO_SCREENSHOT=$PWD/docs/main-window.png build/brivo_ui_tests --gtest_filter='Sample*'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save As and the file it replaces: writing a view over the open log says what leaves the
 // file, a file that is there is replaced only after a yes (the program's own dialog asks
 // itself, an outside library's answer is asked about here), and the "*.txt" filter gives a
@@ -5,7 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 
 #include <filesystem>
 #include <string>
@@ -37,7 +40,7 @@ std::string ViewWarning(int saved, int removed) {
 std::string ReplaceQuestion(const fs::path& p) {
   return p.string() + " already exists.\nDo you want to replace it?";
 }
-const MessageRequest kLoadSaved = QuestionBox("Load Saved File to Home. OK?");
+const MessageRequest kLoadSaved = LoadSavedBox();
 
 // An outside library inside the test: its Save As export answers `answer` with filter
 // number `filter` chosen, as a library that never asks about replacing.
@@ -214,6 +217,8 @@ TEST_F(SaveAsTest, NewFileIsWrittenWithoutAQuestion) {
     Command(kCmdSaveAs);
     ExpectAsked(messages, {kLoadSaved});
     EXPECT_EQ(ReadFile(fresh), "2024-06-02\tB\t2\ty\r\n2024-06-04\tD\t4\ty\r\n2024-06-05\tE\t5\ty\r\n");
+    // The new copy has nothing of the program's beside it.
+    EXPECT_FALSE(fs::exists(TempDir() / ".fresh.txt.lock"));
   }
 }
 
@@ -289,6 +294,34 @@ class QtSaveDialogTest : public SaveAsTest {
     return TempDir();
   }
 };
+
+// Every column of the dialog's file list shows whole: the name takes what the others leave.
+TEST_F(QtSaveDialogTest, TheFileListShowsEveryColumnWhole) {
+  StartWith(kLog);
+  services.fileDialog = QtFileDialog;
+  bool looked = false;
+  OnDialog(kFileDialogId, [&](QDialog& d) {
+    auto& dialog = static_cast<QFileDialog&>(d);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QApplication::processEvents();
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree) return false;
+    looked = QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+    QApplication::processEvents();
+    QHeaderView* header = tree->header();
+    EXPECT_LE(header->length(), tree->viewport()->width());
+    const QAbstractItemView& view = *tree;
+    for (int column = 1; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+      EXPECT_GE(header->sectionSize(column), view.sizeHintForColumn(column));
+    }
+    return false;
+  });
+  Command(kCmdOpen);
+  EXPECT_TRUE(looked);
+}
 
 TEST_F(QtSaveDialogTest, TxtFilterAddsTheExtension) {
   StartWith(kLog);

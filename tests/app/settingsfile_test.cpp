@@ -57,7 +57,9 @@ class SettingsFileTest : public UiTest {
     Start();
     const std::string said = StatusSoon();
     // Once a session: the quit's write of the window's place says nothing again.
-    Window().findChild<QLabel*>(QStringLiteral("statusText"))->clear();
+    auto* bar = Window().findChild<QLabel*>(QStringLiteral("statusText"));
+    bar->clear();
+    bar->setToolTip({});
     Window().close();
     QApplication::processEvents();
     EXPECT_EQ(Status(), "");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second run of the window's test program that reads the settings key both ways, with
 // the window's own store and with brivo-cli's reader, in the environment it was started
 // in: each environment is a process of its own, as it is for the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli's own reader of the window's settings store against the store itself: values
 // written through the window's registry hooks read back the same through the
 // reader, raw file bytes read the same both ways, the file and its fallbacks are found from

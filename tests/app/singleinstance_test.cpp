@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One Brivo per user, with real processes: a second start exits 0 and leaves the first
 // running; a killed instance's socket does not block the next start; a client that sends
 // garbage or nothing does not hang the first; a first that does not answer does not keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the main window: settings groups, the log, layout and the bottom bar.
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -190,8 +191,30 @@ TEST_F(StartupTest, ExitClosesTheWindowAndSavesOnlyItsPlace) {
   key.writes.clear();
   Command(kCmdExit);
   EXPECT_FALSE(Window().isVisible());
-  EXPECT_EQ(key.writes, std::vector<std::string>{"WindowPlace"});
+  EXPECT_EQ(key.writes, (std::vector<std::string>{"WindowMaximized", "WindowPlace"}));
   EXPECT_EQ(ReadFile(LogPath()), before);
+}
+
+// Closed maximised, the window opens maximised, and unmaximises to where it was before.
+TEST_F(StartupTest, AMaximisedWindowComesBackMaximised) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  StartWith({});
+  Window().resize(300, 400);
+  Window().move(room.topLeft() + QPoint(20, 30));
+  QApplication::processEvents();
+  Window().showMaximized();
+  QApplication::processEvents();
+  Window().close();
+  EXPECT_EQ(key.values["WindowMaximized"].number, 1u);
+  Restart();
+  EXPECT_TRUE(Window().windowState() & Qt::WindowMaximized);
+  Window().showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(Window().size(), QSize(300, 400));
+  Window().close();
+  EXPECT_EQ(key.values["WindowMaximized"].number, 0u);
+  Restart();
+  EXPECT_FALSE(Window().windowState() & Qt::WindowMaximized);
 }
 
 // The window fits the screen's free area whatever the size asked (a saved one, or the

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "app/uitest.h"
+
+#include <cstdlib>
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,9 @@ UiTest::~UiTest() = default;
 
 void UiTest::SetUp() {
   CoreTest::SetUp();
+  // Reminders reach no desktop but a test's own bus, and their record stays in the test's folder.
+  setenv("XDG_STATE_HOME", (TempDir() / "state").c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (TempDir() / "no-bus").string()).c_str(), 1);
   InstallDialogRunner();
   menus.clear();
   OnMenu([](QMenu&) -> QAction* { return nullptr; });
@@ -96,14 +102,15 @@ std::string UiTest::Header(int column) {
 }
 
 std::string UiTest::Status() {
-  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->text().toStdString();
+  // Whole in the tooltip; the bar may show it cut.
+  return Window().findChild<QLabel*>(QStringLiteral("statusText"))->toolTip().toStdString();
 }
 
 std::string UiTest::Headers() { return Header(1) + "|" + Header(2) + "|" + Header(3) + "|" + Header(4); }
 
 void UiTest::OnMenu(std::function<QAction*(QMenu&)> pick) {
   menuRunner() = [this, pick](QMenu& menu, const QPoint&) -> QAction* {
-    menus.push_back(menu.title().toStdString());
+    menus.push_back(QString(menu.title()).remove(QLatin1Char('&')).toStdString());
     QAction* chosen = pick(menu);
     if (chosen) chosen->trigger();
     return chosen;
@@ -114,7 +121,7 @@ QAction* UiTest::FindAction(QMenu& menu, const std::string& text) {
   for (QAction* a : menu.actions()) {
     if (a->menu()) {
       if (QAction* found = FindAction(*a->menu(), text)) return found;
-    } else if (a->text().toStdString() == text) {
+    } else if (QString(a->text()).remove(QLatin1Char('&')).toStdString() == text) {
       return a;
     }
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the GUI tests: fresh core state, fake message boxes, clock and settings
 // key (as CoreTest), dialogs that cancel and menus that are dismissed, and the main window built on a log
 // file in a temporary folder. Dialogs and pop-up menus are answered through the runners, never exec().

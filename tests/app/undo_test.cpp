@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and Redo in the window: the menus name the change, the keys work from the list, an
 // undo in a view returns to all entries with the entry selected, another file clears it.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Switching views: ShowView after a dialog, Reverse, Next and Home.
 #include <QDialog>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real brivo-cli on the fixture logs with a fixed clock and checks what it prints,
 // its exit status and what it leaves on disk.
 
@@ -19,10 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,14 +65,44 @@ class CliTest : public ::testing::Test {
 
   fs::path Work() const { return dir_ / "work"; }
   fs::path Config() const { return dir_ / "config"; }
+  fs::path State() const { return dir_ / "state"; }
+  // The lock file of the log at target (links resolved), as brivo-cli names it: a part of its
+  // name and a 64-bit FNV-1a hash of the path.
+  fs::path LockOf(const fs::path& target) const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : target.string()) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return dir_ / "run" / "brivo" / (target.filename().string() + "-" + hex + ".lock");
+  }
+  // The backups brivo-cli kept, oldest first.
+  std::vector<fs::path> Backups() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(State() / "brivo" / "backups", ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file()) out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  struct RunWith {
+    int columns = 200;                                          // of the pseudo-terminal
+    std::optional<std::string> input = std::nullopt;            // stdin, else none
+    std::vector<std::pair<std::string, std::string>> env = {};  // set for the run
+  };
 
   // Runs brivo-cli with args; stdout goes to a pseudo-terminal when onTerminal.
   Result Run(const std::vector<std::string>& args, bool onTerminal = false) {
-    const fs::path outPath = dir_ / "stdout", errPath = dir_ / "stderr";
+    return Run(args, onTerminal, {});
+  }
+  Result Run(const std::vector<std::string>& args, bool onTerminal, const RunWith& with) {
+    const fs::path outPath = dir_ / "stdout", errPath = dir_ / "stderr", inPath = dir_ / "stdin";
+    if (with.input) WriteFile(inPath, *with.input);
     int master = -1, slave = -1;
     if (onTerminal) {
       winsize ws{};
-      ws.ws_col = 200;
+      ws.ws_col = static_cast<unsigned short>(with.columns);
       ws.ws_row = 50;
       if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) ADD_FAILURE() << "openpty failed";
     }
@@ -79,8 +112,17 @@ class CliTest : public ::testing::Test {
       const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(err, 2);
+      if (with.input) {
+        const int in = open(inPath.c_str(), O_RDONLY);
+        dup2(in, 0);
+      }
+      unsetenv("BRIVO_FILE");
+      unsetenv("COLUMNS");
+      for (const auto& [name, value] : with.env) setenv(name.c_str(), value.c_str(), 1);
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+      setenv("XDG_STATE_HOME", State().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
       unsetenv("NO_COLOR");
       setenv("TERM", "xterm-256color", 1);
       alarm(30);  // a run that hangs ends, and fails its test, instead of the whole suite
@@ -149,6 +191,13 @@ const std::string kList =
     "[7]06/12Wed\t7\tRun\t3\n"
     "[30m]11:30\t7\tRun\t5\n"
     "\t\t-Next-\t\n";
+
+const std::string kSportView =
+    "Date\t7\t[sport]:3\t8\n"
+    "[14]06/05Wed\t-\tSwim\t0\n"
+    "[7]06/12Wed\t7\tRun\t3\n"
+    "[30m]11:30\t7\tRun\t5\n"
+    "[-7]06/26Wed\t7\t-Next-\t4\n";
 
 const std::string kEmptyFilter =
     "Date\tIval\t[-Filter-]:0\t0\n"
@@ -240,7 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "[30]05/20Mon\t182\tDentist\t120\n"
                 "[-152]11/18Mon\t182\t-Next-\t100\n"},
         // A tag name in another letter case tests the subject instead, as the dialog does.
-        TsvCase{"FilterTagInOtherCase", {"filter", "--tag", "SPORT"}, kEmptyFilter},
+        // A tag is the same tag whatever its letter case, in every command that names one.
+        TsvCase{"FilterTagInOtherCase", {"filter", "--tag", "SPORT"}, kSportView},
+        TsvCase{"TagInOtherCase", {"tag", "Sport"}, kSportView},
+        TsvCase{"StatsOfTagInOtherCase",
+                {"stats", "SPORT"},
+                "Tag\tCount\tFirst\tLast\tMean\tMedian\tQ1\tQ3\tNext\tDueFrom\tDueTo\tTotal\tNumMean\n"
+                "sport\t3\t2024-06-05\t2024-06-19\t7.0\t7.0\t-\t-\t2024-06-26\t-\t-\t8\t4.0\n"},
         // Both date bounds exclude their own day.
         TsvCase{"FilterDatesExclusive",
                 {"filter", "--after", "2024-06-05", "--before", "2024-06-19"},
@@ -301,8 +356,15 @@ TEST_P(ExitStatus, TellsWhatWentWrong) {
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_NE(r.err.find(GetParam().errHas), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
-  if (GetParam().status == 2) {
+  // A usage error shows the usage, but a wrong --set says only what is wrong with it.
+  // (A --set without NAME=VALUE is a malformed line, shown with the usage.)
+  const bool set = !GetParam().args.empty() && GetParam().args[0] == "--set" &&
+                   GetParam().errHas.find("NAME=VALUE") == std::string::npos;
+  if (GetParam().status == 2 && !set) {
     EXPECT_NE(r.err.find("usage: brivo-cli"), std::string::npos);
+  }
+  if (set) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }
 
@@ -317,13 +379,15 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"BadNumber", {"due", "--within", "3x"}, 2, "whole number"},
         StatusCase{"BadDate", {"filter", "--after", "2024-02-30"}, 2, "YYYY-MM-DD"},
         StatusCase{"BadNow", {"--now", "2024-06-19 12:00", "list"}, 2, "--now"},
-        StatusCase{
-            "BadFormat", {"--format", "xml", "list"}, 2, "--format takes table, tsv, json or csv, not 'xml'"},
+        StatusCase{"BadFormat",
+                   {"--format", "xml", "list"},
+                   2,
+                   "--format takes table, tsv, json, jsonl or csv, not 'xml'"},
         StatusCase{"BadColour", {"--colour=grey", "list"}, 2, "--color takes auto, always or never"},
         StatusCase{"EmptyFile", {"--file=", "list"}, 2, "--file needs a path"},
         StatusCase{"SetWithoutName", {"--set", "=1", "list"}, 2, "--set takes NAME=VALUE"},
         StatusCase{"SubjectAndUntagged", {"filter", "--subject", "a", "--untagged"}, 2, "only one"},
-        StatusCase{"AddWithoutLine", {"add"}, 2, "add needs a LINE"},
+        StatusCase{"AddWithoutLine", {"add"}, 2, "add needs a SUBJECT"},
         StatusCase{"TagNamingACommand", {"tag", "next"}, 1, "no tag is named 'next'"},
         StatusCase{"SecondCommand", {"list", "next"}, 2, "unexpected argument 'next'"},
         StatusCase{"TwoTests", {"filter", "--untagged", "--tag", "x"}, 2, "only one"},
@@ -347,9 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "--set CrEndTx takes a colour from 0x000000 to 0xFFFFFF, not '0x1000000'"},
         StatusCase{"ChartWithoutTag", {"chart"}, 2, "TAG"},
         StatusCase{"StatsOfTwoTags", {"stats", "sport", "spa"}, 2, "unexpected argument 'spa'"},
-        StatusCase{"StatsOfUnknownTag", {"stats", "Sport"}, 1, "no tag is named 'Sport'"},
+        StatusCase{"StatsOfUnknownTag", {"stats", "Golf"}, 1, "no tag is named 'Golf'"},
         StatusCase{"ChartOfUnknownTag", {"chart", "golf"}, 1, "no tag is named 'golf'"},
-        StatusCase{"UnknownTag", {"tag", "Sport"}, 1, "no tag is named 'Sport'"},
+        StatusCase{"UnknownTag", {"tag", "Golf"}, 1, "no tag is named 'Golf'"},
         StatusCase{"UnknownFilterTag", {"filter", "--tag", "golf"}, 1, "'golf'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -557,10 +621,9 @@ const std::string kSavedLog =
     "2023-11-20\tDentist\t80\tHealth\r\n"
     "2024-05-20T09:00\tDentist\t120\tHealth\r\n"
     "2024-06-05\tSwim\t0\tsport\tspa\r\n"
-    "2024-06-10\tGroceries\t42\r\n"
     "2024-06-12\tRun\t3\tsport\r\n";
 
-TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
+TEST_F(CliTest, AddPutsItsLineInDateOrderAndPrintsOnlyTheNewRow) {
   const fs::path log = Copy("log.txt");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Result r =
@@ -568,15 +631,35 @@ TEST_F(CliTest, AddSavesTheSortedLogAndPrintsOnlyTheNewRow) {
   EXPECT_EQ(r.status, 0) << r.err;
   // The new entry's interval is computed after the save: 6 days since the run of 06-12.
   EXPECT_EQ(r.out, "Date\tIval\tSubj:7\tNum\n[1]06/18Tue\t6\tCoffee\t2\n");
-  EXPECT_EQ(ReadFile(log),
-            kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" + "2024-06-19T11:30\tRun\t5\tsport\r\n");
+  // The new line in date order; the file's last line, out of that order, stays where it was.
+  EXPECT_EQ(ReadFile(log), kSavedLog + "2024-06-18T08:00\tCoffee\t2\tsport\r\n" +
+                               "2024-06-19T11:30\tRun\t5\tsport\r\n" + "2024-06-10\tGroceries\t42\r\n");
   // Replaced whole, in place: no temporary file left beside it, its permissions kept; the
-  // old version kept as the backup, and the writers' lock file.
+  // old version kept as a backup in the state folder, the lock in the runtime folder.
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(Work())) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{".log.txt.lock", "log.txt", "log.txt.bak"}));
+  EXPECT_EQ(names, (std::set<std::string>{"log.txt"}));
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(ReadFile(Backups()[0]), ReadFile(kData / "log.txt"));
   EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Lines brivo-cli cannot write back as they are stay in the file however many adds follow,
+// and each add says so.
+TEST_F(CliTest, EveryAddKeepsTheLinesItCannotWriteBack) {
+  const fs::path log = Work() / "fuel.txt";
+  const std::string original =
+      "# fuel log\r\n2024-06-01\tFuel\t42.75\r\n2024-06-02 07:30:15\tWake\t1\r\n2024-06-02\tRun\t3\r\n";
+  WriteFile(log, original);
+  for (const char* line : {"2024-06-03\tA\t1", "2024-06-04\tB\t2"}) {
+    const Result r = Run({"--file", log.string(), kNow, "add", line});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(" lines could not be read as written"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(log), original + "2024-06-03\tA\t1\r\n2024-06-04\tB\t2\r\n");
+  ASSERT_EQ(Backups().size(), 2u);
+  EXPECT_EQ(ReadFile(Backups().back()), original + "2024-06-03\tA\t1\r\n");  // the second add's
 }
 
 TEST_F(CliTest, AddCreatesAMissingFile) {
@@ -643,6 +726,56 @@ TEST_F(CliTest, AddThatCannotSaveIsBadInput) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("error: Can't create " + log.string(), 0), 0u) << r.err;
   EXPECT_FALSE(fs::exists(log.parent_path()));
+}
+
+// What brivo-cli says when a file call fails: the program's text, with the system's own
+// number and its meaning after it.
+TEST_F(CliTest, AFailedAddSaysTheRealCause) {
+  // A lock that is a named pipe.
+  const fs::path log = Work() / "log.txt";
+  WriteFile(log, "2024-06-01\tA\t1\r\n");
+  fs::create_directories(LockOf(log).parent_path());
+  ASSERT_EQ(::mkfifo(LockOf(log).c_str(), 0600), 0);
+  Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("error: Can't create " + log.string() + " .(22): Invalid argument\n", 0), 0u)
+      << r.err;
+  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n");
+
+  // A link to a device: refused as no regular file, and no lock made beside the device.
+  if (::geteuid() == 0) {
+    const fs::path devices = Work() / "dev";
+    fs::create_directories(devices);
+    ASSERT_EQ(::mknod((devices / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    fs::create_symlink(devices / "zero", Work() / "zero.txt");
+    r = Run({"--file", (Work() / "zero.txt").string(), kNow, "add", "2024-06-02\tB\t1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "error: Can't open '" + (Work() / "zero.txt").string() + "': it is not a regular file.\n");
+    EXPECT_FALSE(fs::exists(LockOf(devices / "zero")));
+  }
+
+  // A log that cannot be read: the cause after the program's text.
+  if (::geteuid() != 0) {
+    const fs::path closed = Work() / "closed.txt";
+    WriteFile(closed, "2024-06-01\tA\t1\r\n");
+    fs::permissions(closed, fs::perms::none, fs::perm_options::replace);
+    r = Run({"--file", closed.string(), kNow, "list"});
+    EXPECT_EQ(r.err, "error: Can't open '" + closed.string() + "': Permission denied\n");
+  }
+}
+
+// A log's name may take all 255 bytes a file name can: its temporary name is shortened, and
+// its lock and backups, named by a part of its name and a hash of its path, are kept.
+TEST_F(CliTest, AddSavesALogWithTheLongestName) {
+  const fs::path log = Work() / (std::string(251, 'n') + ".txt");
+  WriteFile(log, "2024-06-01\tA\t1\r\n");
+  const Result r = Run({"--file", log.string(), kNow, "add", "2024-06-02\tB\t1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(log), "2024-06-01\tA\t1\r\n2024-06-02\tB\t1\r\n");
+  ASSERT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(ReadFile(Backups()[0]), "2024-06-01\tA\t1\r\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -758,6 +891,169 @@ TEST_F(CliTest, ColoursOnATerminalOnlyWhenNotRefused) {
   EXPECT_EQ(Run(with({"--color", "never", "list"}), true).out.find('\x1b'), std::string::npos);
   EXPECT_EQ(Run(with({"list"})).out.find('\x1b'), std::string::npos);  // a file is no terminal
   EXPECT_EQ(Run(with({"--color", "always", "--format", "tsv", "list"})).out, kList);
+}
+
+// ---------------------------------------------------------------------------------------
+// A person at a terminal: adds without TABs, strict lines, pipes, messages, widths.
+
+// The names of the files in a folder.
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(CliTest, AddTakesASubjectWithItsOptions) {
+  const fs::path log = Work() / "log.txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  // Today is Wednesday 2024-06-19.
+  for (const Case& c :
+       {Case{{"Dentist", "--tag", "health", "--num", "120", "--date", "2024-03-07", "--time", "08:15"},
+             "2024-03-07T08:15\tDentist\t120\thealth"},
+        Case{{"Swim"}, "2024-06-19\tSwim\t0"},
+        Case{{"Run", "--date", "yesterday", "--tag", "sport", "--tag", "outside"},
+             "2024-06-18\tRun\t0\tsport\toutside"},
+        Case{{"Tea", "--date", "-3d", "--num=-2"}, "2024-06-16\tTea\t-2"},
+        Case{{"Gym", "--date", "mon"}, "2024-06-17\tGym\t0"},
+        Case{{"Gym", "--date", "Wed"}, "2024-06-19\tGym\t0"},
+        Case{{"Slash", "--date", "2024/01/05"}, "2024-01-05\tSlash\t0"},
+        Case{{"--line", "2024-02-01\tLine\t3\tx"}, "2024-02-01\tLine\t3\tx"},
+        Case{{"--", "2024-02-02\tDashes\t4"}, "2024-02-02\tDashes\t4"}}) {
+    fs::remove(log);
+    std::vector<std::string> args = {"--file", log.string(), kNow, "--format", "tsv", "add"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << c.line << ": " << r.err;
+    EXPECT_EQ(ReadFile(log), c.line + "\r\n");
+  }
+}
+
+TEST_F(CliTest, AddRefusesWhatWouldNotBeStoredAsWrittenUnlessLenient) {
+  const fs::path log = Copy("log.txt");
+  const std::string before = ReadFile(log);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string why;
+  };
+  for (const Case& c : {Case{{"2024-06-01T25:00\tA\t1"}, 1, "'T25:00' after the date is not a time of day"},
+                        Case{{"2024-06-01 07:30:15\tA\t1"}, 1, "':15' after the date"},
+                        Case{{"2024-06-01\tA\tabc"}, 1, "the number 'abc' is not a whole number"},
+                        Case{{"2024-06-01\tA\t1.5"}, 1, "the number '1.5'"},
+                        Case{{"2024-06-01\tA\t99999999999"}, 1, "the number '99999999999'"},
+                        Case{{"A", "--num", "1.5"}, 2, "--num takes a whole number"},
+                        Case{{"A", "--time", "25:00"}, 1, "--time '25:00' is not a time of day"},
+                        Case{{"A", "--date", "someday"}, 2, "--date takes a date"},
+                        Case{{"A", "--date", "2024-02-30"}, 2, "--date takes a date"},
+                        Case{{"2024-06-01\tA\t1", "--tag", "x"}, 1, "not for a line"}}) {
+    std::vector<std::string> args = {"--file", log.string(), kNow, "add"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, c.status) << c.why << ": " << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(log), before);
+  }
+  const Result r = Run({"--file", log.string(), kNow, "add", "--lenient", "2024-06-01T25:00\tA\t1.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(log).find("2024-06-01\tA\t1\r\n"), std::string::npos);
+}
+
+// A refused add writes nothing, not even a lock file, wherever the lock would be.
+TEST_F(CliTest, RefusedAddLeavesNoLockFile) {
+  fs::create_directories(Work() / "sub");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--file", (Work() / "sub/").string(), "add", "2024-06-01\tA\t1"},
+        std::vector<std::string>{"--file", (Work() / "t.txt").string(), "add", "bad\tline"},
+        std::vector<std::string>{"--file", (Work() / "t.txt").string(), "add", "2024-06-01\tA\tabc"},
+        std::vector<std::string>{"--file", (Work() / "t.txt").string(), "import", "--format", "csv"}}) {
+    const Result r = Run(args, false, {.input = "date,subject\nnot a date,A\n"});
+    EXPECT_EQ(r.status, 1) << args[1] << ": " << r.err;
+    EXPECT_EQ(NamesIn(Work()), std::set<std::string>{"sub"}) << args[3];
+    EXPECT_TRUE(fs::is_empty(Work() / "sub"));
+  }
+}
+
+TEST_F(CliTest, ReadingCommandsTakeAPipeAndWritingOnesSayWhyNot) {
+  const std::string log = ReadFile(kData / "log.txt");
+  for (const std::string file : {"-", "/dev/stdin"}) {
+    const Result r = Run({"--file", file, kNow, "--format", "tsv", "list"}, false, {.input = log});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kList);
+    const Result add = Run({"--file", file, kNow, "add", "Tea"}, false, {.input = log});
+    EXPECT_EQ(add.status, 1);
+    EXPECT_NE(add.err.find("is a pipe: add writes the log back, which takes a file"), std::string::npos)
+        << add.err;
+  }
+}
+
+TEST_F(CliTest, TablesFitTheTerminal) {
+  const fs::path log = Work() / "long.txt";
+  WriteFile(log,
+            "2024-06-01\tA subject far too long to fit the row of a terminal that is only forty "
+            "columns wide\t12345\tlong\r\n2024-06-08\tShort\t1\tlong\r\n");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"list"}, {"stats"}, {"stats", "long"}, {"tag", "long"}, {"report"}}) {
+    std::vector<std::string> args = {"--file", log.string(), kNow, "--color", "never"};
+    args.insert(args.end(), command.begin(), command.end());
+    const Result r = Run(args, true, {.columns = 40});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      int width = 0;
+      for (const unsigned char c : line) width += (c & 0xC0) != 0x80;
+      EXPECT_LE(width, 40) << command[0] << ": " << line;
+    }
+    if (command[0] == "list") {
+      EXPECT_NE(r.out.find("\xE2\x80\xA6"), std::string::npos) << r.out;  // the ellipsis
+    }
+  }
+  // Never cut for programs.
+  const Result tsv = Run({"--file", log.string(), kNow, "--format", "tsv", "list"}, true, {.columns = 40});
+  EXPECT_NE(tsv.out.find("forty columns wide"), std::string::npos);
+}
+
+TEST_F(CliTest, MessagesSayWhatIsWrong) {
+  const Result create = Run({"--file", (Work() / "nosuchdir/log.txt").string(), "add", "2024-06-01\tA\t1"});
+  EXPECT_EQ(create.status, 1);
+  EXPECT_NE(create.err.find(".(2): No such file or directory"), std::string::npos) << create.err;
+  const Result help = Run({"help", "tag"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out, Run({"tag", "--help"}).out);
+  EXPECT_NE(help.out.find("(required)"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Usage: brivo-cli tag [OPTIONS] NAME\n"), std::string::npos) << help.out;
+  EXPECT_EQ(Run({"help"}).out, Run({"--help"}).out);
+  EXPECT_EQ(Run({"help", "nosuch"}).status, 2);
+}
+
+TEST_F(CliTest, BrivoFileChoosesTheLogAndFileWins) {
+  const std::string log = (kData / "log.txt").string();
+  const Result r = Run({kNow, "--format", "tsv", "list"}, false, {.env = {{"BRIVO_FILE", log}}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kList);
+  const Result wins = Run({"--file", (kData / "history.txt").string(), kNow, "--format", "tsv", "list"},
+                          false, {.env = {{"BRIVO_FILE", log}}});
+  EXPECT_EQ(wins.out.find("Dentist"), std::string::npos);
+}
+
+TEST_F(CliTest, RelativeDatesCountFromTheClock) {
+  const std::string log = (kData / "log.txt").string();
+  auto tsv = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"--file", log, kNow, "--format", "tsv"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args).out;
+  };
+  EXPECT_EQ(tsv({"filter", "--after", "-10d"}), tsv({"filter", "--after", "2024-06-09"}));
+  EXPECT_EQ(tsv({"filter", "--after", "-1w", "--before", "today"}),
+            tsv({"filter", "--after", "2024-06-12", "--before", "2024-06-19"}));
+  EXPECT_EQ(tsv({"filter", "--after", "-1m"}), tsv({"filter", "--after", "2024-05-19"}));
+  EXPECT_EQ(tsv({"filter", "--before", "yesterday"}), tsv({"filter", "--before", "2024-06-18"}));
+  // --now moves the local clock back whole days.
+  const Result r = Run({"--file", log, "--now", "-3d", "--format", "json", "next"});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

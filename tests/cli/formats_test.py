@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """brivo-cli's formats for other programs, read back with Python's standard library: the
 JSON holds the rows of the tsv with typed fields, the CSV reads back to the tsv's cells,
 and the iCalendar file holds the Next view's predicted days under stable UIDs.
@@ -21,6 +22,7 @@ CLI = os.environ["BRIVO_CLI"]
 DATA = os.environ["BRIVO_CLI_DATA"]
 SAMPLE = os.environ["BRIVO_SAMPLE"]
 NOW = "--now=2024-06-19T12:00"
+NOW_DAY = "20240619"
 
 LOGS = {
     "log": os.path.join(DATA, "log.txt"),
@@ -81,6 +83,35 @@ def log_entries(path):
     return entries
 
 
+def needs_mark(cell):
+    """A text cell a spreadsheet would take for a formula (after any run of ')."""
+    rest = cell.lstrip("'")
+    return rest[:1] in ("=", "+", "-", "@")
+
+
+def is_number(cell):
+    return cell == "-" or re.fullmatch(r"[-+]?\d+(\.\d*)?", cell) is not None
+
+
+def csv_cells(text):
+    """The cells of a CSV as Python reads them, each text cell's formula mark checked and taken off."""
+    rows = []
+    for row in csv.reader(io.StringIO(text, newline="")):
+        cells = []
+        for cell in row:
+            if cell.startswith("'") and needs_mark(cell[1:]) and not is_number(cell[1:]):
+                cells.append(cell[1:])
+            else:
+                assert not (needs_mark(cell) and not is_number(cell)), f"{cell!r} reads as a formula"
+                cells.append(cell)
+        rows.append(cells)
+    return rows
+
+
+def snake_case(name):
+    return re.sub(r"(?<=[a-z])([A-Z])", r"_\1", name).lower()
+
+
 def number_or_none(cell):
     return None if cell in ("", "-") else int(cell)
 
@@ -131,7 +162,7 @@ class Formats(unittest.TestCase):
             self.check_typed(r)
         text = out["csv"].decode("utf-8")
         self.assertTrue(text.endswith("\r\n"), what)
-        self.assertEqual(list(csv.reader(io.StringIO(text, newline=""))), tsv, what)
+        self.assertEqual(csv_cells(text), tsv, what)
         return rows
 
     def test_json_and_csv_hold_the_rows_of_the_tsv_for_every_command(self):
@@ -152,9 +183,11 @@ class Formats(unittest.TestCase):
                     out = self.outputs(log, args)
                     tsv = tsv_rows(out["tsv"])
                     text = out["csv"].decode("utf-8")
-                    self.assertEqual(list(csv.reader(io.StringIO(text, newline=""))), tsv)
+                    self.assertEqual(csv_cells(text), tsv)
                     rows = json.loads(out["json"].decode("utf-8"))
-                    self.assertEqual([list(r.keys()) for r in rows], [tsv[0]] * (len(tsv) - 1))
+                    # One style of keys for every command: lower case, snake_case.
+                    keys = [snake_case(name) for name in tsv[0]]
+                    self.assertEqual([list(r.keys()) for r in rows], [keys] * (len(tsv) - 1))
                     for row, cells in zip(rows, tsv[1:]):
                         for value, cell in zip(row.values(), cells):
                             if cell == "-":
@@ -258,7 +291,9 @@ class Calendar(unittest.TestCase):
     def ics(self, log, now=NOW):
         text = self.cli.run(["--file", log, now, "ics"]).decode("utf-8")
         self.assertTrue(text.startswith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"), text[:40])
-        return {unescape(e["SUMMARY"][1]): e for e in events(text)}
+        # A tag due or overdue says so after its name.
+        return {re.sub(r": (due today|overdue by \d+ days?)$", "", unescape(e["SUMMARY"][1])): e
+                for e in events(text)}
 
     def test_one_all_day_event_for_each_predicted_tag_of_the_next_view(self):
         for log in LOGS.values():
@@ -269,7 +304,9 @@ class Calendar(unittest.TestCase):
                 self.assertEqual(set(found), set(predicted))
                 for tag, e in found.items():
                     self.assertEqual(e["DTSTART"][0], ["VALUE=DATE"])
-                    self.assertEqual(e["DTSTART"][1], predicted[tag]["date"].replace("-", ""))
+                    due = predicted[tag]["date"].replace("-", "")
+                    # On today when due or overdue, else on the predicted day.
+                    self.assertEqual(e["DTSTART"][1], max(due, NOW_DAY))
                     self.assertIn(f'every {predicted[tag]["interval"]} day', unescape(e["DESCRIPTION"][1]))
                     self.assertRegex(e["DTSTAMP"][1], r"^\d{8}T\d{6}Z$")
                 self.assertEqual(len({e["UID"][1] for e in found.values()}), len(found))

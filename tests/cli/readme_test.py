@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The brivo-cli examples of the README run as written on examples/sample.txt: each
-command line of its brivo-cli section succeeds with the sample as the log in use (and as
+command line of its brivo-cli and "Moving data in and out" sections succeeds with the sample as the log in use (and as
 ~/other.txt), and each "$ " transcript prints what the README shows.
 
 Run by CTest with BRIVO_CLI (the program) and BRIVO_SOURCE (the source folder) in the
@@ -21,8 +22,11 @@ SAMPLE = os.path.join(SOURCE, "examples", "sample.txt")
 def section_blocks():
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
         text = f.read()
-    section = text.split("\n## brivo-cli\n", 1)[1].split("\n## ", 1)[0]
-    return [block.strip("\n").split("\n") for block in re.findall(r"\n```\n(.*?)```\n", section, re.S)]
+    blocks = []
+    for title in ("brivo-cli", "Moving data in and out"):
+        section = text.split(f"\n## {title}\n", 1)[1].split("\n## ", 1)[0]
+        blocks += [block.strip("\n").split("\n") for block in re.findall(r"\n```\n(.*?)```\n", section, re.S)]
+    return blocks
 
 
 class ReadmeExamples(unittest.TestCase):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/actionkey.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/celltext.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,8 @@ TEST_F(CellTextTest, EntryRowsAndThePlainEndRow) {
   s.options.DayCount = 0;
   s.IntervalsShown = 0;
   EXPECT_EQ(Row(0), (Cells{"06/10Mon", "-", "swim", "-5"}));
-  EXPECT_EQ(Row(1)[1], "-");
+  // Out of date order an entry keeps its own interval; the end row has none.
+  EXPECT_EQ(Row(1)[1], "9");
   EXPECT_EQ(Row(2), (Cells{"", "-", "-Next-", ""}));
 
   for (int row : {-1, 3}) EXPECT_EQ(Row(row), (Cells{"", "", "", ""})) << "row " << row;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The views a filter dialog's criteria and a tag list's choice build.
 #include <gtest/gtest.h>
 

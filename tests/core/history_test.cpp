@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/history.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,84 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"TagInASortedList", kSortBySubject, [](Session& s) { return TagView(s, "sport", kTagLast); },
                  "tag 'sport' on 2 entries"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files with lines a save would not write the same: each line is kept as it was read
+// while its entry is not changed, so a paste and its undo give back the very bytes.
+struct FormCase {
+  const char* name;
+  std::string bytes;
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptLinesTest : public HistoryTest, public ::testing::WithParamInterface<FormCase> {
+ protected:
+  HistoryStep Paste(const std::string& line) {
+    return EntryCommand(s, ChangeKind::Import, -1, [&](Change& c) { return ImportLine(s, line, &c).ok(); });
+  }
+  // The file without the pasted line and its line end.
+  static std::string Without(std::string bytes, const std::string& line) {
+    const std::size_t at = bytes.find(line);
+    if (at == std::string::npos) return "(no " + line + ") " + bytes;
+    std::size_t end = at + line.size();
+    if (bytes.compare(end, 2, "\r\n") == 0)
+      end += 2;
+    else if (bytes.compare(end, 1, "\n") == 0)
+      end += 1;
+    return bytes.erase(at, end - at);
+  }
+};
+
+TEST_P(KeptLinesTest, PastesKeepEveryLineAndTheirUndoGivesTheFileBack) {
+  const std::string original = GetParam().bytes;
+  Load(original);
+  const std::string first = "2024-03-04\tPasted\t3\tHealth", second = "2024-03-06\tAgain\t4";
+  HistoryStep one = Paste(first);
+  EXPECT_EQ(Without(Saved(), first), original);
+  HistoryStep two = Paste(second);  // the second save keeps them too
+  EXPECT_EQ(Without(Without(Saved(), second), first), original);
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), original);
+  EXPECT_TRUE(UndoStep(s, two).done);
+  EXPECT_TRUE(UndoStep(s, one).done);
+  EXPECT_EQ(Saved(), original);
+  EXPECT_EQ(LogBytes(s), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, KeptLinesTest,
+    ::testing::Values(
+        FormCase{"DecimalNumber", "2024-03-01\tFuel\t42.75\tcar\r\n2024-03-09\tRun\t5\r\n"},
+        FormCase{"TimeWithSeconds", "2024-03-01 07:30:15\tWake\t1\r\n2024-03-09\tRun\t5\r\n"},
+        FormCase{"CommentLines",
+                 "# fuel log\r\n2024-03-01\tA\t1\r\n# march\r\n2024-03-09\tB\t2\r\n2024-03-10\tC\t2\r\n"},
+        FormCase{"TwoEqualComments",
+                 "# x\r\n2024-03-01\tA\t1\r\n# x\r\n2024-03-09\tB\t2\r\n2024-03-10\tC\t2\r\n"},
+        FormCase{"NumberBeyond32Bits", "2024-03-01\tBig\t99999999999\r\n2024-03-09\tRun\t-0\r\n"},
+        FormCase{"SpreadsheetHeader", "Date\tSubject\tNumber\r\n2024-03-01\tA\t1\r\n2024-03-09\tB\t2\r\n"},
+        FormCase{"TextAnEditorAdded", "2024-03-01\tA\t1\r\nbuy milk\r\n2024-03-09\tB\t2\r\n"},
+        FormCase{"LineFeedEnds", "2024-03-01\tA\t1\n2024-03-09\tB\t2\n"},
+        FormCase{"SlashDatesAndShortFields",
+                 "2024/3/1\tA\r\n2024/03/09\tB\t2\t\tx\tx\r\n\t2024-03-10\tC\t02\r\n"},
+        FormCase{"OutOfDateOrder", "2024-03-09\tB\t2\r\n2024-03-01\tA\t1\r\n2024-03-05\tC\t3\r\n"},
+        FormCase{"ByteOrderMarkAndNoLastLineEnd",
+                 "\xEF\xBB\xBF"
+                 "2024-03-01\tA\t1\r\n2024-03-09\tB\t2"},
+        FormCase{"EqualLinesOfTwoLineEnds",
+                 "2024-03-01\tA\t1\n2024-03-01\tA\t1\r\n2024-03-01\tA\t1\n2024-03-09\tB\t2\n"},
+        FormCase{"MixedLineEnds",
+                 "2024-03-01\tA\t1\r\n2024-03-02\tC\t3\n2024-03-09\tB\t2\r\n2024-03-10\tD\t1\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryTest, AnEditWritesTheEntryInBrivosFormAndItsUndoTheLineAsItWas) {
+  const std::string original = "2024-03-01\tFuel\t42.75\tcar\r\n2024-03-09\tRun\t5\r\n";
+  Load(original);
+  HistoryStep step = EntryCommand(s, ChangeKind::Edit, 0, [&](Change& c) {
+    EntryDraft d = DraftOf(s, s.View(0));
+    d.subject = "Fuel up";
+    return ReplaceEntry(s, 0, d, &c);
+  });
+  EXPECT_EQ(Saved(), "2024-03-01\tFuel up\t42\tcar\r\n2024-03-09\tRun\t5\r\n");
+  ExpectUndoRedo(step, original, "2024-03-01\tFuel up\t42\tcar\r\n2024-03-09\tRun\t5\r\n");
+}
 
 TEST_F(HistoryTest, StepsOfMixedKindsGoBackAndForthInOrder) {
   Load();

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "core/log/livefile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/fileaccess.h"
@@ -35,6 +39,7 @@ class LiveFileTest : public testing::CoreTest {
   void TearDown() override {
     logReadFault = nullptr;
     safeFileFault = nullptr;
+    backupLinkFault = nullptr;
     CoreTest::TearDown();
   }
   fs::path Log() { return TempDir() / "log.txt"; }
@@ -71,15 +76,17 @@ class MergeTest : public LiveFileTest, public ::testing::WithParamInterface<Merg
 
 TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   Load();
-  const std::string outsideLine = "2024-03-07\tOutside\t2\tsport\r\n";
-  Outside(kLog + outsideLine);
+  // In date order: where an editor puts it (a line out of order would stay where it is).
+  const std::string outside = kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\tsport\r\n" +
+                              kLog.substr(kLog.rfind("2024-03-09"));
+  Outside(outside);
   const ViewChange v = GetParam().change(s);
   EXPECT_TRUE(v.saved) << CliText(v.saved);
   EXPECT_TRUE(v.merged);
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog + outsideLine);  // the version replaced
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), outside);  // the version replaced
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,6 +174,18 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   EXPECT_EQ(LogBytes(s), without);
 }
 
+// The edits made stay whole: a failed save keeps them to make again.
+TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
+  Load();
+  std::vector<LineEdit> edits = {{"2024-03-05\tSwim\t1\tsport", ""},
+                                 {"no such line", ""},
+                                 {"", "2024-03-10\tA subject longer than a short string\t1"}};
+  EXPECT_EQ(ApplyLineEdits(s, edits, false), 1);
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(edits[0].find, "2024-03-05\tSwim\t1\tsport");
+  EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
+}
+
 TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   Load();
   Change c;
@@ -178,7 +197,7 @@ TEST_F(LiveFileTest, AnUnchangedFileIsWrittenAndTheBackupKeptOnce) {
   v = RefreshAfterEntryChange(s, c);
   EXPECT_FALSE(v.merged);  // its own save is not another program's
   EXPECT_EQ(Saved(), kLog + "2024-03-20\tOne\t7\r\n2024-03-21\tTwo\t7\r\n");
-  EXPECT_EQ(ReadFile(Log().string() + ".bak"), kLog);  // the session's first save only
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);  // the session's first save only
 }
 
 TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
@@ -189,7 +208,8 @@ TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   EXPECT_TRUE(RefreshAfterEntryChange(s, first).saved.Has(Kind::CantCreate));
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   safeFileFault = nullptr;
-  Outside(kLog + "2024-03-07\tOutside\t2\r\n");
+  Outside(kLog.substr(0, kLog.rfind("2024-03-09")) + "2024-03-07\tOutside\t2\r\n" +
+          kLog.substr(kLog.rfind("2024-03-09")));
   Change second;
   AddEntry(s, Draft(20240321, "Second"), &second);
   const ViewChange v = RefreshAfterEntryChange(s, second);
@@ -239,9 +259,9 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
-      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and the "
-      "file keeps the old version in " +
-          Log().string() + ".bak at the next save");
+      "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and each "
+      "stays in " +
+          Log().string() + " as it is until its entry is changed");
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -258,7 +278,7 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   AddEntry(s, Draft(20240320, "x"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));
   EXPECT_EQ(Saved(), notes);
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
 }
 
 TEST_F(LiveFileTest, ACsvWhoseLinesStartWithADateIsNoLog) {
@@ -287,7 +307,7 @@ TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
   AddEntry(s, Draft(20240320, "First"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
   EXPECT_EQ(Saved(), "2024-03-20\tFirst\t7\r\n");
-  EXPECT_FALSE(fs::exists(Log().string() + ".bak"));  // there was nothing to keep
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());  // there was nothing to keep
 }
 
 TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
@@ -307,5 +327,58 @@ TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   EXPECT_EQ(s.file.unsaved.size(), 1u);
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);
 }
+
+// Lines another program brought that do not read as written are told as at Open, and
+// kept as they are by the save of a merge.
+TEST_F(LiveFileTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
+  Load();
+  const std::string fuel = "2024-03-06\tFuel\t42.75\r\n";
+  Outside(kLog + fuel);
+  const Reloaded r = ReloadIfChanged(s);
+  ASSERT_TRUE(r.reloaded);
+  EXPECT_TRUE(r.result.Has(Kind::LossyLines)) << CliText(r.result);
+
+  Outside(kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n");
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.merged);
+  ASSERT_EQ(v.saved.problems.size(), 1u) << CliText(v.saved);
+  EXPECT_EQ(v.saved.problems[0].kind, Kind::LossyLines);
+  EXPECT_EQ(v.saved.problems[0].count, 2);
+  EXPECT_EQ(Saved(), kLog + fuel + "2024-03-07 07:30:15\tWake\t1\r\n2024-03-20\tAdded\t7\r\n");
+}
+}  // namespace
+}  // namespace brivo
+namespace brivo {
+namespace {
+
+// An edit in place that keeps the size, far from both ends of a large file, with the
+// modification time set back: only the change time tells.
+TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
+  std::string big;
+  for (int i = 0; i < 90000; ++i) big += "2024-03-01\tSwim " + std::to_string(100000 + i) + "\t1\r\n";
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  Load(big);
+  const auto mtime = fs::last_write_time(Log());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick of file times
+  const std::size_t at = big.find("Swim 130000");
+  {
+    std::fstream f(Log(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write("Swum", 4);
+  }
+  fs::last_write_time(Log(), mtime);
+  ASSERT_EQ(fs::file_size(Log()), big.size());
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved) << CliText(v.saved);
+  EXPECT_TRUE(v.merged);
+  std::string expected = big;
+  expected.replace(at, 4, "Swum");
+  EXPECT_EQ(Saved(), expected + "2024-03-20\tAdded\t7\r\n");
+}
+
 }  // namespace
 }  // namespace brivo

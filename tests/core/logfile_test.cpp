@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/log/logfile.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "core/base/calendar.h"
 #include "core/file/safefile_hooks.h"
+#include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
 #include "support/asked.h"
@@ -302,9 +305,16 @@ TEST_F(LogFileTest, SavedFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(LogBytes(s), original);
 }
 
-TEST_F(LogFileTest, MessyFileSavesInTheCanonicalForm) {
+TEST_F(LogFileTest, MessyFileKeepsItsLinesAndEachChangedEntryTakesTheCanonicalForm) {
   const fs::path data = TestData() / "log";
-  Load(ReadFile(data / "messy.txt"));
+  const std::string messy = ReadFile(data / "messy.txt");
+  Load(messy);
+  // Every line that holds an entry comes back as it was, in its place; the empty line and
+  // the line of TABs hold none.
+  std::string kept = messy;
+  kept.erase(kept.find("\n\n\t\t\n"), 4);
+  EXPECT_EQ(LogBytes(s), kept);
+  s.file.form = FileForm{};  // as if every entry had been changed
   EXPECT_EQ(LogBytes(s), ReadFile(data / "messy.saved.txt"));
 }
 
@@ -355,6 +365,44 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }
 
+// A file of one endless line (2 GB of NUL bytes, sparse on disk) is refused after reading
+// the longest line a log may have, not after taking memory for all of it; a line just under
+// the limit still reads.
+TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
+  const fs::path sparse = Path("sparse.txt");
+  { std::ofstream out(sparse, std::ios::binary); }
+  fs::resize_file(sparse, std::uintmax_t{2} << 30);
+  testing::AddEntry(s, 20240301, "kept", 1);
+  const Result r = LoadLogFile(s, sparse.string());
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineTooLong);
+  EXPECT_EQ(MessageBoxes(r)[0].text,
+            "Can't open '" + sparse.string() +
+                "': it has a line longer than 16 MiB, more than a log line may hold.");
+  EXPECT_EQ(s.EntryList.size(), 1u);  // the log in memory stays
+
+  const std::string subject(kMaxLineBytes - 64, 's');
+  WriteFile(Path("long.txt"), "2024-03-07\t" + subject + "\t1\r\n2024-03-08\tB\t2\r\n");
+  ASSERT_TRUE(LoadLogFile(s, Path("long.txt").string()));
+  EXPECT_EQ(s.EntryList.size(), 2u);
+  EXPECT_EQ(s.EntryList.Get(0).subject, subject);
+}
+
+// The order of a file not in date order is kept up to 100,000 lines; a longer file is saved
+// in date order, its lines each as they were read.
+TEST_F(LogFileTest, ALongFileOutOfOrderIsSavedInDateOrder) {
+  for (const int lines : {100000, 100001}) {
+    SCOPED_TRACE(lines);
+    std::string bytes = "2024-12-31\tLast\t1\n";  // first in the file, last by date
+    std::string sorted;
+    for (int i = 1; i < lines; ++i) sorted += "2024-01-01\tDay " + std::to_string(i) + "\t1\n";
+    bytes += sorted;
+    Load(bytes);
+    SortByDate(s);
+    EXPECT_EQ(LogBytes(s), lines <= 100000 ? bytes : sorted + "2024-12-31\tLast\t1\n");
+  }
+}
+
 TEST_F(LogFileTest, LongFieldsAreNotCut) {
   const std::string subject(5000, 's'), tag(3000, 't');
   const std::string line = "2024-03-07\t" + subject + "\t" + std::string(2000, '0') + "42\t" + tag + "\r\n";
@@ -363,7 +411,7 @@ TEST_F(LogFileTest, LongFieldsAreNotCut) {
   EXPECT_EQ(s.EntryList.Get(0).subject, subject);
   EXPECT_EQ(s.EntryList[0].number, 42);
   EXPECT_EQ(s.TagNames.at(1), tag);
-  EXPECT_EQ(LogBytes(s), "2024-03-07\t" + subject + "\t42\t" + tag + "\r\n");
+  EXPECT_EQ(LogBytes(s), line);  // as read: the number's zeros too
 }
 
 // Files no editor should produce: each loads to a defined log, and saving it and loading

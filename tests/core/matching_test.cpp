@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/matching.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/base/result.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,23 @@ INSTANTIATE_TEST_SUITE_P(
         ToldCase{"CantCreate",
                  Result::CantCreate("/logs/log.txt", 28),
                  {{"Can't create /logs/log.txt .(28)", "error"}},
-                 "error: Can't create /logs/log.txt .(28)\n"},
+                 "error: Can't create /logs/log.txt .(28): No space left on device\n"},
         ToldCase{"FileSaveError", Result::FileSaveError(), {kSaveError}, "Warning: File Save Error.\n"},
         ToldCase{"CantCreateThenSaveError",
                  Result::CantCreate("x.txt", 13).Then(Result::FileSaveError()),
                  {{"Can't create x.txt .(13)", "error"}, kSaveError},
-                 "error: Can't create x.txt .(13)\nWarning: File Save Error.\n"},
+                 "error: Can't create x.txt .(13): Permission denied\nWarning: File Save Error.\n"},
+        // The box keeps the program's text; brivo-cli says why after it.
+        ToldCase{"CantOpenWithItsError",
+                 Result::CantOpen("/logs/a.txt", 5),
+                 {{"Can't open '/logs/a.txt'", "error"}},
+                 "error: Can't open '/logs/a.txt': Input/output error\n"},
+        ToldCase{
+            "NoBackupInTheBarOnly",
+            Result::NoBackup("/logs/a.txt.bak", 21),
+            {},
+            "Warning: The change was saved, but the old version could not be kept in '/logs/a.txt.bak': Is a "
+            "directory (21).\n"},
         // A refused line shows no box: a paste that does not fit says nothing.
         ToldCase{"EmptyLine",
                  Result::LineRefused(Refusal::Empty),

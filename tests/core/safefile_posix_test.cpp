@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replacement's POSIX rules: links in shared folders, targets that are no regular file,
 // the folder held through the save, and the old file's owner, ACL and extended attributes.
 #include <acl/libacl.h>
@@ -21,8 +22,14 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
+#include "core/log/backups.h"
+#include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/entries.h"
+#include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/views.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
 
@@ -241,6 +248,32 @@ TEST_F(PosixSaveTest, RefusedLinkFurtherDownAChainStopsIt) {
   EXPECT_FALSE(Save(folder / "start.txt"));
   EXPECT_EQ(Told(), Created(folder / "start.txt", EACCES));
   EXPECT_EQ(ReadFile(target), kOld);
+}
+
+// Another user's link as a folder of the path (/tmp/theirs/log.txt) is no more followed than
+// as its last part, whatever fs.protected_symlinks says.
+TEST_F(PosixSaveTest, OthersLinkAsAFolderInASharedFolderIsNotFollowed) {
+  ROOT_OR_SKIP();
+  WriteFile(target, kOld);
+  const fs::path shared = TempDir() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_symlink(folder, shared / "theirs");
+  ASSERT_EQ(::lchown((shared / "theirs").c_str(), kOther, kOther), 0);
+  const fs::path path = shared / "theirs" / "log.txt";
+  std::string resolved;
+  int error = 0;
+  EXPECT_FALSE(ResolveLogPath(path.string(), resolved, error));
+  EXPECT_EQ(error, EACCES);
+  EXPECT_FALSE(Save(path));
+  EXPECT_EQ(Told(), Created(path, EACCES));
+  EXPECT_EQ(ReadFile(target), kOld);
+  Session other;
+  EXPECT_FALSE(LoadLogFile(other, path.string()));
+  // One's own link there is followed as before.
+  ASSERT_EQ(::lchown((shared / "theirs").c_str(), 0, 0), 0);
+  EXPECT_TRUE(Save(path));
+  EXPECT_EQ(ReadFile(target), kNew);
 }
 
 // ---- targets that are no regular file -----------------------------------------------------
@@ -597,5 +630,95 @@ TEST_F(AccessTest, FileWithoutAclOrAttributesNeedsNoCopy) {
   EXPECT_EQ(ModeOf(target), 0640u);
 }
 
+// ---- the backup beside the log --------------------------------------------------------
+
+using Kind = Problem::Kind;
+
+const std::string kLog = "2024-03-01\tDentist\t80\tHealth\r\n2024-03-09\tRun\t5\tsport\r\n";
+
+class PosixBackupTest : public testing::CoreTest {
+ protected:
+  void TearDown() override {
+    safeFileFault = nullptr;
+    safeFileTrace = nullptr;
+    backupLinkFault = nullptr;
+    CoreTest::TearDown();
+  }
+  fs::path Log() { return TempDir() / "log.txt"; }
+  void Load() {
+    WriteFile(Log(), kLog);
+    ASSERT_TRUE(LoadLogFile(s, Log().string()));
+    SortByDate(s);
+  }
+  std::string Saved() { return ReadFile(Log()); }
+  static EntryDraft Draft(int date, std::string subject) {
+    EntryDraft d;
+    d.date = date;
+    d.subject = std::move(subject);
+    d.number = 7;
+    return d;
+  }
+};
+
+// Where no second name can be made, the backup is a copy that has the log's mode and owner
+// from the moment it has its name.
+TEST_F(PosixBackupTest, ACopiedBackupIsNeverMoreOpenThanTheLog) {
+  Load();
+  fs::permissions(Log(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(Log().c_str(), 65534, 65534), 0);
+  }
+  backupLinkFault = [] { return EXDEV; };
+  std::vector<unsigned> modesAtRename;
+  safeFileTrace = [&](const SafeFileCall& call) {
+    struct stat st;
+    if (call.step == SafeFileStep::Rename && ::stat(std::string(call.path).c_str(), &st) == 0)
+      modesAtRename.push_back(st.st_mode & 07777);
+  };
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved);
+  ASSERT_EQ(modesAtRename.size(), 2u);  // the backup's, then the log's
+  EXPECT_EQ(modesAtRename[0], 0600u);
+  EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), kLog);
+  struct stat st;
+  ASSERT_EQ(::stat(testing::NewestBackup(Log()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
+}
+
+// A backup that cannot be made (a file where its folder goes, or a copy that cannot have
+// the log's access) is told, and the change is saved all the same.
+TEST_F(PosixBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
+  Load();
+  int error = 0;
+  const fs::path folder = BackupFolderOf(Log().string(), error);
+  ASSERT_FALSE(folder.empty()) << error;
+  fs::remove(folder);
+  WriteFile(folder, "in the way\n");
+  Change c;
+  AddEntry(s, Draft(20240320, "Added"), &c);
+  const ViewChange v = RefreshAfterEntryChange(s, c);
+  EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
+  EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
+  EXPECT_NE(StatusText(v.saved).find("Not a directory"), std::string::npos) << StatusText(v.saved);
+  EXPECT_EQ(Saved(), kLog + "2024-03-20\tAdded\t7\r\n");
+  EXPECT_TRUE(fs::is_regular_file(folder));
+  EXPECT_FALSE(s.file.backedUp);
+
+  fs::remove(folder);
+  backupLinkFault = [] { return EXDEV; };
+  safeFileFault = [](SafeFileStep step) {
+    return SafeFileFault{step == SafeFileStep::Permissions ? EPERM : 0};
+  };
+  AddEntry(s, Draft(20240321, "Again"), &c);
+  const ViewChange again = RefreshAfterEntryChange(s, c);
+  // The fault hits the log's own save too: only the backup's is looked at here.
+  EXPECT_TRUE(again.saved.Has(Kind::NoBackup)) << CliText(again.saved);
+  EXPECT_TRUE(testing::NewestBackup(Log()).empty());
+}
 }  // namespace
 }  // namespace brivo

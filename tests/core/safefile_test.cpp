@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/file/safefile_hooks.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -27,10 +28,11 @@ namespace {
 
 const std::vector<std::string> kWidthNames = {"WidthDate", "WidthIval", "WidthSubj", "WidthNum", "WidthScrl"};
 const std::vector<std::string> kOptionNames = {
-    "lfHeight",  "ClearType", "DayCount",   "NumCount",  "Action",    "ActionTag", "WDay",
-    "EditMinus", "EditNext",  "NextHeader", "CrListBk",  "CrDataBk0", "CrDataBk1", "CrDataBk2",
-    "CrDataBk3", "CrDataBk4", "CrDataBk5",  "CrDataTx0", "CrDataTx1", "CrDataTx2", "CrDataTx3",
-    "CrDataTx4", "CrDataTx5", "CrTodayTx",  "CrEndBk",   "CrEndTx"};
+    "lfHeight",  "ClearType", "DayCount",  "NumCount",     "Action",     "ActionTag",
+    "WDay",      "EditMinus", "EditNext",  "NextHeader",   "CrListBk",   "CrDataBk0",
+    "CrDataBk1", "CrDataBk2", "CrDataBk3", "CrDataBk4",    "CrDataBk5",  "CrDataTx0",
+    "CrDataTx1", "CrDataTx2", "CrDataTx3", "CrDataTx4",    "CrDataTx5",  "CrTodayTx",
+    "CrEndBk",   "CrEndTx",   "Notify",    "NotifyWithin", "CloseToTray"};
 
 class SettingsTest : public testing::CoreTest {
  protected:
@@ -125,6 +127,32 @@ TEST_F(SettingsTest, CompleteKeyIsTakenAsStored) {
   std::vector<std::string> expectedWrites = kOptionNames;
   expectedWrites.push_back("OpenFile");
   EXPECT_EQ(key.writes, expectedWrites);
+}
+
+// The reminders' values came after the others: a key without them keeps its options, and
+// an incomplete options group keeps the reminders read.
+TEST_F(SettingsTest, ReminderValuesAreAGroupOfTheirOwn) {
+  Options custom = Custom();
+  custom.Notify = 0;
+  custom.NotifyWithin = 3;
+  custom.CloseToTray = 1;
+  FillKey(custom, "/data/other.txt", kDefaultWDay);
+  key.values.erase("NotifyWithin");
+  StartUp(2, 16);
+  EXPECT_EQ(s.options.lfHeight, 100);
+  EXPECT_EQ(s.CurrentFile, "/data/other.txt");
+  EXPECT_EQ(s.options.Notify, 1);  // the whole group's defaults
+  EXPECT_EQ(s.options.CloseToTray, 0);
+  EXPECT_EQ(key.values["NotifyWithin"].number, 0u);  // written back complete
+
+  s = Session{};
+  FillKey(custom, "/data/other.txt", kDefaultWDay);
+  key.values.erase("ClearType");
+  StartUp(2, 16);
+  EXPECT_EQ(s.options.lfHeight, 16);  // the options' defaults
+  EXPECT_EQ(s.options.Notify, 0);
+  EXPECT_EQ(s.options.NotifyWithin, 3);
+  EXPECT_EQ(s.options.CloseToTray, 1);
 }
 
 TEST_F(SettingsTest, OneMissingOptionResetsTheWholeGroupButNotTheWidths) {

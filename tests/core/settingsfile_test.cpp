@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file's codec: what a file's lines read as, and what a rewrite gives back.
 #include "core/base/settingsfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The subject test of a filter finds a pattern exactly where std::string::find does, for
 // subjects shorter and longer than the blocks the search tests at once, with bytes that
 // differ from the pattern's in their lowest bit, and the high bytes of UTF-8, to tempt

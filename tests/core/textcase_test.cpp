@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/base/textcase.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One small log driven through the view commands, checking every cell of every row.
 #include <gtest/gtest.h>
 

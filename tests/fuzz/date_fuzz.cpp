@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParseDateText on any text: it reads as the C library's sscanf reads the six forms (where
 // sscanf is defined: no number beyond 32 bits), gives only valid dates and times, and
 // reads its own written form back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the harnesses share: a scratch folder on a memory file system where there is one,
 // the log as comparable text, and a check that aborts with a message.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log reader on any bytes: whatever loads has bytes, and those bytes load to the same
 // entries and give the same bytes again.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The import of a line on any text: an entry is added only whole and valid, a refused line
 // says why, and the log with the entry saves and loads back unchanged.
 #include <cstddef>

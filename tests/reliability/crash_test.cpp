@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kill -9 at random moments of a process that saves the log in a loop.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves whose system calls fail for real: injected by strace into a helper process, a file
 // size limit, full and read-only file systems, immutable files and folders, links. In each
 // case the save reports "Can't create", the old file keeps every byte, no temporary file

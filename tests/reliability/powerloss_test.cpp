@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A power-loss model of the save: its file calls are recorded through the file layer and
 // replayed on a model disk that may lose, at any moment, whatever was not flushed yet.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes for the reliability tests: started with pipes on their standard input
 // and output, read line by line, killed or waited for.
 #pragma once

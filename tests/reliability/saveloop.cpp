@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helper process of the reliability tests.
 //
 //   brivo_saveloop loop PATH   saves log versions 0 and 1 to PATH alternately until killed;

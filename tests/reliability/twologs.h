@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two different logs, built the same way by the tests and by their helper processes, so
 // that a file on disk can be compared with exactly what either save writes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo_screenshots FOLDER: the pictures of the documentation, made offscreen on the real
 // widgets (every dialog, the history window) and written to FOLDER; scripts/screenshots
 // runs it. It fails when a picture could not be made or written. Not a test: it checks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user is asked or told: the message boxes a test expects, every field compared.
 #pragma once
 
@@ -24,6 +25,12 @@ inline MessageRequest WarningBox(std::string text) {
 // A question: OK and Cancel, with Cancel the default.
 inline MessageRequest QuestionBox(std::string text) {
   return {std::move(text), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1};
+}
+
+// After Save As: whether the saved file becomes the log in use (No the default).
+inline MessageRequest LoadSavedBox() {
+  return {"Saved. Open the saved file in place of the open log?", "Save As", MsgButtons::YesNo,
+          MsgIcon::Question, 1};
 }
 
 // Expects exactly these boxes, in this order: text, caption, buttons, icon, default button.

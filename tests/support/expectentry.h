@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks that an entry holds what a log line of another holds.
 #pragma once
 

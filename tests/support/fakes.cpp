@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fakes.h"
 
 #include <cstdlib>
@@ -6,10 +7,16 @@
 #include <sstream>
 
 #include "core/base/calendar.h"
+#include "core/log/backups.h"
 #include "core/model/session.h"
 #include "core/settings.h"
 
 namespace brivo::testing {
+
+std::filesystem::path NewestBackup(const std::filesystem::path& log) {
+  const std::vector<Backup> all = ListBackups(log.string());
+  return all.empty() ? std::filesystem::path() : std::filesystem::path(all.front().path);
+}
 
 void MemoryKey::SetNumber(const std::string& name, std::uint32_t v) {
   RegValue r;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory stand-ins for the platform hooks, and a fixture that resets all
 // process-wide state before each test.
 #pragma once
@@ -36,6 +37,9 @@ struct MessageLog {
 void InstallFakes(MessageLog& messages, MemoryKey& key, const SystemTime& now);
 
 SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0);
+
+// The newest backup of the log at path (in the state folder), or an empty path when none.
+std::filesystem::path NewestBackup(const std::filesystem::path& log);
 
 // A fresh session and fresh hooks before each test; fixed clock 2024-06-19 12:00.
 class CoreTest : public ::testing::Test {

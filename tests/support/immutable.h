@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets or clears a file's or folder's immutable flag (chattr +i): a write that even root
 // cannot pass, where the mode bits do not stop root. Returns false where the file system
 // or the machine does not allow it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry builder of the tests, and small helpers that read a session back.
 #pragma once
 

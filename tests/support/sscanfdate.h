@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An oracle for ParseDateText: the six date forms tried with the C library's sscanf
 // itself. Valid only for texts whose numbers fit in 32 bits (sscanf's %d is undefined
 // beyond them).

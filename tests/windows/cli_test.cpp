@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli on Windows: the window's settings read from the registry key the window's
 // settings store uses, and file names outside the ANSI code page in its arguments.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer on Windows, with the real calls: what stands in for the POSIX rules
 // (share modes for the lock, ReplaceFileW for the copy of the old file's access), paths
 // past MAX_PATH and outside ASCII, and the failures a user meets there.
@@ -15,8 +16,10 @@
 #include <windows.h>
 
 #include "core/file/fileaccess.h"
+#include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
+#include "core/log/backups.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/model/session.h"
@@ -224,7 +227,9 @@ TEST_F(WindowsFilesTest, AnotherProcessHoldingTheLockMakesTheWriterWait) {
   }
   LogLock lock;
   EXPECT_TRUE(LockLog(lock, Utf8(target), 0)) << lock.error;
-  EXPECT_EQ(Utf8(fs::path(lock.path).filename()), ".log.txt.lock");
+  // In the user's local folder, not beside the log.
+  EXPECT_EQ(Utf8(fs::path(lock.path).filename()), LogKey(Utf8(target)) + ".lock");
+  EXPECT_EQ(fs::path(lock.path).parent_path().filename(), "run");
 }
 
 // Names outside ASCII (one beyond the BMP, as a surrogate pair) and paths past MAX_PATH go
@@ -268,7 +273,8 @@ TEST_P(PathTest, LoadSaveAndBackupWork) {
   log1.EntryList[0].number = 6;
   EXPECT_EQ(SaveLogFile(log1, path, false).ok(), true);
   Session back;
-  ASSERT_TRUE(LoadLogFile(back, path + ".bak"));
+  ASSERT_EQ(ListBackups(path).size(), 1u);
+  ASSERT_TRUE(LoadLogFile(back, ListBackups(path)[0].path));
   ASSERT_EQ(back.EntryList.size(), 1u);
   EXPECT_EQ(back.EntryList[0].number, 5);
   ASSERT_TRUE(LoadLogFile(back, path));
@@ -277,7 +283,7 @@ TEST_P(PathTest, LoadSaveAndBackupWork) {
   EXPECT_EQ(back.EntryList[0].number, 6);
 
   const std::string name = Utf8(log.filename());
-  EXPECT_EQ(NamesIn(dir.wstring()), (std::vector<std::string>{"." + name + ".lock", name, name + ".bak"}));
+  EXPECT_EQ(NamesIn(dir.wstring()), (std::vector<std::string>{name}));
   log1.file.lock.reset();
   RemoveTree((folder / c.segment).wstring());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another process for the Windows file tests: holds a file open with a given share mode,
 // or holds the writers' lock of a log, until its standard input ends.
 //   brivo_holdfile open PATH SHARE   SHARE: any of r, w, d (read, write, delete), or -

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child process of a Windows test, with its standard input and output as pipes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dialogs/dialogframe.h"
 
 #include <QApplication>
@@ -200,6 +201,17 @@ QSpinBox* CreateSpin(QWidget* client, const ControlTemplate& edit, const Control
 
 }  // namespace
 
+void Describe(QWidget* w, const QString& name, const char* tip) {
+  if (!name.isEmpty()) w->setAccessibleName(name);
+  w->setToolTip(QString::fromUtf8(tip));
+  w->setAccessibleDescription(QString::fromUtf8(tip));
+  // The edit inside a combo box or a date field is what holds the keyboard.
+  for (QLineEdit* inside : w->findChildren<QLineEdit*>()) {
+    if (!name.isEmpty()) inside->setAccessibleName(name);
+    inside->setAccessibleDescription(QString::fromUtf8(tip));
+  }
+}
+
 DialogFrame::DialogFrame(QWidget* owner, int templateId) : QDialog(owner), templateId_(templateId) {
   setWindowTitle(QStringLiteral("Brivo"));
   if (owner) {
@@ -256,11 +268,23 @@ void DialogFrame::BuildBar() {
     auto* button = new QPushButton(QString::fromUtf8(label.empty() ? b.text : label.c_str()), bar_);
     button->setAutoDefault(false);
     button->setProperty(kIdProperty, b.command);
+    Describe(button, QString(),
+             b.command == kCmdDialogOk ? "Accepts the dialog (Return, Ctrl+Return)"
+                                       : "Closes the dialog without a change (Esc)");
     barButtons_ << button;
     const int command = b.command;
     connect(button, &QPushButton::clicked, this, [this, command] { Command(command); });
     barLayout->addWidget(button);
   }
+}
+
+void DialogFrame::SetNote(const QString& text) {
+  if (text.isEmpty() || !bar_) return;
+  auto* note = new QLabel(text, bar_);
+  note->setObjectName(QStringLiteral("dialogNote"));
+  note->setWordWrap(true);
+  note->setToolTip(text);
+  static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, note, 1);
 }
 
 void DialogFrame::BuildControls(std::span<const ControlTemplate> controls, const Units& units,
@@ -283,6 +307,7 @@ void DialogFrame::BuildControls(std::span<const ControlTemplate> controls, const
     }
     if (!w) continue;  // a spin without a buddy edit has nothing to show
     w->setProperty(kIdProperty, c.id);
+    if (const ControlHelp* help = FindControlHelp(templateId_, c.id)) Describe(w, help->name, help->tip);
     if (qobject_cast<QAbstractButton*>(w)) w->setStyle(marks);
     w->setGeometry(r);
     if (w->focusPolicy() != Qt::NoFocus) {

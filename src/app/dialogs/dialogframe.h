@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common frame of every dialog: a modal QDialog built from a template that covers its
 // owner's window, with the bottom bar "OK" / "Cancel", and the small control operations
 // the dialog procedures use, addressed by control id.
@@ -56,6 +57,8 @@ class DialogFrame : public QDialog {
   void Command(int id);
   void DateChange(int id);
   bool Ended() const { return ended_; }
+  // A line of text at the start of the bottom bar, for what the user should know before OK.
+  void SetNote(const QString& text);
 
   // accept(), reject() and the window's close arrive here: they are OK and Cancel.
   void done(int r) override;
@@ -87,6 +90,10 @@ class DialogFrame : public QDialog {
 // The control with that id in a dialog built from a template (a spin box answers to both
 // its own id and its buddy edit's), or nullptr.
 QWidget* DialogItem(const QWidget* dialog, int id);
+
+// Gives w (and an edit inside it) an accessible name (none: its own text) and a description
+// that is also its tooltip.
+void Describe(QWidget* w, const QString& name, const char* tip);
 template <class W>
 W* DialogItemAs(const QWidget* dialog, int id) {
   return qobject_cast<W*>(DialogItem(dialog, id));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal dialogs the shell opens. Each shows what it is given and hands back what the
 // user chose, or nothing when it was cancelled; the caller applies the answer through the
 // core.

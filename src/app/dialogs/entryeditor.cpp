@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dialogs/entryeditor.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include "core/base/calendar.h"
 #include "core/base/services.h"
 #include "core/base/text.h"
+#include "core/log/logwriter.h"
 #include "core/model/entries.h"
 #include "core/model/session.h"
 
@@ -160,9 +162,10 @@ void EditorDateChange(Editor& e, int id) {
 }
 
 std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown, bool readOnly,
-                                    const char* title) {
+                                    const char* title, const std::string& note = {}) {
   DialogFrame d(owner, kTemplateEntry);
   d.setWindowTitle(QString::fromUtf8(title));
+  d.SetNote(QString::fromStdString(note));
   Editor e{d, s, shown, readOnly, 0, std::nullopt};
   d.onInit = [&e] { EditorInit(e); };
   d.onCommand = [&e](int id) { EditorCommand(e, id); };
@@ -179,7 +182,9 @@ std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s) {
 
 std::optional<EntryDraft> EntryDialog(QWidget* owner, const Session& s, const Entry& entry, EditorKind kind) {
   const EntryDraft shown = DraftOf(s, entry);
-  return RunEditor(owner, s, &shown, false, kind == EditorKind::Duplicate ? "Duplicate" : "Edit");
+  // An edit writes the entry in Brivo's form over a line kept as it was read: said first.
+  return RunEditor(owner, s, &shown, false, kind == EditorKind::Duplicate ? "Duplicate" : "Edit",
+                   kind == EditorKind::Duplicate ? std::string() : KeptLineNote(s, entry));
 }
 
 void ViewEntryDialog(QWidget* owner, const Session& s, const Entry& entry) {

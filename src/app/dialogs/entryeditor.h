@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry editor (kTemplateEntry): adds, edits or duplicates one entry, or shows a row
 // read-only. Its entry points are EntryDialog and ViewEntryDialog (dialogs/dialogs.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter dialog (kTemplateFilter): the criteria of a view. Its entry point is
 // FilterDialog (dialogs/dialogs.h).
 #pragma once

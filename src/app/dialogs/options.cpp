@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dialogs/options.h"
 
 #include <QLineEdit>
@@ -53,6 +54,10 @@ void OptionsInit(DialogFrame& d, const Options& s) {
   SetChecked(&d, kOptEditTotal, s.EditNext != 0);
   if (auto* edit = DialogItemAs<QLineEdit>(&d, kOptNextHeader)) edit->setMaxLength(kMaxSettingText);
   SetItemText(&d, kOptNextHeader, FromUtf8(s.NextHeader));
+  SetChecked(&d, kOptNotify, s.Notify != 0);
+  SetupSpin(d, kOptNotifyWithinSpin, 0, 365, s.NotifyWithin);
+  SetChecked(&d, kOptCloseToTray, s.CloseToTray != 0);
+  EnableItem(&d, kOptNotifyWithin, s.Notify != 0);
 }
 
 // The options shown with what the dialog's boxes hold.
@@ -71,12 +76,16 @@ Options ReadOptions(const DialogFrame& d, const Options& shown) {
   s.EditNext = IsChecked(&d, kOptEditTotal) ? 1 : 0;
   const std::string header = ToUtf8(ItemText(&d, kOptNextHeader));
   s.NextHeader = std::string(FirstChars(header, kMaxSettingText));
+  s.Notify = IsChecked(&d, kOptNotify) ? 1 : 0;
+  s.NotifyWithin = SpinPosition(d, kOptNotifyWithinSpin);
+  s.CloseToTray = IsChecked(&d, kOptCloseToTray) ? 1 : 0;
   return s;
 }
 
 void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>& chosen, int id) {
   switch (id) {
     case kOptNoLimit: EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit)); break;
+    case kOptNotify: EnableItem(&d, kOptNotifyWithin, IsChecked(&d, kOptNotify)); break;
     case kOptDelReg:
       if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
           MsgResult::Ok)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog (kTemplateOptions): the user options and WDay, and the
 // deletion of the settings key. Its entry point is OptionDialog (dialogs/dialogs.h).
 #pragma once
@@ -19,5 +20,9 @@ inline constexpr int kOptEditMinus = 1012;
 inline constexpr int kOptEditTotal = 1014;
 inline constexpr int kOptNextHeader = 1217;
 inline constexpr int kOptDelReg = 1010;
+inline constexpr int kOptNotify = 1020;
+inline constexpr int kOptNotifyWithin = 1220;
+inline constexpr int kOptNotifyWithinSpin = 1221;
+inline constexpr int kOptCloseToTray = 1023;
 
 }  // namespace brivo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tag insertion dialog (kTemplateTagIns): a tag to put on, or take off, every entry of
 // the view shown. Its entry point is TagInsDialog (dialogs/dialogs.h).
 #pragma once

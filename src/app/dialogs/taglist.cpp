@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dialogs/taglist.h"
 
 #include <QListWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every modal dialog opens through this hook: the program runs exec(); a test installs a
 // runner that fills the dialog's controls and accepts or rejects it, and nothing waits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/filedialog.h"
 
 #include <QApplication>
@@ -5,7 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLibrary>
+#include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <memory>
@@ -117,6 +122,18 @@ bool QtFileDialog(FileNameRecord& record, bool save) {
   } else if (record.lpstrInitialDir) {
     const QString folder = QString::fromUtf16(record.lpstrInitialDir);
     if (QFileInfo(folder).isDir()) dialog.setDirectory(folder);
+  }
+
+  // Qt's own dialog opens too narrow for its columns: Size and Type would show cut.
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 80) : QSize(760, 500);
+  dialog.resize(QSize(760, 500).boundedTo(room));
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
 
   if (RunDialog(dialog, kFileDialogId) != QDialog::Accepted) return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt stand-ins for the platform's file dialogs and for loading an outside library.
 #pragma once
 

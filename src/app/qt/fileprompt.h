@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-name prompts of Open and Save As: the optional outside library first, the
 // program's own file dialog otherwise, both through the hooks in services.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file prompts' names on Windows.
 #include "app/qt/fileprompt.h"
 

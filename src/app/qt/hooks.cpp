@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/hooks.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt implementations of the platform hooks that the main program installs at start.
 #pragma once
 

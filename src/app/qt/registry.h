@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings key: on Windows the registry key HKEY_CURRENT_USER\Software\ovanta\Brivo
 // (Qt's settings store), elsewhere the file ~/.config/ovanta/Brivo.conf with the fallback
 // files Qt's settings store reads behind it. QtCore only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings key on Linux: a small text file in the core's settings-file format, written
 // by the program itself, where Qt's settings store would keep it.
 #include "app/qt/registry.h"

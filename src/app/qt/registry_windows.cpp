@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings key on Windows: the registry key HKEY_CURRENT_USER\Software\ovanta\Brivo,
 // through Qt's settings store.
 #include "app/qt/registry.h"

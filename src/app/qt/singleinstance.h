@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One running Brivo per user: the first start listens on a per-user local socket guarded by
 // a lock file; a later start asks it to come to the front and exits once it has answered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the single-instance guard: what each platform's half (singleinstance_posix.cpp,
 // singleinstance_windows.cpp) gives singleinstance.cpp, besides InstanceFolder().
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where instances meet on Linux: a socket in a folder only this user can enter.
 #include <QDir>
 #include <QFile>

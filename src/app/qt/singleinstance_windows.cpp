@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where instances meet on Windows: a local socket (a named pipe) named after the user.
 #include <QDir>
 

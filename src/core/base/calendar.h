@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dates as DateKey (yyyymmdd) and DayNumber (0001-01-01 = 1, proleptic Gregorian).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options record: the user's choices that the rules read (counts, headers, colours,
 // weekday names, the action key's tags) and the column widths the window keeps.
 #pragma once
@@ -30,7 +31,7 @@ struct Options {
   std::int32_t WidthSubj = 99;
   std::int32_t WidthNum = 36;
   std::int32_t WidthScrl = 13;
-  std::int32_t EditMinus = 1;
+  std::int32_t EditMinus = 0;  // a new user's first entry of 3 is 3, not -3
   std::int32_t EditNext = 1;
   std::string NextHeader;  // at most kMaxSettingText characters
   ColorRef CrDataBk0 = Rgb(255, 255, 255);
@@ -50,6 +51,11 @@ struct Options {
   ColorRef CrEndTx = Rgb(128, 128, 128);
   ColorRef CrListBk = Rgb(255, 255, 255);
   std::string WDay = kDefaultWDay;  // weekday abbreviations, Sunday first, UTF-8
+  // Reminders: a notification when a tag is due (or due within NotifyWithin days), and
+  // whether closing the window leaves Brivo in the tray.
+  std::int32_t Notify = 1;
+  std::int32_t NotifyWithin = 0;
+  std::int32_t CloseToTray = 0;
 
   friend bool operator==(const Options&, const Options&) = default;
 };

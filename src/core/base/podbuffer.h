@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A growable array of trivially copyable values on malloc/realloc. Growing a buffer of
 // many megabytes lets the system move its pages instead of copying them, so a large log
 // never holds two copies of its entries while it loads.

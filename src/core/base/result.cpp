@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "core/base/result.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -16,7 +18,14 @@ std::string RefusalText(const Problem& p) {
   return "the line was refused";
 }
 
+std::string ErrorText(int error) { return std::strerror(error); }
+
 namespace {
+
+std::string NoBackupText(const Problem& p) {
+  return "The change was saved, but the old version could not be kept in '" + p.path +
+         "': " + ErrorText(p.error) + " (" + std::to_string(p.error) + ").";
+}
 
 // The message box the window shows for p; none for a refused line.
 std::optional<MessageRequest> BoxOf(const Problem& p) {
@@ -40,8 +49,8 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
     case Problem::Kind::LossyLines:
       return MessageRequest{std::to_string(p.count) + " of " + std::to_string(p.total) +
                                 " lines could not be read as written; they show as 2001-01-01 or with a cut "
-                                "number, and the file keeps the old version in " +
-                                p.path + ".bak at the next save",
+                                "number, and each stays in " +
+                                p.path + " as it is until its entry is changed",
                             "Warning", MsgButtons::Ok, MsgIcon::Warning};
     case Problem::Kind::Busy:
       return MessageRequest{
@@ -55,6 +64,11 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
               "' was not read as a log, so the change is not saved over it. Choose a file to "
               "save the log to.",
           "Warning", MsgButtons::OkCancel, MsgIcon::Warning};
+    case Problem::Kind::NoBackup: return MessageRequest{NoBackupText(p), "Warning"};
+    case Problem::Kind::LineTooLong:
+      return MessageRequest{"Can't open '" + p.path + "': it has a line longer than " +
+                                std::to_string(p.count) + " MiB, more than a log line may hold.",
+                            "error"};
     case Problem::Kind::NotFound:
       return MessageRequest{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
                                 " could not be made: another program changed or removed the entries in '" +
@@ -85,10 +99,11 @@ Result Of(Problem p) {
 
 }  // namespace
 
-Result Result::CantOpen(std::string path) {
+Result Result::CantOpen(std::string path, int error) {
   Problem p;
   p.kind = Problem::Kind::CantOpen;
   p.path = std::move(path);
+  p.error = error;
   return Of(std::move(p));
 }
 
@@ -145,19 +160,42 @@ Result Result::NotFound(std::string path, int count) {
   return PathProblem(Problem::Kind::NotFound, std::move(path), count);
 }
 
+Result Result::NoBackup(std::string backupPath, int error) {
+  Problem p;
+  p.kind = Problem::Kind::NoBackup;
+  p.path = std::move(backupPath);
+  p.error = error;
+  return Of(std::move(p));
+}
+
+Result Result::LineTooLong(std::string path, int limitMiB) {
+  return PathProblem(Problem::Kind::LineTooLong, std::move(path), limitMiB);
+}
+
 std::vector<MessageRequest> MessageBoxes(const Result& r) {
   std::vector<MessageRequest> boxes;
   for (const Problem& p : r.problems)
-    if (std::optional<MessageRequest> box = BoxOf(p)) boxes.push_back(std::move(*box));
+    if (p.kind != Problem::Kind::NoBackup)
+      if (std::optional<MessageRequest> box = BoxOf(p)) boxes.push_back(std::move(*box));
   return boxes;
+}
+
+std::string StatusText(const Result& r) {
+  std::string text;
+  for (const Problem& p : r.problems)
+    if (p.kind == Problem::Kind::NoBackup) text += (text.empty() ? "" : " ") + NoBackupText(p);
+  return text;
 }
 
 std::string CliText(const Result& r) {
   std::string text;
   for (const Problem& p : r.problems) {
-    if (const std::optional<MessageRequest> box = BoxOf(p))
-      text += box->caption + ": " + box->text + "\n";
-    else
+    if (const std::optional<MessageRequest> box = BoxOf(p)) {
+      text += box->caption + ": " + box->text;
+      if (p.error != 0 && (p.kind == Problem::Kind::CantOpen || p.kind == Problem::Kind::CantCreate))
+        text += ": " + ErrorText(p.error);
+      text += "\n";
+    } else
       text += "brivo-cli: line refused: " + RefusalText(p) + "\n";
   }
   return text;

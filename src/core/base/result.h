@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a core step that can fail reports: success, or the program's own messages with
 // their values. The window shows them as message boxes and brivo-cli prints them on
 // stderr; the core itself shows nothing.
@@ -34,10 +35,12 @@ struct Problem {
     Busy,           // another writer held the log's lock past the wait
     NotWritable,    // the log was not read (or is no log), so a change is not saved over it
     NotFound,       // count changes found no entry of theirs in the file changed on disk
+    NoBackup,       // the change was saved, but <path> (the backup) could not be kept: error
+    LineTooLong,    // a line of <path> is longer than a log line may be (count: the limit in MiB)
   };
   Kind kind = Kind::CantOpen;
-  std::string path;                  // CantOpen, CantCreate
-  int error = 0;                     // CantCreate: the system's error number
+  std::string path;  // CantOpen, CantCreate
+  int error = 0;     // CantCreate, NoBackup, CantOpen (0: not known): the system's error number
   Refusal refusal = Refusal::Empty;  // LineRefused
   std::string dateText;              // LineRefused for BadDate: the date as given
   int count = 0;                     // NotALog, LossyLines, NotFound
@@ -53,7 +56,7 @@ struct Result {
   // Appends what more reports after what is already there.
   Result& Then(const Result& more);
 
-  static Result CantOpen(std::string path);
+  static Result CantOpen(std::string path, int error = 0);
   static Result CantCreate(std::string path, int error);
   static Result FileSaveError();
   static Result LineRefused(Refusal why, std::string dateText = {});
@@ -64,18 +67,28 @@ struct Result {
   static Result Busy(std::string path);
   static Result NotWritable(std::string path);
   static Result NotFound(std::string path, int count);
+  static Result NoBackup(std::string backupPath, int error);
+  static Result LineTooLong(std::string path, int limitMiB);
 };
 
 // The message boxes the window shows for r, in order, each with the program's text,
 // caption, buttons, icon and default button. None for success or a refused line: a paste
-// that does not fit says nothing.
+// that does not fit says nothing; none for a notice the bar shows (StatusText).
 std::vector<MessageRequest> MessageBoxes(const Result& r);
+
+// What the window's bar says of r, for what needs no answer (a backup not kept); empty
+// when nothing.
+std::string StatusText(const Result& r);
+
+// The meaning of a system error number, as the system words it.
+std::string ErrorText(int error);
 
 // Why an import refused its line (a LineRefused problem), as a clause: "the line is empty".
 std::string RefusalText(const Problem& p);
 
-// What brivo-cli prints on stderr for r: each message box as "<caption>: <text>", a refused
-// line as "brivo-cli: line refused: <why>", each on a line of its own; empty for success.
+// What brivo-cli prints on stderr for r: each message box as "<caption>: <text>" (with the
+// meaning of its system error after it, where it has one), a refused line as "brivo-cli:
+// line refused: <why>", each on a line of its own; empty for success.
 std::string CliText(const Result& r);
 
 }  // namespace brivo

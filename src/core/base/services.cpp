@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/base/services.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hooks through which the program reaches the platform: the core reads the clock and
 // the settings key; the window's prompts, clipboard and file dialogs go through the others,
 // so that tests fake them all in one record. The Qt layer installs the real ones at start;

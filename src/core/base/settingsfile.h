@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file's line format, read by brivo-cli and read and written by the window's
 // store on Linux: one value a line, name=dword:0000000c for a number, name="text" for a
 // string (escapes \\ \" \n \r \t). A plain INI file would read every number back as a string.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tags of one entry: a sequence of tag indexes with the std::vector<int> interface the
 // program uses, holding up to two indexes inside itself. Nearly every entry has two tags or
 // fewer, so a log of a million entries needs no heap block per entry for its tags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small text helpers every layer shares: reading and writing UTF-8 (and UTF-16), counting its
 // characters, reading a leading number, and cleaning a field of the log.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lower-casing of UTF-8 text, the same whatever the user's locale is.
 #pragma once
 
@@ -5,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace brivo {
+#include "core/base/unicode.h"  // LowerCodePoint
 
-// The lower-case form of one code point; code points without one map to themselves.
-// Covers Latin-1, Latin Extended-A and -B (common letters), Greek, Cyrillic and Armenian.
-char32_t LowerCodePoint(char32_t c);
+namespace brivo {
 
 // Replaces out with text lower-cased letter by letter. Bytes that are not valid UTF-8
 // are copied as they are. text must not view out's own characters.

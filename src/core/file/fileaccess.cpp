@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform-free part of the file layer; the file calls are in fileaccess_posix.cpp or
 // fileaccess_windows.cpp, chosen by CMake.
 #include "core/file/fileaccess.h"
@@ -16,6 +17,7 @@ namespace fileaccess_internal {
 namespace {
 
 constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
+constexpr std::size_t kWholeBytes = std::size_t{1} << 20;  // read whole in well under a millisecond
 
 std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
@@ -32,8 +34,12 @@ std::uint64_t Mix(std::uint64_t h, const char* p, std::size_t n) {
 
 std::uint64_t SampleOf(std::uint64_t size,
                        const std::function<bool(char* into, std::size_t n, std::uint64_t at)>& readAt) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleBytes)));
   std::uint64_t h = 0xCBF29CE484222325ull ^ size;
+  if (size <= kWholeBytes) {
+    std::vector<char> whole(static_cast<std::size_t>(size));
+    return readAt(whole.data(), whole.size(), 0) ? Mix(h, whole.data(), whole.size()) : 0;
+  }
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleBytes)));
   if (!readAt(buffer.data(), buffer.size(), 0)) return 0;
   h = Mix(h, buffer.data(), buffer.size());
   if (size > kSampleBytes) {

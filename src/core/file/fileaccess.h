@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the log layer needs of files besides replacing them (core/safefile.h): which
 // version of a file is on disk, reading only regular files, and the writers' lock.
 #pragma once
@@ -16,7 +17,12 @@ struct FileIdentity {
   std::uint64_t inode = 0;  // the file index on Windows
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
-  std::uint64_t sample = 0;     // a hash of the first and last 64 KiB: catches a same-second rewrite
+  // The change time (POSIX ctime; Windows ChangeTime), in nanoseconds: an edit in place whose
+  // size stays and whose modification time is set back still moves it.
+  std::int64_t changedNs = 0;
+  // A hash of the whole file up to 1 MiB, else of its first and last 64 KiB: catches a
+  // same-second rewrite.
+  std::uint64_t sample = 0;
 
   bool operator==(const FileIdentity&) const = default;
 };
@@ -58,12 +64,13 @@ inline std::function<int(const std::string& path)> logReadFault;
 // How long a writer waits for another one to finish before it gives up.
 inline constexpr int kLogLockWaitMs = 10000;
 
-// An exclusive advisory lock on the lock file beside a log, held until destroyed. Every
+// An exclusive advisory lock on a log's lock file, held until destroyed. Every
 // read-modify-write of a log holds it, so two writers never interleave.
 struct LogLock {
-  std::string path;   // the lock file
-  int error = 0;      // of the last failure
-  bool busy = false;  // the last failure was another writer holding it past the wait
+  std::string path;         // the lock file
+  int error = 0;            // of the last failure
+  bool busy = false;        // the last failure was another writer holding it past the wait
+  bool notRegular = false;  // the last failure was a log that is no regular file: no lock made
 #ifdef _WIN32
   void* handle = nullptr;
 #else
@@ -77,8 +84,10 @@ struct LogLock {
   bool held() const;
 };
 
-// Takes the lock of the log at logPath (".<name>.lock" beside the file its links name),
-// waiting up to waitMs for another writer. Returns false with error (and busy) set.
+// Takes the lock of the log at logPath (a file in the runtime folder named from the file
+// its links name: core/file/localdirs.h), waiting up to waitMs for another writer.
+// Returns false with error (and busy) set; for a log that is there but is no regular file
+// (a device, a pipe) with notRegular, and without making a lock for it.
 bool LockLog(LogLock& lock, const std::string& logPath, int waitMs = kLogLockWaitMs);
 void UnlockLog(LogLock& lock);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer's calls on POSIX systems.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/fileaccess_platform.h"
+#include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 
 namespace brivo {
@@ -45,6 +47,7 @@ FileIdentity IdentityOfOpen(int fd, const struct stat& st) {
   id.inode = static_cast<std::uint64_t>(st.st_ino);
   id.size = static_cast<std::uint64_t>(st.st_size);
   id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   if (S_ISREG(st.st_mode))
     id.sample = fileaccess_internal::SampleOf(id.size, [fd](char* into, std::size_t n, std::uint64_t at) {
       return ReadAt(fd, into, n, static_cast<off_t>(at));
@@ -55,6 +58,15 @@ FileIdentity IdentityOfOpen(int fd, const struct stat& st) {
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 }  // namespace
+
+namespace fileaccess_internal {
+
+FileIdentity IdentityOfDescriptor(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? IdentityOfOpen(fd, st) : FileIdentity{};
+}
+
+}  // namespace fileaccess_internal
 
 FileIdentity IdentityOf(const std::string& path, int* error) {
   if (error) *error = 0;
@@ -127,20 +139,34 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
   UnlockLog(lock);
   lock.error = 0;
   lock.busy = false;
+  lock.notRegular = false;
   std::string target;
   if (!ResolveLogPath(logPath, target, lock.error)) return false;
-  const std::filesystem::path t(target);
-  lock.path = (t.parent_path() / ("." + t.filename().string() + ".lock")).string();
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    lock.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    lock.notRegular = true;
+    return false;
+  }
+  lock.path = LockPathOf(target, lock.error);
+  if (lock.path.empty()) return false;
   // A lock needs no write access: a log shared read-write by a group still locks.
   int fd = OpenNoBlock(lock.path, O_RDWR | O_CREAT);
-  if (fd < 0 && errno == EACCES) fd = OpenNoBlock(lock.path, O_RDONLY);
+  if (fd < 0 && errno == EACCES) {
+    fd = OpenNoBlock(lock.path, O_RDONLY);
+    if (fd < 0 && errno == ENOENT) errno = EACCES;  // no lock there, and none may be made
+  }
   if (fd < 0) {
     lock.error = errno;
     return false;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    lock.error = errno != 0 ? errno : EINVAL;
+  if (::fstat(fd, &st) != 0) {
+    lock.error = errno;
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    lock.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // a pipe or a device named as the lock
     ::close(fd);
     return false;
   }

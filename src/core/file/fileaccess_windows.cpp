@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer's calls on Windows. Another writer is kept out by the lock file's share
 // mode and LockFileEx, the same lock the POSIX half takes with flock.
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/fileaccess_platform.h"
+#include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
 
@@ -55,6 +57,9 @@ FileIdentity IdentityOfHandle(HANDLE h) {
       (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
   constexpr std::int64_t kTicksTo1970 = 116444736000000000;  // FILETIME counts from 1601
   id.modifiedNs = (static_cast<std::int64_t>(ticks) - kTicksTo1970) * 100;
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+    id.changedNs = (static_cast<std::int64_t>(basic.ChangeTime.QuadPart) - kTicksTo1970) * 100;
   id.sample = fileaccess_internal::SampleOf(
       id.size, [h](char* into, std::size_t n, std::uint64_t at) { return ReadAt(h, into, n, at); });
   return id;
@@ -140,8 +145,8 @@ bool LockLog(LogLock& lock, const std::string& logPath, int waitMs) {
   lock.busy = false;
   std::string target;
   if (!ResolveLogPath(logPath, target, lock.error)) return false;
-  const fs::path t = safefile_internal::PathOf(target);
-  lock.path = safefile_internal::Utf8(t.parent_path() / (u8"." + t.filename().u8string() + u8".lock"));
+  lock.path = LockPathOf(target, lock.error);
+  if (lock.path.empty()) return false;
   HANDLE h = CreateFileW(Wide(lock.path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_HIDDEN, nullptr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform-free part of the file replacement: temporary names, the hooks, links.
 // The file calls are in safefile_posix.cpp or safefile_windows.cpp, chosen by CMake.
 #include "core/file/safefile.h"
@@ -67,10 +68,26 @@ bool IsTempName(const std::string& name, const std::string& prefix) {
 // links are read here rather than followed by the system, so the system's rule for links in
 // shared folders is checked here too: otherwise another user's link in /tmp could point a
 // save at any file of ours.
+// 0, or the error of a link among the folders of p that may not be followed (the same rule,
+// whatever the system's own setting).
+int FolderLinkRefused(const fs::path& p) {
+  fs::path prefix;
+  const fs::path folder = p.parent_path();
+  for (const fs::path& part : folder) {
+    prefix /= part;
+    if (prefix == prefix.root_path() || part == "." || part == "..") continue;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(prefix, ec))) continue;
+    if (const int refused = LinkRefused(prefix)) return refused;
+  }
+  return 0;
+}
+
 bool ResolveLinks(SafeFile& f, const std::string& path) {
   fs::path p = PathOf(path);
   for (int hop = 0; hop < 40; ++hop) {
     std::error_code ec;
+    if (const int refused = FolderLinkRefused(p)) return Fail(f, refused);
     const fs::file_status st = fs::symlink_status(p, ec);
     if (!fs::is_symlink(st)) {
       f.target = Utf8(p);

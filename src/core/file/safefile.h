@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a file so that a crash at any moment leaves either the old or the new
 // complete file: the bytes go to a temporary file beside the target, which is flushed to
 // disk and then renamed over the target.
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file/fileaccess.h"
+
 namespace brivo {
 
 // One replacement in progress. Destroying it before CommitSafeFile discards it.
@@ -13,6 +16,17 @@ struct SafeFile {
   std::string target;  // the file replaced: the path with symbolic links resolved
   std::string temp;    // the temporary file; empty when none exists
   int error = 0;       // errno (GetLastError on Windows) of the first failure; 0 while none
+  // When set to a version that exists, the commit replaces only that version: on Linux it
+  // swaps the new file in and looks at what came out; when that is another version (a
+  // program that takes no lock replaced the file since), it swaps that back, replaces
+  // nothing and sets replacedMeanwhile.
+  const FileIdentity* expected = nullptr;
+  bool replacedMeanwhile = false;
+  // When set: the file (a name beside the target, or a path) whose access (owner where
+  // allowed, mode, attributes, ACL) the new file takes, instead of the old target's; a copy
+  // of a file is made so.
+  std::string accessOf;
+  FileIdentity written;  // after a commit: the version it put there (exists false: unknown)
 #ifdef _WIN32
   void* handle = nullptr;
 #else
@@ -30,7 +44,8 @@ struct SafeFile {
 // what a save replaces and a load reads. Fails with error set when the chain of links does
 // not end (ELOOP), a link cannot be read, or a link may not be followed: one inside a folder
 // that is sticky and writable by all is followed only when the link belongs to the effective
-// user or to the folder's owner (EACCES otherwise; as the kernel's protected_symlinks).
+// user or to the folder's owner (EACCES otherwise; as the kernel's protected_symlinks, but
+// for every folder of the path too, and whatever the system's setting).
 // No such rule on Windows.
 bool ResolveLogPath(const std::string& path, std::string& target, int& error);
 
@@ -72,6 +87,9 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes);
 // copied, the old file cannot be opened for reading or is no longer a regular file, ...)
 // the temporary file is removed and the target is untouched; when only closing the file or
 // flushing the folder fails, the target already holds the new contents.
+// With expected set, a replacement by another program between the caller's check and the
+// rename is not written over: the commit fails with EAGAIN and replacedMeanwhile, the
+// other version in place (on Linux; elsewhere the rename replaces whatever is there).
 // The temporary file stays open and locked until after the rename (on Windows: was written
 // within the last minute), so no other save takes it for a dead one; after the rename,
 // temporary files of the same target left by saves that died are removed.

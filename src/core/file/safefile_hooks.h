@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault and trace hooks of the file replacement (core/safefile.h), for tests only.
 // Process-wide variables on purpose: they are test hooks, empty in the program.
 #pragma once

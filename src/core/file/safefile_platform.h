@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the file layer: what the replacement's platform-free part (safefile.cpp) and its
 // platform half (safefile_posix.cpp or safefile_windows.cpp) give each other, and the
 // paths of the rest of the layer.

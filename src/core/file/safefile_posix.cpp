@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file calls of the replacement on POSIX systems. Every call after the folder is opened
 // names files relative to that descriptor, so a folder renamed or swapped for another (or for
 // a link) during a save changes nothing: the save still writes, renames and cleans up where it
@@ -11,11 +12,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 
+#include "core/file/fileaccess_platform.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
 #include "core/file/safefile_platform.h"
@@ -199,6 +203,60 @@ int CopyAcl(int from, int to, const std::string& temp) {
   return 0;
 }
 
+// The same version: what a rename leaves of a file (it moves the change time).
+bool SameVersion(const FileIdentity& a, const FileIdentity& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modifiedNs == b.modifiedNs && a.sample == b.sample;
+}
+
+// Puts the temporary file in the target's place. With an expected version, by an exchange
+// of the two names, so that no moment lies between looking at the target and replacing
+// it: the version that came out is then under the temporary name, and when it is not the
+// one expected it is swapped back and the commit gives up (EAGAIN). Where the system or the
+// file system cannot exchange, a plain rename. 0 or the error.
+int Exchange(SafeFile& f, const std::string& tempName, const std::string& name) {
+  if (f.expected == nullptr || !f.expected->exists)
+    return ::renameat(f.folder, tempName.c_str(), f.folder, name.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(f.folder, tempName.c_str(), f.folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT) {
+      // Removed since it was looked at: nothing of anyone's is replaced.
+      f.replacedMeanwhile = true;
+      return EAGAIN;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    return ::renameat(f.folder, tempName.c_str(), f.folder, name.c_str()) == 0 ? 0 : errno;
+  }
+  // First what costs no read, to swap another program's version back at once: until then
+  // a reader of the log sees the new file without that program's change.
+  struct stat st;
+  const FileIdentity& e = *f.expected;
+  bool same = ::fstatat(f.folder, tempName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_dev) == e.device &&
+              static_cast<std::uint64_t>(st.st_ino) == e.inode &&
+              static_cast<std::uint64_t>(st.st_size) == e.size &&
+              static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == e.modifiedNs;
+  if (same) {
+    Descriptor out;
+    out.fd = OpenToRead(f.folder, tempName);
+    same = out.fd >= 0 && SameVersion(fileaccess_internal::IdentityOfDescriptor(out.fd), e);
+  }
+  if (same) {
+    ::unlinkat(f.folder, tempName.c_str(), 0);  // the old version; a backup is a name of its own
+    return 0;
+  }
+  // Another program's version: back in its place, and the new file under the temporary
+  // name again, which the failure removes.
+  f.replacedMeanwhile = true;
+  if (::renameat2(f.folder, tempName.c_str(), f.folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+    // Ours stays the log; theirs is kept beside it under a name no clean-up takes.
+    f.replacedMeanwhile = false;
+    const std::string kept = NameOf(f.target) + ".replaced-" + NameOf(TempNameBeside(f.target)).substr(1);
+    ::renameat(f.folder, tempName.c_str(), f.folder, kept.c_str());
+    return 0;
+  }
+  return EAGAIN;
+}
+
 }  // namespace
 
 int WriteRefused(const std::string& path, std::string* target) {
@@ -217,6 +275,8 @@ int WriteRefused(const std::string& path, std::string* target) {
 bool OpenSafeFile(SafeFile& f, const std::string& path) {
   DiscardSafeFile(f);
   f.error = 0;
+  f.replacedMeanwhile = false;
+  f.written = {};
   auto fail = [&f](int error) {
     Fail(f, error);
     DiscardSafeFile(f);
@@ -301,16 +361,25 @@ bool CommitSafeFile(SafeFile& f) {
   const std::string name = NameOf(f.target);
 
   // The old file, read for its access; it may have been swapped for something else since the
-  // start, and that is not replaced either.
+  // start, and that is not replaced either. With accessOf, the access is that file's.
   Descriptor old;
   struct stat st;
   if (::fstatat(f.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
-    old.fd = OpenToRead(f.folder, name);
-    if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+    if (f.accessOf.empty()) {
+      old.fd = OpenToRead(f.folder, name);
+      if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
+      if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+    }
   } else if (errno != ENOENT) {
     return fail(errno);
+  }
+  if (!f.accessOf.empty()) {
+    // Beside the target, or (a path) anywhere: a backup's log is in another folder.
+    old.fd = f.accessOf.find('/') == std::string::npos ? OpenToRead(f.folder, f.accessOf)
+                                                       : OpenToRead(AT_FDCWD, f.accessOf);
+    if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
   }
 
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
@@ -332,9 +401,14 @@ bool CommitSafeFile(SafeFile& f) {
   Trace(SafeFileStep::Sync, f.temp);
 
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
-  if (::renameat(f.folder, NameOf(f.temp).c_str(), f.folder, name.c_str()) != 0) return fail(errno);
+  const std::string tempName = NameOf(f.temp);
+  // Read back through a descriptor of its own: what the session then knows it wrote.
+  Descriptor mine;
+  mine.fd = OpenToRead(f.folder, tempName);
+  if (const int e = Exchange(f, tempName, name); e != 0) return fail(e);
   Trace(SafeFileStep::Rename, f.target, f.temp);
   f.temp.clear();
+  if (mine.fd >= 0) f.written = fileaccess_internal::IdentityOfDescriptor(mine.fd);
 
   // Closed only now: until the rename its lock kept other saves' clean-up away from it.
   const SafeFileFault closeFault = FaultAt(SafeFileStep::Close);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file calls of the replacement on Windows.
 #include <algorithm>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The import of one line of text as a log entry: the window's Paste and brivo-cli's add.
 #pragma once
 

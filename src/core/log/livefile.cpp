@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/log/livefile.h"
 
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
+#include "core/log/backups.h"
 #include "core/log/logfile.h"
+#include "core/log/syncmerge.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 
@@ -25,13 +28,22 @@ namespace {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
+// Keeps edit, made, as edits[done++]: the edits made stay, in order, for another copy.
+void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
+  if (&edits[done] != &edit) edits[done] = std::move(edit);  // a string moved onto itself is emptied
+  ++done;
+}
+
+// How often a save makes its change again on a version another program put there meanwhile.
+constexpr int kSaveAttempts = 50;
+
 void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-// The log of `from` (just loaded) becomes the log of s; the session's own knowledge of the
-// file (backup, lock, unsaved changes) stays.
-void TakeLog(Session& s, Session&& from) {
+}  // namespace
+
+void TakeLoadedLog(Session& s, Session&& from) {
   s.EntryList = std::move(from.EntryList);
   s.TagNames = std::move(from.TagNames);
   s.TagMap = std::move(from.TagMap);
@@ -40,10 +52,13 @@ void TakeLog(Session& s, Session&& from) {
   s.file.lines = from.file.lines;
   s.file.lossyLines = from.file.lossyLines;
   s.file.undatedLines = from.file.undatedLines;
+  s.file.form = std::move(from.file.form);
   s.file.notALog = from.file.notALog;
   s.file.writable = from.file.writable;
   s.RecomputeTagIntervals = true;
 }
+
+namespace {
 
 // The file's current version, read into a session of its own with s's options.
 Result LoadFresh(const Session& s, Session& fresh) {
@@ -81,35 +96,57 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
   if (!lock.held() && !LockLog(lock, path, s.file.lockWaitMs))
     return keepUnsaved(lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error));
 
-  int error = 0;
-  const FileIdentity now = IdentityOf(path, &error);
-  if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
-  if (now.exists && now != s.file.identity) {
-    // Someone else wrote the file: make every change the file lacks on its new version.
-    Session fresh;
-    if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
-    if (fresh.file.notALog) {
-      s.file.writable = false;
-      return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+  bool tookPending = false;
+  // A program that takes no lock may replace the file between the look at it and the save:
+  // the save then leaves that version in place, and the change is made on it in turn.
+  for (int attempt = 0;; ++attempt) {
+    int error = 0;
+    const FileIdentity now = IdentityOf(path, &error);
+    if (error != 0) return keepUnsaved(Result::CantCreate(path, error));
+    if (now.exists && now != s.file.identity) {
+      // Someone else wrote the file: make every change the file lacks on its new version.
+      Session fresh;
+      if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
+      if (fresh.file.notALog) {
+        s.file.writable = false;
+        return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+      }
+      readEdits();
+      if (!tookPending) {
+        pending = std::move(s.file.unsaved);
+        s.file.unsaved.clear();
+        tookPending = true;
+      }
+      const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
+      const int lossyBefore = s.file.lossyLines;
+      TakeLoadedLog(s, std::move(fresh));
+      if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
+      SortByDate(s);  // the lines another program put out of order stay where they are
+      out.merged = true;
+      if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
     }
-    readEdits();
-    pending = std::move(s.file.unsaved);
+    if (!s.file.backedUp && now.exists) {
+      // A backup that cannot be kept (another user's file of its name in a shared folder, a
+      // folder there) never stops the change itself: it is told, and tried again next time.
+      if (const Result kept = KeepBackup(path); !kept) {
+        if (!out.result.Has(Problem::Kind::NoBackup))
+          out.result.Then(Result::NoBackup(kept.problems[0].path, kept.problems[0].error));
+      } else {
+        s.file.backedUp = true;
+      }
+    }
+    SaveGuard guard;
+    guard.expected = &now;
+    const Result saved = SaveLogFile(s, path, false, &guard);
+    if (guard.replacedMeanwhile && attempt < kSaveAttempts) continue;
+    if (guard.replacedMeanwhile) return keepUnsaved(Result::Busy(path));
+    if (!saved) return keepUnsaved(saved);
+    s.file.identity = guard.written.exists ? guard.written : IdentityOf(path);
     s.file.unsaved.clear();
-    const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
-    TakeLog(s, std::move(fresh));
-    SortByDate(s);  // written in date order, as every save is
-    out.merged = true;
-    if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
+    NoteOwnWrite(s);
+    out.written = true;
+    return out;
   }
-  if (!s.file.backedUp && now.exists) {
-    if (const Result kept = KeepBackup(path); !kept) return keepUnsaved(kept);
-    s.file.backedUp = true;
-  }
-  if (const Result saved = SaveLogFile(s, path, false); !saved) return keepUnsaved(saved);
-  s.file.identity = IdentityOf(path);
-  s.file.unsaved.clear();
-  out.written = true;
-  return out;
 }
 
 }  // namespace
@@ -158,8 +195,9 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       if (at == list.size()) continue;
     }
     if (edit.put.empty()) {
+      if (at == list.size()) continue;  // neither finds nor puts a line
       erased[at] = 1;
-      edits[done++] = std::move(edit);
+      Done(edits, done, edit);
       continue;
     }
     Entry entry = ReadLogLine(s, edit.put);
@@ -171,7 +209,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
       list.Set(at, entry);
     }
     if (indexed) byLine.emplace(LineHash(edit.put), at);
-    edits[done++] = std::move(edit);
+    Done(edits, done, edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
   edits.resize(done);
@@ -196,16 +234,16 @@ Result LoadNotices(const Session& s) {
 }
 
 void KeepUnreadFile(Session& s, const std::string& path) {
-  s.ClearLog();
-  s.CurrentFile = path;
-  s.file = LogFileState{};
+  StartNewFile(s, path);
   s.file.writable = false;
 }
 
 void StartNewFile(Session& s, const std::string& path) {
   s.ClearLog();
   s.CurrentFile = path;
+  const int lockWaitMs = s.file.lockWaitMs;
   s.file = LogFileState{};
+  s.file.lockWaitMs = lockWaitMs;
 }
 
 Reloaded ReloadIfChanged(Session& s) {
@@ -222,8 +260,11 @@ Reloaded ReloadIfChanged(Session& s) {
   s.file.unsaved.clear();
   // Those that found their entries still wait for a save; the rest are reported.
   const int skipped = ApplyLineEdits(fresh, pending, false);
-  TakeLog(s, std::move(fresh));
+  const int lossyBefore = s.file.lossyLines;
+  TakeLoadedLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
+  // Lines the new version brought that do not read as written: told as at Open.
+  if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
   s.file.unsaved = std::move(pending);
   out.reloaded = true;
   return out;
@@ -234,13 +275,22 @@ Result KeepBackup(const std::string& path) {
   int error = 0;
   if (!ResolveLogPath(path, target, error)) return Result::CantCreate(path, error);
   const fs::path from = PathOf(target);
-  fs::path bak = from;
-  bak += ".bak";
-  const std::string backup = Utf8(bak);
+  const std::string folder = BackupFolderOf(target, error);
+  if (folder.empty()) return Result::CantCreate(path, error);
+  const std::string backup = NewBackupPath(folder);
+  const fs::path bak = PathOf(backup);
+  struct Prune {
+    const std::string& folder;
+    ~Prune() { PruneBackups(folder); }
+  } prune{folder};
   std::error_code ec;
   // A second name of the file itself: no copy, and the save's rename then leaves it alone.
   const std::string temp = TempNameBeside(backup);
-  fs::create_hard_link(from, PathOf(temp), ec);
+  if (const int fault = backupLinkFault ? backupLinkFault() : 0) {
+    ec = std::error_code(fault, std::generic_category());
+  } else {
+    fs::create_hard_link(from, PathOf(temp), ec);
+  }
   if (!ec) {
     fs::rename(PathOf(temp), bak, ec);
     if (!ec) return {};
@@ -250,10 +300,11 @@ Result KeepBackup(const std::string& path) {
   std::ifstream in(from, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) return Result::CantCreate(backup, EIO);
+  // Made with the log's access from the start: never readable by more than the log is.
   SafeFile f;
-  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes) || !CommitSafeFile(f))
-    return Result::CantCreate(backup, f.error);
-  fs::permissions(bak, fs::status(from, ec).permissions(), ec);
+  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes)) return Result::CantCreate(backup, f.error);
+  f.accessOf = target;
+  if (!CommitSafeFile(f)) return Result::CantCreate(backup, f.error);
   return {};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log on disk, shared with other writers. Every save of a change holds the writers'
 // lock; when the file is no longer the version the session loaded or last saved, the
 // change is made again on a fresh copy of it, so nothing another writer put there is lost.
@@ -37,7 +38,7 @@ using EditsOf = std::function<std::vector<LineEdit>()>;
 
 // Saves a change of entries, just applied to s, to CurrentFile: under the writers' lock;
 // onto a fresh copy when the file changed on disk (the changes of failed saves first);
-// keeping the old file as <log>.bak at the session's first save. A log that was not read
+// keeping the old file as a backup at the session's first save. A log that was not read
 // (or is no log) is not written: NotWritable. When the save fails the change is kept in
 // s.file.unsaved for the next one. The caller's refresh sorts and recomputes after.
 SavedChange SaveChange(Session& s, const Change& change);
@@ -68,8 +69,18 @@ struct Reloaded {
 };
 Reloaded ReloadIfChanged(Session& s);
 
-// Keeps the file at path as it is now in "<path>.bak", atomically: a second name of the
-// same file where the system allows it, else a copy with the same permissions.
+// The log of `from` (just loaded) becomes the log of s; the session's own knowledge of the
+// file (backup, lock, unsaved changes) stays.
+void TakeLoadedLog(Session& s, Session&& from);
+
+// Keeps the file at path as it is now as a new backup in the state folder
+// (core/log/backups.h), atomically: a second name of the same file where the system
+// allows it, else a copy made with the file's owner (where the process may give it) and
+// mode from the start; fails when that cannot be done. The oldest backups beyond a few go.
 Result KeepBackup(const std::string& path);
+
+// Called before a backup is made as a second name, so tests can make that fail with an
+// error number (as on a file system without hard links); 0 to try. Empty in the program.
+inline std::function<int()> backupLinkFault;
 
 }  // namespace brivo

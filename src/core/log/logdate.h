@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date field of the log text file: the six forms it is read in, and the one form the
 // program writes. The number field shares its number reader.
 #pragma once

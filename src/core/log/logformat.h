@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The constants of the log text file, shared by its reader and writer.
 #pragma once
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "core/log/logreader.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "core/file/fileaccess.h"
 #include "core/log/logdate.h"
 #include "core/log/logformat.h"
+#include "core/log/logwriter.h"
+#include "core/model/ordering.h"
 #include "core/model/session.h"
 
 namespace brivo {
@@ -49,6 +53,15 @@ bool ReadDigits(std::string_view text, int& value) {
   return true;
 }
 
+// True iff text is a minus and at most nine digits, the first not 0: as the writer gives
+// back the number it reads as.
+bool IsPlainNegative(std::string_view text) {
+  if (text.size() < 2 || text.size() > 10 || text[0] != '-' || text[1] == '0') return false;
+  for (std::size_t k = 1; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  return true;
+}
+
 // True iff text holds only white space from position from on.
 bool BlankFrom(std::string_view text, std::size_t from) {
   for (std::size_t i = from; i < text.size(); ++i)
@@ -57,6 +70,7 @@ bool BlankFrom(std::string_view text, std::size_t from) {
 }
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMaxOrderedLines = 100000;
 
 // Reads as much as fits, retrying short reads; false on a read error.
 bool ReadBlock(std::FILE* file, char* into, std::size_t room, std::size_t& got) {
@@ -313,6 +327,10 @@ struct LogReader {
   int lossy = 0;              // lines read with a fallback date or a number cut to fit
   int noDate = 0;             // lines whose first field has no date form at all
   DateMemo lastDate;
+  FileForm form;
+  std::vector<std::size_t> keptEntry;  // per kept line, its entry
+  bool inOrder = true;                 // the lines so far are in date order
+  std::int64_t lastWhen = INT64_MIN;   // the date and time of the line before, as one number
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -331,11 +349,13 @@ struct LogReader {
   }
 
   // The first field of a line: its date, time and day, counted as lossy or undated when
-  // it would not come back as it is.
-  void ReadDate(std::string_view text, int& date, int& time, int& day) {
+  // it would not come back as it is. written: the field is surely as a save writes it.
+  void ReadDate(std::string_view text, int& date, int& time, int& day, bool& written) {
     std::size_t taken = 0;
+    written = false;
     if (lastDate.Repeat(text, date, time, day)) {
       // the date of a line before, read as then
+      written = text[0] != '0' && (text.size() == 10 || time < kMinutesPerDay);
     } else if (!ParseDateField(text, date, time, day, &taken)) {
       ++lossy;
       if (day == 0) {
@@ -350,16 +370,19 @@ struct LogReader {
       ++noDate;
     } else {
       lastDate.Hold(text, date, day);
+      written = lastDate.held && text[0] != '0' && (text.size() == 10 || time < kMinutesPerDay);
     }
   }
 
   // The line of t that starts at i and ends at its LF or at n, the end of the scanner's
   // text; returns where the next line starts. A CR before the line's end is dropped.
-  std::size_t Line(const char* t, MarkScanner& scan, std::size_t i, std::size_t n) {
+  // Inlined into Lines, so that the scanner's state stays in registers across the lines.
+  [[gnu::always_inline]] std::size_t Line(const char* t, MarkScanner& scan, std::size_t i, std::size_t n) {
     const std::size_t lineStart = i;
     std::size_t mark = scan.Pop();  // the end of the field at i
     for (; mark == i && i < n && t[i] == lf::kSeparator; mark = scan.Pop()) ++i;
-    bool last = false;  // the field read ends the line
+    bool last = false;            // the field read ends the line
+    bool plain = i == lineStart;  // so far surely as a save writes it
     // The field at i, and i past its TAB or LF.
     const auto field = [&] {
       last = mark == n || t[mark] == lf::kLineFeed;
@@ -375,12 +398,17 @@ struct LogReader {
     const std::size_t line = entries.size() + 1;
     int date = 0, time = 0, day = 0, number = 0, tagInterval = -1;
     const int lossyBefore = lossy;
-    ReadDate(first, date, time, day);
+    bool written = false;
+    ReadDate(first, date, time, day, written);
+    plain = plain && written && !last;
     std::string_view subject;
     if (!last) subject = field();
+    plain = plain && !last;
     if (!last) {
       const std::string_view text = field();
+      plain = plain && !text.empty() && (text.size() == 1 || text[0] != '0');
       if (!ReadDigits(text, number)) {
+        plain = plain && IsPlainNegative(text);
         const NumberRead read = ReadNumber(text);
         number = Saturate(read.value);
         // Counted once per line: a bad date already made it lossy.
@@ -390,12 +418,17 @@ struct LogReader {
     bool tagged = false;
     while (!last) {
       const std::string_view text = field();
-      if (text.empty()) continue;
+      if (text.empty()) {
+        plain = false;
+        continue;
+      }
       const int index = TagIndex(text);
       TagSeen& tag = seen[static_cast<std::size_t>(index)];
       if (tag.line != line) {
         tag.line = line;
         lineTags.push_back(index);
+      } else {
+        plain = false;
       }
       if (!tagged) {
         tagged = true;
@@ -411,7 +444,37 @@ struct LogReader {
     fields.tagInterval = tagInterval;
     entries.Append(fields, subject, lineTags);
     lineTags.clear();
+    // As CompareDateTime orders: on one date no time of day first.
+    const std::int64_t when = std::int64_t{date} << 12 | (fields.time < kMinutesPerDay ? fields.time + 1 : 0);
+    if (when < lastWhen) inOrder = false;
+    lastWhen = when;
+    // The line's end: mark is its LF, or the end of the text for a last line without one.
+    const bool feeds = mark < n;
+    const bool cr = mark > lineStart && t[mark - 1] == lf::kCarriageReturn;
+    const bool endFits = feeds ? cr != form.lineFeed : !cr;
+    if (!feeds) form.lastLineEnd = false;
+    if (plain && endFits) return i;
+    const std::size_t stop = cr ? mark - 1 : mark;
+    Keep(std::string_view(t + lineStart, stop - lineStart),
+         std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits);
     return i;
+  }
+
+  // Keeps the line (its bytes and its line end) as it was read when it is not what a save
+  // would write for its entry, the last one appended; endFits: its line end is the file's.
+  // Out of line: rare, and Line stays small enough to be inlined into the loop over lines.
+  [[gnu::noinline]] void Keep(std::string_view bytes, std::string_view end, bool endFits) {
+    const std::string saved = LineOf(entries.View(entries.size() - 1), names);
+    if (endFits && saved == bytes) return;
+    FileForm::Kept kept;
+    kept.key = KeyOfEntry(entries.View(entries.size() - 1));
+    kept.at = form.keptBytes.size();
+    kept.size = static_cast<std::uint32_t>(bytes.size() + end.size());
+    kept.end = static_cast<std::uint8_t>(end.size());
+    form.keptBytes.append(bytes);
+    form.keptBytes.append(end);
+    form.kept.push_back(kept);
+    keptEntry.push_back(entries.size() - 1);
   }
 
   // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
@@ -435,6 +498,28 @@ struct LogReader {
     s.file.undatedLines = noDate;
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
+    if (!form.kept.empty()) {
+      // Which of the lines of its key each kept line is: entries alike take them by that.
+      std::vector<LineKey> keys(s.EntryList.size());
+      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOfEntry(s.EntryList.View(i));
+      std::vector<std::size_t> byKey(keys.size());
+      for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+      std::stable_sort(byKey.begin(), byKey.end(),
+                       [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+      std::vector<std::uint32_t> occurrence(keys.size(), 0);
+      for (std::size_t j = 1; j < byKey.size(); ++j)
+        if (keys[byKey[j]] == keys[byKey[j - 1]]) occurrence[byKey[j]] = occurrence[byKey[j - 1]] + 1;
+      for (std::size_t k = 0; k < form.kept.size(); ++k) form.kept[k].occurrence = occurrence[keptEntry[k]];
+    }
+    std::stable_sort(form.kept.begin(), form.kept.end(),
+                     [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
+    // The order of a file not in date order costs 16 bytes a line: kept for a file of up to
+    // kMaxOrderedLines lines, a longer one is saved in date order.
+    if (!inOrder && s.EntryList.size() <= kMaxOrderedLines) {
+      form.order.resize(s.EntryList.size());
+      for (std::size_t i = 0; i < form.order.size(); ++i) form.order[i] = KeyOfEntry(s.EntryList.View(i));
+    }
+    s.file.form = std::move(form);
   }
 };
 
@@ -462,20 +547,31 @@ void ReserveEntries(LogReader& reader, const char* p, const char* end, bool whol
 // reserves the entries, and returns where the lines begin.
 const char* Begin(LogReader& reader, const char* p, const char* end, bool whole, std::uintmax_t fileSize) {
   if (static_cast<std::size_t>(end - p) >= lf::kUtf8Bom.size() &&
-      std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
+      std::string_view(p, lf::kUtf8Bom.size()) == lf::kUtf8Bom) {
     p += lf::kUtf8Bom.size();
+    reader.form.bom = true;
+  }
+  // The file's line end is its first line's.
+  if (const void* nl = std::memchr(p, lf::kLineFeed, static_cast<std::size_t>(end - p)))
+    reader.form.lineFeed = nl == p || static_cast<const char*>(nl)[-1] != lf::kCarriageReturn;
   ReserveEntries(reader, p, end, whole, fileSize);
   return p;
 }
 
-bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
+enum class ReadOutcome { Read, Failed, LineTooLong };
+
+ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
   for (;;) {
-    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    if (kept == buffer.size()) {
+      // A line longer than the buffer: it grows up to the limit, never with the file.
+      if (kept >= kMaxLineBytes) return ReadOutcome::LineTooLong;
+      buffer.resize(buffer.size() * 2);
+    }
     std::size_t got = 0;
-    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return false;
+    if (!ReadBlock(file, buffer.data() + kept, buffer.size() - kept, got)) return ReadOutcome::Failed;
     const bool atEnd = kept + got < buffer.size();
     const char* p = buffer.data();
     const char* end = p + kept + got;
@@ -484,7 +580,7 @@ bool ReadLog(std::FILE* file, std::uintmax_t fileSize, LogReader& reader) {
       p = Begin(reader, p, end, atEnd, fileSize);
     }
     p = reader.Lines(p, end, atEnd);
-    if (atEnd) return true;
+    if (atEnd) return ReadOutcome::Read;
     kept = static_cast<std::size_t>(end - p);
     std::memmove(buffer.data(), p, kept);
   }
@@ -506,13 +602,20 @@ Result LoadLogFile(Session& s, const std::string& path) {
     case LogInput::Outcome::Opened: break;
     case LogInput::Outcome::Missing: return Result::Missing(path);
     case LogInput::Outcome::NotRegular: return Result::NotRegular(path);
-    case LogInput::Outcome::Failed: return Result::CantOpen(path);
+    case LogInput::Outcome::Failed: return Result::CantOpen(path, in.error);
   }
-  if (logReadFault && logReadFault(path) != 0) return Result::CantOpen(path);
+  if (const int fault = logReadFault ? logReadFault(path) : 0) return Result::CantOpen(path, fault);
   LogReader reader;
-  if (!ReadLog(in.file, in.identity.size, reader)) return Result::CantOpen(path);
+  errno = 0;
+  switch (ReadLog(in.file, in.identity.size, reader)) {
+    case ReadOutcome::Read: break;
+    case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
+    case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));
+  }
   s.CurrentFile = path;
+  const int lockWaitMs = s.file.lockWaitMs;  // the caller's, not the file's
   s.file = LogFileState{};
+  s.file.lockWaitMs = lockWaitMs;
   s.file.identity = in.identity;
   reader.MoveInto(s);
   s.file.writable = !s.file.notALog;

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Reading the log text file: its bytes become a session's entries and tags.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,12 @@ void LoadLogBytes(Session& s, std::string_view bytes);
 // `file` to what the load saw (its identity, lines, lossy lines, whether it is a log, which
 // decides whether it may be written). Fails, changing nothing, with Missing when there is
 // no such file, NotRegular for a pipe, device, socket or folder (never waited on), and
-// CantOpen when it cannot be opened or read.
+// CantOpen when it cannot be opened or read, and LineTooLong for a line longer than
+// kMaxLineBytes (so that no file takes more memory than about its size to be read).
 Result LoadLogFile(Session& s, const std::string& path);
+
+// The longest line a log file may have.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
 // The entry a saved line (without its line end) reads as, its tag names registered in s.
 Entry ReadLogLine(Session& s, std::string_view line);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every change of entries as a record the core can apply to a session and revert: the
 // window's undo stack holds them, a file that changed on disk can take one again.
 //

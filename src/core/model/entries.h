@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding, editing and duplicating one entry from what the entry editor hands back, and
 // what the read-only editor shows of a row that is no entry.
 #pragma once

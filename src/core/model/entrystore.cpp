@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/model/entrystore.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log's entries in memory: a 32-byte record each, the subjects in one block of text
 // and the tag lists of more than one tag in one shared array, both addressed by offset.
 // A log of a million entries then takes about the size of its file, in three blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of EntryList and the values derived from it: tag intervals, view totals.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/model/session.h"
 
 #include "core/base/calendar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One open log: its entries and tag dictionary, the rows of the current view and of the
 // Next view, the variables that say what the list shows, the options and the file.
 #pragma once
@@ -52,18 +53,48 @@ struct LineEdit {
   std::string put;
 };
 
+// A hash of an entry's saved line (two independent 64-bit halves): how a line kept as it
+// was read is found again for its entry.
+struct LineKey {
+  std::uint64_t a = 0, b = 0;
+  auto operator<=>(const LineKey&) const = default;
+};
+
+// Where the file read differs from the form a save gives every line, so that a save writes
+// what the user did not change back as it was read: its line ends, a BOM, a last line without
+// a line end, each line whose bytes are not its entry's saved line, and the order of lines of
+// a file that is not in date order. Empty for a file in Brivo's own form.
+struct FileForm {
+  struct Kept {
+    LineKey key;         // of the saved line of the entry the line reads as
+    std::size_t at = 0;  // its bytes in keptBytes: the line, then its own line end
+    std::uint32_t size = 0;
+    std::uint8_t end = 0;  // of them, the line end's: 2 CR LF, 1 LF or a CR at the end of the file, 0 none
+    std::uint32_t occurrence = 0;  // of the lines of its key in the file, the how-manieth (from 0)
+  };
+  bool lineFeed = false;    // lines end in LF alone
+  bool bom = false;         // it began with a UTF-8 BOM
+  bool lastLineEnd = true;  // its last line ended with a line end
+  std::string keptBytes;
+  std::vector<Kept> kept;      // by key; lines of one key in file order
+  std::vector<LineKey> order;  // every line's key in file order; empty when it was in date order (or long)
+
+  bool Plain() const { return !lineFeed && !bom && lastLineEnd && kept.empty() && order.empty(); }
+};
+
 // What a session knows of the file it writes, CurrentFile.
 struct LogFileState {
   FileIdentity identity;            // the version loaded or last saved; exists false: none yet
   bool writable = true;             // false: not read (a failed load) or not a log; a change needs Save As
   bool notALog = false;             // most of its lines have no date: opened, never written
-  bool backedUp = false;            // <log>.bak kept this session
+  bool backedUp = false;            // a backup of the log kept this session
   int lines = 0;                    // non-empty lines of the last load
   int lossyLines = 0;               // of them, read with a fallback date or a cut number
   int undatedLines = 0;             // of them, with no date of any form
+  FileForm form;                    // how its lines were written, where not as a save writes them
   std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
-  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer
+  int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
 };
 
 struct Session {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting one tag on an entry, or taking it off, at the tag insertion's positions.
 #pragma once
 

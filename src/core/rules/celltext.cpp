@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/celltext.h"
 
 #include <algorithm>
@@ -76,8 +77,11 @@ void AppendEntryCell(const Session& s, std::string& out, std::size_t index, int 
                      DateCellContext(s.Today, s.options.DayCount, s.Now, s.options.WDay));
       return;
     case 2: {
-      const int v = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
-      if (s.IntervalsShown == 0 || v < 0)
+      // The days since the same first tag's previous entry belong to the entry, in any
+      // order; a view's days since its previous row hold only in date order.
+      const bool all = s.ViewMode == kViewAll;
+      const int v = all ? e.tagInterval : e.viewInterval;
+      if ((!all && s.IntervalsShown == 0) || v < 0)
         out += '-';
       else
         AppendNumber(out, v);
@@ -216,7 +220,7 @@ EntryCells::EntryCells(const Session& s)
     : list_(s.EntryList),
       viewIndex_(s.ViewMode == kViewAll ? nullptr : s.ViewIndex.data()),
       tagIntervals_(s.ViewMode == kViewAll),
-      intervalsShown_(s.IntervalsShown != 0),
+      intervalsShown_(s.ViewMode == kViewAll || s.IntervalsShown != 0),
       date_(s.Today, s.options.DayCount, s.Now, s.options.WDay),
       maxCell_(std::max<std::size_t>(date_.maxBytes, 20)) {}
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the main list's cells, computed on demand from the session.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/headertext.h"
 
 #include "core/model/ordering.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the list's column headers, which name the view and carry its totals.
 #pragma once
 

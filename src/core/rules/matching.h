@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test of one entry against filter criteria, and the building of a filtered view.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/nextlist.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Next view: for every tag in use, the day it is next due, around a row for today.
 #pragma once
 

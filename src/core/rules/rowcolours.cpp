@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/rowcolours.h"
 
 #include <cstdlib>

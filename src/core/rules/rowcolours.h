@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours of the main list's rows, by how their date relates to today.
 #pragma once
 

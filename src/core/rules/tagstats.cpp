@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/tagstats.h"
 
 #include <algorithm>

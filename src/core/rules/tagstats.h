@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a tag's history says: how often it comes, how regular it is, and when it is due
 // again, with the window in which the next entry usually comes.
 #pragma once

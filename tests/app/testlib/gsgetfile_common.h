@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the stand-in file-dialog libraries the tests build.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Planted in the working directory and on the library path: the program must never load
 // it. If it is loaded anyway, its answers name it.
 #include "gsgetfile_common.h"

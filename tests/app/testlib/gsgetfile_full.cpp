@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file-dialog library with both exports: Open answers a fixed path, Save As the path it
 // was given with ".lib" appended. A record not shaped as promised is answered with cancel.
 #include "gsgetfile_common.h"

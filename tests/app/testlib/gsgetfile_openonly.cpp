@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file-dialog library that lacks the Save As export.
 #include "gsgetfile_common.h"
 

@@ -1,0 +1,66 @@
+// The log's entries as data for other programs, and back: `entries` writes them as stored,
+// `import` reads what it writes (and a CSV of other trackers), `report` sums them per period.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/args.h"
+
+namespace brivo {
+struct Session;
+}
+
+namespace brivo::cli {
+
+// The tags of an entry in one csv or tsv field: joined by ';', a ';' or '\' of a name after a '\'.
+std::string JoinTags(const std::vector<std::string_view>& names);
+std::vector<std::string> SplitTags(std::string_view field);
+
+// Writes the entries EntryList[i] for i in `entries` (ascending) as data: date YYYY-MM-DD,
+// time HH:MM or empty (null in JSON), subject, number, tags (a list in JSON, JoinTags in
+// csv and tsv), with a header line in csv and tsv. False iff writing failed.
+bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entries, Format format);
+
+// A row the import refused: its line in the input and why.
+struct ImportRefusal {
+  int line = 0;
+  std::string why;
+};
+
+// What an import read: one line of the log's own form per row it took, in one block.
+struct ImportRows {
+  std::string bytes;                // the lines, each ended by CR LF
+  std::vector<std::size_t> starts;  // where each line starts in bytes
+  bool sorted = true;               // the lines are in the order a date sort leaves them
+  std::vector<ImportRefusal> refused;
+  std::string error;  // the whole input was refused (no header, a column missing, not JSON)
+
+  std::size_t size() const { return starts.size(); }
+  // Line i without its line end.
+  std::string_view Line(std::size_t i) const {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+    return std::string_view(bytes).substr(starts[i], end - starts[i] - 2);
+  }
+  // Appends a line of the log's form (without its line end) whose entry is at date key and
+  // time (kNoTime for none).
+  void Append(std::string_view line, int date, int time);
+  // The same for a line already appended to bytes from start, its line end included.
+  void Appended(std::size_t start, int date, int time);
+
+ private:
+  std::int64_t last_ = -1;  // the date sort's key of the last line
+};
+
+// Reads bytes in the format (csv, tsv: a header row, columns found by name or --map; json:
+// an array of objects; jsonl: an object a line) into log lines.
+ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& args);
+
+// report --by: per period (and per tag with --tag, else per tag in use), the count, sum and
+// mean of the numbers, as rows of cells with a header row.
+std::vector<std::vector<std::string>> ReportRows(const Session& s, int tag, Period by);
+
+}  // namespace brivo::cli
