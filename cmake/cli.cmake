@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # brivo-cli: the log in a terminal, on the core alone; it reads the window's settings store
-# with a reader of its own.
+# (on Linux through the core's settings-file codec, which the window writes with).
 if(WIN32)
   list(APPEND BRIVO_CLI_DESKTOP_SOURCES ${BRIVO_CLI_DESKTOP_WINDOWS_SOURCES})
 else()

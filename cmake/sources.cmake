@@ -30,6 +30,7 @@ set(BRIVO_CORE_SOURCES
   src/core/rules/rowcolours.cpp
   src/core/file/safefile.cpp
   src/core/base/services.cpp
+  src/core/base/settingsfile.cpp
   src/core/settings.cpp
   src/core/model/session.cpp
   src/core/model/tagplacing.cpp
@@ -91,10 +92,10 @@ set(BRIVO_UI_SOURCES
   src/app/qt/fileprompt.h
   src/app/qt/hooks.cpp
   src/app/qt/hooks.h
-  src/app/qt/registry.cpp
   src/app/qt/registry.h
   src/app/qt/singleinstance.cpp
   src/app/qt/singleinstance.h
+  src/app/qt/singleinstance_platform.h
   src/app/rows.cpp
   src/app/rows.h
   src/app/shell.h
@@ -106,6 +107,12 @@ set(BRIVO_UI_SOURCES
   src/app/undo.h
   src/app/viewcommands.cpp
   src/app/viewcommands.h)
+# The window's platform halves (the settings key, where instances meet, the file prompts'
+# names); ui.cmake adds one with if(WIN32).
+set(BRIVO_UI_POSIX_SOURCES src/app/qt/fileprompt_posix.cpp src/app/qt/registry_posix.cpp
+                           src/app/qt/singleinstance_posix.cpp)
+set(BRIVO_UI_WINDOWS_SOURCES src/app/qt/fileprompt_windows.cpp src/app/qt/registry_windows.cpp
+                             src/app/qt/singleinstance_windows.cpp)
 
 # The terminal tool.
 set(BRIVO_CLI_SOURCES
@@ -129,8 +136,8 @@ set(BRIVO_CLI_DBUS_SOURCES src/cli/notify_dbus.cpp)
 set(BRIVO_CLI_NO_DBUS_SOURCES src/cli/notify_none.cpp)
 
 # What the terminal tool reads of the desktop (the window's settings store, the Documents
-# folder): the shared part, and one half per platform; cli.cmake adds one with if(WIN32).
-set(BRIVO_CLI_DESKTOP_SOURCES src/cli/settingsfile.cpp)
+# folder): one half per platform; cli.cmake adds one with if(WIN32).
+set(BRIVO_CLI_DESKTOP_SOURCES)
 set(BRIVO_CLI_DESKTOP_POSIX_SOURCES src/cli/desktop_posix.cpp)
 set(BRIVO_CLI_DESKTOP_WINDOWS_SOURCES src/cli/desktop_windows.cpp)
 
@@ -155,6 +162,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/rowcolours_test.cpp
   tests/core/safefile_test.cpp
   tests/core/settings_test.cpp
+  tests/core/settingsfile_test.cpp
   tests/core/entrystore_test.cpp
   tests/core/session_test.cpp
   tests/core/subjectsearch_test.cpp
@@ -186,7 +194,6 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/dialog_habits_test.cpp
   tests/app/dialog_layout_test.cpp
   tests/app/dialog_options_test.cpp
-  tests/app/dialog_screens_test.cpp
   tests/app/dialog_tags_test.cpp
   tests/app/fileprompt_test.cpp
   tests/app/history_test.cpp
@@ -219,3 +226,10 @@ set(BRIVO_UI_TEST_SOURCES
   tests/sync/sync_test.cpp
   tests/sync/syncthing.cpp
   tests/sync/syncthing.h)
+
+# The documentation's pictures (scripts/screenshots), on the window tests' fixtures; not a test.
+set(BRIVO_SCREENSHOTS_SOURCES
+  tests/app/uitest.cpp
+  tests/app/uitest.h
+  tests/screenshots/screenshots.cpp
+  tests/support/fakes.cpp)

@@ -5,6 +5,11 @@ include(GNUInstallDirs)
 set(CMAKE_AUTOMOC ON)
 
 add_library(brivo_ui STATIC ${BRIVO_UI_SOURCES})
+if(WIN32)
+  target_sources(brivo_ui PRIVATE ${BRIVO_UI_WINDOWS_SOURCES})
+else()
+  target_sources(brivo_ui PRIVATE ${BRIVO_UI_POSIX_SOURCES})
+endif()
 target_link_libraries(brivo_ui PUBLIC brivo_core Qt6::Widgets Qt6::Network Qt6::Charts Qt6::DBus)
 # The reminders speak to the desktop's notification service over D-Bus (Qt6::DBus).
 # One version for the menu and --version: the project's. The About box names the licence and
@@ -54,6 +59,15 @@ gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
 add_test(NAME AtSpi.EveryControlHasAName
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/atspi_test.py $<TARGET_FILE:brivo>)
 set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# brivo_screenshots FOLDER writes the documentation's pictures (scripts/screenshots); no test
+# runs it, since it checks nothing.
+add_executable(brivo_screenshots ${BRIVO_SCREENSHOTS_SOURCES})
+target_include_directories(brivo_screenshots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_link_libraries(brivo_screenshots PRIVATE brivo_ui GTest::gtest Qt6::Test)
+target_compile_definitions(brivo_screenshots PRIVATE BRIVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brivo_warnings(brivo_screenshots)
+brivo_test_code(brivo_screenshots)
+
 # The dialogs' layout once more at 200 % scale, as a desktop scaled for a dense screen shows them.
 add_test(NAME DialogLayout.AtDoubleScale COMMAND brivo_ui_tests --gtest_filter=DialogLayout.*)
 set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES

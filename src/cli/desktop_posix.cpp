@@ -15,8 +15,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/settingsfile.h"
 #include "core/base/services.h"
+#include "core/base/settingsfile.h"
+#include "core/base/text.h"
 #include "core/file/fileaccess.h"
 
 namespace brivo::cli {
@@ -27,7 +28,7 @@ namespace {
 // that a path made from it names the same file.
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
-  return v ? DecodeAsQt(v) : "";
+  return v ? WellFormedUtf8(v) : "";
 }
 
 // Qt's cleanPath (as of Qt 6.4): no empty or "." segments, ".." taken back lexically, no
@@ -133,50 +134,7 @@ std::u16string StreamText(std::string_view bytes) {
                                                        : 0;
     if (bytes.size() - lead < needs) bytes = bytes.substr(0, lead - 1);
   }
-  const std::string text = DecodeAsQt(bytes);  // well-formed UTF-8 from here
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    std::uint32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-    for (std::size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (c < 0x10000) {
-      out += static_cast<char16_t>(c);
-    } else {
-      out += static_cast<char16_t>(0xD7C0 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-    i += n;
-  }
-  return out;
-}
-
-// UTF-16 units as UTF-8, or nothing when they are not well-formed (a lone surrogate).
-std::optional<std::string> Utf8(std::u16string_view units) {
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t c = units[i];
-    if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return Utf8ToUtf16(WellFormedUtf8(bytes));
 }
 
 // The documents line of user-dirs.dirs as Qt's standard paths read it: XDG_DOCUMENTS_DIR=...,
@@ -191,9 +149,10 @@ std::optional<std::string> UserDirsDocuments(std::u16string_view text, const std
     std::u16string_view units = text.substr(0, end);
     text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
     if (!units.empty() && units.back() == u'\r') units.remove_suffix(1);  // before "\n" or at the end
-    const std::optional<std::string> decoded = Utf8(units);
-    if (!decoded) continue;
-    const std::string_view line = *decoded;
+    bool wellFormed = false;
+    const std::string decoded = Utf16ToUtf8(units, &wellFormed);
+    if (!wellFormed) continue;  // a lone surrogate
+    const std::string_view line = decoded;
     constexpr std::string_view kStart = "XDG_", kEnd = "_DIR=";
     if (line.substr(0, kStart.size()) != kStart) continue;
     // The pattern is ^XDG_(.*)_DIR=(.*)$: the key runs to the last "_DIR=".
@@ -251,7 +210,7 @@ void InstallSettingsReader() {
   services.regQuery = [open](std::string_view name) {
     for (const auto& values : *open) {
       const auto it = values.find(name);
-      if (it != values.end()) return it->second;
+      if (it != values.end()) return it->second.kind == RegValue::Kind::Absent ? RegValue{} : it->second;
     }
     return RegValue{};
   };

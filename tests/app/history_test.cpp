@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The history window: opened by Chart from an entry, a tag view and a Next row; its
-// series, the hover, the zoom, and how it follows a change of the log. With
-// BRIVO_SCREENSHOTS set to a folder, it is also saved there as history-window.png:
-//   BRIVO_SCREENSHOTS=$PWD/docs build/brivo_ui_tests --gtest_filter='History*Screen*'
+// series, the hover, the zoom, and how it follows a change of the log. Its picture for the
+// documentation is made by scripts/screenshots.
 #include <QApplication>
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -18,7 +17,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/historywindow.h"
 #include "app/listmodel.h"
@@ -308,22 +306,6 @@ TEST_F(HistoryTest, TheWindowOpensBesideTheListWhereThereIsRoom) {
     EXPECT_EQ(!place.adjusted(-4, 0, 4, 0).intersects(c.main), c.beside);
     EXPECT_GE(place.width(), 360);
   }
-}
-
-TEST_F(HistoryTest, Screenshot) {
-  const char* dir = std::getenv("BRIVO_SCREENSHOTS");
-  if (!dir || !*dir) GTEST_SKIP() << "BRIVO_SCREENSHOTS is not set";
-  std::filesystem::copy_file(std::filesystem::path(BRIVO_SOURCE_DIR) / "examples" / "history.txt", LogPath());
-  Start();
-  int row = 0;
-  while (s.EntryList.Get(static_cast<std::size_t>(row)).subject.rfind("Haircut", 0) != 0) ++row;
-  Focus(row);
-  HistoryWindow* w = Chart();
-  ASSERT_NE(w, nullptr);
-  w->resize(860, 600);
-  QApplication::processEvents();
-  const QPixmap shot = w->grab();
-  EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/history-window.png"), "PNG"));
 }
 
 }  // namespace

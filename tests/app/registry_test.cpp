@@ -77,6 +77,19 @@ TEST_F(RegistryTest, ValuesOfNoKnownTypeReadAsAbsentAndSurviveARewrite) {
   EXPECT_NE(text.find("WidthNum=dword:00000048"), std::string::npos);
 }
 
+TEST_F(RegistryTest, TheFileListsItsNamesByTheirUtf16UnitsAndKeepsWhatItDoesNotKnow) {
+  ASSERT_TRUE(services.regCreate());
+  services.regClose();
+  WriteFile(Path(), "\xEF\xBB\xBFz=\"\xEF\xBB\xBFkept\"\n\xF0\x9F\x98\x80=odd\n");
+  ASSERT_TRUE(services.regOpen());
+  for (const char* name : {"\xEE\x80\x80", "b", "\xED\x9F\xBF"}) services.regSetNumber(name, 1);
+  services.regSetString("a", "x");
+  services.regClose();
+  EXPECT_EQ(ReadFile(Path()),
+            "a=\"x\"\nb=dword:00000001\nz=\"\xEF\xBB\xBFkept\"\n\xED\x9F\xBF=dword:00000001\n"
+            "\xF0\x9F\x98\x80=odd\n\xEE\x80\x80=dword:00000001\n");
+}
+
 TEST_F(RegistryTest, SettingsRoundTripThroughTheKey) {
   s.options.CrDataTx0 = 0x123456;
   s.options.lfHeight = 20;

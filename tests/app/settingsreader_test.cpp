@@ -27,7 +27,8 @@
 #include "app/qt/registry.h"
 #include "app/settingsprobe.h"
 #include "cli/desktop.h"
-#include "cli/settingsfile.h"
+#include "core/base/settingsfile.h"
+#include "core/base/text.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 
@@ -460,7 +461,7 @@ TEST_F(SettingsReaderTest, TextIsDecodedAsQtDecodesUtf8) {
       std::string("a NUL\0inside", 12),
   };
   for (const std::string& bytes : cases)
-    EXPECT_EQ(Show(cli::DecodeAsQt(bytes)),
+    EXPECT_EQ(Show(WellFormedUtf8(bytes)),
               Show(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString()))
         << Show(bytes);
 }
@@ -552,7 +553,7 @@ TEST_F(SettingsReaderTest, BytesOfTheFileReadTheSameBothWays) {
   };
   for (const Case& c : cases) {
     const std::string context = Show(c.bytes);
-    const cli::SettingsValues values = cli::ReadSettingsText(c.bytes);
+    const SettingsValues values = ReadSettingsText(c.bytes);
     const auto it = values.find(c.name);
     const Is is = it == values.end()                          ? Is::NotThere
                   : it->second.kind == RegValue::Kind::Absent ? Is::Unreadable

@@ -194,3 +194,46 @@ TEST(FieldText, TurnsTabsAndLineBreaksIntoBlanks) {
 
 }  // namespace
 }  // namespace brivo
+
+namespace brivo {
+namespace {
+
+TEST(Utf16, ConvertsBothWaysAndMarksWhatIsIllFormed) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"Ascii and a NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"Two, three and four bytes", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", u"\u00E9\u65E5\U0001F600"},
+      {"The last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"A leading BOM stays", "\xEF\xBB\xBFx", u"\uFEFFx"},
+      {"A truncated unit is one replacement", "\xE2\x82x", u"\uFFFDx"},
+      {"A stray continuation byte", "\x80x", u"\uFFFDx"},
+      {"Bytes never in UTF-8 one each", "\xC0\xAF\xFF", u"\uFFFD\uFFFD\uFFFD"},
+      {"An encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+      {"Past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.name;
+
+  bool wellFormed = false;
+  EXPECT_EQ(Utf16ToUtf8(u"\u00E9\U0001F600", &wellFormed), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_TRUE(wellFormed);
+  const std::u16string lone[] = {std::u16string(1, char16_t{0xD800}) + u"x",
+                                 u"x" + std::u16string(1, char16_t{0xDC00}),
+                                 std::u16string(1, char16_t{0xD83D})};
+  for (const std::u16string& units : lone) {
+    EXPECT_NE(Utf16ToUtf8(units, &wellFormed).find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_FALSE(wellFormed);
+  }
+}
+
+TEST(WellFormedUtf8, ReplacesEachByteThatStartsNoCharacter) {
+  EXPECT_EQ(WellFormedUtf8("\xEF\xBB\xBF\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");  // only the first BOM goes
+  EXPECT_EQ(WellFormedUtf8("\xE2\x82x\xC3\xA9"), "\xEF\xBF\xBD\xEF\xBF\xBDx\xC3\xA9");
+  EXPECT_EQ(WellFormedUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace brivo

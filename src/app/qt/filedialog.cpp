@@ -72,10 +72,7 @@ QStringList QtFilterStrings(const char16_t* filters) {
     p += pattern.size() + 1;
     // The platform separates patterns with ';', Qt with blanks.
     QString patterns = QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' '));
-#ifndef _WIN32
-    // "*.*" means every file on the platform; here it would skip names without a dot.
-    if (patterns == QStringLiteral("*.*")) patterns = QStringLiteral("*");
-#endif
+    if (patterns == QStringLiteral("*.*")) patterns = QLatin1String(kEveryFilePattern);
     // The description names its patterns already; Qt reads them from the parentheses.
     const QString named = QStringLiteral(" (") + pattern + QStringLiteral(")");
     if (description.endsWith(named)) description.chop(named.size());

@@ -21,54 +21,6 @@ const char16_t kSaveFilters[] = u"Text File (*.txt)\0*.txt\0All Files (*.*)\0*.*
 
 namespace {
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
-// Each ill-formed unit becomes one U+FFFD, but a byte that never occurs in UTF-8 (C0, C1,
-// F5 to FF) becomes one by itself.
-std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const Utf8Unit u = DecodeUtf8(s.substr(i));
-    const auto lead = static_cast<unsigned char>(s[i]);
-    if (u.valid) {
-      AppendUtf16(out, u.code);
-    } else {
-      out.push_back(u'\uFFFD');
-    }
-    i += u.valid || (lead >= 0xC2 && lead <= 0xF4) ? u.length : 1;
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  char bytes[4];
-  out.append(bytes, EncodeUtf8(c, bytes));
-}
-
-// Unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
 // The outside library's export, called with the record; nullopt when the library is not
 // in the program's folder or lacks the export. The library is freed before returning.
 std::optional<int> CallOutsideLibrary(FileNameRecord& record, bool save) {

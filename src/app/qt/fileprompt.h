@@ -17,12 +17,12 @@ inline constexpr int kPathBufferSize = 260;  // characters of a prompt's path bu
 extern const char16_t kOpenFilters[];
 extern const char16_t kSaveFilters[];
 
-// The optional outside file-dialog library, looked for only in the program's own folder.
-#ifdef _WIN32
-inline constexpr const char* kFileDialogLibrary = "gsgetfile.dll";
-#else
-inline constexpr const char* kFileDialogLibrary = "libgsgetfile.so";
-#endif
+// The optional outside file-dialog library, looked for only in the program's own folder
+// (fileprompt_posix.cpp, fileprompt_windows.cpp).
+extern const char* const kFileDialogLibrary;
+// What the filters' "every file" pattern "*.*" is for the program's own dialog: on Windows
+// itself, elsewhere "*" (there "*.*" would skip names without a dot).
+extern const char* const kEveryFilePattern;
 // Its exports; each returns nonzero when the user chose a path, left in record.lpstrFile.
 using GetFileNameProc = int (*)(FileNameRecord*);
 inline constexpr const char* kOpenExport = "gsGetOpenFileName";

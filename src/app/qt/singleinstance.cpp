@@ -3,11 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -16,11 +14,7 @@
 #include <cstring>
 #include <memory>
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "app/qt/singleinstance_platform.h"
 #include "core/file/safefile.h"
 
 namespace brivo {
@@ -33,30 +27,7 @@ constexpr char kOpen[] = "open ";  // then the path, UTF-8 in base64 (a name may
 constexpr char kRaised[] = "raised\n";
 constexpr qsizetype kMaxRequest = 16384;
 
-QString SocketName() {
-#ifdef Q_OS_WIN
-  return QString::fromLatin1(kName) + u'-' + qEnvironmentVariable("USERNAME");
-#else
-  const QString folder = InstanceFolder();
-  return folder.isEmpty() ? QString() : folder + u'/' + QLatin1String(kName);
-#endif
-}
-
-#ifndef Q_OS_WIN
-// True iff path is a real folder (no link) of this user that only this user can enter.
-bool IsPrivateFolder(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
-}
-
-// Creates folder with mode 0700 when it is missing; answers it iff it is then private. A
-// folder that exists is never changed: it may be someone else's.
-QString PrivateFolder(const QString& folder) {
-  ::mkdir(QFile::encodeName(folder).constData(), 0700);
-  return IsPrivateFolder(folder) ? folder : QString();
-}
-#endif
+QString SocketName() { return singleinstance_internal::SocketName(kName); }
 
 // What is left of deadline, in milliseconds, at most cap.
 int Remaining(const QDeadlineTimer& deadline, int cap) {
@@ -64,22 +35,6 @@ int Remaining(const QDeadlineTimer& deadline, int cap) {
 }
 
 }  // namespace
-
-QString InstanceFolder() {
-#ifdef Q_OS_WIN
-  return QDir::tempPath();
-#else
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  // A runtime folder that others may enter or write is no place to meet (nor the user's).
-  if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
-  const QString own = QStringLiteral("/brivo-%1").arg(::getuid());
-  if (QString temp = PrivateFolder(QDir::tempPath() + own); !temp.isEmpty()) return temp;
-  // Another user may have taken the temp name first; the cache folder is the user's alone.
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (cache.isEmpty() || !QDir().mkpath(cache)) return {};
-  return PrivateFolder(cache + own);
-#endif
-}
 
 bool ClaimInstance(SingleInstance& instance) {
   const QString name = SocketName();

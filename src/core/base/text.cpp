@@ -35,6 +35,65 @@ std::string_view FirstChars(std::string_view utf8, int max) {
   return utf8.substr(0, WalkChars(utf8, limit).end);
 }
 
+std::string WellFormedUtf8(std::string_view bytes) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Unit u = DecodeUtf8(bytes.substr(i));
+    if (u.valid) {
+      out.append(bytes, i, u.length);
+      i += u.length;
+    } else {
+      out += kReplacement;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Unit u = DecodeUtf8(utf8.substr(i));
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (!u.valid) {
+      out.push_back(u'\uFFFD');
+    } else if (u.code < 0x10000) {
+      out.push_back(static_cast<char16_t>(u.code));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((u.code - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((u.code - 0x10000) & 0x3FF)));
+    }
+    i += u.valid || (lead >= 0xC2 && lead <= 0xF4) ? u.length : 1;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16, bool* wellFormed) {
+  std::string out;
+  out.reserve(utf16.size());
+  bool paired = true;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+      paired = false;
+    }
+    char bytes[4];
+    out.append(bytes, EncodeUtf8(c, bytes));
+  }
+  if (wellFormed) *wellFormed = paired;
+  return out;
+}
+
 std::string FieldText(std::string text) {
   for (char& c : text)
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The small text helpers every layer shares: reading and writing UTF-8, counting its
+// The small text helpers every layer shares: reading and writing UTF-8 (and UTF-16), counting its
 // characters, reading a leading number, and cleaning a field of the log.
 #pragma once
 
@@ -88,6 +88,17 @@ constexpr std::size_t EncodeUtf8(char32_t c, char* out) {
   out[3] = static_cast<char>(0x80 | (c & 0x3F));
   return 4;
 }
+
+// Text as the window's toolkit decodes UTF-8, kept as UTF-8: a leading BOM dropped, each
+// byte that starts no well-formed sequence replaced by U+FFFD.
+std::string WellFormedUtf8(std::string_view bytes);
+
+// UTF-8 as UTF-16. Each ill-formed unit becomes one U+FFFD, but a byte that never occurs in
+// UTF-8 (C0, C1, F5 to FF) becomes one by itself.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// UTF-16 as UTF-8, each unpaired surrogate as U+FFFD; *wellFormed, when given, says whether
+// there was none.
+std::string Utf16ToUtf8(std::u16string_view utf16, bool* wellFormed = nullptr);
 
 // The number of characters (code points) of a UTF-8 text, counted as the bytes that are
 // not continuation bytes: a stray lead byte or F8 to FF counts as one, a stray

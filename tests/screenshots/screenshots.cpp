@@ -1,23 +1,38 @@
 // SPDX-License-Identifier: MIT
-// Pictures of every dialog, made offscreen, for the documentation. Runs only when
-// BRIVO_SCREENSHOTS names the folder to write them to.
+// brivo_screenshots FOLDER: the pictures of the documentation, made offscreen on the real
+// widgets (every dialog, the history window) and written to FOLDER; scripts/screenshots
+// runs it. It fails when a picture could not be made or written. Not a test: it checks
+// nothing about the program.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
-#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/filter.h"
+#include "app/historywindow.h"
 #include "app/mainlist.h"
+#include "app/menus.h"
+#include "app/uitest.h"
 #include "core/settings.h"
 
 namespace brivo::testing {
 namespace {
+
+// Where the pictures go: the program's argument.
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
 
 // The dialog under a title bar drawn by the style, as a window manager shows its title.
 QPixmap WithTitle(QDialog& d) {
@@ -43,9 +58,6 @@ class DialogScreens : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    const char* dir = std::getenv("BRIVO_SCREENSHOTS");
-    if (!dir || !*dir) GTEST_SKIP() << "BRIVO_SCREENSHOTS is not set";
-    folder = dir;
     const int car = Tag("Car"), health = Tag("Health");
     Tag("Town");
     AddEntry(20240307, "Dentist", 120, {health, car}, 8 * 60 + 15);
@@ -55,11 +67,10 @@ class DialogScreens : public DialogTest {
       if (fill) fill(d);
       d.show();
       QApplication::processEvents();
-      EXPECT_TRUE(WithTitle(d).save(QString::fromStdString(folder + "/dialog-" + name + ".png")));
+      EXPECT_TRUE(WithTitle(d).save(QString::fromStdString(Folder() + "/dialog-" + name + ".png"))) << name;
       return false;
     };
   }
-  std::string folder;
 };
 
 TEST_F(DialogScreens, EveryDialog) {
@@ -93,5 +104,37 @@ TEST_F(DialogScreens, EveryDialog) {
   mainList = saved;
 }
 
+class HistoryScreen : public UiTest {};
+
+TEST_F(HistoryScreen, HistoryWindow) {
+  std::filesystem::copy_file(std::filesystem::path(BRIVO_SOURCE_DIR) / "examples" / "history.txt", LogPath());
+  Start();
+  int row = 0;
+  while (s.EntryList.Get(static_cast<std::size_t>(row)).subject.rfind("Haircut", 0) != 0) ++row;
+  Focus(row);
+  Command(kCmdChart);
+  QApplication::processEvents();
+  HistoryWindow* w = OpenHistoryWindow();
+  ASSERT_NE(w, nullptr);
+  w->resize(860, 600);
+  QApplication::processEvents();
+  const QPixmap shot = w->grab();
+  EXPECT_TRUE(shot.save(QString::fromStdString(Folder()) + QStringLiteral("/history-window.png"), "PNG"));
+}
+
 }  // namespace
 }  // namespace brivo::testing
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  std::error_code error;
+  if (argc != 2 || !std::filesystem::is_directory(argv[1], error)) {
+    std::fprintf(stderr, "usage: brivo_screenshots FOLDER (a folder that exists)\n");
+    return 2;
+  }
+  brivo::testing::Folder() = std::filesystem::absolute(argv[1], error).string();
+  return RUN_ALL_TESTS();
+}

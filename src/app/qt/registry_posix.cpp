@@ -1,26 +1,25 @@
 // SPDX-License-Identifier: MIT
+// The settings key on Linux: a small text file in the core's settings-file format, written
+// by the program itself, where Qt's settings store would keep it.
 #include "app/qt/registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
-#include <memory>
-
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#endif
 
 #include "core/base/services.h"
+#include "core/base/settingsfile.h"
+#include "core/base/text.h"
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 
@@ -28,200 +27,59 @@ namespace brivo {
 
 namespace {
 
-#ifndef Q_OS_WIN
-// On the desktop the key is a small text file whose lines keep each value's type the way
-// a .reg file does: name=dword:0000000c for numbers, name="text" for strings. A plain INI
-// file would read every number back as a string.
-QString Escape(const QString& s) {
-  QString out;
-  out.reserve(s.size() + 2);
-  for (QChar c : s) {
-    switch (c.unicode()) {
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '"': out += QLatin1String("\\\""); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      case '\t': out += QLatin1String("\\t"); break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// Returns false when text is not a complete quoted string.
-bool Unescape(QStringView text, QString& out) {
-  if (text.size() < 2 || text.front() != u'"' || text.back() != u'"') return false;
-  out.clear();
-  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
-    QChar c = text[i];
-    if (c == u'"') return false;
-    if (c != u'\\') {
-      out += c;
-      continue;
-    }
-    if (++i >= text.size() - 1) return false;  // a backslash just before the closing quote
-    switch (text[i].unicode()) {
-      case '\\': out += u'\\'; break;
-      case '"': out += u'"'; break;
-      case 'n': out += u'\n'; break;
-      case 'r': out += u'\r'; break;
-      case 't': out += u'\t'; break;
-      default: return false;
-    }
-  }
-  return true;
-}
-
 // Unreadable values stay in the map as a marker so that a rewrite keeps them.
 struct Unreadable {
   QString text;
 };
 
-#endif
-
 }  // namespace
 }  // namespace brivo
 
-#ifndef Q_OS_WIN
 Q_DECLARE_METATYPE(brivo::Unreadable)
-#endif
 
 namespace brivo {
 namespace {
 
-#ifdef Q_OS_WIN
-
-// The registry key itself, through Qt's settings store.
-std::unique_ptr<QSettings> OpenSettings() {
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "ovanta", "Brivo");
-}
-
-// The key held open between regOpen/regCreate and regClose.
-std::unique_ptr<QSettings>& OpenKey() {
-  static std::unique_ptr<QSettings> key;
-  return key;
-}
-
-QSettings& Key() {
-  auto& k = OpenKey();
-  if (!k) k = OpenSettings();
-  return *k;
-}
-
-bool KeyExists() {
-  QSettings parent("HKEY_CURRENT_USER\\Software\\ovanta", QSettings::NativeFormat);
-  return parent.childGroups().contains("Brivo");
-}
-
-}  // namespace
-
-QString RegistryLocation() { return OpenSettings()->fileName(); }
-
-void SetRegistryFolder(const QString& folder) {
-  OpenKey().reset();
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-}
-
-void HoldRegistryWrites() {}
-void ReleaseRegistryWrites() {}
-void OnRegistryNotice(std::function<void(const QString&)>) {}
-QString DocumentsLocation() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
-
-void InstallRegistryHooks() {
-  services.regOpen = [] {
-    OpenKey().reset();
-    if (!KeyExists()) return false;
-    Key();
-    return true;
-  };
-  services.regCreate = [] {
-    OpenKey().reset();
-    Key();
-    return true;
-  };
-  services.regQuery = [](std::string_view name) {
-    RegValue r;
-    const QVariant v = Key().value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    const QMetaType t = v.metaType();
-    if (t == QMetaType::fromType<uint>() || t == QMetaType::fromType<int>()) {
-      r.kind = RegValue::Kind::Number;
-      r.number = v.toUInt();
-    } else if (t == QMetaType::fromType<QString>()) {
-      r.kind = RegValue::Kind::String;
-      r.text = v.toString().toStdString();
-    }
-    return r;
-  };
-  services.regSetNumber = [](std::string_view name, std::uint32_t value) {
-    Key().setValue(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                   QVariant::fromValue<uint>(value));
-  };
-  services.regSetString = [](std::string_view name, std::string_view value) {
-    Key().setValue(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                   QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-  };
-  services.regClose = [] {
-    if (auto& k = OpenKey()) k->sync();
-    OpenKey().reset();
-  };
-  services.regDeleteKey = [] {
-    OpenKey().reset();
-    if (!KeyExists()) return false;
-    QSettings parent("HKEY_CURRENT_USER\\Software\\ovanta", QSettings::NativeFormat);
-    parent.remove("Brivo");
-    parent.sync();
-    return parent.status() == QSettings::NoError;
-  };
-}
-
-#else
-
 using Values = QMap<QString, QVariant>;
+
+// The codec's text is well-formed already. QString::fromUtf8 (and fromUtf16) would also drop
+// a leading BOM of each name and value, which the file's decoding kept.
+QString FromUtf8(std::string_view text) {
+  const std::u16string units = Utf8ToUtf16(text);
+  return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
 
 Values ReadTyped(const std::string& bytes) {
   Values map;
-  const QString all = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  const auto lines = QStringView(all).split(u'\n');
-  for (QStringView line : lines) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    if (line.trimmed().isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
-      continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    const QString name = line.left(eq).toString();
-    const QStringView value = line.mid(eq + 1);
-    QString text;
-    if (value.startsWith(QLatin1String("dword:")) && value.size() == 14) {
-      bool ok = false;
-      const uint n = value.mid(6).toUInt(&ok, 16);
-      if (ok) {
-        map.insert(name, QVariant::fromValue<uint>(n));
-        continue;
-      }
-    } else if (Unescape(value, text)) {
-      map.insert(name, text);
-      continue;
-    }
-    map.insert(name, QVariant::fromValue(Unreadable{value.toString()}));
+  for (const auto& [name, v] : ReadSettingsText(bytes)) {
+    if (v.kind == RegValue::Kind::Number)
+      map.insert(FromUtf8(name), QVariant::fromValue<uint>(v.number));
+    else if (v.kind == RegValue::Kind::String)
+      map.insert(FromUtf8(name), FromUtf8(v.text));
+    else
+      map.insert(FromUtf8(name), QVariant::fromValue(Unreadable{FromUtf8(v.text)}));
   }
   return map;
 }
 
 QByteArray WriteTyped(const Values& map) {
-  QString out;
+  SettingsValues values;
   for (auto it = map.cbegin(); it != map.cend(); ++it) {
-    out += it.key();
-    out += u'=';
+    RegValue r;
     const QVariant& v = it.value();
-    if (v.metaType() == QMetaType::fromType<Unreadable>())
-      out += v.value<Unreadable>().text;
-    else if (v.metaType() == QMetaType::fromType<uint>())
-      out += QStringLiteral("dword:%1").arg(v.toUInt(), 8, 16, QLatin1Char('0'));
-    else
-      out += u'"' + Escape(v.toString()) + u'"';
-    out += u'\n';
+    if (v.metaType() == QMetaType::fromType<Unreadable>()) {
+      r.text = v.value<Unreadable>().text.toStdString();
+    } else if (v.metaType() == QMetaType::fromType<uint>()) {
+      r.kind = RegValue::Kind::Number;
+      r.number = v.toUInt();
+    } else {
+      r.kind = RegValue::Kind::String;
+      r.text = v.toString().toStdString();
+    }
+    values.insert_or_assign(it.key().toStdString(), std::move(r));
   }
-  return out.toUtf8();
+  const std::string text = WriteSettingsText(values);
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool SameValue(const QVariant& a, const QVariant& b) {
@@ -450,7 +308,5 @@ void InstallRegistryHooks() {
     return QFile::remove(path) || (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
   };
 }
-
-#endif
 
 }  // namespace brivo

@@ -1,40 +1,24 @@
 // SPDX-License-Identifier: MIT
-#include "cli/settingsfile.h"
+#include "core/base/settingsfile.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace brivo::cli {
+#include "core/base/text.h"
+
+namespace brivo {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kNumberPrefix = "dword:";
+constexpr std::size_t kNumberDigits = 8;
 
-bool Continuation(std::string_view s, std::size_t i) {
-  return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-}
-
-// Length of the well-formed sequence at s[i] (not ASCII), or 0.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + k]));
-  };
-  const std::uint32_t b0 = byte(0);
-  if (b0 >= 0xC2 && b0 <= 0xDF) return Continuation(s, i + 1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!Continuation(s, i + 1) || !Continuation(s, i + 2)) return 0;
-    const std::uint32_t c = ((b0 & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : 3;  // overlong, or a surrogate
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!Continuation(s, i + 1) || !Continuation(s, i + 2) || !Continuation(s, i + 3)) return 0;
-    const std::uint32_t c =
-        ((b0 & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-    return c < 0x10000 || c > 0x10FFFF ? 0 : 4;
-  }
-  return 0;
+// What a character sorts by in UTF-16 order; an ill-formed byte sorts alone, after all.
+std::uint32_t SortKey(std::string_view s, std::size_t& i) {
+  const Utf8Unit u = DecodeUtf8(s.substr(i));
+  if (!u.valid) return 0x200000 + static_cast<unsigned char>(s[i++]);
+  i += u.length;
+  return u.code >= 0xE000 && u.code <= 0xFFFF ? u.code + 0x110000 : u.code;
 }
 
 bool IsAsciiSpace(char c) {
@@ -48,7 +32,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The eight characters after "dword:" as Qt's toUInt(&ok, 16) takes them: blanks
+// The eight characters after "dword:" as the window has always read them: blanks
 // around, one optional '+', an optional 0x, then hex digits only.
 bool ParseHex(std::string_view s, std::uint32_t& out) {
   while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
@@ -91,43 +75,51 @@ bool Unquote(std::string_view text, std::string& out) {
   return true;
 }
 
+void Quote(std::string_view text, std::string& out) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+}
+
 RegValue ReadValue(std::string_view text) {
   RegValue v;
-  if (text.substr(0, kNumberPrefix.size()) == kNumberPrefix) {
-    // Anything but ASCII among the eight digits fails to parse, whatever its length.
-    if (text.size() == kNumberPrefix.size() + 8 && ParseHex(text.substr(kNumberPrefix.size()), v.number))
-      v.kind = RegValue::Kind::Number;
+  // Anything but ASCII among the eight digits fails to parse, whatever its length.
+  if (text.substr(0, kNumberPrefix.size()) == kNumberPrefix &&
+      text.size() == kNumberPrefix.size() + kNumberDigits &&
+      ParseHex(text.substr(kNumberPrefix.size()), v.number)) {
+    v.kind = RegValue::Kind::Number;
     return v;
   }
-  if (Unquote(text, v.text)) v.kind = RegValue::Kind::String;
+  if (Unquote(text, v.text)) {
+    v.kind = RegValue::Kind::String;
+    return v;
+  }
+  v.text = std::string(text);
   return v;
 }
 
 }  // namespace
 
-std::string DecodeAsQt(std::string_view bytes) {
-  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      out += bytes[i++];
-      continue;
-    }
-    const std::size_t n = SequenceLength(bytes, i);
-    if (n == 0) {
-      out += kReplacement;
-      ++i;
-    } else {
-      out.append(bytes, i, n);
-      i += n;
-    }
+bool SettingsNameOrder::operator()(std::string_view a, std::string_view b) const {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const std::uint32_t ka = SortKey(a, i), kb = SortKey(b, j);
+    if (ka != kb) return ka < kb;
   }
-  return out;
+  return i == a.size() && j < b.size();
 }
 
 SettingsValues ReadSettingsText(std::string_view bytes) {
-  const std::string text = DecodeAsQt(bytes);
+  const std::string text = WellFormedUtf8(bytes);
   SettingsValues values;
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -143,4 +135,23 @@ SettingsValues ReadSettingsText(std::string_view bytes) {
   return values;
 }
 
-}  // namespace brivo::cli
+std::string WriteSettingsText(const SettingsValues& values) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const auto& [name, v] : values) {
+    out += name;
+    out += '=';
+    switch (v.kind) {
+      case RegValue::Kind::Number:
+        out += kNumberPrefix;
+        for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v.number >> shift) & 0xF];
+        break;
+      case RegValue::Kind::String: Quote(v.text, out); break;
+      case RegValue::Kind::Absent: out += v.text; break;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace brivo
