@@ -115,11 +115,21 @@ void SaveBase(const std::string& target, const FileIdentity& source, std::vector
   if (path.empty()) return;
   std::sort(hashes.begin(), hashes.end());
   std::string out(kBaseMagic);
-  out.reserve(out.size() + (kIdentityWords + 1) * 8 + hashes.size() * 8);
   PutIdentity(out, source);
   PutWord(out, hashes.size());
-  for (const std::uint64_t h : hashes) PutWord(out, h);
-  WriteAtomically(path, out);  // a base that is not written only makes deleted lines come back
+  // Written in chunks: the hashes of a large log are not held twice. A base that is not
+  // written only makes deleted lines come back.
+  constexpr std::size_t kChunk = 64 * 1024;
+  SafeFile f;
+  if (!OpenSafeFile(f, path)) return;
+  for (const std::uint64_t h : hashes) {
+    PutWord(out, h);
+    if (out.size() >= kChunk) {
+      if (!WriteSafeFile(f, out)) return;
+      out.clear();
+    }
+  }
+  if (WriteSafeFile(f, out)) CommitSafeFile(f);
 }
 
 void SaveOwn(const std::string& target, const FileIdentity& id) {
