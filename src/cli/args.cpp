@@ -231,7 +231,10 @@ std::string UsageText() {
   for (const CommandRow& c : Commands()) {
     if (c.hidden) continue;
     std::string line = "  " + std::string(c.synopsis);
-    line.append(line.size() < 23 ? 23 - line.size() : 1, ' ');
+    if (line.size() < 23)
+      line.append(23 - line.size(), ' ');
+    else
+      line += "\n" + std::string(23, ' ');  // a long synopsis: its summary on the next line
     text += line + c.summary + "\n";
   }
   text += "\n";
