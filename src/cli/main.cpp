@@ -213,12 +213,10 @@ int Run(int argc, char** argv) {
   if (const std::optional<int> quick = TryQuickAdd(s, o, logExisted)) return *quick;
   const bool loaded = LoadForCommand(s, o, defaultFile);
   const int status = loaded ? (ArrangeLoadedLog(s), ResetViewState(s), o.command->run(s, o)) : kBadInput;
-  if (s.file.lock) {
-    // A log that was never written leaves no lock file of its own behind.
-    if (!logExisted && !std::filesystem::exists(s.CurrentFile, ec) && s.file.lock->held())
-      std::filesystem::remove(s.file.lock->path, ec);
-    s.file.lock.reset();  // a lock held across the command ends with it, not with the process
-  }
+  // A lock held across the command ends with it, not with the process. Its file stays in
+  // the runtime folder: removed while held, a writer waiting on it would lock a file no
+  // one else can find.
+  s.file.lock.reset();
   return status;
 }
 

@@ -30,12 +30,6 @@ Result SaveAsCommand(Session& s, const std::string& path) {
     if (Result kept = KeepBackup(path); !kept) return kept.Then(Result::FileSaveError());
   }
   Result saved = SaveLogFile(s, path, true);
-  // A new copy gets no lock file of its own beside it: no one else writes it yet, and the
-  // log in use, should it become that, makes one at its next save.
-  if (!existed) {
-    std::error_code ignored;
-    std::filesystem::remove(safefile_internal::PathOf(lock.path), ignored);
-  }
   // The file's own error comes first, then the command's warning.
   if (saved.Has(Problem::Kind::CantCreate)) saved.Then(Result::FileSaveError());
   return saved;
