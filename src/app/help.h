@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help (F1): the README's user part in a small window of its own; About: the version, the
 // licence and the project's address.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list's and the chart's colours on the desktop's palette: the stored colours as they
 // are on a light one, their counterparts (same hue, readable) on a dark one.
 #pragma once

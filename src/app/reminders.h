@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's reminders: a desktop notification for each tag that comes due (once a tag
 // and day, as brivo-cli's), and the tray icon with the number of tags due.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dates brivo-cli takes: YYYY-MM-DD, or relative to today (today, yesterday, -7d, -2w,
 // -1m) and, where an entry's day is meant, a weekday (mon: the last one, today included).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/entries.h"
 
 #include <nlohmann/json.hpp>

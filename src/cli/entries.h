@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log's entries as data for other programs, and back: `entries` writes them as stored,
 // `import` reads what it writes (and a CSV of other trackers), `report` sums them per period.
 #pragma once

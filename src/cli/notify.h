@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Desktop notifications without the window: the freedesktop notification service on the
 // session bus, or a stand-in where the build has none.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Notifications through libdbus: one method call of org.freedesktop.Notifications each,
 // answered before the next, on a private connection to the session bus. The library is
 // loaded only when a notification is sent: it brings libsystemd and its compression and

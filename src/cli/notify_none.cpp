@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notifications of a build without a session bus (Windows).
 #include "cli/notify.h"
 

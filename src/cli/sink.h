@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output of brivo-cli gathered in one block and written a chunk at a time.
 #pragma once
 

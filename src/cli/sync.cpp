@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/sync.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brivo-cli beside a sync tool: the backups of the log, restoring one, and merging the
 // sync tool's conflict copies.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/reminders.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reminders: the tags that are due, the words that tell the user so, and the record of
 // which tags were already told today, kept in the user's state folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader finds: a name on every control of the window and of each dialog, a
 // tooltip on each dialog control, the rows read as sentences, letters to reach the menu items.
 // tests/app/atspi_test.py walks the same over AT-SPI on a virtual display.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The program as a screen reader sees it: on a virtual display of its own (Xvfb) with a
 session bus and the accessibility bus of its own, brivo runs with Qt's accessibility on; the
 tree over AT-SPI is walked for the main window and for every dialog, and any control the

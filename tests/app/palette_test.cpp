@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list and the chart on a light and on a dark desktop palette: today's colours as they
 // are on a light one, the same hues readable on a dark one, the text of every row kind at
 // WCAG's 4.5:1 against its background. With BRIVO_SCREENSHOTS set to a folder, the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A reload of the log another program changed keeps the view on screen, built on the new
 // version by the same steps, and the focused entry; all entries only when the view no
 // longer means anything, and the bar says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's reminders on a real session bus: a dbus-daemon of the test's own with
 // python3-dbusmock's notification server, whose log of calls the test reads. The tray's
 // tests need a desktop with a tray (tests/app/tray_run starts one on Xvfb); elsewhere

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's settings file on the real store: written once, after the first paint, only
 // where a regular file of the user's own (or nothing) is; a device, a pipe, a socket, a
 // folder or a link onto another user's file is left exactly as it was, and the bar says why.

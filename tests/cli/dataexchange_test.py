@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The log's data in and out of brivo-cli: `entries` in each format imported into an empty
 log gives the same file back, byte for byte (the fixtures and every line of the fuzz
 corpus), the CSV reads with Python's csv module, other trackers' CSV comes in by its

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """brivo-cli due --notify against a real session bus: a dbus-daemon of the test's own with
 python3-dbusmock's notification server on it. Needs BRIVO_CLI."""
 

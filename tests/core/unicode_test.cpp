@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character data of a build with libutf8proc: every script's letters, not only the
 // common ones, and the widths terminals give.
 #include "core/base/unicode.h"

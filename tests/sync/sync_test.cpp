@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brivo beside a real sync engine: two Syncthing instances on this machine share a folder
 // with the log; brivo-cli, the core and a window on each side change it, apart and together.
 #include <gtest/gtest.h>

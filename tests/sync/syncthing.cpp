@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sync/syncthing.h"
 
 #include <netinet/in.h>

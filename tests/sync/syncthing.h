@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two real Syncthing instances on this machine sharing one folder: each with a home and a
 // config of its own, on loopback addresses and free ports, with discovery, relays, NAT and
 // usage reporting off. Both are stopped when the pair is destroyed, and killed with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the core asks of Unicode's character data: a letter's small form and the columns a
 // terminal gives a character. Linux takes both from libutf8proc; a build without it (the
 // Windows build) has tables of its own for the common scripts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character data of a build without libutf8proc (the Windows build): tables of the
 // common scripts, kept small. Letters outside them keep their case, and only the main East
 // Asian blocks and the common emoji count as wide.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character data from libutf8proc, which follows the Unicode version it was built with.
 #include <utf8proc.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/file/localdirs.h"
 
 #include <algorithm>

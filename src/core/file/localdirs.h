@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Brivo keeps its own files about a log: in the user's local folders, never beside
 // the log, whose folder a sync tool may carry to other machines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the file layer: the user's base folders, per platform (localdirs_posix.cpp,
 // localdirs_windows.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backups of a log: the versions its saves replaced, a few per log, in the state
 // folder (core/file/localdirs.h), not beside the log where a sync tool would carry them.
 #pragma once

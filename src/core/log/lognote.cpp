@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/log/lognote.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one writer of a log leaves the next in the lock file (core/file/fileaccess.h): the
 // version it wrote when every line of it is the writer's, in date order, or an append
 // under way. A cache: no note, or one that names another version, means "read the file".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A log in a folder that a sync tool shares between devices. When two devices changed the
 // log while apart, the tool keeps one version as the log and the other beside it as a
 // conflict copy; this merges such a copy into the log, line by line, against the version
