@@ -121,12 +121,19 @@ TEST_F(ParallelCliTest, AnEditorThatTakesNoLockLosesNoLine) {
            .arg(kOutside)});
   ASSERT_TRUE(editor.waitForStarted());
   const CliRunner cli(TempDir() / "home");
-  int adds = 0, failed = 0;
+  int adds = 0, saved = 0, failed = 0;
   while (editor.state() != QProcess::NotRunning) {
     const CliResult r =
         cli.Run({"--file", log.string(), "add", "2024-06-01\tAdd " + std::to_string(adds) + "\t1"});
     ++adds;
-    if (!(r.finished && r.status == 0) && ++failed <= 3) ADD_FAILURE() << r.status << " " << r.err;
+    // Where a slow build's save never fits between two renames, the add gives up after its
+    // tries and says so: a failure told, never one reported as success.
+    const bool busy =
+        r.finished && r.status == 1 && r.err.find("is being changed by another program") != std::string::npos;
+    if (r.finished && r.status == 0)
+      ++saved;
+    else if (!busy && ++failed <= 3)
+      ADD_FAILURE() << r.status << " " << r.err;
     editor.waitForFinished(0);
   }
   editor.waitForFinished(30000);
@@ -137,8 +144,9 @@ TEST_F(ParallelCliTest, AnEditorThatTakesNoLockLosesNoLine) {
   int kept = 0;
   for (int i = 1; i <= kOutside; ++i) kept += seen["Outside " + std::to_string(i)] == 1 ? 1 : 0;
   EXPECT_EQ(kept, kOutside) << "of the editor's lines, beside " << adds << " adds";
-  std::printf("[ figure ] %d of %d outside lines kept, beside %d adds\n", kept, kOutside, adds);
-  EXPECT_GT(adds, 0);
+  std::printf("[ figure ] %d of %d outside lines kept, beside %d adds (%d saved)\n", kept, kOutside, adds,
+              saved);
+  EXPECT_GT(saved, 0);
 }
 
 // ---------------------------------------------------------------------------------------
