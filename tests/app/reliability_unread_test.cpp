@@ -136,7 +136,9 @@ MessageRequest QuitAnywayBox(const fs::path& p) {
 std::string LossyText(const fs::path& p) {
   return "2 of 4 lines could not be read as written; they show as 2001-01-01 or with a cut number, and "
          "each stays in " +
-         p.string() + " as it is until its entry is changed";
+         p.string() +
+         " as it is until its entry is changed\n\nline 2: 07.03.2024  Dentist  80\nline 3: 2024-03-08  Fuel  "
+         "45.80";
 }
 
 // A date in a form of another country, and a number with decimals.
@@ -253,7 +255,8 @@ TEST_F(WindowFileTest, OpenedTextThatIsNoLogIsNeverWritten) {
   ExpectAsked(messages,
               {WarningBox("'" + notes.string() +
                           "' does not look like a Brivo log: 4 of 4 lines have no date. It is never written; "
-                          "a change asks for a file to save to.")});
+                          "a change asks for a file to save to.\n\nline 1: Shopping list\nline 2: milk\nline "
+                          "3: eggs, bread")});
   messages.shown.clear();
   messages.answers = {MsgResult::Cancel};
   Command(kCmdPaste);

@@ -263,7 +263,41 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
       boxes[0].text,
       "6 of 12 lines could not be read as written; they show as 2001-01-01 or with a cut number, and each "
       "stays in " +
-          Log().string() + " as it is until its entry is changed");
+          Log().string() +
+          " as it is until its entry is changed\n\nline 4: 07.03.2024  Dotted date  1\nline 5: "
+          "2024-02-30  No such day  1\nline 6: 2024-03-10  Decimal  45.80");
+}
+
+// The warning quotes the first three lossy lines by their line in the file (blank ones
+// counted, a BOM not), their text made safe to show and cut short.
+TEST_F(LiveFileTest, TheFirstLossyLinesAreQuotedByTheirLineInTheFile) {
+  const std::string longSubject(100, 'x');
+  Load(
+      "\xEF\xBB\xBF"
+      "2024-03-01\tA\t1\r\n"
+      "\r\n"
+      "\t\r\n"
+      "07.03.2024\tEsc\x1B[31m\t1\r\n"
+      "2024-03-02\tB\t2\r\n"
+      "2024-03-03\tBad \xFF byte\t4.5\r\n"
+      "2024-03-04 noon\t" +
+      longSubject +
+      "\t1\r\n"
+      "Fourth\tlossy\t1\r\n");
+  EXPECT_EQ(s.file.lossyLines, 4);
+  const std::vector<QuotedLine> quoted = {{4, "07.03.2024  Esc\uFFFD[31m  1"},
+                                          {6, "2024-03-03  Bad \uFFFD byte  4.5"},
+                                          {7, "2024-03-04 noon  " + longSubject.substr(0, 44) + "\u2026"}};
+  EXPECT_EQ(s.file.lossyQuotes, quoted);
+  const Result told = LoadNotices(s);
+  ASSERT_EQ(told.problems.size(), 1u);
+  EXPECT_EQ(told.problems[0].lines, quoted);
+  // A log read in blocks numbers its lines across them.
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += "2024-03-01\tA\t1\n";
+  Load(big + "\n07.03.2024\tLate\t1\n");
+  ASSERT_EQ(s.file.lossyQuotes.size(), 1u);
+  EXPECT_EQ(s.file.lossyQuotes[0].line, 300002);
 }
 
 TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
@@ -275,7 +309,7 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
       MessageBoxes(LoadNotices(s))[0].text,
       "'" + Log().string() +
           "' does not look like a Brivo log: 3 of 4 lines have no date. It is never written; a change asks "
-          "for a file to save to.");
+          "for a file to save to.\n\nline 1: Shopping list\nline 2: milk\nline 4: eggs, bread");
   Change c;
   AddEntry(s, Draft(20240320, "x"), &c);
   EXPECT_TRUE(RefreshAfterEntryChange(s, c).saved.Has(Kind::NotWritable));

@@ -27,6 +27,14 @@ std::string NoBackupText(const Problem& p) {
          "': " + ErrorText(p.error) + " (" + std::to_string(p.error) + ").";
 }
 
+// The lines p quotes, each on a line of its own after a blank one: "line 4: <text>".
+std::string QuotedLines(const Problem& p) {
+  std::string text;
+  for (const QuotedLine& q : p.lines)
+    text += (text.empty() ? "\n\n" : "\n") + ("line " + std::to_string(q.line) + ": ") + q.text;
+  return text;
+}
+
 // The message box the window shows for p; none for a refused line.
 std::optional<MessageRequest> BoxOf(const Problem& p) {
   switch (p.kind) {
@@ -44,13 +52,14 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
       return MessageRequest{
           "'" + p.path + "' does not look like a Brivo log: " + std::to_string(p.count) + " of " +
               std::to_string(p.total) +
-              " lines have no date. It is never written; a change asks for a file to save to.",
+              " lines have no date. It is never written; a change asks for a file to save to." +
+              QuotedLines(p),
           "Warning", MsgButtons::Ok, MsgIcon::Warning};
     case Problem::Kind::LossyLines:
       return MessageRequest{std::to_string(p.count) + " of " + std::to_string(p.total) +
                                 " lines could not be read as written; they show as 2001-01-01 or with a cut "
                                 "number, and each stays in " +
-                                p.path + " as it is until its entry is changed",
+                                p.path + " as it is until its entry is changed" + QuotedLines(p),
                             "Warning", MsgButtons::Ok, MsgIcon::Warning};
     case Problem::Kind::Busy:
       return MessageRequest{
@@ -146,11 +155,15 @@ Result Result::Missing(std::string path) { return PathProblem(Problem::Kind::Mis
 Result Result::NotRegular(std::string path) {
   return PathProblem(Problem::Kind::NotRegular, std::move(path));
 }
-Result Result::NotALog(std::string path, int count, int total) {
-  return PathProblem(Problem::Kind::NotALog, std::move(path), count, total);
+Result Result::NotALog(std::string path, int count, int total, std::vector<QuotedLine> lines) {
+  Result r = PathProblem(Problem::Kind::NotALog, std::move(path), count, total);
+  r.problems.back().lines = std::move(lines);
+  return r;
 }
-Result Result::LossyLines(std::string path, int count, int total) {
-  return PathProblem(Problem::Kind::LossyLines, std::move(path), count, total);
+Result Result::LossyLines(std::string path, int count, int total, std::vector<QuotedLine> lines) {
+  Result r = PathProblem(Problem::Kind::LossyLines, std::move(path), count, total);
+  r.problems.back().lines = std::move(lines);
+  return r;
 }
 Result Result::Busy(std::string path) { return PathProblem(Problem::Kind::Busy, std::move(path)); }
 Result Result::NotWritable(std::string path) {

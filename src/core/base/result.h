@@ -21,6 +21,14 @@ enum class Refusal {
   NextView,      // the Next view holds no entries to add to
 };
 
+// A line of a file as a message quotes it: its number (1-based) and its text, cut short
+// and cleaned to show (valid UTF-8, no control characters).
+struct QuotedLine {
+  int line = 0;
+  std::string text;
+  bool operator==(const QuotedLine&) const = default;
+};
+
 // One of the program's messages and its values.
 struct Problem {
   enum class Kind {
@@ -45,6 +53,7 @@ struct Problem {
   std::string dateText;              // LineRefused for BadDate: the date as given
   int count = 0;                     // NotALog, LossyLines, NotFound
   int total = 0;                     // NotALog, LossyLines: the file's lines
+  std::vector<QuotedLine> lines;     // NotALog, LossyLines: the first few such lines
 };
 
 struct Result {
@@ -62,8 +71,8 @@ struct Result {
   static Result LineRefused(Refusal why, std::string dateText = {});
   static Result Missing(std::string path);
   static Result NotRegular(std::string path);
-  static Result NotALog(std::string path, int count, int total);
-  static Result LossyLines(std::string path, int count, int total);
+  static Result NotALog(std::string path, int count, int total, std::vector<QuotedLine> lines = {});
+  static Result LossyLines(std::string path, int count, int total, std::vector<QuotedLine> lines = {});
   static Result Busy(std::string path);
   static Result NotWritable(std::string path);
   static Result NotFound(std::string path, int count);

@@ -57,6 +57,7 @@ void TakeLoadedLog(Session& s, Session&& from) {
   s.file.lines = from.file.lines;
   s.file.lossyLines = from.file.lossyLines;
   s.file.undatedLines = from.file.undatedLines;
+  s.file.lossyQuotes = std::move(from.file.lossyQuotes);
   s.file.form = std::move(from.file.form);
   s.file.notALog = from.file.notALog;
   s.file.writable = from.file.writable;
@@ -191,7 +192,8 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
       if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
       if (fresh.file.notALog) {
         s.file.writable = false;
-        return keepUnsaved(Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines));
+        return keepUnsaved(
+            Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines, fresh.file.lossyQuotes));
       }
       readEdits();
       if (!tookPending) {
@@ -418,8 +420,10 @@ QuickAdd AppendIfLast(Session& s, LogLock& lock, const std::string& path, const 
 }
 
 Result LoadNotices(const Session& s) {
-  if (s.file.notALog) return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines);
-  if (s.file.lossyLines > 0) return Result::LossyLines(s.CurrentFile, s.file.lossyLines, s.file.lines);
+  if (s.file.notALog)
+    return Result::NotALog(s.CurrentFile, s.file.undatedLines, s.file.lines, s.file.lossyQuotes);
+  if (s.file.lossyLines > 0)
+    return Result::LossyLines(s.CurrentFile, s.file.lossyLines, s.file.lines, s.file.lossyQuotes);
   return {};
 }
 

@@ -313,6 +313,31 @@ struct DateMemo {
   }
 };
 
+// How many lossy lines a load quotes, and how many characters of each.
+constexpr std::size_t kQuotedLines = 3;
+constexpr int kQuotedChars = 60;
+
+// A line's bytes as a message can show them: TABs as two spaces, other control
+// characters and ill-formed UTF-8 as U+FFFD, cut after kQuotedChars characters.
+std::string QuotedText(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  int chars = 0;
+  while (!bytes.empty() && chars < kQuotedChars) {
+    const Utf8Unit u = DecodeUtf8(bytes);
+    if (bytes[0] == lf::kSeparator)
+      out += "  ";
+    else if (!u.valid || u.code < 0x20 || u.code == 0x7F || (u.code >= 0x80 && u.code < 0xA0))
+      out += kReplacement;
+    else
+      out.append(bytes.data(), u.length);
+    bytes.remove_prefix(u.length);
+    ++chars;
+  }
+  if (!bytes.empty()) out += "\xE2\x80\xA6";  // an ellipsis: the line goes on
+  return out;
+}
+
 // Builds the new log apart from the store, so that a failed read changes nothing.
 struct LogReader {
   EntryStore entries;
@@ -323,10 +348,12 @@ struct LogReader {
     std::size_t line = 0;  // the last line that attached it, 1-based
     int day = 0;           // the day of its latest line; 0 none yet
   };
-  std::vector<TagSeen> seen;  // by tag index
-  std::vector<int> lineTags;  // the tags of the line being read
-  int lossy = 0;              // lines read with a fallback date or a number cut to fit
-  int noDate = 0;             // lines whose first field has no date form at all
+  std::vector<TagSeen> seen;       // by tag index
+  std::vector<int> lineTags;       // the tags of the line being read
+  int lossy = 0;                   // lines read with a fallback date or a number cut to fit
+  int noDate = 0;                  // lines whose first field has no date form at all
+  std::size_t blankLines = 0;      // lines of nothing or TABs only, so far: a line's number counts them
+  std::vector<QuotedLine> quotes;  // the first kQuotedLines lossy lines
   DateMemo lastDate;
   bool blank = false;  // a line of nothing or TABs only, which no save writes back
   FileForm form;
@@ -398,6 +425,7 @@ struct LogReader {
     const std::string_view first = field();
     if (first.empty()) {
       blank = true;
+      ++blankLines;
       return i;  // only TABs: the leading ones were skipped
     }
     const std::size_t line = entries.size() + 1;
@@ -458,11 +486,18 @@ struct LogReader {
     const bool cr = mark > lineStart && t[mark - 1] == lf::kCarriageReturn;
     const bool endFits = feeds ? cr != form.lineFeed : !cr;
     if (!feeds) form.lastLineEnd = false;
-    if (plain && endFits) return i;
     const std::size_t stop = cr ? mark - 1 : mark;
+    if (lossy != lossyBefore && quotes.size() < kQuotedLines) [[unlikely]]
+      Quote(std::string_view(t + lineStart, stop - lineStart));
+    if (plain && endFits) return i;
     Keep(std::string_view(t + lineStart, stop - lineStart),
          std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits);
     return i;
+  }
+
+  // Notes the lossy line just read, the last entry appended, for the warning to name.
+  [[gnu::noinline]] void Quote(std::string_view bytes) {
+    quotes.push_back({static_cast<int>(entries.size() + blankLines), QuotedText(bytes)});
   }
 
   // Keeps the line (its bytes and its line end) as it was read when it is not what a save
@@ -501,6 +536,7 @@ struct LogReader {
     s.file.lines = static_cast<int>(s.EntryList.size());
     s.file.lossyLines = lossy;
     s.file.undatedLines = noDate;
+    s.file.lossyQuotes = std::move(quotes);
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
     if (!form.kept.empty()) {

@@ -372,7 +372,9 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
     copy.options = s.options;
     const Result read = LoadLogFile(copy, copyPath);
     if (!read || copy.file.notALog) {
-      out.result.Then(read ? Result::NotALog(copyPath, copy.file.undatedLines, copy.file.lines) : read);
+      out.result.Then(
+          read ? Result::NotALog(copyPath, copy.file.undatedLines, copy.file.lines, copy.file.lossyQuotes)
+               : read);
       continue;
     }
     const std::vector<std::string> copyText = LinesOf(copy);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/options.h"
+#include "core/base/result.h"
 #include "core/base/services.h"
 #include "core/file/fileaccess.h"
 #include "core/model/entrystore.h"
@@ -91,7 +92,8 @@ struct LogFileState {
   int lines = 0;          // non-empty lines of the last load
   int lossyLines = 0;     // of them, read with a fallback date or a cut number
   int undatedLines = 0;   // of them, with no date of any form
-  FileForm form;          // how its lines were written, where not as a save writes them
+  std::vector<QuotedLine> lossyQuotes;  // the first few lossy or undated lines, as the warning names them
+  FileForm form;                        // how its lines were written, where not as a save writes them
   // The file (at identity) holds exactly the writer's lines of the first writtenEntries
   // entries, as they stood at EntryList revision writtenRevision: entries added after them
   // are saved by appending their lines. dateOrdered: and those lines are in date order.
