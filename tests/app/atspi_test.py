@@ -169,6 +169,12 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         services.start([LAUNCHER, "--launch-immediately"], env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+        # The program asks the session bus for the accessibility bus once, at its start: on a
+        # busy machine the launcher may not be on the bus yet, so wait until it answers.
+        wait_for("the accessibility bus", lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], env=env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0, 30)
         # This process talks to the same buses as the program.
         os.environ.update({k: env[k] for k in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "XDG_RUNTIME_DIR")})
         for k in list(os.environ):
@@ -183,7 +189,7 @@ def main():
         app_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                        QT_ACCESSIBILITY="1")
         program = services.start([brivo, log], app_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        app = wait_for("brivo on the accessibility bus", lambda: app_of(program.pid), 30)
+        app = wait_for("brivo on the accessibility bus", lambda: app_of(program.pid), 60)
         main_window = wait_for("the main window", lambda: windows(app) and windows(app)[0])
         window_id = wait_for("the window on the display", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "Brivo"], env=env,
