@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <atomic>
 #include <vector>
 
 #include "app/commands.h"
@@ -175,8 +174,8 @@ bool Reminders::ConnectBus() {
   busTried_ = true;
   // A connection of its own, going with the window, to the session bus the environment
   // names now: the library's own session bus keeps the first address it read.
-  static std::atomic<int> serial{0};
-  const QString name = QStringLiteral("brivo-reminders-%1").arg(++serial);
+  // Named by this object: the destructor gives the name back.
+  const QString name = QStringLiteral("brivo-reminders-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
   const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
   QDBusConnection bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
                                           : QDBusConnection::connectToBus(address, name);

@@ -21,6 +21,7 @@
 #include "core/model/session.h"
 #include "core/views.h"
 #include "support/fakes.h"
+#include "support/savedlog.h"
 
 namespace brivo {
 namespace {
@@ -33,29 +34,12 @@ const std::string kLog =
     "2024-03-05\tSwim\t1\tsport\r\n"
     "2024-03-09\tRun\t5\tsport\r\n";
 
-class AppendTest : public testing::CoreTest {
+class AppendTest : public testing::SavedLogTest {
  protected:
-  void TearDown() override {
-    safeFileFault = nullptr;
-    CoreTest::TearDown();
-  }
-  fs::path Log() { return TempDir() / "log.txt"; }
-  void Load(const std::string& bytes = kLog) {
-    WriteFile(Log(), bytes);
-    ASSERT_TRUE(LoadLogFile(s, Log().string()));
-    SortByDate(s);
-  }
-  std::string Saved() { return ReadFile(Log()); }
+  void Load(const std::string& bytes = kLog) { LoadBytes(bytes); }
 };
 
-EntryDraft Draft(int date, std::string subject, std::vector<std::string> tags = {}) {
-  EntryDraft d;
-  d.date = date;
-  d.subject = std::move(subject);
-  d.number = 7;
-  d.tags = std::move(tags);
-  return d;
-}
+using testing::Draft;
 
 TEST_F(AppendTest, AnAppendKeepsNoBackupTheFirstWholeWriteDoes) {
   Load();

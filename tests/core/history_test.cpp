@@ -21,6 +21,7 @@
 #include "core/model/tagplacing.h"
 #include "core/views.h"
 #include "support/fakes.h"
+#include "support/savedlog.h"
 
 namespace brivo {
 namespace {
@@ -35,14 +36,7 @@ const std::string kLog =
     "2024-03-05\tGym\t2\tsport\r\n"
     "2024-03-09\tRun\t5\tsport\tHealth\r\n";
 
-EntryDraft Draft(int date, std::string subject, std::vector<std::string> tags = {}) {
-  EntryDraft d;
-  d.date = date;
-  d.subject = std::move(subject);
-  d.number = 7;
-  d.tags = std::move(tags);
-  return d;
-}
+using testing::Draft;
 
 // A change as the window makes it: the step taken before, at and after the change.
 HistoryStep EntryCommand(Session& s, ChangeKind kind, int index, const std::function<bool(Change&)>& apply) {
@@ -80,19 +74,9 @@ void FilterView(Session& s, std::vector<int> rows) {
   s.ViewIndex = std::move(rows);
 }
 
-class HistoryTest : public testing::CoreTest {
+class HistoryTest : public testing::SavedLogTest {
  protected:
-  void TearDown() override {
-    safeFileFault = nullptr;
-    CoreTest::TearDown();
-  }
-  fs::path Log() { return TempDir() / "log.txt"; }
-  void Load(const std::string& bytes = kLog) {
-    WriteFile(Log(), bytes);
-    ASSERT_TRUE(LoadLogFile(s, Log().string()));
-    SortByDate(s);
-  }
-  std::string Saved() { return ReadFile(Log()); }
+  void Load(const std::string& bytes = kLog) { LoadBytes(bytes); }
   // Undo, then redo: the file as it was before the change, then as it was after it.
   void ExpectUndoRedo(HistoryStep& step, const std::string& before, const std::string& after) {
     StepOutcome undone = UndoStep(s, step);

@@ -23,6 +23,7 @@
 #include "core/model/tagplacing.h"
 #include "core/views.h"
 #include "support/fakes.h"
+#include "support/savedlog.h"
 
 namespace brivo {
 namespace {
@@ -35,36 +36,22 @@ const std::string kLog =
     "2024-03-05\tSwim\t1\tsport\r\n"
     "2024-03-09\tRun\t5\tsport\r\n";
 
-class LiveFileTest : public testing::CoreTest {
+class LiveFileTest : public testing::SavedLogTest {
  protected:
   void TearDown() override {
     logReadFault = nullptr;
-    safeFileFault = nullptr;
     backupLinkFault = nullptr;
-    CoreTest::TearDown();
+    SavedLogTest::TearDown();
   }
-  fs::path Log() { return TempDir() / "log.txt"; }
-  void Load(const std::string& bytes = kLog) {
-    WriteFile(Log(), bytes);
-    ASSERT_TRUE(LoadLogFile(s, Log().string()));
-    SortByDate(s);
-  }
+  void Load(const std::string& bytes = kLog) { LoadBytes(bytes); }
   // Another program writes a new version the way editors and sync tools do: by rename.
   void Outside(const std::string& bytes) {
     WriteFile(TempDir() / "outside.tmp", bytes);
     fs::rename(TempDir() / "outside.tmp", Log());
   }
-  std::string Saved() { return ReadFile(Log()); }
 };
 
-EntryDraft Draft(int date, std::string subject, std::vector<std::string> tags = {}) {
-  EntryDraft d;
-  d.date = date;
-  d.subject = std::move(subject);
-  d.number = 7;
-  d.tags = std::move(tags);
-  return d;
-}
+using testing::Draft;
 
 // One change made while another program appended a line: the file gets both.
 struct MergeCase {
