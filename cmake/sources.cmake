@@ -55,8 +55,12 @@ set(BRIVO_UI_SOURCES
   src/app/columns.h
   src/app/commands.cpp
   src/app/commands.h
-  src/app/dialogs/dialogframe.cpp
+  src/app/dialogs/controlproperties.h
+  src/app/dialogs/dialogbuild.cpp
   src/app/dialogs/dialogframe.h
+  src/app/dialogs/dialogitems.cpp
+  src/app/dialogs/dialogitems.h
+  src/app/dialogs/dialogrun.cpp
   src/app/dialogs/dialogs.h
   src/app/dialogs/entryeditor.cpp
   src/app/dialogs/entryeditor.h
@@ -65,6 +69,8 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/options.cpp
   src/app/dialogs/options.h
   src/app/dialogs/tagins.cpp
+  src/app/dialogs/tagboxes.cpp
+  src/app/dialogs/tagboxes.h
   src/app/dialogs/tagins.h
   src/app/dialogs/taglist.cpp
   src/app/dialogs/taglist.h

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/dialogs/dialogframe.h"
+#include "app/dialogs/tagboxes.h"
 #include "app/qt/dialogrunner.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"

@@ -17,6 +17,7 @@
 #include "app/dialogs/filter.h"
 #include "app/dialogs/options.h"
 #include "app/templates.h"
+#include "core/base/text.h"
 #include "core/model/entries.h"
 
 namespace brivo::testing {

@@ -1,29 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The common frame of every dialog: a modal QDialog built from a template that covers its
-// owner's window, with the bottom bar "OK" / "Cancel", and the small control operations
-// the dialog procedures use, addressed by control id.
+// owner's window, with the bottom bar "OK" / "Cancel", and the runner of a dialog's
+// procedure. The controls are addressed by id through dialogitems.h.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 
+#include "app/dialogs/dialogitems.h"
 #include "app/templates.h"
-#include "core/base/text.h"
-#include "core/model/entries.h"
 
 class QButtonGroup;
-class QComboBox;
-class QListWidget;
 class QStyle;
 
 namespace brivo {
-
-struct Session;
 
 // A dialog built from one template. The procedure is the set of handlers; the frame calls
 // them as the platform sends messages: onInit once before the dialog shows, onCommand for
@@ -76,6 +70,12 @@ class DialogFrame : public QDialog {
   void BuildBar();
   void BuildControls(std::span<const ControlTemplate> controls, const Units& units, QStyle* marks);
   QWidget* CreateControl(const ControlTemplate& c, const Units& units, QButtonGroup*& group);
+  QWidget* CreateText(const ControlTemplate& c);
+  QWidget* CreateButton(const ControlTemplate& c, QButtonGroup*& group);
+  QWidget* CreateBox(const ControlTemplate& c, const Units& units);
+  QWidget* CreatePicker(const ControlTemplate& c);
+  // Grows every control to its text and keeps neighbours apart.
+  void FitControls();
   void Dispatch(const std::function<void()>& handler);
 
   int templateId_;
@@ -87,61 +87,41 @@ class DialogFrame : public QDialog {
   int closedBy_ = 0;
 };
 
-// The control with that id in a dialog built from a template (a spin box answers to both
-// its own id and its buddy edit's), or nullptr.
-QWidget* DialogItem(const QWidget* dialog, int id);
-
 // Gives w (and an edit inside it) an accessible name (none: its own text) and a description
 // that is also its tooltip.
 void Describe(QWidget* w, const QString& name, const char* tip);
-template <class W>
-W* DialogItemAs(const QWidget* dialog, int id) {
-  return qobject_cast<W*>(DialogItem(dialog, id));
+
+// What a dialog that hands back a T does; RunProcedure opens a frame on it. Any handler may
+// be empty.
+template <class T>
+struct DialogProcedure {
+  // Once, before the dialog shows.
+  std::function<void(DialogFrame& d)> init = nullptr;
+  // A command of the dialog's own controls: true when it was handled, false leaves it to the
+  // frame's OK and Cancel.
+  std::function<bool(DialogFrame& d, int id)> command = nullptr;
+  std::function<void(DialogFrame& d, int id)> dateChange = nullptr;
+  // What OK hands back, read before the dialog closes; nothing is as Cancel.
+  std::function<std::optional<T>(DialogFrame& d)> answer = nullptr;
+};
+
+// Opens the dialog of that template and title modally; answers what OK handed back.
+template <class T>
+std::optional<T> RunProcedure(QWidget* owner, int templateId, const char* title,
+                              const DialogProcedure<T>& p) {
+  DialogFrame d(owner, templateId);
+  d.setWindowTitle(QString::fromUtf8(title));
+  std::optional<T> chosen;
+  if (p.init) d.onInit = [&d, &p] { p.init(d); };
+  d.onCommand = [&d, &p, &chosen](int id) {
+    if (p.command && p.command(d, id)) return;
+    d.OkOrCancel(id, [&] {
+      if (p.answer) chosen = p.answer(d);
+    });
+  };
+  if (p.dateChange) d.onDateChange = [&d, &p](int id) { p.dateChange(d, id); };
+  d.Run();
+  return chosen;
 }
-
-// Text of an edit, multi-line edit, combo box (its edit part) or spin box; empty otherwise.
-QString ItemText(const QWidget* dialog, int id);
-void SetItemText(const QWidget* dialog, int id, const QString& text);
-bool IsChecked(const QWidget* dialog, int id);
-void SetChecked(const QWidget* dialog, int id, bool checked);
-void EnableItem(const QWidget* dialog, int id, bool enabled);
-
-// Adds an item to a combo or list box: at its case-insensitive place (after equal ones) in
-// a sorted box, at the end otherwise. Returns its index.
-int AddString(QComboBox* box, const QString& text);
-int AddString(QListWidget* box, const QString& text);
-// Index of the first item equal to text ignoring letter case, or -1.
-int FindStringExact(const QComboBox* box, const QString& text);
-int FindStringExact(const QListWidget* box, const QString& text);
-// The selected row of a single-selection list box, or -1.
-int ListSelection(const QListWidget* box);
-// Adds a tag name as AddString does and keeps the name's stored bytes with the item, so
-// that a name the screen cannot show exactly still finds its tag.
-int AddTagName(QComboBox* box, std::string_view name);
-int AddTagName(QListWidget* box, std::string_view name);
-// Adds every tag name of the log in TagMap order, leaving out the reserved name and empty
-// names.
-void AddTagNames(QComboBox* box, const Session& s);
-void AddTagNames(QListWidget* box, const Session& s);
-// The stored form of a text shown by the box: the bytes kept with an item showing exactly
-// that text, else FieldText(text).
-std::string StoredName(const QComboBox* box, const QString& text);
-// The stored form of the list item at row.
-std::string StoredName(const QListWidget* box, int row);
-
-// Sets the control's width so that its right margin in the client equals its left one.
-void WidenToMargin(QWidget* control);
-
-// The date shown by a date picker as a DateKey.
-int PickerDateKey(const QWidget* dialog, int id);
-void SetPickerDate(const QWidget* dialog, int id, int dateKey);
-// Minutes since midnight shown by a time picker.
-int PickerMinutes(const QWidget* dialog, int id);
-void SetPickerTime(const QWidget* dialog, int id, int hour, int minute);
-
-std::string ToUtf8(const QString& text);
-QString FromUtf8(std::string_view text);
-// The text as it may be stored in one field of the log (FieldText of its UTF-8 bytes).
-std::string FieldText(const QString& text);
 
 }  // namespace brivo

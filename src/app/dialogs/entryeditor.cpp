@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/tagboxes.h"
 #include "core/base/calendar.h"
 #include "core/base/services.h"
 #include "core/base/text.h"
@@ -25,19 +25,16 @@ namespace brivo {
 namespace {
 
 struct Editor {
-  DialogFrame& d;
   const Session& s;
   const EntryDraft* shown = nullptr;  // what Edit, Dupli and the read-only views show; Add none
   bool readOnly = false;
   int keptDate = 0;  // DateKey last put into the date picker
-  std::optional<EntryDraft> stored;
 };
 
-QListWidget* TagList(const Editor& e) { return DialogItemAs<QListWidget>(&e.d, kEditTagList); }
-QComboBox* TagCombo(const Editor& e) { return DialogItemAs<QComboBox>(&e.d, kEditTagCombo); }
+QListWidget* TagList(const DialogFrame& d) { return DialogItemAs<QListWidget>(&d, kEditTagList); }
+QComboBox* TagCombo(const DialogFrame& d) { return DialogItemAs<QComboBox>(&d, kEditTagCombo); }
 
-void EditorInit(Editor& e) {
-  DialogFrame& d = e.d;
+void EditorInit(DialogFrame& d, Editor& e) {
   // The subject gets equal left and right margins; the tag list ends where it ends.
   QWidget* subject = DialogItem(&d, kEditSubject);
   WidenToMargin(subject);
@@ -48,12 +45,12 @@ void EditorInit(Editor& e) {
   EnableItem(&d, kEditTime, false);
   if (e.s.options.EditMinus) SetChecked(&d, kEditMinusBox, true);
   SetItemText(&d, kEditNumber, QStringLiteral("0"));
-  AddTagNames(TagCombo(e), e.s);
+  AddTagNames(TagCombo(d), e.s);
   if (!e.shown) return;  // Add
 
   const EntryDraft& shown = *e.shown;
   SetItemText(&d, kEditSubject, FromUtf8(shown.subject));
-  for (const std::string& name : shown.tags) AddTagName(TagList(e), name);
+  for (const std::string& name : shown.tags) AddTagName(TagList(d), name);
 
   const SystemTime now = LocalTime();
   e.keptDate = MakeDateKey(now.year, now.month, now.day);
@@ -79,9 +76,9 @@ void EditorInit(Editor& e) {
 
 // Adds the name typed into the tag box to the tag list, unless the list has it. Returns
 // false when no name is typed.
-bool InsertTypedTag(Editor& e) {
-  QListWidget* list = TagList(e);
-  QComboBox* combo = TagCombo(e);
+bool InsertTypedTag(DialogFrame& d) {
+  QListWidget* list = TagList(d);
+  QComboBox* combo = TagCombo(d);
   const QString text = combo->currentText();
   if (text.isEmpty()) return false;
   if (FindStringExact(list, text) >= 0) return true;
@@ -95,17 +92,17 @@ bool InsertTypedTag(Editor& e) {
   return true;
 }
 
-void InsertTag(Editor& e) {
-  if (InsertTypedTag(e)) return;
+void InsertTag(DialogFrame& d, const Editor& e) {
+  if (InsertTypedTag(d)) return;
   // No name typed: pick one of the known tags.
-  QListWidget* list = TagList(e);
-  const std::optional<TagChoice> picked = TagListDialog(&e.d, e.s);
+  QListWidget* list = TagList(d);
+  const std::optional<TagChoice> picked = TagListDialog(&d, e.s);
   if (picked && picked->tag >= 1 && picked->tag < static_cast<int>(e.s.TagNames.size()))
     AddTagName(list, e.s.TagNames[picked->tag]);
 }
 
-void MoveTag(Editor& e, int by) {
-  QListWidget* list = TagList(e);
+void MoveTag(DialogFrame& d, int by) {
+  QListWidget* list = TagList(d);
   const int s = ListSelection(list);
   if (s < 0) return;
   const int to = s + by;
@@ -115,8 +112,7 @@ void MoveTag(Editor& e, int by) {
   list->setCurrentRow(to);
 }
 
-EntryDraft ReadDraft(const Editor& e) {
-  const DialogFrame& d = e.d;
+EntryDraft ReadDraft(const DialogFrame& d, const Editor& e) {
   EntryDraft n;
   n.date = PickerDateKey(&d, kEditDate);
   n.time = IsChecked(&d, kEditHasTime) ? PickerMinutes(&d, kEditTime) : kNoTime;
@@ -125,53 +121,54 @@ EntryDraft ReadDraft(const Editor& e) {
   n.subject = e.shown && subject == FromUtf8(e.shown->subject) ? e.shown->subject : ToUtf8(subject);
   const std::int64_t magnitude = ReadNumber(ToUtf8(ItemText(&d, kEditNumber))).value;
   n.number = IsChecked(&d, kEditMinusBox) ? -magnitude : magnitude;
-  const QListWidget* list = TagList(e);
+  const QListWidget* list = TagList(d);
   for (int row = 0; row < list->count(); ++row) n.tags.push_back(StoredName(list, row));
   return n;
 }
 
-void EditorCommand(Editor& e, int id) {
-  DialogFrame& d = e.d;
+bool EditorCommand(DialogFrame& d, const Editor& e, int id) {
   switch (id) {
-    case kEditHasTime: EnableItem(&d, kEditTime, IsChecked(&d, kEditHasTime)); break;
-    case kEditIns: InsertTag(e); break;
+    case kEditHasTime: EnableItem(&d, kEditTime, IsChecked(&d, kEditHasTime)); return true;
+    case kEditIns: InsertTag(d, e); return true;
     case kEditDel: {
-      QListWidget* list = TagList(e);
+      QListWidget* list = TagList(d);
       const int s = ListSelection(list);
       if (s >= 0) {
         delete list->takeItem(s);
         list->clearSelection();
       }
-      break;
+      return true;
     }
-    case kEditUp: MoveTag(e, -1); break;
-    case kEditDn: MoveTag(e, 1); break;
-    default:
-      d.OkOrCancel(id, [&] {
-        if (e.readOnly) return;
-        InsertTypedTag(e);  // a name typed but not yet inserted is meant too
-        e.stored = ReadDraft(e);
-      });
-      break;
+    case kEditUp: MoveTag(d, -1); return true;
+    case kEditDn: MoveTag(d, 1); return true;
+    default: return false;
   }
 }
 
+std::optional<EntryDraft> ReadAnswer(DialogFrame& d, const Editor& e) {
+  if (e.readOnly) return std::nullopt;
+  InsertTypedTag(d);  // a name typed but not yet inserted is meant too
+  return ReadDraft(d, e);
+}
+
 // A read-only date springs back to the one shown.
-void EditorDateChange(Editor& e, int id) {
-  if (e.readOnly && id == kEditDate) SetPickerDate(&e.d, kEditDate, e.keptDate);
+void EditorDateChange(DialogFrame& d, const Editor& e, int id) {
+  if (e.readOnly && id == kEditDate) SetPickerDate(&d, kEditDate, e.keptDate);
 }
 
 std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const EntryDraft* shown, bool readOnly,
                                     const char* title, const std::string& note = {}) {
-  DialogFrame d(owner, kTemplateEntry);
-  d.setWindowTitle(QString::fromUtf8(title));
-  d.SetNote(QString::fromStdString(note));
-  Editor e{d, s, shown, readOnly, 0, std::nullopt};
-  d.onInit = [&e] { EditorInit(e); };
-  d.onCommand = [&e](int id) { EditorCommand(e, id); };
-  d.onDateChange = [&e](int id) { EditorDateChange(e, id); };
-  d.Run();
-  return std::move(e.stored);
+  Editor e{s, shown, readOnly, 0};
+  return RunProcedure<EntryDraft>(
+      owner, kTemplateEntry, title,
+      {.init =
+           [&e, &note](DialogFrame& d) {
+             d.SetNote(QString::fromStdString(note));
+             EditorInit(d, e);
+           },
+       .command = [&e](DialogFrame& d, int id) { return EditorCommand(d, e, id); },
+       .dateChange = [&e](DialogFrame& d, int id) { EditorDateChange(d, e, id); },
+       .answer = [&e](DialogFrame& d) { return ReadAnswer(d, e); }});
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/tagboxes.h"
 #include "core/base/calendar.h"
+#include "core/base/text.h"
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 
@@ -84,13 +86,13 @@ std::optional<FilterRequest> ReadRequest(const DialogFrame& d, const Session& s)
   return r;
 }
 
-void FilterCommand(DialogFrame& d, const Session& s, std::optional<FilterRequest>& request, int id) {
+bool FilterCommand(DialogFrame& d, int id) {
   switch (id) {
-    case kFilterUseFrom: UseDate(d, kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo); break;
-    case kFilterUseTo: UseDate(d, kFilterUseTo, kFilterTo, kFilterUseFrom, kFilterFrom); break;
-    case kFilterUseMin: EnableItem(&d, kFilterMin, IsChecked(&d, kFilterUseMin)); break;
-    case kFilterUseMax: EnableItem(&d, kFilterMax, IsChecked(&d, kFilterUseMax)); break;
-    default: d.OkOrCancel(id, [&] { request = ReadRequest(d, s); }); break;
+    case kFilterUseFrom: UseDate(d, kFilterUseFrom, kFilterFrom, kFilterUseTo, kFilterTo); return true;
+    case kFilterUseTo: UseDate(d, kFilterUseTo, kFilterTo, kFilterUseFrom, kFilterFrom); return true;
+    case kFilterUseMin: EnableItem(&d, kFilterMin, IsChecked(&d, kFilterUseMin)); return true;
+    case kFilterUseMax: EnableItem(&d, kFilterMax, IsChecked(&d, kFilterUseMax)); return true;
+    default: return false;
   }
 }
 
@@ -106,14 +108,11 @@ void FilterDateChange(DialogFrame& d, int id) {
 }  // namespace
 
 std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s) {
-  DialogFrame d(owner, kTemplateFilter);
-  d.setWindowTitle(QStringLiteral("Filter"));
-  std::optional<FilterRequest> request;
-  d.onInit = [&d, &s] { FilterInit(d, s); };
-  d.onCommand = [&d, &s, &request](int id) { FilterCommand(d, s, request, id); };
-  d.onDateChange = [&d](int id) { FilterDateChange(d, id); };
-  d.Run();
-  return request;
+  return RunProcedure<FilterRequest>(owner, kTemplateFilter, "Filter",
+                                     {.init = [&s](DialogFrame& d) { FilterInit(d, s); },
+                                      .command = FilterCommand,
+                                      .dateChange = FilterDateChange,
+                                      .answer = [&s](DialogFrame& d) { return ReadRequest(d, s); }});
 }
 
 }  // namespace brivo

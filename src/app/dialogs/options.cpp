@@ -82,31 +82,28 @@ Options ReadOptions(const DialogFrame& d, const Options& shown) {
   return s;
 }
 
-void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>& chosen, int id) {
+bool OptionsCommand(DialogFrame& d, int id) {
   switch (id) {
-    case kOptNoLimit: EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit)); break;
-    case kOptNotify: EnableItem(&d, kOptNotifyWithin, IsChecked(&d, kOptNotify)); break;
+    case kOptNoLimit: EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit)); return true;
+    case kOptNotify: EnableItem(&d, kOptNotifyWithin, IsChecked(&d, kOptNotify)); return true;
     case kOptDelReg:
       if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
           MsgResult::Ok)
-        break;
+        return true;
       DeleteSettings();
       d.EndDialog(id);
-      break;
-    default: d.OkOrCancel(id, [&] { chosen = ReadOptions(d, shown); }); break;
+      return true;
+    default: return false;
   }
 }
 
 }  // namespace
 
 std::optional<Options> OptionDialog(QWidget* owner, const Options& shown) {
-  DialogFrame d(owner, kTemplateOptions);
-  d.setWindowTitle(QStringLiteral("Options"));
-  std::optional<Options> chosen;
-  d.onInit = [&d, &shown] { OptionsInit(d, shown); };
-  d.onCommand = [&d, &shown, &chosen](int id) { OptionsCommand(d, shown, chosen, id); };
-  d.Run();
-  return chosen;
+  return RunProcedure<Options>(owner, kTemplateOptions, "Options",
+                               {.init = [&shown](DialogFrame& d) { OptionsInit(d, shown); },
+                                .command = OptionsCommand,
+                                .answer = [&shown](DialogFrame& d) { return ReadOptions(d, shown); }});
 }
 
 }  // namespace brivo

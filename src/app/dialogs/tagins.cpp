@@ -8,6 +8,7 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/tagboxes.h"
 #include "core/base/services.h"
 #include "core/model/session.h"
 #include "core/model/tagplacing.h"
@@ -58,20 +59,12 @@ std::optional<TagInsRequest> ReadRequest(const DialogFrame& d, const Session& s)
   return TagInsRequest{tag, position, name};
 }
 
-void TagInsCommand(DialogFrame& d, const Session& s, std::optional<TagInsRequest>& request, int id) {
-  d.OkOrCancel(id, [&] { request = ReadRequest(d, s); });
-}
-
 }  // namespace
 
 std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s) {
-  DialogFrame d(owner, kTemplateTagIns);
-  d.setWindowTitle(QStringLiteral("Tag insertion"));
-  std::optional<TagInsRequest> request;
-  d.onInit = [&d, &s] { TagInsInit(d, s); };
-  d.onCommand = [&d, &s, &request](int id) { TagInsCommand(d, s, request, id); };
-  d.Run();
-  return request;
+  return RunProcedure<TagInsRequest>(owner, kTemplateTagIns, "Tag insertion",
+                                     {.init = [&s](DialogFrame& d) { TagInsInit(d, s); },
+                                      .answer = [&s](DialogFrame& d) { return ReadRequest(d, s); }});
 }
 
 }  // namespace brivo

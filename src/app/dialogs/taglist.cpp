@@ -8,6 +8,7 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/tagboxes.h"
 #include "app/mainlist.h"
 #include "core/model/session.h"
 
@@ -47,20 +48,23 @@ TagChoice ReadChoice(const DialogFrame& d, const Session& s) {
   return c;
 }
 
-std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entry* entry) {
-  DialogFrame d(owner, entry ? kTemplateEntryTags : kTemplateTagList);
-  d.setWindowTitle(QStringLiteral("Tags"));
-  std::optional<TagChoice> choice;
-  d.onInit = [&] { TagListInit(d, s, entry); };
-  d.onCommand = [&](int id) { d.OkOrCancel(id, [&] { choice = ReadChoice(d, s); }); };
-  // A double-click picks the tag under the pointer, as OK on it does.
+// A double-click picks the tag under the pointer, as OK on it does.
+void PickOnDoubleClick(DialogFrame& d) {
   auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
   QObject::connect(box, &QListWidget::itemDoubleClicked, &d, [&d, box](QListWidgetItem* item) {
     box->setCurrentItem(item);
     d.Command(kIdOk);
   });
-  d.Run();
-  return choice;
+}
+
+std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entry* entry) {
+  return RunProcedure<TagChoice>(owner, entry ? kTemplateEntryTags : kTemplateTagList, "Tags",
+                                 {.init =
+                                      [&s, entry](DialogFrame& d) {
+                                        PickOnDoubleClick(d);
+                                        TagListInit(d, s, entry);
+                                      },
+                                  .answer = [&s](DialogFrame& d) { return ReadChoice(d, s); }});
 }
 
 }  // namespace
