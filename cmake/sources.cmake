@@ -8,6 +8,7 @@ set(BRIVO_CORE_SOURCES
   src/core/rules/celltext.cpp
   src/core/reminders.cpp
   src/core/model/changes.cpp
+  src/core/log/datememo.cpp
   src/core/model/entries.cpp
   src/core/model/entrystore.cpp
   src/core/file/fileaccess.cpp
@@ -34,6 +35,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/model/session.cpp
   src/core/model/tagplacing.cpp
+  src/core/log/tagtable.cpp
   src/core/rules/tagstats.cpp
   src/core/base/text.cpp
   src/core/base/textcase.cpp
