@@ -76,6 +76,8 @@ set(BRIVO_UI_SOURCES
   src/app/historywindow.h
   src/app/listmodel.cpp
   src/app/listmodel.h
+  src/app/loadprogress.cpp
+  src/app/loadprogress.h
   src/app/mainlist.cpp
   src/app/mainlist.h
   src/app/mainwindow.cpp
@@ -200,6 +202,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/fileprompt_test.cpp
   tests/app/history_test.cpp
   tests/app/list_test.cpp
+  tests/app/loadprogress_test.cpp
   tests/app/main.cpp
   tests/app/palette_test.cpp
   tests/app/platform_test.cpp

@@ -389,14 +389,19 @@ const char* Begin(LogReader& reader, const char* p, const char* end, bool whole,
   return p;
 }
 
-enum class ReadOutcome { Read, Failed, LineTooLong };
+enum class ReadOutcome { Read, Failed, LineTooLong, Cancelled };
 
 // Reads the file's first `limit` bytes (all of them when it is shorter).
-ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader) {
+ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader,
+                    const ReadProgress& progress) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
+  const std::uint64_t total = limit;
+  std::uint64_t done = 0;
   for (;;) {
+    // Once a block: the lines between cost nothing for it.
+    if (progress && !progress(done, total)) return ReadOutcome::Cancelled;
     if (kept == buffer.size()) {
       // A line longer than the buffer: it grows up to the limit, never with the file.
       if (kept >= kMaxLineBytes) return ReadOutcome::LineTooLong;
@@ -406,6 +411,7 @@ ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t lim
     const auto room = static_cast<std::size_t>(std::min<std::uintmax_t>(buffer.size() - kept, limit));
     if (!ReadBlock(file, buffer.data() + kept, room, got)) return ReadOutcome::Failed;
     limit -= got;
+    done += got;
     const bool atEnd = got < room || limit == 0;
     const char* p = buffer.data();
     const char* end = p + kept + got;
@@ -429,7 +435,7 @@ void LoadLogBytes(Session& s, std::string_view bytes) {
   reader.MoveInto(s);
 }
 
-Result LoadLogFile(Session& s, const std::string& path) {
+Result LoadLogFile(Session& s, const std::string& path, const ReadProgress& progress) {
   LogInput in;
   OpenLogInput(in, path);
   switch (in.outcome) {
@@ -444,8 +450,9 @@ Result LoadLogFile(Session& s, const std::string& path) {
   // A writer killed during an append may have left part of a line: the file before it
   // ends where its note says the append began.
   const std::uintmax_t size = BeforeTornAppend(path, in.identity);
-  switch (ReadLog(in.file, size, size, reader)) {
+  switch (ReadLog(in.file, size, size, reader, progress)) {
     case ReadOutcome::Read: break;
+    case ReadOutcome::Cancelled: return Result::Cancelled(path);
     case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
     case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));
   }
@@ -457,6 +464,14 @@ Result LoadLogFile(Session& s, const std::string& path) {
   reader.MoveInto(s);
   s.file.writable = !s.file.notALog;
   return {};
+}
+
+void TakeReadLog(Session& s, Session&& read) {
+  s.CurrentFile = std::move(read.CurrentFile);
+  s.file = std::move(read.file);
+  s.EntryList = std::move(read.EntryList);
+  s.TagNames = std::move(read.TagNames);
+  s.TagMap = std::move(read.TagMap);
 }
 
 Entry ReadLogLine(Session& s, std::string_view line) {

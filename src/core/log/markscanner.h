@@ -68,7 +68,8 @@ class MarkScanner {
       for (int k = 0; k < 8; ++k) {
         std::uint64_t w;
         std::memcpy(&w, p + 8 * k, 8);
-        const std::uint64_t hit = zeros(w ^ (kOnes * logformat::kSeparator)) | zeros(w ^ (kOnes * logformat::kLineFeed));
+        const std::uint64_t hit =
+            zeros(w ^ (kOnes * logformat::kSeparator)) | zeros(w ^ (kOnes * logformat::kLineFeed));
         // Byte j's high bit to bit j: the products fall on distinct bits, with no carry.
         m |= (((hit >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
       }
