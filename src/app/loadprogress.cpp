@@ -53,6 +53,7 @@ void ShowUntilRead(std::future<Result>& read, ReadState& state, const std::strin
   dialog.setWindowTitle(QStringLiteral("Opening the log - Brivo"));
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setMinimumDuration(0);
+  dialog.setMinimumWidth(dialog.fontMetrics().averageCharWidth() * 48);
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   QObject::disconnect(&dialog, &QProgressDialog::canceled, &dialog, &QProgressDialog::cancel);
@@ -72,8 +73,11 @@ void ShowUntilRead(std::future<Result>& read, ReadState& state, const std::strin
     const std::uint64_t total = state.total, done = state.done;
     if (total > 0 && !state.cancel) {
       dialog.setValue(static_cast<int>(done * 1000 / total));
-      dialog.setLabelText(QStringLiteral("Reading %1...\n%2 of %3 MB")
-                              .arg(name, Megabytes(done), Megabytes(total)));
+      dialog.setLabelText(
+          done < total
+              ? QStringLiteral("Reading %1...\n%2 of %3 MB").arg(name, Megabytes(done), Megabytes(total))
+              : QStringLiteral("Reading %1...\n%2 MB read, putting the lines in order")
+                    .arg(name, Megabytes(total)));
     }
   });
   tick.start();

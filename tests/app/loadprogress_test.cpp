@@ -128,7 +128,8 @@ TEST_F(LoadProgressTest, AReadWithinTheWaitShowsNoDialogAndTakesNoEvent) {
   slowDisk.join();
   EXPECT_FALSE(fired);
   EXPECT_EQ(s.CurrentFile, other.string());
-  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("loadProgress"));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_NE(w->objectName(), QStringLiteral("loadProgress"));
 }
 
 }  // namespace

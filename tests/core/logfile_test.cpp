@@ -417,7 +417,10 @@ TEST_F(LogFileTest, AReadTellsItsProgressAndStopsWhenTold) {
     told.push_back(done);
     return true;
   }));
-  EXPECT_EQ(told.size(), 3u);  // 2.5 MiB in blocks of 1 MiB
+  // Before each of three blocks of about 1 MiB, and once all is read.
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(told.back(), text.size());
   EXPECT_EQ(s.EntryList.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
 }
 

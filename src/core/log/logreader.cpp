@@ -456,6 +456,8 @@ Result LoadLogFile(Session& s, const std::string& path, const ReadProgress& prog
     case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
     case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));
   }
+  // All read: what is left is putting the kept lines in order.
+  if (progress && !progress(size, size)) return Result::Cancelled(path);
   s.CurrentFile = path;
   const int lockWaitMs = s.file.lockWaitMs;  // the caller's, not the file's
   s.file = LogFileState{};

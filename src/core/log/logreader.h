@@ -19,8 +19,8 @@ struct Session;
 // order) with the entries of bytes, the whole content of a log file. CurrentFile stays.
 void LoadLogBytes(Session& s, std::string_view bytes);
 
-// Told before each block a read takes: the bytes read so far and the file's size. False
-// stops the read. Called on the reading thread.
+// Told before each block a read takes and once all is read: the bytes read so far and the
+// file's size. False stops the read. Called on the reading thread.
 using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // LoadLogBytes of the file's bytes, read a block at a time; sets CurrentFile to path and
