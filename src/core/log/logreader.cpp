@@ -2,6 +2,7 @@
 #include "core/log/logreader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -141,9 +142,8 @@ struct LogReader {
   DateMemo lastDate;
   bool blank = false;  // a line of nothing or TABs only, which no save writes back
   FileForm form;
-  std::vector<std::size_t> keptEntry;  // per kept line, its entry
-  bool inOrder = true;                 // the lines so far are in date order
-  std::int64_t lastWhen = INT64_MIN;   // the date and time of the line before, as one number
+  bool inOrder = true;                // the lines so far are in date order
+  std::int64_t lastWhen = INT64_MIN;  // the date and time of the line before, as one number
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -274,8 +274,11 @@ struct LogReader {
     if (lossy != lossyBefore && quotes.size() < kQuotedLines) [[unlikely]]
       Quote(std::string_view(t + lineStart, stop - lineStart));
     if (plain && endFits) return i;
+    // A line of a date alone has no subject field: its subject goes at the end.
+    const std::size_t subjectAt = subject.data() ? static_cast<std::size_t>(subject.data() - t) : stop;
     Keep(std::string_view(t + lineStart, stop - lineStart),
-         std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits);
+         std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits, subjectAt - lineStart,
+         subject.size());
     return i;
   }
 
@@ -286,19 +289,23 @@ struct LogReader {
 
   // Keeps the line (its bytes and its line end) as it was read when it is not what a save
   // would write for its entry, the last one appended; endFits: its line end is the file's.
+  // Its subject, at subjectAt, is not kept: the entry holds the same bytes.
   // Out of line: rare, and Line stays small enough to be inlined into the loop over lines.
-  [[gnu::noinline]] void Keep(std::string_view bytes, std::string_view end, bool endFits) {
+  [[gnu::noinline]] void Keep(std::string_view bytes, std::string_view end, bool endFits,
+                              std::size_t subjectAt, std::size_t subjectSize) {
     const std::string saved = LineOf(entries.View(entries.size() - 1), names);
     if (endFits && saved == bytes) return;
     FileForm::Kept kept;
     kept.key = KeyOfEntry(entries.View(entries.size() - 1));
     kept.at = form.keptBytes.size();
-    kept.size = static_cast<std::uint32_t>(bytes.size() + end.size());
+    kept.size = static_cast<std::uint32_t>(bytes.size() - subjectSize + end.size());
     kept.end = static_cast<std::uint8_t>(end.size());
-    form.keptBytes.append(bytes);
+    kept.subjectAt = static_cast<std::uint32_t>(subjectAt);
+    kept.occurrence = static_cast<std::uint32_t>(entries.size() - 1);  // its entry, until MoveInto
+    form.keptBytes.append(bytes.substr(0, subjectAt));
+    form.keptBytes.append(bytes.substr(subjectAt + subjectSize));
     form.keptBytes.append(end);
     form.kept.push_back(kept);
-    keptEntry.push_back(entries.size() - 1);
   }
 
   // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
@@ -313,6 +320,45 @@ struct LogReader {
     return stop;
   }
 
+  // Which of the lines of its key each kept line is (entries alike take them by that), and
+  // the kept lines by key, in file order within a key, as the writer looks them up. Until
+  // now each kept line's occurrence held its entry; kept lines are in file order.
+  void Occurrences(const EntryStore& list) {
+    std::vector<FileForm::Kept>& kept = form.kept;
+    const std::size_t k = kept.size();
+    std::vector<std::uint32_t> entryOf(k);  // by rank in the file
+    for (std::size_t r = 0; r < k; ++r) {
+      entryOf[r] = kept[r].occurrence;
+      kept[r].occurrence = static_cast<std::uint32_t>(r);
+    }
+    std::sort(kept.begin(), kept.end(), [](const FileForm::Kept& a, const FileForm::Kept& b) {
+      return a.key != b.key ? a.key < b.key : a.occurrence < b.occurrence;
+    });
+    std::vector<std::uint32_t> at(k), group(k);  // by rank: where it is now; by place: its key's first
+    for (std::size_t p = 0; p < k; ++p) {
+      at[kept[p].occurrence] = static_cast<std::uint32_t>(p);
+      group[p] = p > 0 && kept[p - 1].key == kept[p].key ? group[p - 1] : static_cast<std::uint32_t>(p);
+    }
+    // Most other entries have no kept line's key: a bit per key's hash tells most of them.
+    const std::size_t bits = std::bit_ceil(16 * k);
+    std::vector<std::uint64_t> filter(std::max<std::size_t>(bits / 64, 1));
+    for (const FileForm::Kept& line : kept)
+      filter[(line.key.a & (bits - 1)) / 64] |= 1ull << (line.key.a % 64);
+    std::vector<std::uint32_t> met(k, 0);  // by its key's first: the entries of the key so far
+    const auto byKey = [](const FileForm::Kept& line, const LineKey& key) { return line.key < key; };
+    for (std::size_t i = 0, r = 0; i < list.size(); ++i) {
+      if (r < k && entryOf[r] == i) {
+        const std::uint32_t p = at[r++];
+        kept[p].occurrence = met[group[p]]++;
+        continue;
+      }
+      const LineKey key = KeyOfEntry(list.View(i));
+      if ((filter[(key.a & (bits - 1)) / 64] >> (key.a % 64) & 1) == 0) continue;
+      const auto first = std::lower_bound(kept.begin(), kept.end(), key, byKey);
+      if (first != kept.end() && first->key == key) ++met[static_cast<std::size_t>(first - kept.begin())];
+    }
+  }
+
   void MoveInto(Session& s) {
     s.EntryList = std::move(entries);
     s.TagNames = std::move(names);
@@ -323,21 +369,7 @@ struct LogReader {
     s.file.lossyQuotes = std::move(quotes);
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
-    if (!form.kept.empty()) {
-      // Which of the lines of its key each kept line is: entries alike take them by that.
-      std::vector<LineKey> keys(s.EntryList.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOfEntry(s.EntryList.View(i));
-      std::vector<std::size_t> byKey(keys.size());
-      for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-      std::stable_sort(byKey.begin(), byKey.end(),
-                       [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-      std::vector<std::uint32_t> occurrence(keys.size(), 0);
-      for (std::size_t j = 1; j < byKey.size(); ++j)
-        if (keys[byKey[j]] == keys[byKey[j - 1]]) occurrence[byKey[j]] = occurrence[byKey[j - 1]] + 1;
-      for (std::size_t k = 0; k < form.kept.size(); ++k) form.kept[k].occurrence = occurrence[keptEntry[k]];
-    }
-    std::stable_sort(form.kept.begin(), form.kept.end(),
-                     [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
+    if (!form.kept.empty()) Occurrences(s.EntryList);
     // The order of a file not in date order costs 16 bytes a line: kept for a file of up to
     // kMaxOrderedLines lines, a longer one is saved in date order.
     if (!inOrder && s.EntryList.size() <= kMaxOrderedLines) {
