@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/loadprogress.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>

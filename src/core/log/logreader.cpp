@@ -326,10 +326,10 @@ struct LogReader {
   void Occurrences(const EntryStore& list) {
     std::vector<FileForm::Kept>& kept = form.kept;
     const std::size_t k = kept.size();
-    std::vector<std::uint32_t> entryOf(k);  // by rank in the file
+    std::vector<std::uint64_t> isKept((list.size() + 63) / 64);  // a bit per entry
     for (std::size_t r = 0; r < k; ++r) {
-      entryOf[r] = kept[r].occurrence;
-      kept[r].occurrence = static_cast<std::uint32_t>(r);
+      isKept[kept[r].occurrence / 64] |= std::uint64_t{1} << (kept[r].occurrence % 64);
+      kept[r].occurrence = static_cast<std::uint32_t>(r);  // its rank in the file
     }
     std::sort(kept.begin(), kept.end(), [](const FileForm::Kept& a, const FileForm::Kept& b) {
       return a.key != b.key ? a.key < b.key : a.occurrence < b.occurrence;
@@ -347,7 +347,7 @@ struct LogReader {
     std::vector<std::uint32_t> met(k, 0);  // by its key's first: the entries of the key so far
     const auto byKey = [](const FileForm::Kept& line, const LineKey& key) { return line.key < key; };
     for (std::size_t i = 0, r = 0; i < list.size(); ++i) {
-      if (r < k && entryOf[r] == i) {
+      if (isKept[i / 64] >> (i % 64) & 1) {
         const std::uint32_t p = at[r++];
         kept[p].occurrence = met[group[p]]++;
         continue;
