@@ -8,6 +8,7 @@ set(BRIVO_CORE_SOURCES
   src/core/rules/celltext.cpp
   src/core/reminders.cpp
   src/core/model/changes.cpp
+  src/core/log/datememo.cpp
   src/core/model/entries.cpp
   src/core/model/entrystore.cpp
   src/core/file/fileaccess.cpp
@@ -34,6 +35,7 @@ set(BRIVO_CORE_SOURCES
   src/core/settings.cpp
   src/core/model/session.cpp
   src/core/model/tagplacing.cpp
+  src/core/log/tagtable.cpp
   src/core/rules/tagstats.cpp
   src/core/base/text.cpp
   src/core/base/textcase.cpp
@@ -80,6 +82,8 @@ set(BRIVO_UI_SOURCES
   src/app/historywindow.h
   src/app/listmodel.cpp
   src/app/listmodel.h
+  src/app/loadprogress.cpp
+  src/app/loadprogress.h
   src/app/mainlist.cpp
   src/app/mainlist.h
   src/app/mainwindow.cpp
@@ -204,6 +208,7 @@ set(BRIVO_UI_TEST_SOURCES
   tests/app/fileprompt_test.cpp
   tests/app/history_test.cpp
   tests/app/list_test.cpp
+  tests/app/loadprogress_test.cpp
   tests/app/main.cpp
   tests/app/palette_test.cpp
   tests/app/platform_test.cpp

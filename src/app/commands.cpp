@@ -15,6 +15,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/help.h"
 #include "app/historywindow.h"
+#include "app/loadprogress.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/qt/dialogrunner.h"
@@ -282,7 +283,7 @@ void CmdWidthFix() {
 
 void OpenLogFile(const std::string& path) {
   Session& s = *shell.session;
-  if (!Succeeded(OpenCommand(s, path))) return;
+  if (!Succeeded(OpenWithProgress(s, path))) return;
   FinishFileSwitch(s);
   ShowSwitchedFile();
 }
@@ -341,6 +342,7 @@ void ShowEntryChange(ViewChange change) {
 }
 
 void OnCommand(int id) {
+  if (LoadRunning()) return;  // the keys and menus are under the read's dialog, the tray's are not
   switch (id) {
     case kCmdView: CmdView(); break;
     case kCmdExit:

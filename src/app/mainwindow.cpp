@@ -39,6 +39,7 @@
 #include "app/commands.h"
 #include "app/historywindow.h"
 #include "app/listmodel.h"
+#include "app/loadprogress.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
 #include "app/palette.h"
@@ -337,7 +338,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   s.RefreshToday();
   bool opened = false;
   if (!openFile.empty()) {
-    const Result asked = OpenCommand(s, openFile);
+    const Result asked = OpenWithProgress(s, openFile);
     if (asked) {
       FinishFileSwitch(s);
       ResetView();
@@ -350,7 +351,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   }
   if (opened) {
     // The file named on the command line is the log in use.
-  } else if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
+  } else if (const Result loaded = OpenWithProgress(s, s.CurrentFile)) {
     ArrangeLoadedLog(s);
     ResetView();
     ShowRows(static_cast<int>(s.EntryList.size()));
@@ -522,7 +523,7 @@ void MainWindow::ReloadChangedLog() {
   const int focused = s.EntryOfRow(FocusedRow());
   const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
   const KeptView kept = KeepView(s, FocusedRow());
-  Reloaded reload = ReloadIfChanged(s);
+  Reloaded reload = ReloadIfChanged(s, ReadWithProgress);
   if (!reload.reloaded) {
     if (!reload.result.ok()) {
       const std::vector<MessageRequest> boxes = MessageBoxes(reload.result);

@@ -17,6 +17,7 @@
 
 #include "app/commands.h"
 #include "app/listmodel.h"
+#include "app/loadprogress.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
@@ -139,6 +140,7 @@ void Reminders::UpdateTray() {
 }
 
 void Reminders::Check() {
+  if (LoadRunning()) return;  // the list that follows the read asks again
   first_->stop();
   Session& s = window_->session();
   s.RefreshToday();
@@ -258,6 +260,7 @@ bool Reminders::KeepInTray(QCloseEvent& event) {
 }
 
 void Reminders::Quit() {
+  if (LoadRunning()) return;
   // Exit's own path: a failed save is tried again and a lost change asked about.
   if (window_->close()) QCoreApplication::quit();
 }

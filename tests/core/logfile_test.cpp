@@ -388,6 +388,42 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
   EXPECT_EQ(s.EntryList.Get(0).subject, subject);
 }
 
+// A read tells its progress before each block, and a read stopped after its first block
+// fails as Cancelled with the log in memory as it was; the same read unstopped reads all.
+TEST_F(LogFileTest, AReadTellsItsProgressAndStopsWhenTold) {
+  std::string text;
+  while (text.size() < (std::size_t{5} << 19)) text += "2024-03-07\tSome subject of a line\t1\tx\r\n";
+  WriteFile(Path("big.txt"), text);
+  testing::AddEntry(s, 20240301, "kept", 1);
+  const std::string old = s.CurrentFile;
+  std::vector<std::uint64_t> told;
+  const Result stopped =
+      LoadLogFile(s, Path("big.txt").string(), [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, text.size());
+        told.push_back(done);
+        return done == 0;
+      });
+  ASSERT_EQ(stopped.problems.size(), 1u);
+  EXPECT_EQ(stopped.problems[0].kind, Problem::Kind::Cancelled);
+  EXPECT_TRUE(MessageBoxes(stopped).empty());
+  EXPECT_EQ(CliText(stopped), "");
+  EXPECT_EQ(told, (std::vector<std::uint64_t>{0, std::uint64_t{1} << 20}));
+  ASSERT_EQ(s.EntryList.size(), 1u);
+  EXPECT_EQ(s.EntryList.Get(0).subject, "kept");
+  EXPECT_EQ(s.CurrentFile, old);
+
+  told.clear();
+  ASSERT_TRUE(LoadLogFile(s, Path("big.txt").string(), [&](std::uint64_t done, std::uint64_t) {
+    told.push_back(done);
+    return true;
+  }));
+  // Before each of three blocks of about 1 MiB, and once all is read.
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(told.back(), text.size());
+  EXPECT_EQ(s.EntryList.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+}
+
 // The order of a file not in date order is kept up to 100,000 lines; a longer file is saved
 // in date order, its lines each as they were read.
 TEST_F(LogFileTest, ALongFileOutOfOrderIsSavedInDateOrder) {

@@ -44,6 +44,7 @@ std::optional<MessageRequest> BoxOf(const Problem& p) {
     case Problem::Kind::FileSaveError:
       return MessageRequest{kFileSaveError, "Warning", MsgButtons::Ok, MsgIcon::Warning};
     case Problem::Kind::LineRefused: break;
+    case Problem::Kind::Cancelled: break;
     case Problem::Kind::Missing:
       return MessageRequest{"Can't open '" + p.path + "': there is no such file.", "error"};
     case Problem::Kind::NotRegular:
@@ -185,6 +186,8 @@ Result Result::LineTooLong(std::string path, int limitMiB) {
   return PathProblem(Problem::Kind::LineTooLong, std::move(path), limitMiB);
 }
 
+Result Result::Cancelled(std::string path) { return PathProblem(Problem::Kind::Cancelled, std::move(path)); }
+
 std::vector<MessageRequest> MessageBoxes(const Result& r) {
   std::vector<MessageRequest> boxes;
   for (const Problem& p : r.problems)
@@ -208,8 +211,9 @@ std::string CliText(const Result& r) {
       if (p.error != 0 && (p.kind == Problem::Kind::CantOpen || p.kind == Problem::Kind::CantCreate))
         text += ": " + ErrorText(p.error);
       text += "\n";
-    } else
+    } else if (p.kind == Problem::Kind::LineRefused) {
       text += "brivo-cli: line refused: " + RefusalText(p) + "\n";
+    }
   }
   return text;
 }

@@ -45,6 +45,7 @@ struct Problem {
     NotFound,       // count changes found no entry of theirs in the file changed on disk
     NoBackup,       // the change was saved, but <path> (the backup) could not be kept: error
     LineTooLong,    // a line of <path> is longer than a log line may be (count: the limit in MiB)
+    Cancelled,      // the user stopped the read of <path>: nothing changed, nothing to tell
   };
   Kind kind = Kind::CantOpen;
   std::string path;  // CantOpen, CantCreate
@@ -78,6 +79,7 @@ struct Result {
   static Result NotFound(std::string path, int count);
   static Result NoBackup(std::string backupPath, int error);
   static Result LineTooLong(std::string path, int limitMiB);
+  static Result Cancelled(std::string path);
 };
 
 // The message boxes the window shows for r, in order, each with the program's text,

@@ -133,11 +133,11 @@ Appended AppendEntries(Session& s, LogLock& lock, const FileIdentity& now, int& 
 }
 
 // The file's current version, read into a session of its own with s's options.
-Result LoadFresh(const Session& s, Session& fresh) {
+Result LoadFresh(const Session& s, Session& fresh, const LogFileRead& read = {}) {
   fresh.options = s.options;
   fresh.Now = s.Now;
   fresh.Today = s.Today;
-  return LoadLogFile(fresh, s.CurrentFile);
+  return read ? read(fresh, s.CurrentFile) : LoadLogFile(fresh, s.CurrentFile);
 }
 
 // editsOf: the line edits of what was just done to s, read off s only when needed (a
@@ -440,13 +440,13 @@ void StartNewFile(Session& s, const std::string& path) {
   s.file.lockWaitMs = lockWaitMs;
 }
 
-Reloaded ReloadIfChanged(Session& s) {
+Reloaded ReloadIfChanged(Session& s, const LogFileRead& read) {
   Reloaded out;
   if (s.CurrentFile.empty()) return out;
   const FileIdentity now = IdentityOf(s.CurrentFile);
   if (!now.exists || now == s.file.identity) return out;
   Session fresh;
-  if (Result loaded = LoadFresh(s, fresh); !loaded) {
+  if (Result loaded = LoadFresh(s, fresh, read); !loaded) {
     out.result = std::move(loaded);
     return out;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/log/logreader.h"
 #include "core/model/session.h"
 
 namespace brivo {
@@ -76,12 +77,13 @@ void StartNewFile(Session& s, const std::string& path);
 
 // Reloads CurrentFile when another program changed it since this session read or wrote it,
 // making the session's unsaved changes on it again; false when there was nothing to do or
-// the new version could not be read (then the log in memory stays).
+// the new version could not be read (then the log in memory stays). read: how the new
+// version is read.
 struct Reloaded {
   bool reloaded = false;
   Result result;  // a failed read, or NotFound for unsaved changes that no longer fit
 };
-Reloaded ReloadIfChanged(Session& s);
+Reloaded ReloadIfChanged(Session& s, const LogFileRead& read = {});
 
 // The log of `from` (just loaded) becomes the log of s; the session's own knowledge of the
 // file (backup, lock, unsaved changes) stays.

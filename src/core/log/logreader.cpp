@@ -13,18 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define BRIVO_READER_SSE2 1
-#endif
-
 #include "core/base/calendar.h"
 #include "core/base/text.h"
 #include "core/file/fileaccess.h"
+#include "core/log/datememo.h"
 #include "core/log/logdate.h"
 #include "core/log/logformat.h"
 #include "core/log/lognote.h"
 #include "core/log/logwriter.h"
+#include "core/log/markscanner.h"
+#include "core/log/tagtable.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 
@@ -100,219 +98,6 @@ std::size_t CountEntryLines(const char* p, const char* end) {
   return count;
 }
 
-// The TABs and LFs of a text, found 64 bytes at a time: a line's fields and its end come
-// from one pass over the bytes instead of a search for each.
-class MarkScanner {
- public:
-  MarkScanner(const char* text, std::size_t size) : text_(text), size_(size) {
-    // The last chunk, when the text ends inside it, is read from a copy: the bytes past
-    // the text are zero, which is no mark.
-    if (size_ % kChunk != 0) {
-      tailAt_ = size_ - size_ % kChunk;
-      std::memcpy(tail_, text_ + tailAt_, size_ - tailAt_);
-    }
-    if (size_ > 0) Load();
-  }
-
-  // The next TAB or LF in the text, each once and in order; size when none is left.
-  std::size_t Pop() {
-    while (mask_ == 0) {
-      if (size_ - base_ <= kChunk) return size_;
-      base_ += kChunk;
-      Load();
-    }
-    const std::size_t at = base_ + static_cast<std::size_t>(std::countr_zero(mask_));
-    mask_ &= mask_ - 1;
-    return at;
-  }
-
- private:
-  static constexpr std::size_t kChunk = 64;
-
-  // The marks of the chunk at base_, which is inside the text.
-  void Load() { mask_ = Marks(base_ == tailAt_ ? tail_ : text_ + base_); }
-
-  // Bit k set iff p[k] is a TAB or a LF, for k < 64.
-  static std::uint64_t Marks(const char* p) {
-#if BRIVO_READER_SSE2
-    const __m128i tab = _mm_set1_epi8(lf::kSeparator), feed = _mm_set1_epi8(lf::kLineFeed);
-    std::uint64_t m = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, feed));
-      m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
-    }
-    return m;
-#else
-    std::uint64_t m = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full, kOnes = 0x0101010101010101ull;
-      // The high bit of each zero byte, exactly: no borrow runs from one byte into the next.
-      const auto zeros = [](std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
-      for (int k = 0; k < 8; ++k) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * k, 8);
-        const std::uint64_t hit = zeros(w ^ (kOnes * lf::kSeparator)) | zeros(w ^ (kOnes * lf::kLineFeed));
-        // Byte j's high bit to bit j: the products fall on distinct bits, with no carry.
-        m |= (((hit >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
-      }
-    } else {
-      for (std::size_t k = 0; k < kChunk; ++k)
-        if (p[k] == lf::kSeparator || p[k] == lf::kLineFeed) m |= std::uint64_t{1} << k;
-    }
-    return m;
-#endif
-  }
-
-  const char* text_;
-  std::size_t size_;
-  std::size_t base_ = 0;  // a multiple of kChunk
-  std::uint64_t mask_ = 0;
-  std::size_t tailAt_ = SIZE_MAX;
-  char tail_[kChunk] = {};
-};
-
-// Tag name to index for one load: open addressing over views of names stored elsewhere.
-// The names of a log are few and short and looked up per line: a name of up to 16 bytes
-// is known by its length and two words of its bytes, compared without reading the name.
-struct TagTable {
-  // The first and last 8 bytes (4 under 8 bytes, each byte under 4); with the length,
-  // the whole name up to 16 bytes.
-  struct Key {
-    std::uint64_t head = 0, tail = 0;
-  };
-  struct Slot {
-    Key key;
-    const char* data = nullptr;
-    std::size_t size = 0;
-    int index = -1;
-  };
-  std::vector<Slot> slots = std::vector<Slot>(256);
-  std::size_t used = 0;
-
-  static constexpr std::size_t kKeyed = 16;  // the longest name its key holds whole
-
-  static Key KeyOf(std::string_view s) {
-    Key k;
-    const char* p = s.data();
-    const std::size_t n = s.size();
-    if (n >= 8) {
-      std::memcpy(&k.head, p, 8);
-      std::memcpy(&k.tail, p + n - 8, 8);
-    } else if (n >= 4) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, p, 4);
-      std::memcpy(&tail, p + n - 4, 4);
-      k.head = head;
-      k.tail = tail;
-    } else {
-      for (std::size_t i = 0; i < n; ++i)
-        k.head |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    }
-    return k;
-  }
-
-  // Its top bits pick the slot.
-  static std::uint64_t Hash(std::string_view s, const Key& k) {
-    std::uint64_t h = k.head ^ std::rotl(k.tail, 29) ^ s.size();
-    if (s.size() > kKeyed) {
-      // Long names may share their ends: all their bytes count.
-      const char* p = s.data();
-      for (std::size_t n = s.size(); n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-      }
-    }
-    return h * 0x9E3779B97F4A7C15ull;
-  }
-
-  Slot& SlotOf(std::string_view s) {
-    const Key k = KeyOf(s);
-    const std::size_t mask = slots.size() - 1;
-    const int shift = std::countl_zero(static_cast<std::uint64_t>(mask));
-    for (auto i = static_cast<std::size_t>(Hash(s, k) >> shift);; i = (i + 1) & mask) {
-      Slot& slot = slots[i];
-      if (slot.index < 0) return slot;
-      if (slot.size == s.size() && slot.key.head == k.head && slot.key.tail == k.tail &&
-          (s.size() <= kKeyed || std::memcmp(slot.data, s.data(), s.size()) == 0))
-        return slot;
-    }
-  }
-
-  // -1 when the name is not in the table.
-  int Find(std::string_view s) { return SlotOf(s).index; }
-
-  // name must outlive the table and not be in it yet.
-  void Add(std::string_view name, int index) {
-    if (2 * (used + 1) > slots.size()) {
-      std::vector<Slot> old(slots.size() * 2);
-      old.swap(slots);
-      for (const Slot& slot : old)
-        if (slot.index >= 0) SlotOf(std::string_view(slot.data, slot.size)) = slot;
-    }
-    SlotOf(name) = Slot{KeyOf(name), name.data(), name.size(), index};
-    ++used;
-  }
-};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
-// The last date field of the written form ("yyyy-mm-dd", maybe "Thh:mm") that held a
-// valid date: a log in date order repeats each date on many lines in a row, and such a
-// field reads as its first ten bytes say, whatever the lines between.
-struct DateMemo {
-  char text[10] = {};
-  bool held = false;
-  int date = 0;
-  int day = 0;
-
-  // The written form's shape: ParseDateField reads it without trying another form.
-  static bool Written(std::string_view f) {
-    const char* p = f.data();
-    if (f.size() != 10 && f.size() != 16) return false;
-    if (f.size() == 16 && (p[10] != lf::kTimeMark || p[13] != lf::kTimeSeparator || !IsDigit(p[11]) ||
-                           !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15])))
-      return false;
-    return p[4] == lf::kDateMark && p[7] == lf::kDateMark && IsDigit(p[0]) && IsDigit(p[1]) &&
-           IsDigit(p[2]) && IsDigit(p[3]) && IsDigit(p[5]) && IsDigit(p[6]) && IsDigit(p[8]) && IsDigit(p[9]);
-  }
-
-  // ParseDateField of f into date, time and day when f repeats the held date; false when
-  // it does not.
-  bool Repeat(std::string_view f, int& dateOut, int& timeOut, int& dayOut) const {
-    // The held text has the written form's date: bytes equal to it have it too.
-    const char* p = f.data();
-    if (!held ||
-        (f.size() != 10 && (f.size() != 16 || p[10] != lf::kTimeMark || p[13] != lf::kTimeSeparator ||
-                            !IsDigit(p[11]) || !IsDigit(p[12]) || !IsDigit(p[14]) || !IsDigit(p[15]))))
-      return false;
-    std::uint64_t head, heldHead;
-    std::memcpy(&head, p, 8);
-    std::memcpy(&heldHead, text, 8);
-    if (head != heldHead || p[8] != text[8] || p[9] != text[9]) return false;
-    dateOut = date;
-    dayOut = day;
-    timeOut = kNoTime;
-    if (f.size() == 16) {
-      const int hour = Digits2(f.data() + 11), minute = Digits2(f.data() + 14);
-      if (!IsBadTime(hour, minute)) timeOut = hour * 60 + minute;
-    }
-    return true;
-  }
-
-  // After ParseDateField read f as a valid date.
-  void Hold(std::string_view f, int heldDate, int heldDay) {
-    held = Written(f);
-    if (!held) return;
-    std::memcpy(text, f.data(), sizeof text);
-    date = heldDate;
-    day = heldDay;
-  }
-};
-
 // How many lossy lines a load quotes, and how many characters of each.
 constexpr std::size_t kQuotedLines = 3;
 constexpr int kQuotedChars = 60;
@@ -357,9 +142,8 @@ struct LogReader {
   DateMemo lastDate;
   bool blank = false;  // a line of nothing or TABs only, which no save writes back
   FileForm form;
-  std::vector<std::size_t> keptEntry;  // per kept line, its entry
-  bool inOrder = true;                 // the lines so far are in date order
-  std::int64_t lastWhen = INT64_MIN;   // the date and time of the line before, as one number
+  bool inOrder = true;                // the lines so far are in date order
+  std::int64_t lastWhen = INT64_MIN;  // the date and time of the line before, as one number
 
   LogReader() {
     names.emplace_back(kNoTagName);
@@ -490,8 +274,11 @@ struct LogReader {
     if (lossy != lossyBefore && quotes.size() < kQuotedLines) [[unlikely]]
       Quote(std::string_view(t + lineStart, stop - lineStart));
     if (plain && endFits) return i;
+    // A line of a date alone has no subject field: its subject goes at the end.
+    const std::size_t subjectAt = subject.data() ? static_cast<std::size_t>(subject.data() - t) : stop;
     Keep(std::string_view(t + lineStart, stop - lineStart),
-         std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits);
+         std::string_view(t + stop, (feeds ? mark + 1 : n) - stop), endFits, subjectAt - lineStart,
+         subject.size());
     return i;
   }
 
@@ -502,19 +289,23 @@ struct LogReader {
 
   // Keeps the line (its bytes and its line end) as it was read when it is not what a save
   // would write for its entry, the last one appended; endFits: its line end is the file's.
+  // Its subject, at subjectAt, is not kept: the entry holds the same bytes.
   // Out of line: rare, and Line stays small enough to be inlined into the loop over lines.
-  [[gnu::noinline]] void Keep(std::string_view bytes, std::string_view end, bool endFits) {
+  [[gnu::noinline]] void Keep(std::string_view bytes, std::string_view end, bool endFits,
+                              std::size_t subjectAt, std::size_t subjectSize) {
     const std::string saved = LineOf(entries.View(entries.size() - 1), names);
     if (endFits && saved == bytes) return;
     FileForm::Kept kept;
     kept.key = KeyOfEntry(entries.View(entries.size() - 1));
     kept.at = form.keptBytes.size();
-    kept.size = static_cast<std::uint32_t>(bytes.size() + end.size());
+    kept.size = static_cast<std::uint32_t>(bytes.size() - subjectSize + end.size());
     kept.end = static_cast<std::uint8_t>(end.size());
-    form.keptBytes.append(bytes);
+    kept.subjectAt = static_cast<std::uint32_t>(subjectAt);
+    kept.occurrence = static_cast<std::uint32_t>(entries.size() - 1);  // its entry, until MoveInto
+    form.keptBytes.append(bytes.substr(0, subjectAt));
+    form.keptBytes.append(bytes.substr(subjectAt + subjectSize));
     form.keptBytes.append(end);
     form.kept.push_back(kept);
-    keptEntry.push_back(entries.size() - 1);
   }
 
   // Reads the lines of [p, end) that end in a LF and returns where the rest begins; with
@@ -529,6 +320,45 @@ struct LogReader {
     return stop;
   }
 
+  // Which of the lines of its key each kept line is (entries alike take them by that), and
+  // the kept lines by key, in file order within a key, as the writer looks them up. Until
+  // now each kept line's occurrence held its entry; kept lines are in file order.
+  void Occurrences(const EntryStore& list) {
+    std::vector<FileForm::Kept>& kept = form.kept;
+    const std::size_t k = kept.size();
+    std::vector<std::uint64_t> isKept((list.size() + 63) / 64);  // a bit per entry
+    for (std::size_t r = 0; r < k; ++r) {
+      isKept[kept[r].occurrence / 64] |= std::uint64_t{1} << (kept[r].occurrence % 64);
+      kept[r].occurrence = static_cast<std::uint32_t>(r);  // its rank in the file
+    }
+    std::sort(kept.begin(), kept.end(), [](const FileForm::Kept& a, const FileForm::Kept& b) {
+      return a.key != b.key ? a.key < b.key : a.occurrence < b.occurrence;
+    });
+    std::vector<std::uint32_t> at(k), group(k);  // by rank: where it is now; by place: its key's first
+    for (std::size_t p = 0; p < k; ++p) {
+      at[kept[p].occurrence] = static_cast<std::uint32_t>(p);
+      group[p] = p > 0 && kept[p - 1].key == kept[p].key ? group[p - 1] : static_cast<std::uint32_t>(p);
+    }
+    // Most other entries have no kept line's key: a bit per key's hash tells most of them.
+    const std::size_t bits = std::bit_ceil(16 * k);
+    std::vector<std::uint64_t> filter(std::max<std::size_t>(bits / 64, 1));
+    for (const FileForm::Kept& line : kept)
+      filter[(line.key.a & (bits - 1)) / 64] |= 1ull << (line.key.a % 64);
+    std::vector<std::uint32_t> met(k, 0);  // by its key's first: the entries of the key so far
+    const auto byKey = [](const FileForm::Kept& line, const LineKey& key) { return line.key < key; };
+    for (std::size_t i = 0, r = 0; i < list.size(); ++i) {
+      if (isKept[i / 64] >> (i % 64) & 1) {
+        const std::uint32_t p = at[r++];
+        kept[p].occurrence = met[group[p]]++;
+        continue;
+      }
+      const LineKey key = KeyOfEntry(list.View(i));
+      if ((filter[(key.a & (bits - 1)) / 64] >> (key.a % 64) & 1) == 0) continue;
+      const auto first = std::lower_bound(kept.begin(), kept.end(), key, byKey);
+      if (first != kept.end() && first->key == key) ++met[static_cast<std::size_t>(first - kept.begin())];
+    }
+  }
+
   void MoveInto(Session& s) {
     s.EntryList = std::move(entries);
     s.TagNames = std::move(names);
@@ -539,21 +369,7 @@ struct LogReader {
     s.file.lossyQuotes = std::move(quotes);
     // Most lines without a date of any form: a text of some other kind, not a log.
     s.file.notALog = noDate > 0 && 2 * static_cast<std::int64_t>(noDate) > s.file.lines;
-    if (!form.kept.empty()) {
-      // Which of the lines of its key each kept line is: entries alike take them by that.
-      std::vector<LineKey> keys(s.EntryList.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOfEntry(s.EntryList.View(i));
-      std::vector<std::size_t> byKey(keys.size());
-      for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-      std::stable_sort(byKey.begin(), byKey.end(),
-                       [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-      std::vector<std::uint32_t> occurrence(keys.size(), 0);
-      for (std::size_t j = 1; j < byKey.size(); ++j)
-        if (keys[byKey[j]] == keys[byKey[j - 1]]) occurrence[byKey[j]] = occurrence[byKey[j - 1]] + 1;
-      for (std::size_t k = 0; k < form.kept.size(); ++k) form.kept[k].occurrence = occurrence[keptEntry[k]];
-    }
-    std::stable_sort(form.kept.begin(), form.kept.end(),
-                     [](const FileForm::Kept& a, const FileForm::Kept& b) { return a.key < b.key; });
+    if (!form.kept.empty()) Occurrences(s.EntryList);
     // The order of a file not in date order costs 16 bytes a line: kept for a file of up to
     // kMaxOrderedLines lines, a longer one is saved in date order.
     if (!inOrder && s.EntryList.size() <= kMaxOrderedLines) {
@@ -605,14 +421,19 @@ const char* Begin(LogReader& reader, const char* p, const char* end, bool whole,
   return p;
 }
 
-enum class ReadOutcome { Read, Failed, LineTooLong };
+enum class ReadOutcome { Read, Failed, LineTooLong, Cancelled };
 
 // Reads the file's first `limit` bytes (all of them when it is shorter).
-ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader) {
+ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t limit, LogReader& reader,
+                    const ReadProgress& progress) {
   std::vector<char> buffer(kBlockSize);
   bool first = true;
   std::size_t kept = 0;  // bytes of an unfinished line at the start of buffer
+  const std::uint64_t total = limit;
+  std::uint64_t done = 0;
   for (;;) {
+    // Once a block: the lines between cost nothing for it.
+    if (progress && !progress(done, total)) return ReadOutcome::Cancelled;
     if (kept == buffer.size()) {
       // A line longer than the buffer: it grows up to the limit, never with the file.
       if (kept >= kMaxLineBytes) return ReadOutcome::LineTooLong;
@@ -622,6 +443,7 @@ ReadOutcome ReadLog(std::FILE* file, std::uintmax_t fileSize, std::uintmax_t lim
     const auto room = static_cast<std::size_t>(std::min<std::uintmax_t>(buffer.size() - kept, limit));
     if (!ReadBlock(file, buffer.data() + kept, room, got)) return ReadOutcome::Failed;
     limit -= got;
+    done += got;
     const bool atEnd = got < room || limit == 0;
     const char* p = buffer.data();
     const char* end = p + kept + got;
@@ -645,7 +467,7 @@ void LoadLogBytes(Session& s, std::string_view bytes) {
   reader.MoveInto(s);
 }
 
-Result LoadLogFile(Session& s, const std::string& path) {
+Result LoadLogFile(Session& s, const std::string& path, const ReadProgress& progress) {
   LogInput in;
   OpenLogInput(in, path);
   switch (in.outcome) {
@@ -660,11 +482,14 @@ Result LoadLogFile(Session& s, const std::string& path) {
   // A writer killed during an append may have left part of a line: the file before it
   // ends where its note says the append began.
   const std::uintmax_t size = BeforeTornAppend(path, in.identity);
-  switch (ReadLog(in.file, size, size, reader)) {
+  switch (ReadLog(in.file, size, size, reader, progress)) {
     case ReadOutcome::Read: break;
+    case ReadOutcome::Cancelled: return Result::Cancelled(path);
     case ReadOutcome::Failed: return Result::CantOpen(path, errno != 0 ? errno : EIO);
     case ReadOutcome::LineTooLong: return Result::LineTooLong(path, static_cast<int>(kMaxLineBytes >> 20));
   }
+  // All read: what is left is putting the kept lines in order.
+  if (progress && !progress(size, size)) return Result::Cancelled(path);
   s.CurrentFile = path;
   const int lockWaitMs = s.file.lockWaitMs;  // the caller's, not the file's
   s.file = LogFileState{};
@@ -673,6 +498,14 @@ Result LoadLogFile(Session& s, const std::string& path) {
   reader.MoveInto(s);
   s.file.writable = !s.file.notALog;
   return {};
+}
+
+void TakeReadLog(Session& s, Session&& read) {
+  s.CurrentFile = std::move(read.CurrentFile);
+  s.file = std::move(read.file);
+  s.EntryList = std::move(read.EntryList);
+  s.TagNames = std::move(read.TagNames);
+  s.TagMap = std::move(read.TagMap);
 }
 
 Entry ReadLogLine(Session& s, std::string_view line) {

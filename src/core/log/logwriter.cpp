@@ -197,6 +197,15 @@ std::uint64_t Finish(std::uint64_t h) {
   return h ^ (h >> 33);
 }
 
+// The line kept as it was read, without its line end, its subject being the entry's.
+void AppendKeptLine(std::string& out, const FileForm::Kept& line, const std::string& keptBytes,
+                    std::string_view subject) {
+  const std::string_view bytes(keptBytes.data() + line.at, line.size - line.end);
+  out += bytes.substr(0, line.subjectAt);
+  out += subject;
+  out += bytes.substr(line.subjectAt);
+}
+
 // A save of a file with a form of its own: which kept line each written entry takes, and
 // the order the lines go out in.
 struct FormedSave {
@@ -278,10 +287,12 @@ struct FormedSave {
         const FileForm::Kept& line = form.kept[kept[r]];
         const std::string_view bytes(form.keptBytes.data() + line.at, line.size);
         const std::string_view end = bytes.substr(bytes.size() - line.end);
+        const std::size_t at = out.size();
+        AppendKeptLine(out, line, form.keptBytes, s.View(rows[r]).subject);
         // A line that starts with a BOM's bytes, first in the file now (the empty lines
         // before it are gone), would lose them to the reader: a BOM before it keeps them.
-        if (k == 0 && !form.bom && bytes.substr(0, lf::kUtf8Bom.size()) == lf::kUtf8Bom) out += lf::kUtf8Bom;
-        out += bytes.substr(0, bytes.size() - line.end);
+        if (k == 0 && !form.bom && std::string_view(out).substr(at, lf::kUtf8Bom.size()) == lf::kUtf8Bom)
+          out.insert(at, lf::kUtf8Bom);
         const bool feeds = !end.empty() && end.back() == lf::kLineFeed;
         if (bare) {
           if (!feeds) out += end;  // a CR the last line ended with
@@ -461,7 +472,9 @@ std::string KeptLineNote(const Session& s, const EntryView& e) {
   const auto it = std::lower_bound(form.kept.begin(), form.kept.end(), key,
                                    [](const FileForm::Kept& k, const LineKey& x) { return k.key < x; });
   if (it == form.kept.end() || it->key != key) return {};
-  std::string_view raw(form.keptBytes.data() + it->at, it->size - it->end);
+  std::string line;
+  AppendKeptLine(line, *it, form.keptBytes, e.subject);
+  std::string_view raw = line;
   if (!raw.empty() && raw.back() == lf::kCarriageReturn) raw.remove_suffix(1);
   const std::string saved = SavedLine(s, e);
   const std::vector<std::string_view> was = FieldsOf(raw), is = FieldsOf(saved);

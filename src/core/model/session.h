@@ -68,8 +68,9 @@ struct LineKey {
 struct FileForm {
   struct Kept {
     LineKey key;         // of the saved line of the entry the line reads as
-    std::size_t at = 0;  // its bytes in keptBytes: the line, then its own line end
+    std::size_t at = 0;  // its bytes in keptBytes: the line without its subject, then its own line end
     std::uint32_t size = 0;
+    std::uint32_t subjectAt = 0;  // where in the line its entry's subject goes
     std::uint8_t end = 0;  // of them, the line end's: 2 CR LF, 1 LF or a CR at the end of the file, 0 none
     std::uint32_t occurrence = 0;  // of the lines of its key in the file, the how-manieth (from 0)
   };
