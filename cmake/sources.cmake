@@ -154,6 +154,7 @@ set(BRIVO_CLI_DESKTOP_WINDOWS_SOURCES src/cli/desktop_windows.cpp)
 # Tests of the core, with no Qt.
 set(BRIVO_CORE_TEST_SOURCES
   tests/core/actionkey_test.cpp
+  tests/core/append_test.cpp
   tests/core/calendar_test.cpp
   tests/core/celltext_test.cpp
   tests/core/changes_test.cpp
@@ -185,7 +186,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/walkthrough_test.cpp
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
-set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/append_posix_test.cpp tests/core/safefile_posix_test.cpp
+set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp
   tests/core/syncmerge_test.cpp tests/core/unicode_test.cpp)
 # Tests of the core's Windows file calls, run under wine.
 set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)

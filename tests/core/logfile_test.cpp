@@ -353,6 +353,35 @@ TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   EXPECT_EQ(ReadFile(view), Save());
 }
 
+// A long log is written in blocks formed side by side: every line in its place, a stray
+// TAB or LF cleaned in whatever block it falls, a view's entries only, a failed write
+// reported whatever block it hits.
+TEST_F(LogFileTest, ALongLogIsWrittenInOrderAcrossItsBlocks) {
+  std::string whole, view;
+  for (int i = 0; i < 50000; ++i) {
+    const bool stray = i == 7 || i == 16384 || i == 49999;
+    testing::AddEntry(s, 20000101 + i / 300 * 10000 + i % 12 * 100 + 1,
+                      stray ? "a\tb\nc" : "e" + std::to_string(i), i, {i % 3 == 0 ? "three" : "other"});
+    const std::string line = LineOf(s.View(static_cast<std::size_t>(i)), s.TagNames) + "\r\n";
+    whole += line;
+    if (i % 5 == 0) view += line;
+    if (i % 5 == 0) s.ViewIndex.push_back(i);
+  }
+  EXPECT_NE(whole.find("\ta b c\t"), std::string::npos);
+  EXPECT_EQ(Save(), whole);
+  s.ViewMode = kViewFilter;
+  ASSERT_TRUE(SaveLogFile(s, Path("view.txt").string(), true));
+  EXPECT_EQ(ReadFile(Path("view.txt")), view);
+  s.ViewMode = kViewAll;
+  int writes = 0;
+  safeFileFault = [&writes](SafeFileStep step) {
+    return SafeFileFault{step == SafeFileStep::Write && ++writes == 3 ? 28 : 0};
+  };
+  EXPECT_TRUE(SaveLogFile(s, Path("saved.txt").string(), false).Has(Problem::Kind::CantCreate));
+  safeFileFault = nullptr;
+  EXPECT_EQ(ReadFile(Path("saved.txt")), whole);
+}
+
 TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   testing::AddEntry(s, 20240307, "a", 1);
   WriteFile(Path("saved.txt"), "old");

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
-// A power-loss model of the save: its file calls are recorded through the file layer and
-// replayed on a model disk that may lose, at any moment, whatever was not flushed yet.
+// A power-loss model of the save and of the append: their file calls are recorded through
+// the file layer and replayed on a model disk that may lose, at any moment, whatever was
+// not flushed yet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <optional>
 
+#include "core/file/fileaccess.h"
 #include "core/file/safefile_hooks.h"
 #include "core/log/logfile.h"
+#include "core/model/changes.h"
 #include "core/model/session.h"
+#include "core/views.h"
 #include "reliability/twologs.h"
 #include "support/fakes.h"
+#include "support/savedlog.h"
 
 namespace brivo {
 namespace {
@@ -40,10 +45,13 @@ const char* StepName(SafeFileStep s) {
 
 // The disk after a power loss: a file keeps what was flushed and may keep all or part of
 // what was written since; the folder keeps its state at its last flush plus any first
-// part of the changes made since (a journal applies them in order).
+// part of the changes made since (a journal applies them in order). A disk that orders
+// data before sizes (ext4's default, XFS, btrfs) keeps no part of what was written past a
+// file's flushed end: all of it or none.
 class ModelDisk {
  public:
-  ModelDisk(const std::string& target, const std::optional<std::string>& old) {
+  ModelDisk(const std::string& target, const std::optional<std::string>& old, bool partTails = true)
+      : partTails_(partTails) {
     if (old) {
       files_.push_back({*old, *old});
       names_[target] = 0;
@@ -99,7 +107,8 @@ class ModelDisk {
       const File& f = files_.at(it->second);
       out.push_back(f.flushed);
       out.push_back(f.written);
-      out.push_back(f.written.substr(0, f.flushed.size() + (f.written.size() - f.flushed.size()) / 2));
+      if (partTails_ || !f.written.starts_with(f.flushed))
+        out.push_back(f.written.substr(0, f.flushed.size() + (f.written.size() - f.flushed.size()) / 2));
     }
     return out;
   }
@@ -108,6 +117,7 @@ class ModelDisk {
   struct File {
     std::string flushed, written;
   };
+  bool partTails_;
   std::vector<File> files_;
   std::map<std::string, int> names_, flushedNames_;
   struct Change {
@@ -219,6 +229,85 @@ INSTANTIATE_TEST_SUITE_P(Saves, PowerLossTest,
                                            PowerCase{"OverTheOldFileInSmallWrites", true, 4096},
                                            PowerCase{"NewFile", false, SIZE_MAX}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The append of an add that sorts last: its calls replayed on both kinds of disk, each
+// state the disk may be left in read back by the real loader, with the lock file's note as
+// the append left it at that moment, or without it (the runtime folder that holds the
+// lock file does not outlive a power loss).
+class AppendPowerLossTest : public testing::SavedLogTest {
+ protected:
+  void SetUp() override {
+    SavedLogTest::SetUp();
+    LoadBytes(
+        "2024-03-01\tDentist\t80\tHealth\r\n"
+        "2024-03-05\tSwim\t1\tsport\r\n");
+    old = Saved();
+    // The note as the append left it when each call was made.
+    notes.push_back(Note());
+    safeFileTrace = [this](const SafeFileCall& c) {
+      calls.push_back({c.step, std::string(c.path), std::string(c.bytes)});
+      notes.push_back(Note());
+    };
+    Change c;
+    AddEntry(s, testing::Draft(20240320, "Last", {"sport"}), &c);
+    ASSERT_TRUE(RefreshAfterEntryChange(s, c).saved);
+    safeFileTrace = nullptr;
+    now = Saved();
+  }
+  std::string Note() {
+    std::string note;
+    PeekLockNote(Log().string(), note);
+    return note;
+  }
+  // Descriptions of the states read back as other than the old or the new file.
+  std::vector<std::string> Losses(bool partTails, bool noteKept) {
+    std::vector<std::string> losses;
+    ModelDisk disk(Log().string(), old, partTails);
+    for (std::size_t n = 0; n <= calls.size(); ++n) {
+      if (n > 0) disk.Apply(calls[n - 1]);
+      for (const std::optional<std::string>& content : disk.Possible(Log().string())) {
+        if (!content) {
+          losses.push_back("after call " + std::to_string(n) + ": the log is gone");
+          continue;
+        }
+        WriteFile(Log(), *content);  // in place: the note names the file by its inode
+        LogLock lock;
+        EXPECT_TRUE(LockLog(lock, Log().string()));
+        EXPECT_TRUE(WriteLockNote(lock, noteKept ? notes[n] : std::string()));
+        UnlockLog(lock);
+        Session read;
+        const std::string got = LoadLogFile(read, Log().string()) ? LogBytes(read) : "(no load)";
+        if (got != now && (n == calls.size() || got != old))
+          losses.push_back("after call " + std::to_string(n) + ": " + std::to_string(got.size()) + " bytes");
+      }
+    }
+    return losses;
+  }
+
+  std::string old, now;
+  std::vector<Call> calls;
+  std::vector<std::string> notes;
+};
+
+TEST_F(AppendPowerLossTest, EveryMomentOfTheAppendReadsAsTheOldOrTheNewFile) {
+  ASSERT_EQ(calls.size(), 2u);  // in place: no temporary file, no rename
+  EXPECT_EQ(calls[0].step, SafeFileStep::Write);
+  EXPECT_EQ(calls[0].path, Log().string());
+  EXPECT_EQ(calls[1].step, SafeFileStep::Sync);
+  EXPECT_EQ(now, old + "2024-03-20\tLast\t7\tsport\r\n");
+  // Part of the new line on disk is cut off by the reader while the note of the append is
+  // there; a disk that orders data before sizes leaves no part of it.
+  EXPECT_EQ(Losses(true, true), std::vector<std::string>{});
+  EXPECT_EQ(Losses(false, true), std::vector<std::string>{});
+  EXPECT_EQ(Losses(false, false), std::vector<std::string>{});
+}
+
+// The model itself: a disk that may keep part of the line, read without the note, shows it.
+TEST_F(AppendPowerLossTest, ModelCatchesAPartLineWithoutTheNote) {
+  const std::vector<std::string> losses = Losses(true, false);
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_NE(losses.front().find("after call 1"), std::string::npos) << losses.front();
+}
 
 }  // namespace
 }  // namespace brivo

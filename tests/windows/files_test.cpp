@@ -22,9 +22,13 @@
 #include "core/log/backups.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/model/changes.h"
+#include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/views.h"
 #include "support/fakes.h"
 #include "support/logbuilder.h"
+#include "support/savedlog.h"
 #include "windows/process.h"
 
 namespace brivo {
@@ -210,6 +214,30 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldOpenTest,
                                            HeldCase{"SharesRead", "r", false, true},
                                            HeldCase{"SharesNothing", "-", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An add that sorts last is appended in place: another program's handle that shares writes
+// allows it even where it keeps the file from being replaced; one that shares only
+// deletion makes it a whole write.
+TEST_F(WindowsFilesTest, AnAppendNeedsTheHolderToShareWritesAndFallsBackToTheWholeWrite) {
+  for (const std::string share : {"rw", "rd"}) {
+    SCOPED_TRACE(share);
+    WriteFile(target, kOld);
+    Session log;
+    ASSERT_TRUE(LoadLogFile(log, Utf8(target)));
+    SortByDate(log);
+    const std::uint64_t index = IdentityOf(Utf8(target)).inode;
+    auto holder = HoldOpen(share);
+    Change c;
+    AddEntry(log, testing::Draft(20240307, "new"), &c);
+    EXPECT_TRUE(RefreshAfterEntryChange(log, c).saved);
+    holder->CloseInput();
+    EXPECT_EQ(holder->Wait(), 0);
+    holder.reset();
+    EXPECT_EQ(ReadFile(target), std::string(kOld) + "2024-03-07\tnew\t7\r\n");
+    EXPECT_EQ(IdentityOf(Utf8(target)).inode == index, share == "rw");
+    fs::remove(target);
+  }
+}
 
 // The writers' lock is LockFileEx on the lock file, held across processes as flock is.
 TEST_F(WindowsFilesTest, AnotherProcessHoldingTheLockMakesTheWriterWait) {

@@ -94,8 +94,8 @@ void UnlockLog(LogLock& lock);
 
 // The lock file also carries a short note from one writer to the next (what the log's
 // layer knows of the version it left). Read or replaced only while the lock is held;
-// false when the lock file holds none or may not be written (a read-only lock file; the
-// Windows build keeps no note). A note is a cache: a lost one costs time, never data.
+// false when the lock file holds none or may not be written (a read-only lock file). A
+// note is a cache: a lost one costs time, never data.
 bool ReadLockNote(const LogLock& lock, std::string& note);
 bool WriteLockNote(LogLock& lock, std::string_view note);
 // The note of the lock file beside logPath as it is now, for a reader that takes no lock;
@@ -103,7 +103,7 @@ bool WriteLockNote(LogLock& lock, std::string_view note);
 bool PeekLockNote(const std::string& logPath, std::string& note);
 
 // AppendToFile's answers other than an errno: the file is no longer the version expected,
-// or the system keeps no note (Windows). Nothing was written then.
+// or it cannot be appended to in place. Nothing was written then.
 inline constexpr int kNotThatVersion = -1;
 inline constexpr int kNoAppend = -2;
 

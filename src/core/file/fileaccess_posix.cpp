@@ -290,10 +290,13 @@ int AppendToFile(const std::string& path, const FileIdentity& expected, std::str
     } while (put < 0 && errno == EINTR);
     if (put < 0) error = errno;
   }
+  if (put > 0 && safeFileTrace)
+    safeFileTrace(SafeFileCall{SafeFileStep::Write, path, bytes.substr(0, static_cast<std::size_t>(put))});
   if (error == 0 && static_cast<std::size_t>(put) != bytes.size()) error = put >= 0 ? ENOSPC : EIO;
   if (error == 0) {
     const SafeFileFault syncFault = safeFileFault ? safeFileFault(SafeFileStep::Sync) : SafeFileFault{};
     error = syncFault.error != 0 ? syncFault.error : SyncFile(fd);
+    if (error == 0 && safeFileTrace) safeFileTrace(SafeFileCall{SafeFileStep::Sync, path, {}});
   }
   if (error != 0) {
     // The old bytes were never touched: cutting the new ones off gives the old file back.

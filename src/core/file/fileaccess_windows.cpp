@@ -177,13 +177,142 @@ void UnlockLog(LogLock& lock) {
   lock.handle = nullptr;
 }
 
-// No note is kept here, so a save always replaces the whole file.
-bool ReadLockNote(const LogLock&, std::string&) { return false; }
-bool WriteLockNote(LogLock&, std::string_view) { return false; }
-bool PeekLockNote(const std::string&, std::string&) { return false; }
-int AppendToFile(const std::string&, const FileIdentity&, std::string_view, FileIdentity&) {
-  return kNoAppend;
+namespace {
+
+constexpr DWORD kMostNote = 4096;
+
+bool ReadNote(HANDLE h, std::string& note) {
+  char buffer[kMostNote];
+  OVERLAPPED o{};
+  DWORD got = 0;
+  if (!ReadFile(h, buffer, sizeof buffer, &got, &o) || got == 0) return false;
+  note.assign(buffer, got);
+  return true;
 }
-int CutFileBack(const std::string&, const FileIdentity&, std::uint64_t) { return kNoAppend; }
+
+bool WriteAt(HANDLE h, const char* from, std::size_t n, std::uint64_t at, std::size_t& put) {
+  put = 0;
+  while (put < n) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(at + put);
+    o.OffsetHigh = static_cast<DWORD>((at + put) >> 32);
+    DWORD wrote = 0;
+    if (!WriteFile(h, from + put, static_cast<DWORD>(std::min<std::size_t>(n - put, 1 << 20)), &wrote, &o))
+      return false;
+    if (wrote == 0) break;
+    put += wrote;
+  }
+  return true;
+}
+
+bool CutAt(HANDLE h, std::uint64_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+}
+
+// The log at path opened to read and write, when it is still the file expected names
+// (volume and file index); INVALID_HANDLE_VALUE with error 0 for another version, the
+// system's error otherwise.
+HANDLE OpenSame(const std::string& path, const FileIdentity& expected, std::uint64_t& size, int& error) {
+  error = 0;
+  std::string target;
+  if (!ResolveLogPath(path, target, error)) return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileW(Wide(target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    error = IsMissing(e) ? 0 : static_cast<int>(e);
+    return h;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      info.dwVolumeSerialNumber != expected.device ||
+      ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) != expected.inode) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  return h;
+}
+
+}  // namespace
+
+bool ReadLockNote(const LogLock& lock, std::string& note) {
+  return lock.handle != nullptr && ReadNote(static_cast<HANDLE>(lock.handle), note);
+}
+
+bool WriteLockNote(LogLock& lock, std::string_view note) {
+  if (lock.handle == nullptr || note.size() > kMostNote) return false;
+  HANDLE h = static_cast<HANDLE>(lock.handle);
+  // Written before the old one is cut off: a note without its end is no note.
+  std::size_t put = 0;
+  return WriteAt(h, note.data(), note.size(), 0, put) && put == note.size() && CutAt(h, note.size());
+}
+
+bool PeekLockNote(const std::string& logPath, std::string& note) {
+  std::string target;
+  int error = 0;
+  if (!ResolveLogPath(logPath, target, error)) return false;
+  const std::string lockPath = LockPathOf(target, error);
+  if (lockPath.empty()) return false;
+  HANDLE h = CreateFileW(Wide(lockPath).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // While a writer holds the lock its byte cannot be read: no note then, the log is read.
+  const bool read = GetFileType(h) == FILE_TYPE_DISK && ReadNote(h, note);
+  CloseHandle(h);
+  return read;
+}
+
+int AppendToFile(const std::string& path, const FileIdentity& expected, std::string_view bytes,
+                 FileIdentity& after) {
+  std::uint64_t size = 0;
+  int error = 0;
+  HANDLE h = OpenSame(path, expected, size, error);
+  // Another program that holds the log without sharing writes may still let it be
+  // replaced: the whole write is tried then.
+  if (h == INVALID_HANDLE_VALUE)
+    return error == ERROR_SHARING_VIOLATION ? kNoAppend : error != 0 ? error : kNotThatVersion;
+  if (size != expected.size) {
+    CloseHandle(h);
+    return kNotThatVersion;
+  }
+  const SafeFileFault fault = safefile_internal::FaultAt(SafeFileStep::Write);
+  const std::size_t n = std::min(bytes.size(), fault.writeLimit);
+  std::size_t put = 0;
+  error = fault.error;
+  if (error == 0 && !WriteAt(h, bytes.data(), n, size, put)) error = static_cast<int>(GetLastError());
+  if (put > 0) safefile_internal::Trace(SafeFileStep::Write, path, bytes.substr(0, put));
+  if (error == 0 && put != bytes.size()) error = ERROR_DISK_FULL;
+  if (error == 0) {
+    const SafeFileFault syncFault = safefile_internal::FaultAt(SafeFileStep::Sync);
+    error = syncFault.error;
+    if (error == 0 && !FlushFileBuffers(h)) error = static_cast<int>(GetLastError());
+    if (error == 0) safefile_internal::Trace(SafeFileStep::Sync, path);
+  }
+  if (error != 0) {
+    // The old bytes were never touched: cutting the new ones off gives the old file back.
+    if (CutAt(h, size)) FlushFileBuffers(h);
+    CloseHandle(h);
+    return error;
+  }
+  after = IdentityOfHandle(h);
+  CloseHandle(h);
+  return 0;
+}
+
+int CutFileBack(const std::string& path, const FileIdentity& expected, std::uint64_t size) {
+  std::uint64_t now = 0;
+  int error = 0;
+  HANDLE h = OpenSame(path, expected, now, error);
+  if (h == INVALID_HANDLE_VALUE) return error != 0 ? error : kNotThatVersion;
+  if (now > size && (!CutAt(h, size) || !FlushFileBuffers(h))) error = static_cast<int>(GetLastError());
+  CloseHandle(h);
+  return error;
+}
 
 }  // namespace brivo

@@ -6,8 +6,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -188,6 +192,25 @@ std::vector<char> LeftOut(const Session& s) {
 
 constexpr std::size_t kNoKept = SIZE_MAX;
 constexpr std::size_t kBlock = std::size_t{1} << 20;
+// A whole write forms this many lines at a time, that many blocks ahead of its writes.
+constexpr std::size_t kBlockEntries = std::size_t{1} << 14;
+constexpr std::size_t kBlocksAhead = 3;
+
+// Bytes of lines, grown without being filled first.
+struct Block {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  char* End() { return data.get() + size; }
+  void Reserve(std::size_t more) {
+    if (capacity - size >= more) return;
+    const std::size_t grown = std::max({capacity * 2, size + more, kBlock});
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+    data = std::move(bigger);
+    capacity = grown;
+  }
+};
 
 std::uint64_t Finish(std::uint64_t h) {
   h ^= h >> 33;
@@ -414,38 +437,50 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard
     if (!ok || !commit()) return Result::CantCreate(path, file.error);
     return {};
   }
-  std::vector<char> buffer(std::size_t{1} << 20);
-  std::size_t used = 0;
-  std::size_t from = 0;  // the first entry in the buffer
-  bool ok = true;
-  LineWriter writer(s);
-  // Writes the buffer, the lines of entries [from, to); lines of texts with a TAB or LF
-  // are written again, cleaned (as long as they were).
-  const auto flush = [&](std::size_t to) {
-    if (!writer.Clean(buffer.data(), buffer.data() + used)) {
-      char* p = buffer.data();
-      for (std::size_t i = from; i < to; ++i)
+  // Blocks of lines are formed side by side, a few ahead of the one being written, and
+  // written in order: forming the lines costs more than the system's copy of them.
+  const std::size_t blocks = (entries.size() + kBlockEntries - 1) / kBlockEntries;
+  const auto form = [&s, &entries, &leftOut](std::size_t b) {
+    const std::size_t first = b * kBlockEntries, last = std::min(entries.size(), first + kBlockEntries);
+    LineWriter writer(s);
+    Block out;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!leftOut.empty() && leftOut[i]) continue;
+      if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
+      const std::string_view subject = entries.Subject(i);
+      const std::span<const int> tags = entries.Tags(i);
+      out.Reserve(writer.Room(subject, tags));
+      out.size = static_cast<std::size_t>(writer.Put(out.End(), i, subject, tags) - out.data.get());
+    }
+    // Lines of texts with a TAB or LF are written again, cleaned (as long as they were).
+    if (!writer.Clean(out.data.get(), out.End())) {
+      char* p = out.data.get();
+      for (std::size_t i = first; i < last; ++i)
         if (leftOut.empty() || !leftOut[i]) p = PutLine(p, entries.View(i), s.TagNames);
     }
-    ok = WriteSafeFile(file, std::string_view(buffer.data(), used));
-    used = 0;
-    from = to;
+    return out;
   };
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!leftOut.empty() && leftOut[i]) continue;
-    if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
-    if (!ok) continue;
-    const std::string_view subject = entries.Subject(i);
-    const std::span<const int> tags = entries.Tags(i);
-    const std::size_t room = writer.Room(subject, tags);
-    if (buffer.size() - used < room) {
-      flush(i);
-      if (buffer.size() < room) buffer.resize(room);
-      if (!ok) continue;
+  std::deque<std::future<Block>> forming;
+  std::size_t next = 0;  // the first block not asked for
+  const auto start = [&] {
+    try {
+      forming.push_back(std::async(std::launch::async, form, next));
+    } catch (const std::system_error&) {
+      forming.push_back(std::async(std::launch::deferred, form, next));  // no thread: formed here
     }
-    used = static_cast<std::size_t>(writer.Put(buffer.data() + used, i, subject, tags) - buffer.data());
+    ++next;
+  };
+  while (next < blocks && forming.size() < kBlocksAhead) start();
+  bool ok = true;
+  while (!forming.empty()) {
+    const Block block = forming.front().get();
+    forming.pop_front();
+    ok = ok && WriteSafeFile(file, std::string_view(block.data.get(), block.size));
+    if (ok && next < blocks) start();
   }
-  if (ok && used > 0) flush(entries.size());
+  // The marks of a view go as if every line was written.
+  for (std::size_t i = next * kBlockEntries; i < entries.size(); ++i)
+    if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
   if (!ok || !commit()) return Result::CantCreate(path, file.error);
   return {};
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The append of an add that sorts last, on POSIX systems (the Windows build writes the
-// whole file for every change): in place, only after the same checks as a whole write, and
-// never leaving part of a line.
+// The append of an add that sorts last: in place, only after the same checks as a whole
+// write, and never leaving part of a line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
