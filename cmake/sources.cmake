@@ -51,6 +51,8 @@ set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/fil
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
+  src/app/appicon.cpp
+  src/app/appicon.h
   src/app/columns.cpp
   src/app/columns.h
   src/app/commands.cpp
@@ -70,8 +72,6 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/taglist.h
   src/app/help.cpp
   src/app/help.h
-  src/app/historywindow.cpp
-  src/app/historywindow.h
   src/app/listmodel.cpp
   src/app/listmodel.h
   src/app/mainlist.cpp
@@ -98,15 +98,17 @@ set(BRIVO_UI_SOURCES
   src/app/qt/singleinstance_platform.h
   src/app/rows.cpp
   src/app/rows.h
-  src/app/shell.h
   src/app/strings.cpp
   src/app/strings.h
+  src/app/tagchartwindow.cpp
+  src/app/tagchartwindow.h
   src/app/templates.cpp
   src/app/templates.h
   src/app/undo.cpp
   src/app/undo.h
   src/app/viewcommands.cpp
-  src/app/viewcommands.h)
+  src/app/viewcommands.h
+  src/app/windowhost.h)
 # The window's platform halves (the settings key, where instances meet, the file prompts'
 # names); ui.cmake adds one with if(WIN32).
 set(BRIVO_UI_POSIX_SOURCES src/app/qt/fileprompt_posix.cpp src/app/qt/registry_posix.cpp

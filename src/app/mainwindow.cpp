@@ -12,13 +12,11 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTime>
@@ -35,9 +33,9 @@
 #include <span>
 #include <string_view>
 
+#include "app/appicon.h"
 #include "app/columns.h"
 #include "app/commands.h"
-#include "app/historywindow.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
@@ -48,8 +46,8 @@
 #include "app/qt/registry.h"
 #include "app/reminders.h"
 #include "app/rows.h"
-#include "app/shell.h"
 #include "app/strings.h"
+#include "app/tagchartwindow.h"
 #include "app/undo.h"
 #include "app/viewcommands.h"
 #include "core/base/services.h"
@@ -63,8 +61,6 @@
 #include "core/settings.h"
 
 namespace brivo {
-
-Shell shell;
 
 namespace {
 
@@ -89,14 +85,17 @@ QString WithMnemonic(const char* text, QString& used) {
   return shown;
 }
 
-QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent) {
+// The menu of items, each running its command through run; its "Edit" submenu and its
+// WidthFix item are handed back in editMenu and widthFixItem.
+QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent,
+                 const std::function<void(int)>& run, QMenu*& editMenu, QAction*& widthFixItem) {
   auto* menu = new QMenu(title, parent);
   QString used;
   for (const MenuItem& item : items) {
     if (item.id == 0) {
-      QMenu* sub = BuildMenu(WithMnemonic(item.text, used), item.sub, menu);
+      QMenu* sub = BuildMenu(WithMnemonic(item.text, used), item.sub, menu, run, editMenu, widthFixItem);
       menu->addMenu(sub);
-      if (std::string_view(item.text) == "Edit") shell.editMenu = sub;
+      if (std::string_view(item.text) == "Edit") editMenu = sub;
       continue;
     }
     QAction* action =
@@ -109,8 +108,8 @@ QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget*
     action->setShortcuts(KeysOf(item.id));
     action->setShortcutContext(Qt::WidgetShortcut);
     const int id = item.id;
-    QObject::connect(action, &QAction::triggered, action, [id] { OnCommand(id); });
-    if (id == kCmdWidthFix) shell.widthFixItem = action;
+    QObject::connect(action, &QAction::triggered, action, [id, run] { run(id); });
+    if (id == kCmdWidthFix) widthFixItem = action;
   }
   return menu;
 }
@@ -218,60 +217,6 @@ class StatusLabel : public QLabel {
   QString whole_;
 };
 
-namespace {
-
-// Drawn sizes from packaging/brivo.svg: a PNG needs no SVG plugin, and small sizes stay sharp.
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
-
-// The program's icon, each drawn size read when it is first drawn or measured: an icon
-// given all its files at once decodes them all at start-up, the largest too, which no one
-// may ever ask for.
-class AppIconEngine : public QIconEngine {
- public:
-  QIconEngine* clone() const override { return new AppIconEngine(*this); }
-  bool isNull() override { return false; }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    QList<QSize> sizes;
-    if (mode == QIcon::Normal && state == QIcon::Off)
-      for (int size : kIconSizes) sizes.append(QSize(size, size));
-    return sizes;
-  }
-  // As an icon holding every size would: the drawn size picked is the smallest that covers
-  // the one asked, else the largest, so only that one needs to be read.
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Loaded(size).actualSize(size, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Loaded(size).pixmap(size, mode, state);
-  }
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    Loaded((QSizeF(rect.size()) * scale).toSize()).paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-
- private:
-  const QIcon& Loaded(const QSize& size) {
-    std::size_t pick = std::size(kIconSizes) - 1;
-    for (std::size_t i = 0; i < std::size(kIconSizes); ++i)
-      if (kIconSizes[i] * kIconSizes[i] >= size.width() * size.height()) {
-        pick = i;
-        break;
-      }
-    if (!(read_ & (1u << pick))) {
-      read_ |= 1u << pick;
-      const int drawn = kIconSizes[pick];
-      drawn_.addFile(QStringLiteral(":/icons/brivo-%1.png").arg(drawn), QSize(drawn, drawn));
-    }
-    return drawn_;
-  }
-  QIcon drawn_;        // the sizes read so far
-  unsigned read_ = 0;  // which of kIconSizes drawn_ holds
-};
-
-}  // namespace
-
-QIcon AppIcon() { return QIcon(new AppIconEngine); }
-
 std::string DocumentsLogPath() {
   QString docs = DocumentsLocation();
   if (docs.isEmpty()) docs = QDir::homePath();
@@ -280,9 +225,6 @@ std::string DocumentsLogPath() {
 
 MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string& openFile, QWidget* parent)
     : QMainWindow(parent), session_(s), defaultLogFile_(std::move(defaultLogFile)) {
-  shell = Shell{};
-  shell.session = &s;
-  shell.window = this;
   // The window never blocks on another writer: a save that finds the lock held waits in
   // the background (WaitForLock).
   s.file.lockWaitMs = 0;
@@ -300,33 +242,33 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   auto* model = new ListModel(s, list);
   list->setModel(model);
   setCentralWidget(list);
-  mainList = ListState{};
-  mainList.view = list;
-  mainList.model = model;
+  list_ = list;
+  model_ = model;
+  columns_ = std::make_unique<ListColumns>(s, *list, *model);
+  rows_ = std::make_unique<ListRows>(s, *list, *model, *columns_, *this);
+  commands_ = std::make_unique<WindowCommands>(s, *rows_, *columns_, *undo_, *this);
+  commands_->SetMenus(editMenu_, widthFixItem_);
   Layout();
   new SettingsAfterFirstPaint(list->viewport());
   OnRegistryNotice([window = QPointer<MainWindow>(this)](const QString& text) {
     if (window) window->ShowStatus(text);
   });
 
-  StartupLoadWidths(s, mainList.DisplayScale);
-  CreateColumns();
+  StartupLoadWidths(s, list->area.DisplayScale);
+  columns_->CreateColumns();
   connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list,
-          [](int section) { OnColumnClick(section); });
-  list->onActionDown = [] { shell.ActionKeyState = 1; };
-  list->onActionUp = [] {
-    if (shell.ActionKeyState == 1) ActionRow();
-    shell.ActionKeyState = 0;
-  };
-  list->onActionHeld = [list] {
-    if (shell.ActionKeyState != 1) return;  // only the first repeat is the long press
+          [this](int section) { rows_->OnColumnClick(section); });
+  WindowCommands& commands = *commands_;
+  list->onActionDown = [&commands] { commands.ActionKeyDown(); };
+  list->onActionUp = [&commands] { commands.ActionKeyUp(); };
+  list->onActionHeld = [&commands, list] {
     const QPoint at = list->FocusedRowPoint();
-    OnContextMenu(at.x(), at.y());
+    commands.ActionKeyHeld(at.x(), at.y());
   };
-  list->onContextMenu = [](QPoint at) { OnContextMenu(at.x(), at.y()); };
-  list->onDoubleClick = [](int row) { OnRowDoubleClick(row); };
-  list->onEscape = [] {
-    if (shell.session->ViewMode != kViewAll) OnCommand(kCmdHome);
+  list->onContextMenu = [&commands](QPoint at) { commands.OnContextMenu(at.x(), at.y()); };
+  list->onDoubleClick = [&commands](int row) { commands.OnRowDoubleClick(row); };
+  list->onEscape = [this] {
+    if (session_.ViewMode != kViewAll) commands_->Run(kCmdHome);
   };
 
   baseFont_ = list->font();
@@ -340,8 +282,8 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
     const Result asked = OpenCommand(s, openFile);
     if (asked) {
       FinishFileSwitch(s);
-      ResetView();
-      ShowRows(static_cast<int>(s.EntryList.size()));
+      rows_->ResetView();
+      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
       ShowResult(LoadNotices(s));
       opened = true;
     } else {
@@ -352,27 +294,26 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
     // The file named on the command line is the log in use.
   } else if (const Result loaded = LoadLogFile(s, s.CurrentFile)) {
     ArrangeLoadedLog(s);
-    ResetView();
-    ShowRows(static_cast<int>(s.EntryList.size()));
+    rows_->ResetView();
+    rows_->ShowRows(static_cast<int>(s.EntryList.size()));
     ShowResult(LoadNotices(s));
   } else if (loaded.Has(Problem::Kind::Missing)) {
     // A new user's first start says nothing; a log named in the settings that is gone
     // (an unplugged drive) is named, and stays the log in use.
     if (s.CurrentFile != defaultLogFile_) ShowResult(loaded);
     StartNewFile(s, s.CurrentFile);
-    ShowRows(0);
+    rows_->ShowRows(0);
   } else {
     // Never written over: what it holds was not read.
     ShowResult(loaded);
     KeepUnreadFile(s, s.CurrentFile);
-    ShowRows(0);
+    rows_->ShowRows(0);
   }
   StartupSaveSettings(s);
-  shell.WidthFix = 0;
   CreateShortcuts();
   CreateWatcher();
   CreateClock();
-  reminders_ = new Reminders(this);
+  reminders_ = new Reminders(*this, s, *list, *commands_);
   // After the first paint: the list comes first.
   QTimer::singleShot(0, this, [this] { SyncWithOtherDevices(); });
 }
@@ -385,13 +326,13 @@ bool MainWindow::MergeSyncCopies() {
     if (!boxes.empty()) ShowStatus(QString::fromStdString(boxes.front().text));
   }
   if (!m.written) return false;
-  ResetView();
+  rows_->ResetView();
   ArrangeLoadedLog(s);
-  ShowMarkedEntry();
-  RefreshHistoryWindow();
-  RefitHistory();
+  rows_->ShowMarkedEntry();
+  commands_->RefreshChart();
+  undo_->RefitHistory();
   const QString notice = QString::fromStdString(MergeNotice(m, s.CurrentFile));
-  if (!m.edits.empty()) RecordStep(MergeStep(std::move(m.edits), "Merge of a sync conflict copy"));
+  if (!m.edits.empty()) undo_->RecordStep(MergeStep(std::move(m.edits), "Merge of a sync conflict copy"));
   ShowStatus(notice);
   return true;
 }
@@ -413,7 +354,7 @@ void MainWindow::CreateClock() {
 
 void MainWindow::RefreshNow() {
   session_.RefreshToday();
-  if (mainList.view && mainList.view->window() == this) mainList.view->viewport()->update();
+  list_->viewport()->update();
   // Just after the next full minute, when "[39m]" becomes "[40m]".
   const int intoMinute = QTime::currentTime().msecsSinceStartOfDay() % 60000;
   minuteTimer_->start(60000 - intoMinute + 100);
@@ -487,7 +428,7 @@ void MainWindow::FillRecentMenu(QMenu* menu) {
                             .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
     action->setData(file);
     const std::string path = file.toStdString();
-    connect(action, &QAction::triggered, this, [path] { OpenLogFile(path); });
+    connect(action, &QAction::triggered, this, [this, path] { commands_->OpenLogFile(path); });
   }
   if (n == 0) menu->addAction(QStringLiteral("No other log yet"))->setEnabled(false);
 }
@@ -519,9 +460,10 @@ void MainWindow::ReloadChangedLog() {
   // against the version both devices had.
   if (MergeSyncCopies()) return;
   Session& s = session_;
-  const int focused = s.EntryOfRow(FocusedRow());
+  ViewCommands& views = commands_->Views();
+  const int focused = s.EntryOfRow(rows_->FocusedRow());
   const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
-  const KeptView kept = KeepView(s, FocusedRow());
+  const KeptView kept = views.KeepView(rows_->FocusedRow());
   Reloaded reload = ReloadIfChanged(s);
   if (!reload.reloaded) {
     if (!reload.result.ok()) {
@@ -533,11 +475,11 @@ void MainWindow::ReloadChangedLog() {
   // The view stays, built on the new version by the same steps, and so does the focused entry
   // where the new version still holds it.
   ArrangeLoadedLog(s);
-  const QString lostView = RestoreView(s, kept, focusedLine);
-  RefreshHistoryWindow();
+  const QString lostView = views.RestoreView(kept, focusedLine);
+  commands_->RefreshChart();
   NoteVersionRead(s);
   ShowResult(reload.result);
-  const int dropped = RefitHistory();
+  const int dropped = undo_->RefitHistory();
   QString said = QStringLiteral("Reloaded: another program changed the log");
   if (!lostView.isEmpty()) said += QStringLiteral("; ") + lostView;
   if (dropped == 1)
@@ -554,7 +496,7 @@ void MainWindow::OpenRequested(const std::string& path) {
     return;
   }
   if (SameFile(path, session_.CurrentFile)) return;
-  OpenLogFile(path);
+  commands_->OpenLogFile(path);
 }
 
 void MainWindow::ShowStatus(const QString& text) {
@@ -580,17 +522,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (!s.file.unsaved.empty() && s.file.writable) {
     const SavedChange retry = SaveUnsaved(s);
     if (retry.merged) {
-      ResetView();
+      rows_->ResetView();
       SortByDate(s);
       ComputeTagIntervals(s);
-      ShowRows(static_cast<int>(s.EntryList.size()));
+      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
     }
   }
   if (!s.file.unsaved.empty() &&
       ShowMessage("The last change could not be saved to '" + s.CurrentFile + "'. Quit anyway?", "Warning",
                   MsgButtons::YesNo, MsgIcon::Warning, 1) != MsgResult::Ok) {
     event->ignore();
-    FocusList();
+    rows_->FocusList();
     return;
   }
   QMainWindow::closeEvent(event);
@@ -603,14 +545,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     SaveWindowPlace(normalGeometry(), true);
 }
 
-MainWindow::~MainWindow() {
-  // Nothing is saved here: the log is written after every change, the settings when set.
-  if (mainList.view && mainList.view->window() == this) mainList = ListState{};
-  if (shell.window == this) shell = Shell{};
-}
-
-MainList* MainWindow::List() const { return mainList.view; }
-ListModel* MainWindow::Model() const { return mainList.model; }
+// Nothing is saved here: the log is written after every change, the settings when set.
+MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateMenuBar() {
   auto* bar = new QToolBar(this);
@@ -620,27 +556,29 @@ void MainWindow::CreateMenuBar() {
   bar->setContextMenuPolicy(Qt::PreventContextMenu);
   bar->toggleViewAction()->setEnabled(false);
   addToolBar(Qt::BottomToolBarArea, bar);
-  shell.menuBar = bar;
-  shell.fileMenu = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this);
+  menuBar_ = bar;
+  const auto run = [this](int id) { commands_->Run(id); };
+  fileMenu_ = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this, run, editMenu_, widthFixItem_);
   // Open Recent, after Open: the last logs in use, read when the menu opens.
-  for (QAction* a : shell.fileMenu->actions())
+  for (QAction* a : fileMenu_->actions())
     if (a->data().toInt() == kCmdOpen) {
-      auto* recent = new QMenu(QStringLiteral("Open &Recent"), shell.fileMenu);
+      auto* recent = new QMenu(QStringLiteral("Open &Recent"), fileMenu_);
       recent->setObjectName(QStringLiteral("recentMenu"));
-      const QList<QAction*> all = shell.fileMenu->actions();
+      const QList<QAction*> all = fileMenu_->actions();
       const qsizetype at = all.indexOf(a);
-      shell.fileMenu->insertMenu(all.value(at + 1), recent);
+      fileMenu_->insertMenu(all.value(at + 1), recent);
       connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(recent); });
       FillRecentMenu(recent);
       break;
     }
   // Undo and Redo lead the Edit menu (the list's context menu) and the File menu.
-  CreateUndoActions(this);
-  for (QMenu* menu : {shell.editMenu, shell.fileMenu}) {
+  undo_ = std::make_unique<UndoHistory>(
+      session_, this, [this](ViewChange change) { commands_->ShowEntryChange(std::move(change)); });
+  for (QMenu* menu : {editMenu_, fileMenu_}) {
     if (!menu) continue;
     QAction* first = menu->actions().value(0);
-    menu->insertAction(first, UndoAction());
-    menu->insertAction(first, RedoAction());
+    menu->insertAction(first, undo_->UndoAction());
+    menu->insertAction(first, undo_->RedoAction());
     menu->insertSeparator(first);
   }
   for (const MenuBarButton& b : MenuBar101()) {
@@ -656,12 +594,12 @@ void MainWindow::CreateMenuBar() {
     button->setAccessibleDescription(button->toolTip());
     if (b.dropDown) {
       fileButton_ = button;
-      button->setMenu(shell.fileMenu);
+      button->setMenu(fileMenu_);
       button->setPopupMode(QToolButton::InstantPopup);
       button->setObjectName(QStringLiteral("fileButton"));
     } else {
       const int id = b.id;
-      connect(button, &QToolButton::clicked, this, [id] { OnCommand(id); });
+      connect(button, &QToolButton::clicked, this, [this, id] { commands_->Run(id); });
     }
     bar->addWidget(button);
   }
@@ -701,11 +639,11 @@ void MainWindow::CreateMenuBar() {
     lockTimer_->stop();
     lockCancelAction_->setVisible(false);
     if (retry.merged) {
-      ResetView();
+      rows_->ResetView();
       SortByDate(s);
       ComputeTagIntervals(s);
-      ShowRows(static_cast<int>(s.EntryList.size()));
-      RefreshHistoryWindow();
+      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
+      commands_->RefreshChart();
     }
     Result told = retry.result;
     ShowResult(told);
@@ -719,7 +657,7 @@ void MainWindow::CreateMenuBar() {
     lockCancelAction_->setVisible(false);
     ShowStatus(
         QStringLiteral("The change was not saved: it is saved with the next change, or with Save As."));
-    FocusList();
+    rows_->FocusList();
   });
 }
 
@@ -734,7 +672,7 @@ void MainWindow::CreateShortcuts() {
     action->setShortcutContext(Qt::WindowShortcut);
     action->setData(k.id);
     const int id = k.id;
-    connect(action, &QAction::triggered, this, [id] { OnCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] { commands_->Run(id); });
     addAction(action);
   }
   // The bar's buttons, as a menu bar's: Alt+V presses View, Alt+F and F10 open File.
@@ -742,7 +680,7 @@ void MainWindow::CreateShortcuts() {
     QKeySequence key;
     std::function<void()> run;
   } barKeys[] = {
-      {QKeySequence(Qt::ALT | Qt::Key_V), [] { OnCommand(kCmdView); }},
+      {QKeySequence(Qt::ALT | Qt::Key_V), [this] { commands_->Run(kCmdView); }},
       {QKeySequence(Qt::ALT | Qt::Key_F), [this] { ShowFileMenu(); }},
       {QKeySequence(Qt::Key_F10), [this] { ShowFileMenu(); }},
   };
@@ -756,28 +694,28 @@ void MainWindow::CreateShortcuts() {
 }
 
 void MainWindow::ShowFileMenu() {
-  if (!shell.fileMenu || !fileButton_) return;
+  if (!fileMenu_ || !fileButton_) return;
   // Where the button itself opens it: under the bar, or above it at the screen's foot.
   const QPoint below = fileButton_->mapToGlobal(QPoint(0, fileButton_->height()));
   const QScreen* on = fileButton_->screen();
-  const int height = shell.fileMenu->sizeHint().height();
+  const int height = fileMenu_->sizeHint().height();
   QPoint at = below;
   if (on && below.y() + height > on->availableGeometry().bottom())
     at = fileButton_->mapToGlobal(QPoint(0, -height));
   fileButton_->setDown(true);
-  RunMenu(*shell.fileMenu, at);
+  RunMenu(*fileMenu_, at);
   fileButton_->setDown(false);
 }
 
 void MainWindow::Layout() {
+  if (!list_) return;
   const QScreen* s = screen();
   const QSize screenSize = s ? s->geometry().size() : QSize(240, 320);
-  mainList.DisplayScale = screenSize.width() > 320 || screenSize.height() > 320 ? 2 : 1;
-  mainList.ListWidth = width();
-  const int bar = shell.menuBar ? (shell.menuBar->isVisible() ? shell.menuBar->height()
-                                                              : shell.menuBar->sizeHint().height())
-                                : 0;
-  mainList.ListHeight = height() - bar;
+  ListArea& area = list_->area;
+  area.DisplayScale = screenSize.width() > 320 || screenSize.height() > 320 ? 2 : 1;
+  area.ListWidth = width();
+  const int bar = menuBar_ ? (menuBar_->isVisible() ? menuBar_->height() : menuBar_->sizeHint().height()) : 0;
+  area.ListHeight = height() - bar;
 }
 
 void MainWindow::RebuildFont() {
@@ -793,8 +731,7 @@ void MainWindow::RebuildFont() {
     if (cell > h) font.setPixelSize(std::max(1, h * h / cell));
   }
   font.setStyleStrategy(s.options.ClearType != 0 ? QFont::PreferAntialias : QFont::NoAntialias);
-  shell.ListFont = font;
-  MainList* list = mainList.view;
+  MainList* list = list_;
   list->setFont(font);
   // The header does not always follow its view's font (it did not at start-up): set it too.
   list->horizontalHeader()->setFont(font);
@@ -817,7 +754,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   const bool undo = event->matches(QKeySequence::Undo);
   if (undo || event->matches(QKeySequence::Redo) ||
       (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Y)) {
-    NothingDone(undo ? QStringLiteral("Undo: nothing to undo.") : QStringLiteral("Redo: nothing to redo."));
+    rows_->NothingDone(undo ? QStringLiteral("Undo: nothing to undo.")
+                            : QStringLiteral("Redo: nothing to redo."));
     event->accept();
     return;
   }
@@ -826,10 +764,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (!mainList.view) return;
+  if (!rows_) return;
   Layout();
-  if (shell.WidthFix == 0) ApplyColumnWidths();
-  FocusList();
+  if (!columns_->WidthFix()) columns_->ApplyColumnWidths();
+  rows_->FocusList();
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -838,7 +776,7 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::FollowPalette() {
-  MainList* list = mainList.view;
+  MainList* list = list_;
   if (!list) return;
   const QPalette desktop = QApplication::palette();
   QPalette palette = desktop;
@@ -847,8 +785,8 @@ void MainWindow::FollowPalette() {
   palette.setColor(QPalette::PlaceholderText,
                    ReadableOn(desktop.color(QPalette::PlaceholderText), palette.color(QPalette::Base)));
   list->setPalette(palette);
-  mainList.model->SetPalette(desktop);
-  if (HistoryWindow* chart = OpenHistoryWindow()) chart->Refresh();
+  model_->SetPalette(desktop);
+  if (TagChartWindow* chart = commands_ ? commands_->Chart() : nullptr) chart->Refresh();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -864,11 +802,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
     const std::string path = data->urls().first().toLocalFile().toStdString();
     QTimer::singleShot(0, this, [this, path] {
-      if (!SameFile(path, session_.CurrentFile)) OpenLogFile(path);
+      if (!SameFile(path, session_.CurrentFile)) commands_->OpenLogFile(path);
     });
   } else if (data->hasText()) {
     const std::string text = data->text().toStdString();
-    QTimer::singleShot(0, this, [text] { PasteLine(text); });
+    QTimer::singleShot(0, this, [this, text] { commands_->PasteLine(text); });
   }
 }
 
@@ -876,7 +814,7 @@ void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   // The desktop switched between a light and a dark palette.
   if (event->type() == QEvent::PaletteChange) FollowPalette();
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FocusList();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && rows_) rows_->FocusList();
 }
 
 }  // namespace brivo

@@ -4,31 +4,37 @@
 #pragma once
 
 #include <QFont>
-#include <QIcon>
 #include <QMainWindow>
 #include <QRect>
 
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "app/windowhost.h"
 
 class QAction;
 class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QTimer;
-class QToolButton;
+class QToolBar;
 class QToolButton;
 
 namespace brivo {
 
 struct Session;
 
-class MainList;
+class ListColumns;
 class ListModel;
-class StatusLabel;
+class ListRows;
+class MainList;
 class Reminders;
+class StatusLabel;
+class UndoHistory;
+class WindowCommands;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowHost {
   Q_OBJECT
  public:
   // The window over session s; defaultLogFile is the log used when the settings name none.
@@ -39,24 +45,34 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   Session& session() const { return session_; }
-  MainList* List() const;
-  ListModel* Model() const;
+  MainList* List() const { return list_; }
+  ListModel* Model() const { return model_; }
   Reminders* ReminderService() const { return reminders_; }
+  WindowCommands& Commands() const { return *commands_; }
+  ListRows& Rows() const { return *rows_; }
+  ListColumns& Columns() const { return *columns_; }
+  UndoHistory& Undo() const { return *undo_; }
+  // The bar at the foot, its "File" popup of menu 101, and that menu's "Edit" submenu (also
+  // the list's context menu).
+  QToolBar* MenuBar() const { return menuBar_; }
+  QMenu* FileMenu() const { return fileMenu_; }
+  QMenu* EditMenu() const { return editMenu_; }
 
+  QWidget* Window() override { return this; }
   // DisplayScale, ListWidth and ListHeight from the screen and the client area.
-  void Layout();
-  // ListFont from the list's own font with the lfHeight and ClearType options.
-  void RebuildFont();
+  void Layout() override;
+  // The list's font from its own font with the lfHeight and ClearType options.
+  void RebuildFont() override;
   // Brings the window to the front (a later start of the program asked for it).
-  void Raise();
+  void Raise() override;
   // Shows text in the bar for a few seconds: news that needs no answer.
-  void ShowStatus(const QString& text);
+  void ShowStatus(const QString& text) override;
   // Another program holds the log's lock: the change waits in memory, and is saved as soon
   // as the lock is free, without holding up the window; the bar says so, with Cancel.
-  void WaitForLock();
+  void WaitForLock() override;
   bool WaitingForLock() const;
   // Watches the log in use (after Open, Save As or a save by rename) for other writers.
-  void WatchLog();
+  void WatchLog() override;
   // path (the log now in use) leads the recent logs of the settings (File, Open Recent).
   void RememberRecent(const std::string& path);
   // Fills menu with the recent logs but the one open.
@@ -65,7 +81,7 @@ class MainWindow : public QMainWindow {
   void ReloadChangedLog();
   // Merges the sync tool's conflict copies of the log, one undo step, and says so in the
   // bar; else takes the version read as the one the other devices have too.
-  void SyncWithOtherDevices();
+  void SyncWithOtherDevices() override;
   // A later start named path: opened as Open would, once no dialog or menu is open here.
   void OpenRequested(const std::string& path);
   // The list's colours from the desktop's palette and the stored ones (after a change of either).
@@ -99,6 +115,16 @@ class MainWindow : public QMainWindow {
   void ShowFileMenu();
   Session& session_;
   std::string defaultLogFile_;
+  MainList* list_ = nullptr;
+  ListModel* model_ = nullptr;
+  std::unique_ptr<UndoHistory> undo_;
+  std::unique_ptr<ListColumns> columns_;
+  std::unique_ptr<ListRows> rows_;
+  std::unique_ptr<WindowCommands> commands_;
+  QToolBar* menuBar_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QAction* widthFixItem_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
   StatusLabel* status_ = nullptr;
@@ -109,15 +135,12 @@ class MainWindow : public QMainWindow {
   QAction* lockCancelAction_ = nullptr;
   QTimer* minuteTimer_ = nullptr;
   Reminders* reminders_ = nullptr;
-  QFont baseFont_;  // the list's font before the settings apply: the template of ListFont
+  QFont baseFont_;  // the list's font before the settings apply: the template of the one shown
 };
 
 // Where the window opens in a screen's free area: the saved place (else 480 x 640 at the
 // area's corner), made small enough to fit with a window manager's frame, moved inside.
 QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom);
-
-// The program's icon, in every size it is drawn at.
-QIcon AppIcon();
 
 // <Documents>/Brivo.txt, the log used when the settings name none.
 std::string DocumentsLogPath();

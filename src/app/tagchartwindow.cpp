@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "app/historywindow.h"
+#include "app/tagchartwindow.h"
 
 #include <QApplication>
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QPointer>
 #include <QScatterSeries>
-#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -25,10 +21,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/mainwindow.h"
 #include "app/palette.h"
-#include "app/rows.h"
-#include "app/shell.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
 
@@ -235,12 +228,9 @@ QScatterSeries* NewMark() {
   return mark;
 }
 
-QPointer<HistoryWindow> historyWindow;
-bool refreshPending = false;
-
 }  // namespace
 
-HistoryWindow::HistoryWindow(const Session& s, QWidget* parent) : QWidget(parent, Qt::Window), session_(s) {
+TagChartWindow::TagChartWindow(const Session& s, QWidget* parent) : QWidget(parent, Qt::Window), session_(s) {
   setObjectName(QStringLiteral("historyWindow"));
   setFocusPolicy(Qt::StrongFocus);
   auto* layout = new QVBoxLayout(this);
@@ -271,13 +261,13 @@ HistoryWindow::HistoryWindow(const Session& s, QWidget* parent) : QWidget(parent
   }
 }
 
-void HistoryWindow::ShowTag(const std::string& name) {
+void TagChartWindow::ShowTag(const std::string& name) {
   tag_ = name;
   from_ = to_ = 0;  // a new tag starts unzoomed
   Refresh();
 }
 
-void HistoryWindow::Refresh() {
+void TagChartWindow::Refresh() {
   const Session& s = session_;
   const bool zoomed = to_ > from_ && (from_ > fullFrom_ || to_ < fullTo_);
   const double keepFrom = from_, keepTo = to_;
@@ -300,9 +290,9 @@ void HistoryWindow::Refresh() {
     ResetZoom();
 }
 
-QString HistoryWindow::SummaryText() const { return summary_->text(); }
+QString TagChartWindow::SummaryText() const { return summary_->text(); }
 
-void HistoryWindow::Build() {
+void TagChartWindow::Build() {
   const TagStats& st = stats_;
   const QString name = QString::fromStdString(tag_);
   QString summary;
@@ -444,7 +434,7 @@ void HistoryWindow::Build() {
   connect(nx, &QValueAxis::rangeChanged, this, [this, numbers] { AxisMoved(numbers); });
 }
 
-QXYSeries* HistoryWindow::Series(const QString& name) const {
+QXYSeries* TagChartWindow::Series(const QString& name) const {
   for (QChart* chart : {intervalChart_, numberChart_}) {
     if (!chart) continue;
     for (QAbstractSeries* series : chart->series()) {
@@ -459,14 +449,14 @@ QXYSeries* HistoryWindow::Series(const QString& name) const {
   return nullptr;
 }
 
-void HistoryWindow::AxisMoved(QChart* chart) {
+void TagChartWindow::AxisMoved(QChart* chart) {
   if (moving_) return;
   const auto* axis = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
   if (!axis) return;
   ShowDays(DayOfMs(axis->min()), DayOfMs(axis->max()));
 }
 
-void HistoryWindow::ShowDays(double from, double to) {
+void TagChartWindow::ShowDays(double from, double to) {
   if (to - from < 2) {  // no closer than two days
     const double middle = (from + to) / 2;
     from = middle - 1, to = middle + 1;
@@ -482,9 +472,9 @@ void HistoryWindow::ShowDays(double from, double to) {
   Redraw();
 }
 
-void HistoryWindow::ResetZoom() { ShowDays(fullFrom_, fullTo_); }
+void TagChartWindow::ResetZoom() { ShowDays(fullFrom_, fullTo_); }
 
-void HistoryWindow::Redraw() {
+void TagChartWindow::Redraw() {
   // About one point per pixel column and series, however many entries the tag has.
   const int columns = std::max(100, static_cast<int>(intervalChart_->plotArea().width()));
   auto draw = [&](QLineSeries* series, const std::vector<double>& xs, const std::vector<double>& ys) {
@@ -505,7 +495,7 @@ void HistoryWindow::Redraw() {
   numberMark_->clear();
 }
 
-int HistoryWindow::NearestEntry(QChartView* view, QPoint pos) const {
+int TagChartWindow::NearestEntry(QChartView* view, QPoint pos) const {
   QChart* chart = view->chart();
   const bool onIntervals = view == intervalView_;
   QXYSeries* series = onIntervals ? static_cast<QXYSeries*>(intervalSeries_) : numberSeries_;
@@ -532,7 +522,7 @@ int HistoryWindow::NearestEntry(QChartView* view, QPoint pos) const {
   return best;
 }
 
-QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
+QString TagChartWindow::HoverText(QChartView* view, QPoint pos) const {
   const int k = NearestEntry(view, pos);
   QScatterSeries* mark = view == intervalView_ ? intervalMark_ : numberMark_;
   if (mark) mark->clear();
@@ -557,7 +547,7 @@ QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
   return text;
 }
 
-void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+void TagChartWindow::keyPressEvent(QKeyEvent* event) {
   const double span = to_ - from_, middle = (from_ + to_) / 2;
   const double fullSpan = fullTo_ - fullFrom_;
   auto show = [&](double from, double to) {
@@ -583,20 +573,10 @@ void HistoryWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void HistoryWindow::resizeEvent(QResizeEvent* event) {
+void TagChartWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (intervalChart_) QTimer::singleShot(0, this, [this] { ShowDays(from_, to_); });
 }
-
-namespace {
-
-QRect room(const QWidget* w) {
-  const QScreen* screen = shell.window ? shell.window->screen() : w->screen();
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-}  // namespace
 
 QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w) {
   constexpr int kGap = 8, kFrame = 8, kTitle = 40;  // a window manager's frame, as the main window allows
@@ -617,36 +597,5 @@ QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w) {
   w->resize(size);
   return at;
 }
-
-void CmdChart() {
-  Session& s = *shell.session;
-  const int tag = ChartTag(s, FocusedRow());
-  if (tag <= 0 || static_cast<std::size_t>(tag) >= s.TagNames.size()) {
-    if (shell.window)
-      shell.window->ShowStatus(QStringLiteral("Chart: pick a Next row or an entry with a tag."));
-    return;
-  }
-  const bool fresh = !historyWindow;
-  if (fresh) historyWindow = new HistoryWindow(s, shell.window);
-  HistoryWindow* w = historyWindow;
-  w->ShowTag(s.TagNames[static_cast<std::size_t>(tag)]);
-  if (fresh) {
-    w->move(ChartPlace(shell.window ? shell.window->frameGeometry() : QRect(), room(w), w));
-  }
-  w->show();
-  w->raise();
-  w->activateWindow();
-}
-
-void RefreshHistoryWindow() {
-  if (!historyWindow || historyWindow->isHidden() || refreshPending) return;
-  refreshPending = true;
-  QTimer::singleShot(0, QCoreApplication::instance(), [] {
-    refreshPending = false;
-    if (historyWindow) historyWindow->Refresh();
-  });
-}
-
-HistoryWindow* OpenHistoryWindow() { return historyWindow; }
 
 }  // namespace brivo
