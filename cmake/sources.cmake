@@ -123,6 +123,7 @@ set(BRIVO_CLI_SOURCES
   src/cli/commands.cpp
   src/cli/dates.cpp
   src/cli/entries.cpp
+  src/cli/failure.cpp
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp

@@ -670,21 +670,6 @@ bool ColourTerminal(int& columns) {
 #endif
 }
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "brivo-cli: %s\n", why.c_str());
-  return kBadInput;
-}
-
-void Report(const Result& r) {
-  for (const Problem& p : r.problems) {
-    Result one;
-    one.problems.push_back(p);
-    // The core's text names the error's meaning beside its number.
-    const std::string text = CliText(one);
-    std::fputs(text.c_str(), stderr);
-  }
-}
-
 int FindTag(const Session& s, const std::string& name, std::string& why) {
   if (const auto it = s.TagMap.find(name); it != s.TagMap.end() && it->second > 0) return it->second;
   const std::string wanted = LowerCaseUtf8(name);
