@@ -219,6 +219,20 @@ QLineSeries* NewLine(const QString& name, const QString& objectName, const QList
   return series;
 }
 
+// The entries' numbers summed by month, as (the month's first day, total) in date order;
+// days in date order.
+std::vector<std::pair<int, double>> MonthlyTotals(const std::vector<double>& days,
+                                                  const std::vector<double>& numbers) {
+  std::vector<std::pair<int, double>> months;
+  for (std::size_t k = 0; k < days.size(); ++k) {
+    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(static_cast<int>(days[k])));
+    const int start = DayNumberOfKey(MakeDateKey(d.year, d.month, 1));
+    if (months.empty() || months.back().first != start) months.emplace_back(start, 0);
+    months.back().second += numbers[k];
+  }
+  return months;
+}
+
 QScatterSeries* NewMark() {
   auto* mark = new QScatterSeries;
   mark->setObjectName(QStringLiteral("hover"));
@@ -293,6 +307,15 @@ void TagChartWindow::Refresh() {
 QString TagChartWindow::SummaryText() const { return summary_->text(); }
 
 void TagChartWindow::Build() {
+  summary_->setText(SummaryLine());
+  SetFullSpan();
+  const DateChart intervals = BuildIntervalChart();
+  const DateChart numbers = BuildNumberChart();
+  ShowCharts(intervals, numbers);
+}
+
+// "Name: 12 entries from … to … · every 9 days on average, median 8 · next due …".
+QString TagChartWindow::SummaryLine() const {
   const TagStats& st = stats_;
   const QString name = QString::fromStdString(tag_);
   QString summary;
@@ -310,17 +333,23 @@ void TagChartWindow::Build() {
     const std::string window = DueWindowText(st, session_.Today);
     if (!window.empty()) summary += QStringLiteral(" · ") + QString::fromStdString(window);
   }
-  summary_->setText(summary);
+  return summary;
+}
 
-  // Everything from the first entry to the end of the due window, with a margin.
+// Everything from the first entry to the end of the due window, with a margin.
+void TagChartWindow::SetFullSpan() {
+  const TagStats& st = stats_;
   double first = st.count ? st.firstDay : session_.Today - 30;
   double last = std::max({static_cast<double>(st.count ? st.lastDay : session_.Today),
                           double(st.predictedDay), double(st.windowLastDay)});
   const double margin = std::max(1.0, (last - first) * 0.03);
   fullFrom_ = first - margin;
   fullTo_ = last + margin;
+}
 
-  // The intervals, with the average, the median, the next date and the usual window.
+// The intervals, with the average, the median, the next date and the usual window.
+TagChartWindow::DateChart TagChartWindow::BuildIntervalChart() {
+  const TagStats& st = stats_;
   QChart* intervals = NewChart(QStringLiteral("intervalChart"));
   QCategoryAxis* x = NewDateAxis(intervals);
   double top = 1;
@@ -366,20 +395,16 @@ void TagChartWindow::Build() {
   }
   intervalMark_ = NewMark();
   Attach(intervals, intervalMark_, x, y, false);
+  return {intervals, x};
+}
 
-  // The numbers of the entries, and their monthly totals as bars.
+// The numbers of the entries, and their monthly totals as bars.
+TagChartWindow::DateChart TagChartWindow::BuildNumberChart() {
   QChart* numbers = NewChart(QStringLiteral("numberChart"));
   QCategoryAxis* nx = NewDateAxis(numbers);
   double low = 0, high = 1;
   for (const double v : numbers_) low = std::min(low, v), high = std::max(high, v);
-  // Months as (first day, total), in date order.
-  std::vector<std::pair<int, double>> months;
-  for (std::size_t k = 0; k < days_.size(); ++k) {
-    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(static_cast<int>(days_[k])));
-    const int start = DayNumberOfKey(MakeDateKey(d.year, d.month, 1));
-    if (months.empty() || months.back().first != start) months.emplace_back(start, 0);
-    months.back().second += numbers_[k];
-  }
+  const std::vector<std::pair<int, double>> months = MonthlyTotals(days_, numbers_);
   double monthLow = 0, monthHigh = 1;
   for (const auto& m : months)
     monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
@@ -412,7 +437,15 @@ void TagChartWindow::Build() {
   Attach(numbers, numberSeries_, nx, ny);
   numberMark_ = NewMark();
   Attach(numbers, numberMark_, nx, ny, false);
+  return {numbers, nx};
+}
 
+// The new charts replace the ones shown, over the whole span.
+void TagChartWindow::ShowCharts(const DateChart& intervalChart, const DateChart& numberChart) {
+  QChart* intervals = intervalChart.chart;
+  QChart* numbers = numberChart.chart;
+  QCategoryAxis* x = intervalChart.days;
+  QCategoryAxis* nx = numberChart.days;
   for (QCategoryAxis* axis : {x, nx}) axis->setRange(MsOfDay(fullFrom_), MsOfDay(fullTo_));
   QChart* oldIntervals = intervalView_->chart();
   QChart* oldNumbers = numberView_->chart();

@@ -11,6 +11,7 @@
 
 #include "core/rules/tagstats.h"
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -55,7 +56,17 @@ class TagChartWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Build();   // the charts from the data
+  // A chart and its axis of days.
+  struct DateChart {
+    QChart* chart;
+    QCategoryAxis* days;
+  };
+  void Build();  // the charts from the data
+  QString SummaryLine() const;
+  void SetFullSpan();
+  DateChart BuildIntervalChart();
+  DateChart BuildNumberChart();
+  void ShowCharts(const DateChart& intervals, const DateChart& numbers);
   void Redraw();  // the reduced series for the days shown
   void AxisMoved(QChart* chart);
   int NearestEntry(QChartView* view, QPoint pos) const;
