@@ -74,6 +74,7 @@ set(BRIVO_UI_SOURCES
   src/app/help.h
   src/app/listmodel.cpp
   src/app/listmodel.h
+  src/app/logwatch.cpp
   src/app/mainlist.cpp
   src/app/mainlist.h
   src/app/mainwindow.cpp
@@ -96,8 +97,10 @@ set(BRIVO_UI_SOURCES
   src/app/qt/singleinstance.cpp
   src/app/qt/singleinstance.h
   src/app/qt/singleinstance_platform.h
+  src/app/recentlogs.cpp
   src/app/rows.cpp
   src/app/rows.h
+  src/app/shortcuts.cpp
   src/app/strings.cpp
   src/app/strings.h
   src/app/tagchartwindow.cpp
@@ -108,7 +111,9 @@ set(BRIVO_UI_SOURCES
   src/app/undo.h
   src/app/viewcommands.cpp
   src/app/viewcommands.h
-  src/app/windowhost.h)
+  src/app/windowclock.cpp
+  src/app/windowhost.h
+  src/app/windowplace.cpp)
 # The window's platform halves (the settings key, where instances meet, the file prompts'
 # names); ui.cmake adds one with if(WIN32).
 set(BRIVO_UI_POSIX_SOURCES src/app/qt/fileprompt_posix.cpp src/app/qt/registry_posix.cpp

@@ -8,28 +8,19 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
-#include <climits>
-#include <functional>
-#include <iterator>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -40,7 +31,6 @@
 #include "app/mainlist.h"
 #include "app/menus.h"
 #include "app/palette.h"
-#include "app/qt/dialogrunner.h"
 #include "app/qt/fileprompt.h"
 #include "app/qt/hooks.h"
 #include "app/qt/registry.h"
@@ -49,13 +39,9 @@
 #include "app/strings.h"
 #include "app/tagchartwindow.h"
 #include "app/undo.h"
-#include "app/viewcommands.h"
-#include "core/base/services.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
-#include "core/log/logwriter.h"
-#include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -63,15 +49,6 @@
 namespace brivo {
 
 namespace {
-
-QList<QKeySequence> KeysOf(int id) {
-  QList<QKeySequence> keys;
-  for (const CommandKeys& k : CommandShortcuts())
-    if (k.id == id)
-      for (const char* key : k.keys)
-        if (key) keys.append(QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText));
-  return keys;
-}
 
 // text with an underlined letter (&) that no other item of its menu has yet, where one is left.
 QString WithMnemonic(const char* text, QString& used) {
@@ -83,89 +60,6 @@ QString WithMnemonic(const char* text, QString& used) {
     return shown.insert(i, QLatin1Char('&'));
   }
   return shown;
-}
-
-// The menu of items, each running its command through run; its "Edit" submenu and its
-// WidthFix item are handed back in editMenu and widthFixItem.
-QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent,
-                 const std::function<void(int)>& run, QMenu*& editMenu, QAction*& widthFixItem) {
-  auto* menu = new QMenu(title, parent);
-  QString used;
-  for (const MenuItem& item : items) {
-    if (item.id == 0) {
-      QMenu* sub = BuildMenu(WithMnemonic(item.text, used), item.sub, menu, run, editMenu, widthFixItem);
-      menu->addMenu(sub);
-      if (std::string_view(item.text) == "Edit") editMenu = sub;
-      continue;
-    }
-    QAction* action =
-        menu->addAction(item.grayed ? QString::fromUtf8(item.text) : WithMnemonic(item.text, used));
-    action->setData(item.id);
-    action->setCheckable(item.checkable);
-    action->setEnabled(!item.grayed);
-    // The menu shows the key; the window's own action of the command answers it, so this one
-    // only ever hears it while its menu has the focus.
-    action->setShortcuts(KeysOf(item.id));
-    action->setShortcutContext(Qt::WidgetShortcut);
-    const int id = item.id;
-    QObject::connect(action, &QAction::triggered, action, [id, run] { run(id); });
-    if (id == kCmdWidthFix) widthFixItem = action;
-  }
-  return menu;
-}
-
-constexpr std::string_view kWindowPlace = "WindowPlace";  // "x y width height"
-constexpr QSize kDefaultSize(480, 640);
-constexpr QSize kFrameAllowance(8, 40);  // a window manager's borders and title bar
-
-std::optional<QRect> SavedWindowPlace() {
-  if (!services.regOpen || !services.regQuery || !services.regOpen()) return std::nullopt;
-  const RegValue v = services.regQuery(kWindowPlace);
-  if (services.regClose) services.regClose();
-  if (v.kind != RegValue::Kind::String) return std::nullopt;
-  const QStringList parts = QString::fromStdString(v.text).split(QLatin1Char(' '));
-  if (parts.size() != 4) return std::nullopt;
-  int n[4];
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    n[i] = parts[i].toInt(&ok);
-    if (!ok) return std::nullopt;
-  }
-  if (n[2] <= 0 || n[3] <= 0) return std::nullopt;
-  return QRect(n[0], n[1], n[2], n[3]);
-}
-
-constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
-constexpr std::string_view kRecentFiles = "RecentFiles";          // paths, newest first, one a line
-constexpr int kRecentCount = 6;
-
-QStringList SavedRecentFiles() {
-  if (!services.regOpen || !services.regQuery || !services.regOpen()) return {};
-  const RegValue v = services.regQuery(kRecentFiles);
-  if (services.regClose) services.regClose();
-  if (v.kind != RegValue::Kind::String) return {};
-  return QString::fromStdString(v.text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool SavedMaximized() {
-  if (!services.regOpen || !services.regQuery || !services.regOpen()) return false;
-  const RegValue v = services.regQuery(kWindowMaximized);
-  if (services.regClose) services.regClose();
-  return v.kind == RegValue::Kind::Number && v.number == 1;
-}
-
-// Only into a key that exists: after DelReg the window leaves nothing behind.
-void SaveWindowPlace(const QRect& place, bool maximized) {
-  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
-  if (services.regSetNumber) services.regSetNumber(kWindowMaximized, maximized ? 1 : 0);
-  const std::string text = QStringLiteral("%1 %2 %3 %4")
-                               .arg(place.x())
-                               .arg(place.y())
-                               .arg(place.width())
-                               .arg(place.height())
-                               .toStdString();
-  services.regSetString(kWindowPlace, text);
-  if (services.regClose) services.regClose();
 }
 
 // Keeps the settings' writes in memory from the start until the list's first paint has
@@ -234,6 +128,30 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   PlaceWindow();
 
   CreateMenuBar();
+  CreateList();
+  MainList* list = list_;
+  StartupLoadWidths(s, list->area.DisplayScale);
+  columns_->CreateColumns();
+  ConnectList();
+
+  baseFont_ = list->font();
+  StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
+  RebuildFont();
+  FollowPalette();
+
+  OpenFirstLog(openFile);
+  StartupSaveSettings(s);
+  CreateShortcuts();
+  CreateWatcher();
+  CreateClock();
+  reminders_ = new Reminders(*this, s, *list, *commands_);
+  // After the first paint: the list comes first.
+  QTimer::singleShot(0, this, [this] { SyncWithOtherDevices(); });
+}
+
+// The list, its model and what works on them; laid out in the window.
+void MainWindow::CreateList() {
+  Session& s = session_;
   auto* list = new MainList(this);
   list->setAccessibleName(QStringLiteral("Entries"));
   list->setAccessibleDescription(QStringLiteral(
@@ -253,9 +171,11 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   OnRegistryNotice([window = QPointer<MainWindow>(this)](const QString& text) {
     if (window) window->ShowStatus(text);
   });
+}
 
-  StartupLoadWidths(s, list->area.DisplayScale);
-  columns_->CreateColumns();
+// The list's header, keys and mouse run their commands.
+void MainWindow::ConnectList() {
+  MainList* list = list_;
   connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list,
           [this](int section) { rows_->OnColumnClick(section); });
   WindowCommands& commands = *commands_;
@@ -270,12 +190,12 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   list->onEscape = [this] {
     if (session_.ViewMode != kViewAll) commands_->Run(kCmdHome);
   };
+}
 
-  baseFont_ = list->font();
-  StartupLoadSettings(s, QFontMetrics(baseFont_).height(), defaultLogFile_);
-  RebuildFont();
-  FollowPalette();
-
+// The log the start opens: openFile (brivo FILE) as Open would, else the log of the
+// settings; a missing one starts empty, one that cannot be read is kept and never written.
+void MainWindow::OpenFirstLog(const std::string& openFile) {
+  Session& s = session_;
   s.RefreshToday();
   bool opened = false;
   if (!openFile.empty()) {
@@ -309,184 +229,6 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
     KeepUnreadFile(s, s.CurrentFile);
     rows_->ShowRows(0);
   }
-  StartupSaveSettings(s);
-  CreateShortcuts();
-  CreateWatcher();
-  CreateClock();
-  reminders_ = new Reminders(*this, s, *list, *commands_);
-  // After the first paint: the list comes first.
-  QTimer::singleShot(0, this, [this] { SyncWithOtherDevices(); });
-}
-
-bool MainWindow::MergeSyncCopies() {
-  Session& s = session_;
-  MergedCopies m = MergeConflictCopies(s);
-  if (!m.result.ok()) {
-    const std::vector<MessageRequest> boxes = MessageBoxes(m.result);
-    if (!boxes.empty()) ShowStatus(QString::fromStdString(boxes.front().text));
-  }
-  if (!m.written) return false;
-  rows_->ResetView();
-  ArrangeLoadedLog(s);
-  rows_->ShowMarkedEntry();
-  commands_->RefreshChart();
-  undo_->RefitHistory();
-  const QString notice = QString::fromStdString(MergeNotice(m, s.CurrentFile));
-  if (!m.edits.empty()) undo_->RecordStep(MergeStep(std::move(m.edits), "Merge of a sync conflict copy"));
-  ShowStatus(notice);
-  return true;
-}
-
-void MainWindow::SyncWithOtherDevices() {
-  if (!MergeSyncCopies()) NoteVersionRead(session_);
-}
-
-void MainWindow::CreateClock() {
-  minuteTimer_ = new QTimer(this);
-  minuteTimer_->setObjectName(QStringLiteral("minuteTimer"));
-  minuteTimer_->setSingleShot(true);
-  // Qt rounds a coarse timer of a minute to the nearest second: the refresh could come
-  // half a second early, or leave "[39m]" showing half a second too long.
-  minuteTimer_->setTimerType(Qt::PreciseTimer);
-  connect(minuteTimer_, &QTimer::timeout, this, [this] { RefreshNow(); });
-  RefreshNow();
-}
-
-void MainWindow::RefreshNow() {
-  session_.RefreshToday();
-  list_->viewport()->update();
-  // Just after the next full minute, when "[39m]" becomes "[40m]".
-  const int intoMinute = QTime::currentTime().msecsSinceStartOfDay() % 60000;
-  minuteTimer_->start(60000 - intoMinute + 100);
-}
-
-QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom) {
-  // Room for the frame the window manager adds: the bar with every command must stay
-  // reachable, at any scale.
-  const QRect room = screenRoom.adjusted(0, 0, -kFrameAllowance.width(), -kFrameAllowance.height());
-  const QSize size = (saved ? saved->size() : kDefaultSize).boundedTo(room.size()).expandedTo(QSize(1, 1));
-  if (!saved) return QRect(room.topLeft(), size);
-  QPoint at = saved->topLeft();
-  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-  return QRect(at, size);
-}
-
-void MainWindow::PlaceWindow() {
-  std::optional<QRect> saved = SavedWindowPlace();
-  // The screen the window was on; a place on no screen any more is forgotten.
-  QScreen* on = saved ? QGuiApplication::screenAt(saved->center()) : nullptr;
-  if (!on) {
-    if (saved) saved->moveTopLeft(QPoint(INT_MIN / 2, INT_MIN / 2));
-    on = screen() ? screen() : QGuiApplication::primaryScreen();
-  }
-  if (!on) {
-    resize(saved ? saved->size() : kDefaultSize);
-    return;
-  }
-  const QRect place = FitWindowPlace(saved, on->availableGeometry());
-  resize(place.size());
-  if (saved) move(place.topLeft());  // else the window manager places it
-  if (saved && SavedMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void MainWindow::CreateWatcher() {
-  watcher_ = new QFileSystemWatcher(this);
-  reloadTimer_ = new QTimer(this);
-  reloadTimer_->setSingleShot(true);
-  reloadTimer_->setInterval(200);  // a save is several events: take them as one
-  connect(reloadTimer_, &QTimer::timeout, this, [this] { ReloadChangedLog(); });
-  auto later = [this] { reloadTimer_->start(); };
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, later);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, later);
-  WatchLog();
-}
-
-void MainWindow::RememberRecent(const std::string& path) {
-  if (path.empty()) return;
-  QStringList files = SavedRecentFiles();
-  const QString file = QString::fromStdString(path);
-  if (!files.isEmpty() && files.front() == file) return;  // written already
-  files.removeAll(file);
-  files.prepend(file);
-  while (files.size() > kRecentCount) files.removeLast();
-  // Only into a key that exists, as the window's place.
-  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
-  services.regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
-  if (services.regClose) services.regClose();
-}
-
-void MainWindow::FillRecentMenu(QMenu* menu) {
-  menu->clear();
-  int n = 0;
-  for (const QString& file : SavedRecentFiles()) {
-    if (SameFile(file.toStdString(), session_.CurrentFile)) continue;  // the one open
-    const QFileInfo info(file);
-    QAction* action =
-        menu->addAction(QStringLiteral("&%1 %2  (%3)")
-                            .arg(++n)
-                            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
-    action->setData(file);
-    const std::string path = file.toStdString();
-    connect(action, &QAction::triggered, this, [this, path] { commands_->OpenLogFile(path); });
-  }
-  if (n == 0) menu->addAction(QStringLiteral("No other log yet"))->setEnabled(false);
-}
-
-void MainWindow::WatchLog() {
-  RememberRecent(session_.CurrentFile);
-  const QString file = QString::fromStdString(session_.CurrentFile);
-  setWindowTitle(file.isEmpty() ? QStringLiteral("Brivo")
-                                : QFileInfo(file).fileName() + QStringLiteral(" - Brivo"));
-  if (!watcher_) return;
-  if (file.isEmpty()) return;
-  // A save by rename leaves the old file's watch behind; the folder sees the new one come.
-  const QString folder = QFileInfo(file).absolutePath();
-  const QStringList watched = watcher_->files() + watcher_->directories();
-  for (const QString& path : watched)
-    if (path != file && path != folder) watcher_->removePath(path);
-  if (!watcher_->files().contains(file) && QFileInfo::exists(file)) watcher_->addPath(file);
-  if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) watcher_->addPath(folder);
-}
-
-void MainWindow::ReloadChangedLog() {
-  WatchLog();
-  // A dialog open on an entry holds it: the reload waits until it is closed.
-  if (QApplication::activeModalWidget()) {
-    reloadTimer_->start(1000);
-    return;
-  }
-  // A conflict copy comes with the sync tool's new version of the log: merged first,
-  // against the version both devices had.
-  if (MergeSyncCopies()) return;
-  Session& s = session_;
-  ViewCommands& views = commands_->Views();
-  const int focused = s.EntryOfRow(rows_->FocusedRow());
-  const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
-  const KeptView kept = views.KeepView(rows_->FocusedRow());
-  Reloaded reload = ReloadIfChanged(s);
-  if (!reload.reloaded) {
-    if (!reload.result.ok()) {
-      const std::vector<MessageRequest> boxes = MessageBoxes(reload.result);
-      if (!boxes.empty()) ShowStatus(QString::fromStdString(boxes.front().text));
-    }
-    return;
-  }
-  // The view stays, built on the new version by the same steps, and so does the focused entry
-  // where the new version still holds it.
-  ArrangeLoadedLog(s);
-  const QString lostView = views.RestoreView(kept, focusedLine);
-  commands_->RefreshChart();
-  NoteVersionRead(s);
-  ShowResult(reload.result);
-  const int dropped = undo_->RefitHistory();
-  QString said = QStringLiteral("Reloaded: another program changed the log");
-  if (!lostView.isEmpty()) said += QStringLiteral("; ") + lostView;
-  if (dropped == 1)
-    said += QStringLiteral("; 1 undo step no longer applies");
-  else if (dropped > 1)
-    said += QStringLiteral("; %1 undo steps no longer apply").arg(dropped);
-  ShowStatus(said + QLatin1Char('.'));
 }
 
 void MainWindow::OpenRequested(const std::string& path) {
@@ -537,16 +279,39 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   QMainWindow::closeEvent(event);
   if (!event->isAccepted()) return;
-  // Maximised: the place it returns to, and that it was maximised.
-  const bool maximized = windowState() & Qt::WindowMaximized;
-  if (windowState() == Qt::WindowNoState)
-    SaveWindowPlace(QRect(pos(), size()), false);
-  else if (maximized && windowState() == Qt::WindowMaximized)
-    SaveWindowPlace(normalGeometry(), true);
+  SavePlace();
 }
 
 // Nothing is saved here: the log is written after every change, the settings when set.
 MainWindow::~MainWindow() = default;
+
+// The menu of items, each running its command; its "Edit" submenu and its WidthFix item
+// are kept.
+QMenu* MainWindow::BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent) {
+  auto* menu = new QMenu(title, parent);
+  QString used;
+  for (const MenuItem& item : items) {
+    if (item.id == 0) {
+      QMenu* sub = BuildMenu(WithMnemonic(item.text, used), item.sub, menu);
+      menu->addMenu(sub);
+      if (std::string_view(item.text) == "Edit") editMenu_ = sub;
+      continue;
+    }
+    QAction* action =
+        menu->addAction(item.grayed ? QString::fromUtf8(item.text) : WithMnemonic(item.text, used));
+    action->setData(item.id);
+    action->setCheckable(item.checkable);
+    action->setEnabled(!item.grayed);
+    // The menu shows the key; the window's own action of the command answers it, so this one
+    // only ever hears it while its menu has the focus.
+    action->setShortcuts(KeysOf(item.id));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    const int id = item.id;
+    QObject::connect(action, &QAction::triggered, action, [this, id] { commands_->Run(id); });
+    if (id == kCmdWidthFix) widthFixItem_ = action;
+  }
+  return menu;
+}
 
 void MainWindow::CreateMenuBar() {
   auto* bar = new QToolBar(this);
@@ -557,8 +322,15 @@ void MainWindow::CreateMenuBar() {
   bar->toggleViewAction()->setEnabled(false);
   addToolBar(Qt::BottomToolBarArea, bar);
   menuBar_ = bar;
-  const auto run = [this](int id) { commands_->Run(id); };
-  fileMenu_ = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this, run, editMenu_, widthFixItem_);
+  CreateMenus();
+  CreateBarButtons(bar);
+  CreateStatusText(bar);
+  CreateLockWait(bar);
+}
+
+// Menu 101 with Open Recent, and Undo and Redo on top of the Edit and File menus.
+void MainWindow::CreateMenus() {
+  fileMenu_ = BuildMenu(QStringLiteral("File"), Menu101()[1].sub, this);
   // Open Recent, after Open: the last logs in use, read when the menu opens.
   for (QAction* a : fileMenu_->actions())
     if (a->data().toInt() == kCmdOpen) {
@@ -581,6 +353,10 @@ void MainWindow::CreateMenuBar() {
     menu->insertAction(first, undo_->RedoAction());
     menu->insertSeparator(first);
   }
+}
+
+// The bar's "View" and "File" buttons.
+void MainWindow::CreateBarButtons(QToolBar* bar) {
   for (const MenuBarButton& b : MenuBar101()) {
     auto* button = new QToolButton(bar);
     button->setText(QString::fromStdString(LoadString(b.stringId)));
@@ -603,7 +379,10 @@ void MainWindow::CreateMenuBar() {
     }
     bar->addWidget(button);
   }
-  // Brief news that needs no answer, such as a reload, at the bar's free end.
+}
+
+// Brief news that needs no answer, such as a reload, at the bar's free end.
+void MainWindow::CreateStatusText(QToolBar* bar) {
   status_ = new StatusLabel(bar);
   status_->setObjectName(QStringLiteral("statusText"));
   status_->setAccessibleName(QStringLiteral("Status"));
@@ -616,8 +395,10 @@ void MainWindow::CreateMenuBar() {
   statusTimer_->setSingleShot(true);
   statusTimer_->setInterval(8000);
   connect(statusTimer_, &QTimer::timeout, status_, [this] { status_->SetWhole(QString()); });
+}
 
-  // A save that found the log's lock held tries again here, a few times a second.
+// A save that found the log's lock held tries again here, a few times a second.
+void MainWindow::CreateLockWait(QToolBar* bar) {
   lockCancel_ = new QToolButton(bar);
   lockCancel_->setObjectName(QStringLiteral("lockCancel"));
   lockCancel_->setText(QStringLiteral("Cancel"));
@@ -626,32 +407,7 @@ void MainWindow::CreateMenuBar() {
   lockTimer_ = new QTimer(this);
   lockTimer_->setObjectName(QStringLiteral("lockTimer"));
   lockTimer_->setInterval(200);
-  connect(lockTimer_, &QTimer::timeout, this, [this] {
-    Session& s = session_;
-    if (s.file.unsaved.empty()) {
-      lockTimer_->stop();
-      lockCancelAction_->setVisible(false);
-      return;
-    }
-    if (QApplication::activeModalWidget()) return;  // not under a dialog that holds an entry
-    const SavedChange retry = SaveUnsaved(s);
-    if (!retry.written && retry.result.Has(Problem::Kind::Busy)) return;
-    lockTimer_->stop();
-    lockCancelAction_->setVisible(false);
-    if (retry.merged) {
-      rows_->ResetView();
-      SortByDate(s);
-      ComputeTagIntervals(s);
-      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
-      commands_->RefreshChart();
-    }
-    Result told = retry.result;
-    ShowResult(told);
-    const std::string status = StatusText(told);
-    if (retry.written)
-      ShowStatus(QStringLiteral("The change is saved.") +
-                 (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
-  });
+  connect(lockTimer_, &QTimer::timeout, this, [this] { RetryLockedSave(); });
   connect(lockCancel_, &QToolButton::clicked, this, [this] {
     lockTimer_->stop();
     lockCancelAction_->setVisible(false);
@@ -661,50 +417,31 @@ void MainWindow::CreateMenuBar() {
   });
 }
 
-void MainWindow::CreateShortcuts() {
-  struct Key {
-    int id;
-    QList<QKeySequence> keys;
-  };
-  for (const CommandKeys& k : CommandShortcuts()) {
-    auto* action = new QAction(this);
-    action->setShortcuts(KeysOf(k.id));
-    action->setShortcutContext(Qt::WindowShortcut);
-    action->setData(k.id);
-    const int id = k.id;
-    connect(action, &QAction::triggered, this, [this, id] { commands_->Run(id); });
-    addAction(action);
+void MainWindow::RetryLockedSave() {
+  Session& s = session_;
+  if (s.file.unsaved.empty()) {
+    lockTimer_->stop();
+    lockCancelAction_->setVisible(false);
+    return;
   }
-  // The bar's buttons, as a menu bar's: Alt+V presses View, Alt+F and F10 open File.
-  const struct {
-    QKeySequence key;
-    std::function<void()> run;
-  } barKeys[] = {
-      {QKeySequence(Qt::ALT | Qt::Key_V), [this] { commands_->Run(kCmdView); }},
-      {QKeySequence(Qt::ALT | Qt::Key_F), [this] { ShowFileMenu(); }},
-      {QKeySequence(Qt::Key_F10), [this] { ShowFileMenu(); }},
-  };
-  for (const auto& k : barKeys) {
-    auto* action = new QAction(this);
-    action->setShortcut(k.key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, k.run);
-    addAction(action);
+  if (QApplication::activeModalWidget()) return;  // not under a dialog that holds an entry
+  const SavedChange retry = SaveUnsaved(s);
+  if (!retry.written && retry.result.Has(Problem::Kind::Busy)) return;
+  lockTimer_->stop();
+  lockCancelAction_->setVisible(false);
+  if (retry.merged) {
+    rows_->ResetView();
+    SortByDate(s);
+    ComputeTagIntervals(s);
+    rows_->ShowRows(static_cast<int>(s.EntryList.size()));
+    commands_->RefreshChart();
   }
-}
-
-void MainWindow::ShowFileMenu() {
-  if (!fileMenu_ || !fileButton_) return;
-  // Where the button itself opens it: under the bar, or above it at the screen's foot.
-  const QPoint below = fileButton_->mapToGlobal(QPoint(0, fileButton_->height()));
-  const QScreen* on = fileButton_->screen();
-  const int height = fileMenu_->sizeHint().height();
-  QPoint at = below;
-  if (on && below.y() + height > on->availableGeometry().bottom())
-    at = fileButton_->mapToGlobal(QPoint(0, -height));
-  fileButton_->setDown(true);
-  RunMenu(*fileMenu_, at);
-  fileButton_->setDown(false);
+  Result told = retry.result;
+  ShowResult(told);
+  const std::string status = StatusText(told);
+  if (retry.written)
+    ShowStatus(QStringLiteral("The change is saved.") +
+               (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
 }
 
 void MainWindow::Layout() {
@@ -750,29 +487,12 @@ void MainWindow::Raise() {
   activateWindow();
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-  const bool undo = event->matches(QKeySequence::Undo);
-  if (undo || event->matches(QKeySequence::Redo) ||
-      (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Y)) {
-    rows_->NothingDone(undo ? QStringLiteral("Undo: nothing to undo.")
-                            : QStringLiteral("Redo: nothing to redo."));
-    event->accept();
-    return;
-  }
-  QMainWindow::keyPressEvent(event);
-}
-
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (!rows_) return;
   Layout();
   if (!columns_->WidthFix()) columns_->ApplyColumnWidths();
   rows_->FocusList();
-}
-
-bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && minuteTimer_) RefreshNow();
-  return QMainWindow::event(event);
 }
 
 void MainWindow::FollowPalette() {

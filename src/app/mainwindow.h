@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The main window "Brivo": the list above a bottom bar with the "View" and "File" buttons.
-// Building it runs the whole start-up: settings, columns, font, the log file.
+// Building it runs the whole start-up: settings, columns, font, the log file. Its parts,
+// one job each: windowplace.cpp (size and place), windowclock.cpp (the minute refresh),
+// logwatch.cpp (the file watcher, reload and sync merge), recentlogs.cpp (Open Recent),
+// shortcuts.cpp (the keys); the icon is appicon.h.
 #pragma once
 
 #include <QFont>
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QRect>
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "app/menus.h"
 #include "app/windowhost.h"
 
 class QAction;
@@ -108,9 +115,23 @@ class MainWindow : public QMainWindow, public WindowHost {
   // 480 x 640; always within the screen's free area.
   void PlaceWindow();
   void CreateMenuBar();
+  void CreateMenus();
+  void CreateBarButtons(QToolBar* bar);
+  void CreateStatusText(QToolBar* bar);
+  void CreateLockWait(QToolBar* bar);
+  // The save that waits for the lock, tried again: saved, still waiting, or given up.
+  void RetryLockedSave();
+  void CreateList();
+  void ConnectList();
+  void OpenFirstLog(const std::string& openFile);
+  QMenu* BuildMenu(const QString& title, std::span<const MenuItem> items, QWidget* parent);
+  // The keys of command id, from the table of menu 101.
+  static QList<QKeySequence> KeysOf(int id);
   void CreateShortcuts();
   void CreateWatcher();
   void CreateClock();
+  // Remembers the window's place in the settings (at Exit).
+  void SavePlace();
   // The "File" menu at its button, as a click opens it (Alt+F, F10).
   void ShowFileMenu();
   Session& session_;
