@@ -20,7 +20,7 @@ namespace brivo {
 
 namespace {
 
-constexpr std::string_view kRecentFiles = "RecentFiles";          // paths, newest first, one a line
+constexpr std::string_view kRecentFiles = "RecentFiles";  // paths, newest first, one a line
 constexpr int kRecentCount = 6;
 
 QStringList SavedRecentFiles() {

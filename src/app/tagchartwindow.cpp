@@ -233,6 +233,19 @@ std::vector<std::pair<int, double>> MonthlyTotals(const std::vector<double>& day
   return months;
 }
 
+// The area between upper and lower (which it takes), named `name` in the legend.
+QAreaSeries* NewArea(QLineSeries* upper, QLineSeries* lower, const QString& name, const QString& objectName,
+                     const QColor& fill, const QColor& border) {
+  auto* area = new QAreaSeries(upper, lower);
+  upper->setParent(area);
+  lower->setParent(area);
+  area->setObjectName(objectName);
+  area->setName(name);
+  area->setColor(Ink(fill));
+  area->setBorderColor(Ink(border));
+  return area;
+}
+
 QScatterSeries* NewMark() {
   auto* mark = new QScatterSeries;
   mark->setObjectName(QStringLiteral("hover"));
@@ -365,13 +378,10 @@ TagChartWindow::DateChart TagChartWindow::BuildIntervalChart() {
     auto* lower = new QLineSeries;
     upper->append({QPointF(MsOfDay(lo), yTop), QPointF(MsOfDay(hi), yTop)});
     lower->append({QPointF(MsOfDay(lo), 0), QPointF(MsOfDay(hi), 0)});
-    auto* band = new QAreaSeries(upper, lower);
-    upper->setParent(band), lower->setParent(band);
-    band->setObjectName(QStringLiteral("window"));
-    band->setName(QStringLiteral("usual"));
-    band->setColor(Ink(QColor(255, 160, 40, 120)));
-    band->setBorderColor(Ink(QColor(230, 130, 20)));
-    Attach(intervals, band, x, y);
+    Attach(intervals,
+           NewArea(upper, lower, QStringLiteral("usual"), QStringLiteral("window"), QColor(255, 160, 40, 120),
+                   QColor(230, 130, 20)),
+           x, y);
   }
   intervalSeries_ = NewLine(QStringLiteral("interval"), QStringLiteral("intervals"), {});
   intervalSeries_->setPen(QPen(Ink(QColor(0x20, 0x60, 0xb0)), 1.5));
@@ -424,14 +434,10 @@ TagChartWindow::DateChart TagChartWindow::BuildNumberChart() {
   QList<QPointF> zero = steps;
   for (QPointF& p : zero) p.setY(0);
   auto* monthLower = NewLine(QString(), QStringLiteral("monthlyZero"), zero);
-  auto* bars = new QAreaSeries(monthUpper, monthLower);
-  monthUpper->setParent(bars);
-  monthLower->setParent(bars);
-  bars->setName(QStringLiteral("monthly total"));
-  bars->setObjectName(QStringLiteral("monthlyBars"));
-  bars->setColor(Ink(QColor(0x90, 0xb0, 0xd8, 150)));
-  bars->setBorderColor(Ink(QColor(0x60, 0x80, 0xb0)));
-  Attach(numbers, bars, nx, my);
+  Attach(numbers,
+         NewArea(monthUpper, monthLower, QStringLiteral("monthly total"), QStringLiteral("monthlyBars"),
+                 QColor(0x90, 0xb0, 0xd8, 150), QColor(0x60, 0x80, 0xb0)),
+         nx, my);
   numberSeries_ = NewLine(QStringLiteral("each entry"), QStringLiteral("numbers"), {});
   numberSeries_->setPen(QPen(Ink(QColor(0x20, 0x20, 0x20)), 1.2));
   Attach(numbers, numberSeries_, nx, ny);

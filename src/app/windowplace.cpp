@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kWindowPlace = "WindowPlace";  // "x y width height"
 constexpr QSize kDefaultSize(480, 640);
-constexpr QSize kFrameAllowance(8, 40);  // a window manager's borders and title bar
+constexpr QSize kFrameAllowance(8, 40);                           // a window manager's borders and title bar
 constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
 
 std::optional<QRect> SavedWindowPlace() {
