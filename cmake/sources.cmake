@@ -21,6 +21,7 @@ set(BRIVO_CORE_SOURCES
   src/core/file/localdirs.cpp
   src/core/log/backups.cpp
   src/core/log/syncmerge.cpp
+  src/core/log/mergebase.cpp
   src/core/log/lognote.cpp
   src/core/log/logwriter.cpp
   src/core/rules/matching.cpp

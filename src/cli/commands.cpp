@@ -34,6 +34,7 @@
 #include "core/base/textcase.h"
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
+#include "core/log/backups.h"
 #include "core/log/import.h"
 #include "core/log/livefile.h"
 #include "core/log/logdate.h"
