@@ -219,20 +219,6 @@ QLineSeries* NewLine(const QString& name, const QString& objectName, const QList
   return series;
 }
 
-// The entries' numbers summed by month, as (the month's first day, total) in date order;
-// days in date order.
-std::vector<std::pair<int, double>> MonthlyTotals(const std::vector<double>& days,
-                                                  const std::vector<double>& numbers) {
-  std::vector<std::pair<int, double>> months;
-  for (std::size_t k = 0; k < days.size(); ++k) {
-    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(static_cast<int>(days[k])));
-    const int start = DayNumberOfKey(MakeDateKey(d.year, d.month, 1));
-    if (months.empty() || months.back().first != start) months.emplace_back(start, 0);
-    months.back().second += numbers[k];
-  }
-  return months;
-}
-
 // The area between upper and lower (which it takes), named `name` in the legend.
 QAreaSeries* NewArea(QLineSeries* upper, QLineSeries* lower, const QString& name, const QString& objectName,
                      const QColor& fill, const QColor& border) {
@@ -414,10 +400,10 @@ TagChartWindow::DateChart TagChartWindow::BuildNumberChart() {
   QCategoryAxis* nx = NewDateAxis(numbers);
   double low = 0, high = 1;
   for (const double v : numbers_) low = std::min(low, v), high = std::max(high, v);
-  const std::vector<std::pair<int, double>> months = MonthlyTotals(days_, numbers_);
+  const std::vector<MonthTotal> months = MonthlyTotals(history_);
   double monthLow = 0, monthHigh = 1;
-  for (const auto& m : months)
-    monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
+  for (const MonthTotal& m : months)
+    monthLow = std::min(monthLow, m.total), monthHigh = std::max(monthHigh, m.total);
   QValueAxis* ny = NewValueAxis(numbers, QStringLiteral("number"), low, high * 1.1, Qt::AlignLeft);
   QValueAxis* my = NewValueAxis(numbers, QStringLiteral("total"), monthLow, monthHigh * 1.1, Qt::AlignRight);
   QList<QPointF> steps;
