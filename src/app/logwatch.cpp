@@ -65,8 +65,7 @@ void MainWindow::ReloadChangedLog() {
   if (MergeSyncCopies()) return;
   Session& s = session_;
   ViewCommands& views = commands_->Views();
-  const int focused = s.EntryOfRow(rows_->FocusedRow());
-  const std::string focusedLine = focused >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(focused))) : "";
+  const std::string focusedLine = EntryLineOfRow(s, rows_->FocusedRow());
   const KeptView kept = views.KeepView(rows_->FocusedRow());
   Reloaded reload = ReloadIfChanged(s);
   if (!reload.reloaded) {

@@ -96,14 +96,7 @@ KeptView ViewCommands::KeepView(int focusedRow) const {
 
 QString ViewCommands::RestoreView(const KeptView& kept, const std::string& focusedLine) {
   Session& s = session_;
-  auto focusLine = [&](const std::vector<int>& rows) {
-    if (focusedLine.empty()) return;
-    for (int index : rows)
-      if (SavedLine(s, s.View(static_cast<std::size_t>(index))) == focusedLine) {
-        s.EntryList[static_cast<std::size_t>(index)].mark = kMarkSelect;
-        return;
-      }
-  };
+  auto focusLine = [&](const std::vector<int>& entries) { MarkEntryOfLine(s, entries, focusedLine); };
   auto allEntries = [&](QString why) {
     viewSteps_.clear();
     rows_.ResetView();

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/logwriter.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -52,6 +54,21 @@ int MarkedEntryRow(Session& s) {
     }
   }
   return n;
+}
+
+std::string EntryLineOfRow(const Session& s, int row) {
+  const int entry = s.EntryOfRow(row);
+  return entry >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(entry))) : std::string();
+}
+
+bool MarkEntryOfLine(Session& s, const std::vector<int>& entries, const std::string& line) {
+  if (line.empty()) return false;
+  for (int index : entries)
+    if (SavedLine(s, s.View(static_cast<std::size_t>(index))) == line) {
+      s.EntryList[static_cast<std::size_t>(index)].mark = kMarkSelect;
+      return true;
+    }
+  return false;
 }
 
 bool ReverseApplies(const Session& s) {
