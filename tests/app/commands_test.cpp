@@ -696,6 +696,8 @@ TEST_F(CommandTest, HelpShowsTheUsersPartAndAboutTheVersion) {
   const QString text = help->findChild<QTextBrowser*>()->toPlainText();
   EXPECT_TRUE(text.contains(QStringLiteral("Undo and redo cover every change")));
   EXPECT_FALSE(text.contains(QStringLiteral("scripts/test")));
+  QTest::keyClick(&List(), Qt::Key_F1);  // raises the one help window, opens no second one
+  EXPECT_EQ(Window().findChildren<QDialog*>(QStringLiteral("helpWindow")).size(), 1);
   help->close();
   Command(kCmdAbout);
   ASSERT_EQ(messages.shown.size(), 1u);
