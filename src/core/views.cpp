@@ -151,13 +151,10 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
   return change;
 }
 
-namespace {
-
-// All entries again, sorted, intervals recomputed, the marked entry (or the end row) selected.
-ViewChange BackToAllEntries(Session& s, Result saved) {
+ViewChange BackToAllEntries(Session& s, Result saved, bool sort) {
   ViewChange change;
   ResetViewState(s);
-  SortByDate(s);
+  if (sort) SortByDate(s);
   ComputeTagIntervals(s);
   s.RecomputeTagIntervals = false;
   change.row = MarkedEntryRow(s);
@@ -165,6 +162,8 @@ ViewChange BackToAllEntries(Session& s, Result saved) {
   change.saved = std::move(saved);
   return change;
 }
+
+namespace {
 
 // After a save that made its change on a file another program had changed: the view no
 // longer fits that file, so the list returns to all entries, the change's entry selected.

@@ -39,6 +39,10 @@ void ResetViewState(Session& s);
 // a nonzero mark (that mark is cleared), else the end row.
 int MarkedEntryRow(Session& s);
 
+// All entries again, sorted by date (else the caller sorted them), intervals recomputed,
+// the marked entry (or the end row) selected; saved is what the save said.
+ViewChange BackToAllEntries(Session& s, Result saved, bool sort = true);
+
 // The focused entry across a reload: the saved line of row's entry (empty for a row that
 // holds none), found again by MarkEntryOfLine among the rows of the reloaded log.
 std::string EntryLineOfRow(const Session& s, int row);
