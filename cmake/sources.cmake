@@ -22,6 +22,7 @@ set(BRIVO_CORE_SOURCES
   src/core/file/localdirs.cpp
   src/core/log/backups.cpp
   src/core/log/syncmerge.cpp
+  src/core/log/mergebase.cpp
   src/core/log/lognote.cpp
   src/core/log/logwriter.cpp
   src/core/rules/matching.cpp
@@ -53,6 +54,8 @@ set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/fil
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
+  src/app/appicon.cpp
+  src/app/appicon.h
   src/app/columns.cpp
   src/app/columns.h
   src/app/commands.cpp
@@ -78,12 +81,11 @@ set(BRIVO_UI_SOURCES
   src/app/dialogs/taglist.h
   src/app/help.cpp
   src/app/help.h
-  src/app/historywindow.cpp
-  src/app/historywindow.h
   src/app/listmodel.cpp
   src/app/listmodel.h
   src/app/loadprogress.cpp
   src/app/loadprogress.h
+  src/app/logwatch.cpp
   src/app/mainlist.cpp
   src/app/mainlist.h
   src/app/mainwindow.cpp
@@ -106,17 +108,23 @@ set(BRIVO_UI_SOURCES
   src/app/qt/singleinstance.cpp
   src/app/qt/singleinstance.h
   src/app/qt/singleinstance_platform.h
+  src/app/recentlogs.cpp
   src/app/rows.cpp
   src/app/rows.h
-  src/app/shell.h
+  src/app/shortcuts.cpp
   src/app/strings.cpp
   src/app/strings.h
+  src/app/tagchartwindow.cpp
+  src/app/tagchartwindow.h
   src/app/templates.cpp
   src/app/templates.h
   src/app/undo.cpp
   src/app/undo.h
   src/app/viewcommands.cpp
-  src/app/viewcommands.h)
+  src/app/viewcommands.h
+  src/app/windowclock.cpp
+  src/app/windowhost.h
+  src/app/windowplace.cpp)
 # The window's platform halves (the settings key, where instances meet, the file prompts'
 # names); ui.cmake adds one with if(WIN32).
 set(BRIVO_UI_POSIX_SOURCES src/app/qt/fileprompt_posix.cpp src/app/qt/registry_posix.cpp
@@ -131,6 +139,7 @@ set(BRIVO_CLI_SOURCES
   src/cli/commands.cpp
   src/cli/dates.cpp
   src/cli/entries.cpp
+  src/cli/failure.cpp
   src/cli/main.cpp
   src/cli/output.cpp
   src/cli/overrides.cpp

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/historywindow.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/qt/hooks.h"
+#include "app/tagchartwindow.h"
 #include "core/model/session.h"
 
 namespace {
@@ -38,11 +38,11 @@ class Paints : public QObject {
 };
 
 // Wall milliseconds of Chart until both charts have painted.
-double OpenChart() {
+double OpenChart(brivo::WindowCommands& commands) {
   QElapsedTimer timer;
   timer.start();
-  brivo::OnCommand(brivo::kCmdChart);
-  brivo::HistoryWindow* w = brivo::OpenHistoryWindow();
+  commands.Run(brivo::kCmdChart);
+  brivo::TagChartWindow* w = commands.Chart();
   if (!w) return -1;
   Paints paints;
   w->IntervalView()->viewport()->installEventFilter(&paints);
@@ -87,12 +87,12 @@ int main(int argc, char** argv) {
   window.List()->setCurrentIndex(window.Model()->index(row, 3));
   QApplication::processEvents();
 
-  const double first = OpenChart();
+  const double first = OpenChart(window.Commands());
   std::vector<double> again;
   for (int i = 0; i < 5; ++i) {
-    brivo::OpenHistoryWindow()->close();
+    window.Commands().Chart()->close();
     QApplication::processEvents();
-    again.push_back(OpenChart());
+    again.push_back(OpenChart(window.Commands()));
   }
   std::nth_element(again.begin(), again.begin() + 2, again.end());
   std::printf("first %.1f ms, again %.1f ms (median of 5), %d entries of %s\n", first, again[2],

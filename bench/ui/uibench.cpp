@@ -142,7 +142,7 @@ struct Driver {
   // with a tag) or the Next view; a middle row focused.
   void Enter(const std::string& state) {
     const brivo::Session& s = window->session();
-    brivo::OnCommand(brivo::kCmdHome);
+    window->Commands().Run(brivo::kCmdHome);
     const int middle = static_cast<int>(s.EntryList.size()) / 2;
     int row = middle;
     while (row < static_cast<int>(s.EntryList.size()) && s.Tags(static_cast<std::size_t>(row)).empty()) ++row;
@@ -151,7 +151,7 @@ struct Driver {
       Key(List(), Qt::Key_Return);
       Focus(s.ViewRowCount() / 2);
     } else if (state == "next") {
-      brivo::OnCommand(brivo::kCmdNext);
+      window->Commands().Run(brivo::kCmdNext);
       Focus(s.RowCount() / 2);
     }
   }
@@ -188,7 +188,7 @@ std::vector<Step> Steps() {
   };
   for (const auto& [name, id] : commands) {
     const int command = id;
-    steps.push_back({name, [command](Driver&) { brivo::OnCommand(command); }});
+    steps.push_back({name, [command](Driver& d) { d.window->Commands().Run(command); }});
   }
   for (int column = 1; column <= 4; ++column)
     steps.push_back({"column " + std::to_string(column),
@@ -247,7 +247,7 @@ int Blocking(const std::string& log) {
   }
   // Exit closes the window: the last step.
   driver.Enter("all");
-  const double exitMs = Timed([] { brivo::OnCommand(brivo::kCmdExit); });
+  const double exitMs = Timed([&driver] { driver.window->Commands().Run(brivo::kCmdExit); });
   std::printf("%-6s %-10s %8.2f ms\n", "all", "Exit", exitMs);
   if (exitMs > slowest) slowest = exitMs, worst = "all Exit";
   std::printf("slowest: %.2f ms (%s)\n", slowest, worst.c_str());
@@ -321,7 +321,7 @@ int Add(const std::string& log) {
   };
   for (int round = 0; round < 9; ++round) {
     settle();
-    brivo::OnCommand(brivo::kCmdAdd);
+    window.Commands().Run(brivo::kCmdAdd);
     QApplication::processEvents();
     adds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     settle();

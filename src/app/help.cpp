@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -11,12 +10,6 @@
 #include "app/qt/hooks.h"
 
 namespace brivo {
-
-namespace {
-
-QPointer<QDialog> helpWindow;
-
-}  // namespace
 
 QString HelpText() {
   QFile readme(QStringLiteral(":/help/README.md"));
@@ -31,6 +24,9 @@ QString HelpText() {
 }
 
 void ShowHelp(QWidget* owner) {
+  // One help window for the window that owns it.
+  QDialog* helpWindow =
+      owner ? owner->findChild<QDialog*>(QStringLiteral("helpWindow"), Qt::FindDirectChildrenOnly) : nullptr;
   if (!helpWindow) {
     helpWindow = new QDialog(owner, Qt::Window);
     helpWindow->setObjectName(QStringLiteral("helpWindow"));

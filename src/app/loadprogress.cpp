@@ -7,20 +7,17 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <future>
 
-#include "app/mainwindow.h"
-#include "app/shell.h"
 #include "core/log/logreader.h"
 #include "core/model/session.h"
 
 namespace brivo {
 
 namespace {
-
-bool running = false;
 
 // What the reading thread tells the window's thread.
 struct ReadState {
@@ -44,9 +41,9 @@ class ReadDialog : public QProgressDialog {
 QString Megabytes(std::uint64_t bytes) { return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1); }
 
 // The dialog until the read ends; the window's thread runs only it meanwhile.
-void ShowUntilRead(std::future<Result>& read, ReadState& state, const std::string& path) {
+void ShowUntilRead(std::future<Result>& read, ReadState& state, const std::string& path, QWidget& window) {
   const QString name = QFileInfo(QString::fromStdString(path)).fileName();
-  QWidget* parent = shell.window && shell.window->isVisible() ? static_cast<QWidget*>(shell.window) : nullptr;
+  QWidget* parent = window.isVisible() ? &window : nullptr;
   ReadDialog dialog(QStringLiteral("Reading %1...").arg(name), QStringLiteral("Cancel"), 0, 1000, parent);
   dialog.setObjectName(QStringLiteral("loadProgress"));
   dialog.setWindowTitle(QStringLiteral("Opening the log - Brivo"));
@@ -86,14 +83,13 @@ void ShowUntilRead(std::future<Result>& read, ReadState& state, const std::strin
 
 }  // namespace
 
-bool LoadRunning() { return running; }
-
-Result ReadWithProgress(Session& into, const std::string& path) {
+Result ProgressReads::Read(Session& into, const std::string& path) {
   ReadState state;
-  running = true;
+  running_ = true;
   struct Done {
+    bool& running;
     ~Done() { running = false; }
-  } done;
+  } done{running_};
   std::future<Result> read = std::async(std::launch::async, [&] {
     return LoadLogFile(into, path, [&state](std::uint64_t done, std::uint64_t total) {
       state.done = done;
@@ -103,8 +99,8 @@ Result ReadWithProgress(Session& into, const std::string& path) {
   });
   // Most reads end well within the wait, the window's thread taking no event meanwhile, as
   // for any short command.
-  if (read.wait_for(std::chrono::milliseconds(loadDialogDelayMs)) != std::future_status::ready)
-    ShowUntilRead(read, state, path);
+  if (read.wait_for(std::chrono::milliseconds(dialogDelayMs)) != std::future_status::ready)
+    ShowUntilRead(read, state, path, window_);
   // The loop also ends when the program quits: then the read stops too.
   if (read.wait_for(std::chrono::seconds(0)) != std::future_status::ready) state.cancel = true;
   Result result = read.get();
@@ -113,10 +109,10 @@ Result ReadWithProgress(Session& into, const std::string& path) {
   return result;
 }
 
-Result OpenWithProgress(Session& s, const std::string& path) {
+Result ProgressReads::Open(Session& s, const std::string& path) {
   Session read;
   read.file.lockWaitMs = s.file.lockWaitMs;
-  Result result = ReadWithProgress(read, path);
+  Result result = Read(read, path);
   if (result) TakeReadLog(s, std::move(read));
   return result;
 }

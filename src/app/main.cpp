@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/appicon.h"
 #include "app/mainwindow.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/hooks.h"

@@ -17,8 +17,6 @@
 
 namespace brivo {
 
-ListState mainList;
-
 MainList::MainList(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);

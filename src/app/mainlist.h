@@ -14,6 +14,13 @@ namespace brivo {
 
 class ListModel;
 
+// The room the window gives its list.
+struct ListArea {
+  int DisplayScale = 1;  // 2 when the screen is wider or taller than 320 pixels
+  int ListWidth = 240;   // the client area's width
+  int ListHeight = 240;  // the client area's height less the bottom bar
+};
+
 class MainList : public QTableView {
   Q_OBJECT
  public:
@@ -42,6 +49,9 @@ class MainList : public QTableView {
   // Where a context menu asked for from the keyboard opens: the focused row's middle.
   QPoint FocusedRowPoint() const;
 
+  // Set by the window as it is laid out; dialogs that lie over the list read it.
+  ListArea area;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -61,15 +71,5 @@ class MainList : public QTableView {
   QPoint holdPos_;
   QString hint_;
 };
-
-// The one main list and the geometry the shell gives it.
-struct ListState {
-  MainList* view = nullptr;
-  ListModel* model = nullptr;
-  int DisplayScale = 1;  // 2 when the screen is wider or taller than 320 pixels
-  int ListWidth = 240;   // the client area's width
-  int ListHeight = 240;  // the client area's height less the bottom bar
-};
-extern ListState mainList;
 
 }  // namespace brivo

@@ -15,13 +15,13 @@
 
 #include <vector>
 
+#include "app/appicon.h"
 #include "app/commands.h"
-#include "app/listmodel.h"
 #include "app/loadprogress.h"
 #include "app/mainlist.h"
-#include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/viewcommands.h"
+#include "app/windowhost.h"
 #include "core/model/session.h"
 #include "core/reminders.h"
 
@@ -59,7 +59,8 @@ QIcon CountedIcon(int count) {
 
 }  // namespace
 
-Reminders::Reminders(MainWindow* window) : QObject(window), window_(window) {
+Reminders::Reminders(WindowHost& host, Session& s, MainList& list, WindowCommands& commands)
+    : QObject(host.Window()), host_(host), window_(host.Window()), session_(s), commands_(commands) {
   minute_ = new QTimer(this);
   minute_->setInterval(60000);
   connect(minute_, &QTimer::timeout, this, &Reminders::Check);
@@ -70,7 +71,7 @@ Reminders::Reminders(MainWindow* window) : QObject(window), window_(window) {
   changed_->setSingleShot(true);
   changed_->setInterval(300);
   connect(changed_, &QTimer::timeout, this, &Reminders::Check);
-  if (ListModel* model = window->Model())
+  if (QAbstractItemModel* model = list.model())
     connect(model, &QAbstractItemModel::dataChanged, changed_, [this] { changed_->start(); });
   CreateTray();
   // The first look waits for the list's first paint (or a second, for a window not shown):
@@ -79,7 +80,7 @@ Reminders::Reminders(MainWindow* window) : QObject(window), window_(window) {
   first_->setSingleShot(true);
   connect(first_, &QTimer::timeout, this, &Reminders::Check);
   first_->start(1000);
-  if (MainList* list = window->List()) list->viewport()->installEventFilter(this);
+  list.viewport()->installEventFilter(this);
 }
 
 // Long enough for the frames that follow the first to be drawn before the work.
@@ -104,13 +105,13 @@ void Reminders::CreateTray() {
   trayMenu_ = std::make_unique<QMenu>();
   auto raised = [this](int id) {
     return [this, id] {
-      window_->Raise();
+      host_.Raise();
       // After the tray's menu has closed: a command may open a dialog.
       if (id)
         QTimer::singleShot(0, window_, [this, id] {
           // Add from the tray adds, whatever the window shows: the Next view takes none.
-          if (id == kCmdAdd && window_->session().ViewMode >= kViewNext) OnCommand(kCmdHome);
-          OnCommand(id);
+          if (id == kCmdAdd && session_.ViewMode >= kViewNext) commands_.Run(kCmdHome);
+          commands_.Run(id);
         });
     };
   };
@@ -125,7 +126,7 @@ void Reminders::CreateTray() {
     if (window_->isVisible() && window_->isActiveWindow())
       window_->hide();
     else
-      window_->Raise();
+      host_.Raise();
   });
   connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] { ShowTag(lastTrayMessage_); });
   tray_->show();
@@ -140,9 +141,9 @@ void Reminders::UpdateTray() {
 }
 
 void Reminders::Check() {
-  if (LoadRunning()) return;  // the list that follows the read asks again
+  if (host_.Reads().Running()) return;  // the list that follows the read asks again
   first_->stop();
-  Session& s = window_->session();
+  Session& s = session_;
   s.RefreshToday();
   const Options& o = s.options;
   const std::vector<Reminder> due = DueReminders(s, o.NotifyWithin);
@@ -243,16 +244,16 @@ void Reminders::OnActionInvoked(uint id, const QString& action) {
 }
 
 void Reminders::ShowTag(const std::string& name) {
-  window_->Raise();
+  host_.Raise();
   // A dialog or menu open holds the view: the window comes up as it is.
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
-  const Session& s = window_->session();
+  const Session& s = session_;
   const auto it = s.TagMap.find(name);
-  OpenNextView(it == s.TagMap.end() ? 0 : it->second);
+  commands_.Views().OpenNextView(it == s.TagMap.end() ? 0 : it->second);
 }
 
 bool Reminders::KeepInTray(QCloseEvent& event) {
-  if (!event.spontaneous() || !tray_ || !tray_->isVisible() || window_->session().options.CloseToTray == 0)
+  if (!event.spontaneous() || !tray_ || !tray_->isVisible() || session_.options.CloseToTray == 0)
     return false;
   event.ignore();
   window_->hide();
@@ -260,7 +261,7 @@ bool Reminders::KeepInTray(QCloseEvent& event) {
 }
 
 void Reminders::Quit() {
-  if (LoadRunning()) return;
+  if (host_.Reads().Running()) return;
   // Exit's own path: a failed save is tried again and a lost change asked about.
   if (window_->close()) QCoreApplication::quit();
 }

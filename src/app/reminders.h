@@ -17,18 +17,22 @@ class QDBusPendingCallWatcher;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class QWidget;
 
 namespace brivo {
 
-class MainWindow;
+class MainList;
+class WindowCommands;
+class WindowHost;
 struct Reminder;
+struct Session;
 
 class Reminders : public QObject {
   Q_OBJECT
  public:
   // Watches the window's list for changes; checks once the list is first painted, then
   // every minute and after every change.
-  explicit Reminders(MainWindow* window);
+  Reminders(WindowHost& host, Session& s, MainList& list, WindowCommands& commands);
   ~Reminders() override;
 
   // Tells of every tag due (by the Notify options) not yet told today, and updates the tray.
@@ -59,7 +63,10 @@ class Reminders : public QObject {
   bool ConnectBus();
   void Quit();
 
-  MainWindow* window_;
+  WindowHost& host_;
+  QWidget* window_;
+  Session& session_;
+  WindowCommands& commands_;
   QTimer* minute_ = nullptr;
   QTimer* changed_ = nullptr;
   QTimer* first_ = nullptr;

@@ -8,31 +8,28 @@
 #include "app/columns.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
-#include "app/mainwindow.h"
+#include "app/windowhost.h"
 #include "core/actionkey.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
 #include "core/rules/headertext.h"
 
 #include "app/qt/hooks.h"
-#include "app/shell.h"
 #include "app/strings.h"
 
 namespace brivo {
 
-int FocusedRow() { return mainList.view ? mainList.view->FocusedRow() : -1; }
+int ListRows::FocusedRow() const { return view_.FocusedRow(); }
 
-void FocusList() {
-  if (mainList.view) mainList.view->setFocus();
-}
+void ListRows::FocusList() { view_.setFocus(); }
 
-void ShowRows(int row) {
-  MainList* view = mainList.view;
-  mainList.model->SyncRowCount();
+void ListRows::ShowRows(int row) {
+  MainList* view = &view_;
+  model_.SyncRowCount();
   QItemSelectionModel* selection = view->selectionModel();
   selection->clearSelection();
-  if (row >= 0 && row < mainList.model->rowCount()) {
-    const QModelIndex index = mainList.model->index(row, kColSubj);
+  if (row >= 0 && row < model_.rowCount()) {
+    const QModelIndex index = model_.index(row, kColSubj);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Centred up and down only: the row's subject cell must not scroll the list sideways.
     const int across = view->horizontalScrollBar()->value();
@@ -41,7 +38,7 @@ void ShowRows(int row) {
   } else {
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
   }
-  const Session& s = *shell.session;
+  const Session& s = session_;
   view->SetHint(s.EntryList.empty() && s.ViewMode == kViewAll ? QString::fromLatin1(kEmptyLogHint)
                                                               : QString());
   ShowSortArrow();
@@ -49,10 +46,9 @@ void ShowRows(int row) {
   view->setFocus();
 }
 
-void ShowSortArrow() {
-  if (!mainList.view || !shell.session) return;
-  const Session& s = *shell.session;
-  QHeaderView* header = mainList.view->horizontalHeader();
+void ListRows::ShowSortArrow() {
+  const Session& s = session_;
+  QHeaderView* header = view_.horizontalHeader();
   const int column = s.SortColumn;
   // The Next view has an order of its own; SortState 2 is what a descending sort leaves.
   if (s.ViewMode >= kViewNext || column < kColDate || column > kColNum)
@@ -61,8 +57,8 @@ void ShowSortArrow() {
     header->setSortIndicator(column, s.SortState[column] == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void NothingDone(const QString& text) {
-  if (shell.window) shell.window->ShowStatus(text);
+void ListRows::NothingDone(const QString& text) {
+  host_.ShowStatus(text);
   FocusList();
 }
 
@@ -70,26 +66,25 @@ QString NotInNextView(const char* command) {
   return QStringLiteral("%1: not in the Next view (Esc returns to the entries).").arg(QLatin1String(command));
 }
 
-QString NoEntryHere(const char* command) {
-  const Session& s = *shell.session;
+QString ListRows::NoEntryHere(const char* command) const {
+  const Session& s = session_;
   const QString name = QLatin1String(command);
   if (s.EntryList.empty()) return QStringLiteral("%1: the log has no entries yet.").arg(name);
   if (FocusedRow() < 0) return QStringLiteral("%1: no row is selected.").arg(name);
   return QStringLiteral("%1: the end row holds no entry; pick an entry.").arg(name);
 }
 
-bool InNextView() { return shell.session->ViewMode >= kViewNext; }
+bool ListRows::InNextView() const { return session_.ViewMode >= kViewNext; }
 
-void ShowMarkedEntry() { ShowRows(MarkedEntryRow(*shell.session)); }
+void ListRows::ShowMarkedEntry() { ShowRows(MarkedEntryRow(session_)); }
 
-void ResetView() {
-  Session& s = *shell.session;
-  ResetViewState(s);
-  ShowAllHeaders();
+void ListRows::ResetView() {
+  ResetViewState(session_);
+  columns_.ShowAllHeaders();
 }
 
-bool ConfirmDelete(int entry) {
-  const Session& s = *shell.session;
+bool ListRows::ConfirmDelete(int entry) const {
+  const Session& s = session_;
   std::string text = LoadString(kStrDeleteData);
   if (entry >= 0 && static_cast<std::size_t>(entry) < s.EntryList.size()) {
     // Which entry goes: its subject (cut when long) and its day.
@@ -105,15 +100,15 @@ bool ConfirmDelete(int entry) {
   return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
 }
 
-void ApplyViewChange(const ViewChange& change) {
+void ListRows::ApplyViewChange(const ViewChange& change) {
   // The save's message comes before the list shows the change, as it did from inside the save.
   ShowResult(change.saved);
-  if (const std::string status = StatusText(change.saved); !status.empty() && shell.window)
-    shell.window->ShowStatus(QString::fromStdString(status));
+  if (const std::string status = StatusText(change.saved); !status.empty())
+    host_.ShowStatus(QString::fromStdString(status));
   switch (change.headers) {
     case Headers::Keep: break;
-    case Headers::All: ShowAllHeaders(); break;
-    case Headers::View: ShowViewHeaders(change.headerCode); break;
+    case Headers::All: columns_.ShowAllHeaders(); break;
+    case Headers::View: columns_.ShowViewHeaders(change.headerCode); break;
   }
   if (change.row < 0)
     FocusList();
@@ -121,8 +116,8 @@ void ApplyViewChange(const ViewChange& change) {
     ShowRows(change.row);
 }
 
-void ActionRow() {
-  Session& s = *shell.session;
+void ListRows::ActionRow() {
+  Session& s = session_;
   const ActionOutcome outcome = ActionKeyOnRow(s, FocusedRow());
   if (outcome.kind == ActionKind::None) return;
   ViewChange change = outcome.view;
@@ -135,8 +130,8 @@ void ActionRow() {
     NothingDone(QStringLiteral("Next: no entry has a tag yet."));
 }
 
-void OnColumnClick(int column) {
-  Session& s = *shell.session;
+void ListRows::OnColumnClick(int column) {
+  Session& s = session_;
   if (column < kColDate || column > kColNum) return;
   if (s.ViewMode >= kViewNext) {
     ShowSortArrow();  // the header's click moved it
@@ -145,7 +140,7 @@ void OnColumnClick(int column) {
   }
   const ColumnSortOutcome outcome = SortViewByColumn(s, column, FocusedRow());
   if (!outcome.sorted) return ShowSortArrow();
-  if (outcome.setIvalHeader) SetColumnHeader(kColIval, outcome.ivalHeader);
+  if (outcome.setIvalHeader) columns_.SetColumnHeader(kColIval, outcome.ivalHeader);
   ShowRows(outcome.row);
 }
 

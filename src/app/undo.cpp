@@ -10,24 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/shell.h"
 #include "core/model/session.h"
+#include "core/views.h"
 
 namespace brivo {
 
-namespace {
-
-QUndoStack* stack = nullptr;
-QAction* undoAction = nullptr;
-QAction* redoAction = nullptr;
-bool replaying = false;  // the stack moves its index only: the core did the work, or none is to be done
-
 // Qt's stack calls undo and redo as it moves; while replaying they do nothing.
-class StepCommand : public QUndoCommand {
+class UndoHistory::StepCommand : public QUndoCommand {
  public:
-  explicit StepCommand(HistoryStep step)
-      : QUndoCommand(QString::fromStdString(step.what)), step_(std::move(step)) {}
+  StepCommand(UndoHistory& history, HistoryStep step)
+      : QUndoCommand(QString::fromStdString(step.what)), history_(history), step_(std::move(step)) {}
   void undo() override { Take(true); }
   void redo() override { Take(false); }
   const HistoryStep& step() const { return step_; }
@@ -35,117 +27,120 @@ class StepCommand : public QUndoCommand {
 
  private:
   void Take(bool undo) {
-    if (replaying) return;
-    outcome = undo ? UndoStep(*shell.session, step_) : RedoStep(*shell.session, step_);
+    if (history_.replaying_) return;
+    outcome = undo ? UndoStep(history_.session_, step_) : RedoStep(history_.session_, step_);
   }
+  UndoHistory& history_;
   HistoryStep step_;
 };
 
-struct Replaying {
-  Replaying() { replaying = true; }
-  ~Replaying() { replaying = false; }
+struct UndoHistory::Replaying {
+  explicit Replaying(UndoHistory& history) : history_(history) { history_.replaying_ = true; }
+  ~Replaying() { history_.replaying_ = false; }
+  UndoHistory& history_;
 };
 
-StepCommand* At(int index) {
-  return const_cast<StepCommand*>(static_cast<const StepCommand*>(stack->command(index)));
+UndoHistory::StepCommand* UndoHistory::At(int index) const {
+  return const_cast<StepCommand*>(static_cast<const StepCommand*>(stack_->command(index)));
 }
 
 // The stack again with steps [from, to) of it, the first `undoable` of them done.
-void Keep(int from, int to, int undoable) {
+void UndoHistory::Keep(int from, int to, int undoable) {
   std::vector<HistoryStep> kept;
   for (int i = from; i < to; ++i) kept.push_back(At(i)->step());
-  const Replaying quiet;
-  stack->clear();
-  for (HistoryStep& step : kept) stack->push(new StepCommand(std::move(step)));
-  stack->setIndex(undoable);
+  const Replaying quiet(*this);
+  stack_->clear();
+  for (HistoryStep& step : kept) stack_->push(new StepCommand(*this, std::move(step)));
+  stack_->setIndex(undoable);
 }
 
-void UpdateTexts() {
-  if (!stack || !undoAction) return;
-  const QString undo = stack->undoText(), redo = stack->redoText();
-  undoAction->setText(undo.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + undo);
-  redoAction->setText(redo.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redo);
-  undoAction->setEnabled(stack->canUndo());
-  redoAction->setEnabled(stack->canRedo());
+void UndoHistory::UpdateTexts() {
+  const QString undo = stack_->undoText(), redo = stack_->redoText();
+  undoAction_->setText(undo.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + undo);
+  redoAction_->setText(redo.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redo);
+  undoAction_->setEnabled(stack_->canUndo());
+  redoAction_->setEnabled(stack_->canRedo());
 }
 
 // Moves one step; the stack's index follows only when the file took it.
-void Step(bool undo) {
-  if (!stack || !(undo ? stack->canUndo() : stack->canRedo())) return;
-  const int index = stack->index();
+void UndoHistory::Step(bool undo) {
+  if (!(undo ? stack_->canUndo() : stack_->canRedo())) return;
+  const int index = stack_->index();
   StepCommand* command = At(undo ? index - 1 : index);
   command->outcome = {};
-  undo ? stack->undo() : stack->redo();
+  undo ? stack_->undo() : stack_->redo();
   StepOutcome outcome = std::move(command->outcome);
   if (!outcome.done) {
-    const Replaying quiet;
-    stack->setIndex(index);
+    const Replaying quiet(*this);
+    stack_->setIndex(index);
   }
   if (outcome.lost) {
     // This step and those behind it no longer fit the log.
     if (undo)
-      Keep(index, stack->count(), 0);
+      Keep(index, stack_->count(), 0);
     else
       Keep(0, index, index);
   }
-  ShowEntryChange(std::move(outcome.view));
+  shown_(std::move(outcome.view));
 }
 
-}  // namespace
-
-void CreateUndoActions(QWidget* window) {
-  stack = new QUndoStack(window);
-  stack->setUndoLimit(0);  // unlimited: a step holds what its change touched, never the log
-  undoAction = new QAction(QStringLiteral("Undo"), window);
-  undoAction->setObjectName(QStringLiteral("undoAction"));
+UndoHistory::UndoHistory(Session& s, QWidget* window, std::function<void(ViewChange)> shown)
+    : session_(s), shown_(std::move(shown)), stack_(std::make_unique<QUndoStack>()) {
+  stack_->setUndoLimit(0);  // unlimited: a step holds what its change touched, never the log
+  undoAction_ = new QAction(QStringLiteral("Undo"), window);
+  undoAction_->setObjectName(QStringLiteral("undoAction"));
   // Alt+Backspace: the older desktop key of Undo.
   QList<QKeySequence> undoKeys = QKeySequence::keyBindings(QKeySequence::Undo);
   if (!undoKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Backspace)))
     undoKeys.append(QKeySequence(Qt::ALT | Qt::Key_Backspace));
-  undoAction->setShortcuts(undoKeys);
-  redoAction = new QAction(QStringLiteral("Redo"), window);
-  redoAction->setObjectName(QStringLiteral("redoAction"));
-  redoAction->setShortcuts(
+  undoAction_->setShortcuts(undoKeys);
+  redoAction_ = new QAction(QStringLiteral("Redo"), window);
+  redoAction_->setObjectName(QStringLiteral("redoAction"));
+  redoAction_->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  for (QAction* a : {undoAction, redoAction}) {
+  for (QAction* a : {undoAction_, redoAction_}) {
     a->setShortcutContext(Qt::WindowShortcut);
     window->addAction(a);
   }
-  QObject::connect(undoAction, &QAction::triggered, window, [] { UndoLast(); });
-  QObject::connect(redoAction, &QAction::triggered, window, [] { RedoNext(); });
-  QObject::connect(stack, &QUndoStack::indexChanged, window, [] { UpdateTexts(); });
-  QObject::connect(stack, &QUndoStack::cleanChanged, window, [] { UpdateTexts(); });
+  QObject::connect(undoAction_, &QAction::triggered, stack_.get(), [this] { UndoLast(); });
+  QObject::connect(redoAction_, &QAction::triggered, stack_.get(), [this] { RedoNext(); });
+  QObject::connect(stack_.get(), &QUndoStack::indexChanged, stack_.get(), [this] { UpdateTexts(); });
+  QObject::connect(stack_.get(), &QUndoStack::cleanChanged, stack_.get(), [this] { UpdateTexts(); });
   UpdateTexts();
 }
 
-QAction* UndoAction() { return undoAction; }
-QAction* RedoAction() { return redoAction; }
+// The actions go with the history they move; the stack, which clears itself as it goes, says
+// nothing on the way.
+UndoHistory::~UndoHistory() {
+  QObject::disconnect(stack_.get(), nullptr, nullptr, nullptr);
+  stack_.reset();
+  delete undoAction_;
+  delete redoAction_;
+}
 
-void RecordStep(HistoryStep step) {
-  if (!stack) return;
-  const Replaying quiet;  // made already
-  stack->push(new StepCommand(std::move(step)));
+void UndoHistory::RecordStep(HistoryStep step) {
+  const Replaying quiet(*this);  // made already
+  stack_->push(new StepCommand(*this, std::move(step)));
   UpdateTexts();
 }
 
-void UndoLast() { Step(true); }
-void RedoNext() { Step(false); }
+void UndoHistory::UndoLast() { Step(true); }
+void UndoHistory::RedoNext() { Step(false); }
 
-void ClearHistory() {
-  if (!stack) return;
-  const Replaying quiet;
-  stack->clear();
+void UndoHistory::ClearHistory() {
+  const Replaying quiet(*this);
+  stack_->clear();
   UpdateTexts();
 }
 
-int RefitHistory() {
-  if (!stack || stack->count() == 0) return 0;
-  const int index = stack->index(), count = stack->count();
+int UndoHistory::RefitHistory() {
+  if (stack_->count() == 0) return 0;
+  const int index = stack_->index(), count = stack_->count();
   std::vector<HistoryStep> done, undone;
   for (int i = 0; i < index; ++i) done.push_back(At(i)->step());
   for (int i = index; i < count; ++i) undone.push_back(At(i)->step());
-  const int keepDone = static_cast<int>(StepsThatApply(*shell.session, std::move(done), true));
-  const int keepUndone = static_cast<int>(StepsThatApply(*shell.session, std::move(undone), false));
+  const int keepDone = static_cast<int>(StepsThatApply(session_, std::move(done), true));
+  const int keepUndone = static_cast<int>(StepsThatApply(session_, std::move(undone), false));
   const int dropped = count - keepDone - keepUndone;
   if (dropped > 0) Keep(index - keepDone, index + keepUndone, keepDone);
   UpdateTexts();

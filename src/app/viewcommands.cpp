@@ -4,9 +4,8 @@
 #include "app/columns.h"
 #include "app/dialogs/dialogs.h"
 #include "app/mainlist.h"
-#include "app/mainwindow.h"
 #include "app/rows.h"
-#include "app/shell.h"
+#include "app/windowhost.h"
 #include "core/actionkey.h"
 #include "core/log/logwriter.h"
 #include "core/model/ordering.h"
@@ -21,19 +20,6 @@ namespace brivo {
 
 namespace {
 
-bool NoTags() { return shell.session->TagMap.size() <= 1; }  // only the reserved "no tag" name
-
-// One step that built the entry view on screen; tags by name, as a reloaded log numbers
-// them anew.
-struct ViewStep {
-  enum class Kind { Filter, Tag, Reverse } kind;
-  FilterCriteria criteria;  // Filter; a tag > 0 is named by tagName
-  bool refine = false;
-  std::string tagName;  // Filter and Tag with a tag; Tag without one: the subject's text
-  bool byTag = false;   // Tag: tagName is a tag, not a subject's text
-};
-std::vector<ViewStep> viewSteps;  // from all entries to the view on screen
-
 std::string TagName(const Session& s, int tag) {
   return tag > 0 && tag < static_cast<int>(s.TagNames.size()) ? s.TagNames[static_cast<std::size_t>(tag)]
                                                               : std::string();
@@ -41,7 +27,7 @@ std::string TagName(const Session& s, int tag) {
 
 // The steps again on s from all entries; false, with the tag that is gone (if that was it),
 // when they do not build a view of some entries.
-bool BuildSteps(Session& s, std::string* goneTag) {
+bool BuildSteps(Session& s, const std::vector<ViewStep>& viewSteps, std::string* goneTag) {
   ResetViewState(s);
   auto tagOf = [&](const std::string& name) {
     const auto found = s.TagMap.find(name);
@@ -73,18 +59,22 @@ bool BuildSteps(Session& s, std::string* goneTag) {
   return s.ViewMode > kViewAll && s.ViewMode < kViewNext && !s.ViewIndex.empty();
 }
 
-void BuildTagViewOf(Session& s, const TagChoice& choice) {
-  viewSteps = {{ViewStep::Kind::Tag,
-                {},
-                false,
-                choice.tag > 0 ? TagName(s, choice.tag) : choice.name,
-                choice.tag > 0}};
+}  // namespace
+
+bool ViewCommands::NoTags() const { return session_.TagMap.size() <= 1; }  // only the reserved "no tag" name
+
+void ViewCommands::BuildTagViewOf(const TagChoice& choice) {
+  Session& s = session_;
+  viewSteps_ = {{ViewStep::Kind::Tag,
+                 {},
+                 false,
+                 choice.tag > 0 ? TagName(s, choice.tag) : choice.name,
+                 choice.tag > 0}};
   BuildTagView(s, choice.tag, choice.name);
 }
 
-}  // namespace
-
-KeptView KeepView(const Session& s, int focusedRow) {
+KeptView ViewCommands::KeepView(int focusedRow) const {
+  const Session& s = session_;
   KeptView kept;
   kept.mode = s.ViewMode;
   if (s.ViewMode >= kViewNext) {
@@ -96,30 +86,24 @@ KeptView KeepView(const Session& s, int focusedRow) {
   for (int index : s.ViewIndex) kept.lines.push_back(SavedLine(s, s.View(static_cast<std::size_t>(index))));
   // Whether the steps still describe the view: Out, a tag put on or the action key's walk
   // change a view in ways no step records.
-  if (!viewSteps.empty()) {
+  if (!viewSteps_.empty()) {
     Session again = s;
-    kept.rebuilds =
-        BuildSteps(again, nullptr) && again.ViewIndex == s.ViewIndex && again.ViewTag == s.ViewTag;
+    kept.rebuilds = BuildSteps(again, viewSteps_, nullptr) && again.ViewIndex == s.ViewIndex &&
+                    again.ViewTag == s.ViewTag;
   }
   return kept;
 }
 
-QString RestoreView(Session& s, const KeptView& kept, const std::string& focusedLine) {
-  auto focusLine = [&](const std::vector<int>& rows) {
-    if (focusedLine.empty()) return;
-    for (int index : rows)
-      if (SavedLine(s, s.View(static_cast<std::size_t>(index))) == focusedLine) {
-        s.EntryList[static_cast<std::size_t>(index)].mark = kMarkSelect;
-        return;
-      }
-  };
+QString ViewCommands::RestoreView(const KeptView& kept, const std::string& focusedLine) {
+  Session& s = session_;
+  auto focusLine = [&](const std::vector<int>& entries) { MarkEntryOfLine(s, entries, focusedLine); };
   auto allEntries = [&](QString why) {
-    viewSteps.clear();
-    ResetView();
+    viewSteps_.clear();
+    rows_.ResetView();
     std::vector<int> every(s.EntryList.size());
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
     focusLine(every);
-    ShowMarkedEntry();
+    rows_.ShowMarkedEntry();
     return why;
   };
   if (kept.mode == kViewAll) return allEntries(QString());
@@ -131,13 +115,13 @@ QString RestoreView(Session& s, const KeptView& kept, const std::string& focused
     }
     const int row = EnterNextView(s, tag);
     if (row < 0) return allEntries(QStringLiteral("no entry has a tag any more, so all entries show"));
-    ShowViewHeaders(kHeaderNext);
-    ShowRows(row);
+    columns_.ShowViewHeaders(kHeaderNext);
+    rows_.ShowRows(row);
     return QString();
   }
   std::string gone;
   if (kept.rebuilds) {
-    if (!BuildSteps(s, &gone)) {
+    if (!BuildSteps(s, viewSteps_, &gone)) {
       if (!gone.empty())
         return allEntries(QStringLiteral("the view's tag '%1' is gone, so all entries show")
                               .arg(QString::fromStdString(gone)));
@@ -161,115 +145,116 @@ QString RestoreView(Session& s, const KeptView& kept, const std::string& focused
       return allEntries(QStringLiteral("the view's entries are gone, so all entries show"));
     s.ViewMode = kViewFilter;
     s.ViewTag = header > 0 ? kFilterViewTag : header;
-    viewSteps.clear();
+    viewSteps_.clear();
   }
   focusLine(s.ViewIndex);
-  ShowViewHeaders(s.ViewTag);
-  ShowMarkedEntry();
+  columns_.ShowViewHeaders(s.ViewTag);
+  rows_.ShowMarkedEntry();
   return QString();
 }
 
-void ShowView() {
-  Session& s = *shell.session;
+void ViewCommands::ShowView() {
+  Session& s = session_;
   if (s.ViewMode < kViewFilter) {
-    FocusList();
+    rows_.FocusList();
   } else if (s.ViewIndex.empty()) {
-    ResetView();
-    ShowRows(static_cast<int>(s.EntryList.size()));
+    rows_.ResetView();
+    rows_.ShowRows(static_cast<int>(s.EntryList.size()));
   } else {
-    ShowViewHeaders(s.ViewTag);
-    ShowRows(static_cast<int>(s.ViewIndex.size()));
+    columns_.ShowViewHeaders(s.ViewTag);
+    rows_.ShowRows(static_cast<int>(s.ViewIndex.size()));
   }
 }
 
-void OpenNextView(int tag) {
-  Session& s = *shell.session;
+void ViewCommands::OpenNextView(int tag) {
+  Session& s = session_;
   const int row = EnterNextView(s, tag);
   if (row < 0) {
     // The entries may have been sorted on the way: the rows shown are redrawn.
-    if (mainList.view) mainList.view->viewport()->update();
-    NothingDone(QStringLiteral("Next: no entry has a tag yet."));
+    rows_.View().viewport()->update();
+    rows_.NothingDone(QStringLiteral("Next: no entry has a tag yet."));
     return;
   }
-  ShowViewHeaders(kHeaderNext);
-  ShowRows(row);
+  columns_.ShowViewHeaders(kHeaderNext);
+  rows_.ShowRows(row);
 }
 
-void CmdHome() {
-  Session& s = *shell.session;
+void ViewCommands::CmdHome() {
+  Session& s = session_;
   SortByDate(s);
   if (s.RecomputeTagIntervals) {
     ComputeTagIntervals(s);
     s.RecomputeTagIntervals = false;
   }
-  ResetView();
-  ShowRows(static_cast<int>(s.EntryList.size()));
+  rows_.ResetView();
+  rows_.ShowRows(static_cast<int>(s.EntryList.size()));
 }
 
-void CmdFilter() {
-  Session& s = *shell.session;
-  if (InNextView()) return NothingDone(NotInNextView("Filter"));
+void ViewCommands::CmdFilter() {
+  Session& s = session_;
+  if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Filter"));
   s.ViewTag = kFilterViewTag;
-  if (const auto request = FilterDialog(shell.window, s)) {
-    if (s.ViewMode == kViewAll) viewSteps.clear();
-    viewSteps.push_back(
+  if (const auto request = FilterDialog(host_.Window(), s)) {
+    if (s.ViewMode == kViewAll) viewSteps_.clear();
+    viewSteps_.push_back(
         {ViewStep::Kind::Filter, request->criteria, request->refine, TagName(s, request->criteria.tag)});
     BuildFilterView(s, request->criteria, request->refine);
     if (s.ViewIndex.empty()) {
       ShowView();
-      return NothingDone(QStringLiteral("No entry matches the filter."));
+      return rows_.NothingDone(QStringLiteral("No entry matches the filter."));
     }
   }
   ShowView();
 }
 
-void CmdTagList() {
-  Session& s = *shell.session;
-  if (NoTags()) return NothingDone(QStringLiteral("TagList: the log has no tags yet."));
+void ViewCommands::CmdTagList() {
+  Session& s = session_;
+  if (NoTags()) return rows_.NothingDone(QStringLiteral("TagList: the log has no tags yet."));
   s.ViewTag = kNoViewTag;
-  if (const auto choice = TagListDialog(shell.window, s)) BuildTagViewOf(s, *choice);
-  if (!InNextView()) ShowView();
+  if (const auto choice = TagListDialog(host_.Window(), s)) BuildTagViewOf(*choice);
+  if (!rows_.InNextView()) ShowView();
 }
 
-void CmdTag() {
-  Session& s = *shell.session;
-  if (InNextView()) return NothingDone(NotInNextView("Tag"));
-  if (NoTags()) return NothingDone(QStringLiteral("Tag: the log has no tags yet."));
+void ViewCommands::CmdTag() {
+  Session& s = session_;
+  if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Tag"));
+  if (NoTags()) return rows_.NothingDone(QStringLiteral("Tag: the log has no tags yet."));
   s.ViewTag = kNoViewTag;
-  const int entry = s.EntryOfRow(FocusedRow());
-  if (entry < 0) return NothingDone(NoEntryHere("Tag"));
+  const int entry = s.EntryOfRow(rows_.FocusedRow());
+  if (entry < 0) return rows_.NothingDone(rows_.NoEntryHere("Tag"));
   if (s.Tags(static_cast<std::size_t>(entry)).empty())
-    return NothingDone(QStringLiteral("Tag: this entry has no tags."));
-  if (const auto choice = TagListDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry))))
-    BuildTagViewOf(s, *choice);
-  if (!InNextView()) ShowView();
+    return rows_.NothingDone(QStringLiteral("Tag: this entry has no tags."));
+  if (const auto choice = TagListDialog(host_.Window(), s, s.EntryList.Get(static_cast<std::size_t>(entry))))
+    BuildTagViewOf(*choice);
+  if (!rows_.InNextView()) ShowView();
 }
 
-void CmdReverse() {
-  Session& s = *shell.session;
+void ViewCommands::CmdReverse() {
+  Session& s = session_;
   if (ReverseCommand(s)) {
-    viewSteps.push_back({ViewStep::Kind::Reverse, {}, false, {}});
+    viewSteps_.push_back({ViewStep::Kind::Reverse, {}, false, {}});
     return ShowView();
   }
-  if (InNextView()) return NothingDone(NotInNextView("Reverse"));
+  if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Reverse"));
   if (s.ViewMode == kViewAll || s.ViewIndex.empty())
-    return NothingDone(QStringLiteral("Reverse: works in a view of some entries (Filter, a tag)."));
-  NothingDone(QStringLiteral("Reverse: the view holds every entry."));
+    return rows_.NothingDone(QStringLiteral("Reverse: works in a view of some entries (Filter, a tag)."));
+  rows_.NothingDone(QStringLiteral("Reverse: the view holds every entry."));
 }
 
-void CmdOut() {
-  Session& s = *shell.session;
-  if (InNextView()) return NothingDone(NotInNextView("Out"));
+void ViewCommands::CmdOut() {
+  Session& s = session_;
+  if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Out"));
   if (s.ViewMode <= kViewAll)
-    return NothingDone(QStringLiteral("Out: takes rows out of a view (Filter, a tag), not of all entries."));
-  const int row = FocusedRow();
-  if (s.EntryOfRow(row) < 0) return NothingDone(NoEntryHere("Out"));
+    return rows_.NothingDone(
+        QStringLiteral("Out: takes rows out of a view (Filter, a tag), not of all entries."));
+  const int row = rows_.FocusedRow();
+  if (s.EntryOfRow(row) < 0) return rows_.NothingDone(rows_.NoEntryHere("Out"));
   const ViewChange change = TakeRowOut(s, row);
-  ApplyViewChange(change);
+  rows_.ApplyViewChange(change);
 }
 
-void CmdNext() {
-  Session& s = *shell.session;
+void ViewCommands::CmdNext() {
+  Session& s = session_;
   s.ViewTag = kNoViewTag;
   OpenNextView(0);
 }

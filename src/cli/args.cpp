@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/commands.h"
+#include "cli/commandtable.h"
 #include "cli/dates.h"
 #include "core/base/calendar.h"
 

@@ -34,6 +34,7 @@
 #include "core/base/textcase.h"
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
+#include "core/log/backups.h"
 #include "core/log/import.h"
 #include "core/log/livefile.h"
 #include "core/log/logdate.h"
@@ -668,21 +669,6 @@ bool ColourTerminal(int& columns) {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) columns = ws.ws_col;
   return true;
 #endif
-}
-
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "brivo-cli: %s\n", why.c_str());
-  return kBadInput;
-}
-
-void Report(const Result& r) {
-  for (const Problem& p : r.problems) {
-    Result one;
-    one.problems.push_back(p);
-    // The core's text names the error's meaning beside its number.
-    const std::string text = CliText(one);
-    std::fputs(text.c_str(), stderr);
-  }
 }
 
 int FindTag(const Session& s, const std::string& name, std::string& why) {

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/commands.h"
+#include "cli/commandtable.h"
+#include "cli/failure.h"
 #include "core/base/result.h"
 #include "core/log/backups.h"
 #include "core/log/syncmerge.h"

@@ -6,6 +6,7 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/safefile_platform.h"
+#include "core/log/backups.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/model/ordering.h"

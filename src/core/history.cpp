@@ -254,14 +254,7 @@ std::vector<LineEdit> EditsOfStep(const Session& s, const HistoryStep& step, boo
 
 // All entries, sorted when sort (else the caller sorted them), the marked entry selected.
 ViewChange AllEntries(Session& s, Result saved, bool merged, bool sort) {
-  ViewChange v;
-  ResetViewState(s);
-  if (sort) SortByDate(s);
-  ComputeTagIntervals(s);
-  s.RecomputeTagIntervals = false;
-  v.row = MarkedEntryRow(s);
-  v.headers = Headers::All;
-  v.saved = std::move(saved);
+  ViewChange v = BackToAllEntries(s, std::move(saved), sort);
   v.merged = merged;
   return v;
 }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/logwriter.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -52,6 +54,21 @@ int MarkedEntryRow(Session& s) {
     }
   }
   return n;
+}
+
+std::string EntryLineOfRow(const Session& s, int row) {
+  const int entry = s.EntryOfRow(row);
+  return entry >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(entry))) : std::string();
+}
+
+bool MarkEntryOfLine(Session& s, const std::vector<int>& entries, const std::string& line) {
+  if (line.empty()) return false;
+  for (int index : entries)
+    if (SavedLine(s, s.View(static_cast<std::size_t>(index))) == line) {
+      s.EntryList[static_cast<std::size_t>(index)].mark = kMarkSelect;
+      return true;
+    }
+  return false;
 }
 
 bool ReverseApplies(const Session& s) {
@@ -134,13 +151,10 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
   return change;
 }
 
-namespace {
-
-// All entries again, sorted, intervals recomputed, the marked entry (or the end row) selected.
-ViewChange BackToAllEntries(Session& s, Result saved) {
+ViewChange BackToAllEntries(Session& s, Result saved, bool sort) {
   ViewChange change;
   ResetViewState(s);
-  SortByDate(s);
+  if (sort) SortByDate(s);
   ComputeTagIntervals(s);
   s.RecomputeTagIntervals = false;
   change.row = MarkedEntryRow(s);
@@ -148,6 +162,8 @@ ViewChange BackToAllEntries(Session& s, Result saved) {
   change.saved = std::move(saved);
   return change;
 }
+
+namespace {
 
 // After a save that made its change on a file another program had changed: the view no
 // longer fits that file, so the list returns to all entries, the change's entry selected.

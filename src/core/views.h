@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/result.h"
 
@@ -37,6 +38,17 @@ void ResetViewState(Session& s);
 // The row ShowMarkedEntry selects: the first row of the current entry view whose entry has
 // a nonzero mark (that mark is cleared), else the end row.
 int MarkedEntryRow(Session& s);
+
+// All entries again, sorted by date (else the caller sorted them), intervals recomputed,
+// the marked entry (or the end row) selected; saved is what the save said.
+ViewChange BackToAllEntries(Session& s, Result saved, bool sort = true);
+
+// The focused entry across a reload: the saved line of row's entry (empty for a row that
+// holds none), found again by MarkEntryOfLine among the rows of the reloaded log.
+std::string EntryLineOfRow(const Session& s, int row);
+// Marks the first of entries (indexes) whose saved line is line to be selected
+// (MarkedEntryRow); false, marking nothing, when none is or line is empty.
+bool MarkEntryOfLine(Session& s, const std::vector<int>& entries, const std::string& line);
 
 // True iff the Reverse command applies: a view of selected entries (kViewAll < ViewMode < kViewNext) with
 // at least one row and fewer rows than EntryList has entries.

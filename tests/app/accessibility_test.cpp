@@ -16,7 +16,6 @@
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
-#include "app/shell.h"
 #include "app/uitest.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
@@ -101,7 +100,7 @@ TEST_F(AccessibilityTest, TheWindowsControlsAreNamedAndRowsReadAsSentences) {
 
 TEST_F(AccessibilityTest, MenuItemsHaveTheirOwnUnderlinedLetters) {
   StartWith({});
-  for (QMenu* menu : {shell.fileMenu, shell.editMenu}) {
+  for (QMenu* menu : {Window().FileMenu(), Window().EditMenu()}) {
     SCOPED_TRACE(menu->title().toStdString());
     QSet<QChar> letters;
     for (QAction* a : menu->actions()) {

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/commands.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
-#include "app/shell.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -55,7 +55,7 @@ TEST_F(ActionKeyTest, StepsThroughTheEntrysTagsThenBack) {
     EXPECT_EQ(s.EntryList.Get(FocusedEntry()).subject, "B") << header;
   }
   EXPECT_EQ(s.ViewMode, kViewAll);
-  EXPECT_EQ(shell.ActionKeyState, 0);
+  EXPECT_EQ(Commands().ActionKey(), ActionKeyState::Up);
 }
 
 TEST_F(ActionKeyTest, ActionTagLimitsTheWalk) {
@@ -111,7 +111,7 @@ TEST_F(ActionKeyTest, HoldingTheKeyGoesHomeWithTheActionOption) {
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 5);  // the end row; the release did nothing
   EXPECT_TRUE(menus.empty());
-  EXPECT_EQ(shell.ActionKeyState, 0);
+  EXPECT_EQ(Commands().ActionKey(), ActionKeyState::Up);
 }
 
 TEST_F(ActionKeyTest, HoldingTheKeyOpensTheEditMenuWithoutTheOption) {
@@ -119,14 +119,14 @@ TEST_F(ActionKeyTest, HoldingTheKeyOpensTheEditMenuWithoutTheOption) {
   key.SetNumber("Action", 0);
   StartWith(kLog);
   Focus(1);
-  int stateInMenu = -1;
-  OnMenu([&stateInMenu](QMenu&) -> QAction* {
-    stateInMenu = shell.ActionKeyState;
+  ActionKeyState stateInMenu = ActionKeyState::Up;
+  OnMenu([this, &stateInMenu](QMenu&) -> QAction* {
+    stateInMenu = Commands().ActionKey();
     return nullptr;
   });
   HoldAction();
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
-  EXPECT_EQ(stateInMenu, 2);
+  EXPECT_EQ(stateInMenu, ActionKeyState::MenuTracked);
   EXPECT_EQ(s.ViewMode, kViewAll);  // the release did not act
   EXPECT_EQ(Focused(), 1);
 }
@@ -143,7 +143,7 @@ TEST_F(ActionKeyTest, ContextMenuRunsTheChosenCommand) {
   ExpectAsked(messages, {QuestionBox("Delete 'C' of 06/03?")});
   // The Edit menu holds Undo and Redo, then its commands in order.
   std::vector<std::string> items;
-  for (QAction* a : shell.editMenu->actions())
+  for (QAction* a : Window().EditMenu()->actions())
     items.push_back(QString(a->text()).remove(QLatin1Char('&')).toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{"Undo", "Redo", "", "Dupli", "Edit", "Add", "Del", "Copy",
                                              "Paste", "Out", "Tag", "Chart"}));

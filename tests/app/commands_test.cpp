@@ -32,7 +32,6 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/rows.h"
-#include "app/shell.h"
 #include "app/uitest.h"
 #include "core/file/safefile_hooks.h"
 #include "core/model/session.h"
@@ -57,7 +56,7 @@ class CommandTest : public UiTest {
     FilterCriteria c;
     c.tag = s.TagMap.at(tag);
     BuildView(s, c, false);
-    ShowRows(static_cast<int>(s.ViewIndex.size()));
+    Rows().ShowRows(static_cast<int>(s.ViewIndex.size()));
   }
   std::filesystem::file_time_type Stamp() { return std::filesystem::last_write_time(LogPath()); }
   std::string Log() { return ReadFile(LogPath()); }
@@ -104,7 +103,7 @@ TEST_F(CommandTest, NextViewCommandsThatWork) {
   EXPECT_EQ(dialogs, (std::vector<int>{kTemplateEntry, kTemplateOptions, kTemplateTagList}));
   EXPECT_EQ(s.ViewMode, kViewNext);
   Command(kCmdWidthFix);
-  EXPECT_EQ(shell.WidthFix, 1);
+  EXPECT_TRUE(Window().Columns().WidthFix());
   Command(kCmdHome);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Focused(), 4);
@@ -256,7 +255,7 @@ TEST_F(CommandTest, NoEntryToWorkOn) {
   EXPECT_TRUE(dialogs.empty());
   // The end row of a filtered view of two rows or more shows the predicted date.
   FilterByTag("x");
-  ShowViewHeaders(s.ViewTag);  // which works out the mean interval
+  Window().Columns().ShowViewHeaders(s.ViewTag);  // which works out the mean interval
   QDate shown;
   bool readOnly = false;
   OnDialog([&](QDialog& d, int) {
@@ -401,13 +400,14 @@ TEST_F(CommandTest, OutTakesRowsFromTheViewOnly) {
 
 TEST_F(CommandTest, WidthFixTogglesItsCheckMark) {
   StartWith({});
-  ASSERT_NE(shell.widthFixItem, nullptr);
-  EXPECT_FALSE(shell.widthFixItem->isChecked());
+  QAction* item = FindAction(*Window().FileMenu(), "WidthFix");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isChecked());
   Command(kCmdWidthFix);
-  EXPECT_TRUE(shell.widthFixItem->isChecked());
+  EXPECT_TRUE(item->isChecked());
   Command(kCmdWidthFix);
-  EXPECT_FALSE(shell.widthFixItem->isChecked());
-  EXPECT_EQ(shell.WidthFix, 0);
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_FALSE(Window().Columns().WidthFix());
 }
 
 TEST_F(CommandTest, WidthSaveStoresTheDraggedWidths) {
@@ -670,7 +670,7 @@ TEST_F(CommandTest, OpenRecentListsTheLastLogsAndOpensThem) {
   const std::string first = s.CurrentFile;
   const auto other = TempDir() / "other.txt";
   WriteFile(other, "2024-06-01\tElsewhere\t1\r\n");
-  OpenLogFile(other.string());
+  Commands().OpenLogFile(other.string());
   EXPECT_EQ(key.values["RecentFiles"].text, other.string() + "\n" + first);
   auto* recent = Window().findChild<QMenu*>(QStringLiteral("recentMenu"));
   ASSERT_NE(recent, nullptr);
@@ -696,6 +696,8 @@ TEST_F(CommandTest, HelpShowsTheUsersPartAndAboutTheVersion) {
   const QString text = help->findChild<QTextBrowser*>()->toPlainText();
   EXPECT_TRUE(text.contains(QStringLiteral("Undo and redo cover every change")));
   EXPECT_FALSE(text.contains(QStringLiteral("scripts/test")));
+  QTest::keyClick(&List(), Qt::Key_F1);  // raises the one help window, opens no second one
+  EXPECT_EQ(Window().findChildren<QDialog*>(QStringLiteral("helpWindow")).size(), 1);
   help->close();
   Command(kCmdAbout);
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -754,7 +756,7 @@ TEST_F(CommandTest, KeysWorkWhileNoWindowIsActive) {
 
 TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
   StartWith(kTagged);
-  ASSERT_NE(shell.fileMenu, nullptr);
+  ASSERT_NE(Window().FileMenu(), nullptr);
   const std::map<std::string, std::string> shown = {
       {"Add", "Ins"},       {"Edit", "Ctrl+E"},         {"Dupli", "Ctrl+D"},   {"Del", "Del"},
       {"Filter", "Ctrl+F"}, {"Next", "Ctrl+T"},         {"TagList", "Ctrl+L"}, {"Home", "Alt+Home"},
@@ -763,12 +765,12 @@ TEST_F(CommandTest, MenusShowTheKeysTheWindowAnswers) {
   };
   for (const auto& [item, key] : shown) {
     SCOPED_TRACE(item);
-    QAction* action = FindAction(*shell.fileMenu, item);
+    QAction* action = FindAction(*Window().FileMenu(), item);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText).toStdString(), key);
   }
-  ASSERT_NE(shell.editMenu, nullptr);  // the context menu is the same Edit menu
-  EXPECT_EQ(FindAction(*shell.editMenu, "Edit")->shortcut().toString().toStdString(), "Ctrl+E");
+  ASSERT_NE(Window().EditMenu(), nullptr);  // the context menu is the same Edit menu
+  EXPECT_EQ(FindAction(*Window().EditMenu(), "Edit")->shortcut().toString().toStdString(), "Ctrl+E");
   // Shown in a menu, a key still runs its command once.
   Window().activateWindow();
   QApplication::setActiveWindow(&Window());
@@ -830,7 +832,7 @@ TEST_F(CommandTest, DoubleClickEditsAnEntryAndViewsOtherRows) {
   ASSERT_EQ(dialogs, std::vector<int>{kTemplateEntry});
   EXPECT_EQ(readOnly, std::vector<bool>{false});  // Edit
   FilterByTag("x");
-  ShowViewHeaders(s.ViewTag);
+  Window().Columns().ShowViewHeaders(s.ViewTag);
   doubleClick(2);  // the end row of a view of two: its predicted date
   Command(kCmdNext);
   int tagRow = 0;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -24,6 +25,7 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/tagboxes.h"
+#include "app/mainlist.h"
 #include "app/qt/dialogrunner.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
@@ -102,6 +104,16 @@ class DialogDriver {
  private:
   std::map<int, std::deque<Script>> scripts_;
   DialogRunner otherwise_;
+};
+
+// A window of the dialogs' own default size whose main list has the room `area`: the owner
+// that a dialog lying over the list takes its place from.
+class ListOwner : public QWidget {
+ public:
+  explicit ListOwner(const ListArea& area) {
+    resize(480, 640);
+    (new MainList(this))->area = area;
+  }
 };
 
 class DialogTest : public CoreTest, protected DialogDriver {

@@ -36,10 +36,10 @@ class DialogHabits : public DialogTest {
   static void Press(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(w, static_cast<Qt::Key>(key), modifiers);
   }
-  // The entry editor in Add; the draft OK leaves, if any.
-  std::optional<EntryDraft> Add(Script script) {
+  // The entry editor in Add (over owner's window, if any); the draft OK leaves, if any.
+  std::optional<EntryDraft> Add(Script script, QWidget* owner = nullptr) {
     OnDialog(kTemplateEntry, std::move(script));
-    return EntryDialog(nullptr, s);
+    return EntryDialog(owner, s);
   }
 };
 
@@ -131,9 +131,7 @@ TEST_F(DialogHabits, ATagTypedButNotInsertedIsStoredOnOk) {
 // opens, the tag lands in the entry's list.
 TEST_F(DialogHabits, DoubleClickInATagListPicksThatTag) {
   // The lists lie over the main list of a 480 x 640 window.
-  const ListState saved = mainList;
-  mainList.ListWidth = 480;
-  mainList.ListHeight = 600;
+  ListOwner owner({.ListWidth = 480, .ListHeight = 600});
   Tag("Bike");
   const int car = Tag("Car");
   Tag("Swim");
@@ -154,21 +152,22 @@ TEST_F(DialogHabits, DoubleClickInATagListPicksThatTag) {
     };
   };
   OnDialog(kTemplateTagList, doubleClick("Swim"));
-  std::optional<TagChoice> choice = TagListDialog(nullptr, s);
+  std::optional<TagChoice> choice = TagListDialog(&owner, s);
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->name, "Swim");
 
   OnDialog(kTemplateEntryTags, doubleClick("Car"));
-  choice = TagListDialog(nullptr, s, s.EntryList.Get(0));
+  choice = TagListDialog(&owner, s, s.EntryList.Get(0));
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->tag, car);
 
   OnDialog(kTemplateTagList, doubleClick("Bike"));
-  const std::optional<EntryDraft> draft = Add([](QDialog& d) {
-    Click(d, kEditIns);
-    return true;
-  });
-  mainList = saved;
+  const std::optional<EntryDraft> draft = Add(
+      [](QDialog& d) {
+        Click(d, kEditIns);
+        return true;
+      },
+      &owner);
   ASSERT_TRUE(draft.has_value());
   EXPECT_EQ(draft->tags, std::vector<std::string>{"Bike"});
 }

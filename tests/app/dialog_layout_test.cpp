@@ -93,13 +93,6 @@ class DialogLayout : public DialogTest {
     DialogTest::SetUp();
     const int car = Tag("Car"), health = Tag("Health");
     AddEntry(20241222, "Dentist", -2147483647, {health, car}, 23 * 60 + 59);
-    saved = mainList;
-    mainList.ListWidth = 480;
-    mainList.ListHeight = 600;
-  }
-  void TearDown() override {
-    mainList = saved;
-    DialogTest::TearDown();
   }
   // Opens one dialog with open and checks it as it shows.
   void Check(int templateId, const char* name, const std::function<void()>& open) {
@@ -109,7 +102,7 @@ class DialogLayout : public DialogTest {
     });
     open();
   }
-  ListState saved;
+  ListOwner owner{{.ListWidth = 480, .ListHeight = 600}};  // the tag lists lie over its list
 };
 
 TEST_F(DialogLayout, EveryControlShowsItsTextAndKeepsClearOfTheOthers) {
@@ -118,8 +111,8 @@ TEST_F(DialogLayout, EveryControlShowsItsTextAndKeepsClearOfTheOthers) {
   Check(kTemplateFilter, "filter", [&] { FilterDialog(nullptr, s); });
   Check(kTemplateOptions, "options", [&] { OptionDialog(nullptr, s.options); });
   Check(kTemplateTagIns, "tag insertion", [&] { TagInsDialog(nullptr, s); });
-  Check(kTemplateTagList, "tags", [&] { TagListDialog(nullptr, s); });
-  Check(kTemplateEntryTags, "entry tags", [&] { TagListDialog(nullptr, s, s.EntryList.Get(0)); });
+  Check(kTemplateTagList, "tags", [&] { TagListDialog(&owner, s); });
+  Check(kTemplateEntryTags, "entry tags", [&] { TagListDialog(&owner, s, s.EntryList.Get(0)); });
 }
 
 }  // namespace

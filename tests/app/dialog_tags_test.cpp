@@ -229,18 +229,14 @@ TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
 }
 
 TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {
-  const ListState saved = mainList;
-  mainList.DisplayScale = 2;
-  mainList.ListWidth = 480;
-  mainList.ListHeight = 600;
+  ListOwner owner({.DisplayScale = 2, .ListWidth = 480, .ListHeight = 600});
   OnDialog(kTemplateTagList, [](QDialog& d) {
     auto* box = ItemAs<QListWidget>(d, kTagListBox);
     EXPECT_EQ(box->geometry(), QRect(-2, -2, 484, 604));
     EXPECT_EQ(ListSelection(box), 0);
     return false;
   });
-  EXPECT_FALSE(TagListDialog(nullptr, s).has_value());
-  mainList = saved;
+  EXPECT_FALSE(TagListDialog(&owner, s).has_value());
 }
 
 }  // namespace

@@ -18,11 +18,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/historywindow.h"
+#include "app/commands.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
+#include "app/tagchartwindow.h"
 #include "app/uitest.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
@@ -40,12 +41,12 @@ const std::vector<std::string> kLog = {
 
 class HistoryTest : public UiTest {
  protected:
-  HistoryWindow* Chart() {
+  TagChartWindow* Chart() {
     Command(kCmdChart);
     QApplication::processEvents();
-    return OpenHistoryWindow();
+    return Commands().Chart();
   }
-  static int Points(HistoryWindow* w, const char* series) {
+  static int Points(TagChartWindow* w, const char* series) {
     const QXYSeries* found = w->Series(QString::fromUtf8(series));
     return found ? static_cast<int>(found->count()) : -1;
   }
@@ -75,7 +76,7 @@ TEST_F(HistoryTest, OpensOnTheFocusedEntrysFirstTagWithEverySeries) {
   EXPECT_NE(Status().find("Chart"), std::string::npos);
 
   Focus(1);  // 01-27: haircut, then shop
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->isModal());
@@ -111,7 +112,7 @@ TEST_F(HistoryTest, OpensOnATagViewsTagAndByItsShortcut) {
   QApplication::setActiveWindow(&Window());
   QTest::keyClick(&List(), Qt::Key_H, Qt::ControlModifier);
   QApplication::processEvents();
-  HistoryWindow* w = OpenHistoryWindow();
+  TagChartWindow* w = Commands().Chart();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TagName(), "sport");
   EXPECT_EQ(Points(w, "intervals"), 1);
@@ -132,7 +133,7 @@ TEST_F(HistoryTest, OpensOnANextRowWhoseTooltipGivesTheWindow) {
   Focus(today);
   EXPECT_EQ(Chart(), nullptr);
   Focus(haircut);
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TagName(), "haircut");
   EXPECT_EQ(Points(w, "intervals"), 5);
@@ -147,7 +148,7 @@ TEST_F(HistoryTest, OpensOnANextRowWhoseTooltipGivesTheWindow) {
 TEST_F(HistoryTest, FollowsAnAddedEntryAndAReload) {
   StartWith(kLog);
   Focus(0);
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   services.clipboardText = []() -> std::optional<std::string> { return "2024-06-18\tcut\t30\thaircut"; };
   Command(kCmdPaste);
@@ -168,7 +169,7 @@ TEST_F(HistoryTest, FollowsAnAddedEntryAndAReload) {
 TEST_F(HistoryTest, HoverShowsTheEntryDragZoomsDoubleClickResets) {
   StartWith(kLog);
   Focus(5);
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   w->resize(800, 600);
   QApplication::processEvents();
@@ -212,7 +213,7 @@ TEST_F(HistoryTest, ManyEntriesAreDrawnReduced) {
   }
   StartWith(lines);
   Focus(0);
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   EXPECT_LT(Points(w, "numbers"), 4 * 2000);
   double high = 0;
@@ -227,7 +228,7 @@ TEST_F(HistoryTest, AxesTickWholeMonthsAndNumbersAndBarsStandOnZero) {
   lines.push_back("2024-06-20\tcut\t-80\thaircut");
   StartWith(lines);
   Focus(0);
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   w->resize(800, 600);
   QApplication::processEvents();
@@ -272,7 +273,7 @@ TEST_F(HistoryTest, AxesTickWholeMonthsAndNumbersAndBarsStandOnZero) {
 TEST_F(HistoryTest, AShortWindowKeepsRoomForBothPlots) {
   StartWith(kLog);
   Focus(0);
-  HistoryWindow* w = Chart();
+  TagChartWindow* w = Chart();
   ASSERT_NE(w, nullptr);
   w->resize(600, 390);
   QApplication::processEvents();

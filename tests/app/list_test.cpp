@@ -51,7 +51,7 @@ TEST_F(ListTest, ModelPassesTheTesterThroughViewChanges) {
   FilterCriteria c;
   c.tag = s.TagMap.at("x");
   BuildView(s, c, false);
-  ShowRows(0);
+  Rows().ShowRows(0);
   EXPECT_EQ(Model().rowCount(), 3);
 }
 
@@ -204,7 +204,7 @@ TEST_F(ListTest, ShowRowsSelectsFocusesAndCentres) {
   std::vector<std::string> lines;
   for (int i = 0; i < 200; ++i) lines.push_back("2024-01-01\tE" + std::to_string(i) + "\t0");
   StartWith(lines);
-  ShowRows(100);
+  Rows().ShowRows(100);
   EXPECT_EQ(Focused(), 100);
   const auto selected = List().selectionModel()->selectedRows();
   ASSERT_EQ(selected.size(), 1);

@@ -29,7 +29,6 @@ class LoadProgressTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    loadDialogDelayMs = 100;
     // The read waits for the test: a disk slow as the test wants it.
     logReadFault = [this](const std::string&) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -40,7 +39,6 @@ class LoadProgressTest : public UiTest {
   }
   void TearDown() override {
     logReadFault = nullptr;
-    loadDialogDelayMs = 1000;
     UiTest::TearDown();
   }
 
@@ -48,16 +46,17 @@ class LoadProgressTest : public UiTest {
   // another instance would do, then the dialog's button (Cancel) when cancel, then lets the
   // read go on.
   void DuringTheRead(bool cancel) {
+    Window().Reads().dialogDelayMs = 100;
     go_ = seen_ = false;
     QTimer::singleShot(0, [this, cancel] {
       auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       seen_ = dialog->isVisible() && dialog->objectName() == QStringLiteral("loadProgress");
-      EXPECT_TRUE(LoadRunning());
+      EXPECT_TRUE(Window().Reads().Running());
       Window().ReloadChangedLog();
       Window().OpenRequested((TempDir() / "third.txt").string());
       Window().ReminderService()->Check();
-      OnCommand(kCmdAdd);  // the tray's Add
+      Commands().Run(kCmdAdd);  // the tray's Add
       EXPECT_TRUE(dialogs.empty());
       if (cancel) dialog->findChild<QPushButton*>()->click();
       go_ = true;
@@ -78,9 +77,9 @@ TEST_F(LoadProgressTest, CancelKeepsTheLogAndNothingRunsMeanwhile) {
   WriteLog({"2024-06-01\tSwim\t4\tx", "2024-06-05\tBike\t5\ty", "2024-06-07\tRun\t3"});
 
   DuringTheRead(true);
-  OpenLogFile(other.string());
+  Commands().OpenLogFile(other.string());
   EXPECT_TRUE(seen_);
-  EXPECT_FALSE(LoadRunning());
+  EXPECT_FALSE(Window().Reads().Running());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(s.CurrentFile, old);
   EXPECT_EQ(s.EntryList.size(), 2u);  // neither opened, nor reloaded
@@ -89,7 +88,7 @@ TEST_F(LoadProgressTest, CancelKeepsTheLogAndNothingRunsMeanwhile) {
 
   // Not cancelled, the read opens the file once it ends.
   DuringTheRead(false);
-  OpenLogFile(other.string());
+  Commands().OpenLogFile(other.string());
   EXPECT_TRUE(seen_);
   EXPECT_EQ(s.CurrentFile, other.string());
   EXPECT_EQ(s.EntryList.size(), 1u);
@@ -114,7 +113,7 @@ TEST_F(LoadProgressTest, ACancelledReloadKeepsTheLogInMemory) {
 // a timer due during the read fires after it.
 TEST_F(LoadProgressTest, AReadWithinTheWaitShowsNoDialogAndTakesNoEvent) {
   StartWith({"2024-06-01\tSwim\t4\tx"});
-  loadDialogDelayMs = 5000;
+  Window().Reads().dialogDelayMs = 5000;
   go_ = false;
   std::thread slowDisk([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -124,7 +123,7 @@ TEST_F(LoadProgressTest, AReadWithinTheWaitShowsNoDialogAndTakesNoEvent) {
   QTimer::singleShot(0, [&] { fired = true; });
   const auto other = TempDir() / "other.txt";
   WriteFile(other, "2024-01-01\tOther\t1\r\n");
-  OpenLogFile(other.string());
+  Commands().OpenLogFile(other.string());
   slowDisk.join();
   EXPECT_FALSE(fired);
   EXPECT_EQ(s.CurrentFile, other.string());

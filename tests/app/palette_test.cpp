@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/historywindow.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/palette.h"
+#include "app/tagchartwindow.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
 

@@ -97,7 +97,7 @@ class SaveAsTest : public UiTest {
     FilterCriteria c;
     c.tag = s.TagMap.at(tag);
     BuildView(s, c, false);
-    ShowRows(static_cast<int>(s.ViewIndex.size()));
+    Rows().ShowRows(static_cast<int>(s.ViewIndex.size()));
   }
   std::string Log() { return ReadFile(LogPath()); }
   bool ListHasFocus() { return List().hasFocus() || !QApplication::focusWindow(); }

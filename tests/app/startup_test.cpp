@@ -11,7 +11,6 @@
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
-#include "app/shell.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -26,7 +25,7 @@ TEST_F(StartupTest, FirstStartWritesEveryValueWithScaledWidths) {
   StartWith({"2024-06-18\tLunch\t5\tfood"});
   EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo.txt - Brivo");
   EXPECT_EQ(Window().size(), QSize(480, 640));
-  ASSERT_EQ(mainList.DisplayScale, 2);  // the offscreen screen is larger than 320 pixels
+  ASSERT_EQ(List().area.DisplayScale, 2);  // the offscreen screen is larger than 320 pixels
   for (const char* name : {"lfHeight", "ClearType", "DayCount", "NumCount", "Action", "ActionTag", "WDay",
                            "EditMinus", "EditNext", "NextHeader", "CrListBk", "CrDataBk0", "CrDataBk5",
                            "CrDataTx0", "CrDataTx5", "CrTodayTx", "CrEndBk", "CrEndTx", "OpenFile"})
@@ -132,22 +131,22 @@ TEST_F(StartupTest, ColumnsAndBottomBar) {
   EXPECT_EQ(Model().data(Model().index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
             Qt::AlignRight);
   EXPECT_EQ(Model().data(Model().index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft, Qt::AlignLeft);
-  ASSERT_NE(shell.menuBar, nullptr);
-  EXPECT_EQ(Window().toolBarArea(shell.menuBar), Qt::BottomToolBarArea);
+  ASSERT_NE(Window().MenuBar(), nullptr);
+  EXPECT_EQ(Window().toolBarArea(Window().MenuBar()), Qt::BottomToolBarArea);
   // The list fills the window above the bar.
-  EXPECT_EQ(List().geometry().bottom() + 1, shell.menuBar->geometry().top());
+  EXPECT_EQ(List().geometry().bottom() + 1, Window().MenuBar()->geometry().top());
   EXPECT_EQ(List().width(), Window().width());
 }
 
 TEST_F(StartupTest, ResizeRefitsSubjUnlessWidthFix) {
   StartWith({});
   Window().resize(800, 640);
-  EXPECT_EQ(mainList.ListWidth, 800);
+  EXPECT_EQ(List().area.ListWidth, 800);
   EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
   Command(kCmdWidthFix);
   Window().resize(600, 640);
   EXPECT_EQ(List().horizontalHeader()->sectionSize(3), 800 - (128 + 56 + 72 + 26));
-  EXPECT_EQ(mainList.ListWidth, 600);
+  EXPECT_EQ(List().area.ListWidth, 600);
 }
 
 // Widths saved in a 700 pixel window, then a start in the default 480 pixel one.

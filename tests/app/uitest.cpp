@@ -14,6 +14,7 @@
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
 #include "app/rows.h"
+#include "app/undo.h"
 #include "core/model/session.h"
 #include "core/settings.h"
 
@@ -87,9 +88,13 @@ MainWindow& UiTest::Window() { return *window_; }
 MainList& UiTest::List() { return *window_->List(); }
 ListModel& UiTest::Model() { return *window_->Model(); }
 
-void UiTest::Command(int id) { OnCommand(id); }
+WindowCommands& UiTest::Commands() { return Window().Commands(); }
+ListRows& UiTest::Rows() { return Window().Rows(); }
+UndoHistory& UiTest::Undo() { return Window().Undo(); }
 
-int UiTest::Focused() { return FocusedRow(); }
+void UiTest::Command(int id) { Commands().Run(id); }
+
+int UiTest::Focused() { return Rows().FocusedRow(); }
 
 void UiTest::Focus(int row) { List().setCurrentIndex(Model().index(row, 3)); }
 

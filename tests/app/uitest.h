@@ -21,6 +21,9 @@ namespace brivo {
 class MainWindow;
 class MainList;
 class ListModel;
+class ListRows;
+class UndoHistory;
+class WindowCommands;
 }  // namespace brivo
 
 namespace brivo::testing {
@@ -54,6 +57,9 @@ class UiTest : public CoreTest, protected DialogDriver {
   MainWindow& Window();
   MainList& List();
   ListModel& Model();
+  WindowCommands& Commands();
+  ListRows& Rows();
+  UndoHistory& Undo();
 
   // Runs a command as the menus do.
   void Command(int id);

@@ -14,7 +14,6 @@
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/rows.h"
-#include "app/shell.h"
 #include "app/uitest.h"
 #include "app/undo.h"
 #include "core/model/session.h"
@@ -48,20 +47,20 @@ TEST_F(UndoTest, MenusNameTheChangeAndTheKeysWorkFromTheList) {
   Window().activateWindow();
   QApplication::setActiveWindow(&Window());
   const std::string before = Log();
-  EXPECT_EQ(Texts(shell.editMenu), (std::vector<std::string>{"Undo (grey)", "Redo (grey)"}));
+  EXPECT_EQ(Texts(Window().EditMenu()), (std::vector<std::string>{"Undo (grey)", "Redo (grey)"}));
 
   Focus(0);
   messages.answers = {MsgResult::Ok};
   Key(Qt::Key_Delete, Qt::NoModifier);
   const std::string deleted = Log();
   ASSERT_NE(deleted, before);
-  EXPECT_EQ(Texts(shell.editMenu), (std::vector<std::string>{"Undo Delete 'Dentist'", "Redo (grey)"}));
-  EXPECT_EQ(Texts(shell.fileMenu), Texts(shell.editMenu));
+  EXPECT_EQ(Texts(Window().EditMenu()), (std::vector<std::string>{"Undo Delete 'Dentist'", "Redo (grey)"}));
+  EXPECT_EQ(Texts(Window().FileMenu()), Texts(Window().EditMenu()));
 
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Log(), before);
   EXPECT_EQ(Cell(Focused(), 3), "Dentist");  // the entry put back is selected
-  EXPECT_EQ(Texts(shell.editMenu), (std::vector<std::string>{"Undo (grey)", "Redo Delete 'Dentist'"}));
+  EXPECT_EQ(Texts(Window().EditMenu()), (std::vector<std::string>{"Undo (grey)", "Redo Delete 'Dentist'"}));
 
   Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Log(), deleted);
@@ -77,12 +76,12 @@ TEST_F(UndoTest, UndoInAViewReturnsToAllEntriesWithTheEntrySelected) {
   FilterCriteria c;
   c.tag = s.TagMap.at("sport");
   BuildView(s, c, false);
-  ShowRows(static_cast<int>(s.ViewIndex.size()));
+  Rows().ShowRows(static_cast<int>(s.ViewIndex.size()));
   Focus(1);  // Run
   messages.answers = {MsgResult::Ok};
   Command(kCmdDel);
   ASSERT_NE(s.ViewMode, kViewAll);  // the view stays after the delete
-  UndoLast();
+  Undo().UndoLast();
   EXPECT_EQ(Log(), before);
   EXPECT_EQ(s.ViewMode, kViewAll);
   EXPECT_EQ(Model().rowCount(), 5);
@@ -93,17 +92,17 @@ TEST_F(UndoTest, AnAddIsUndoneAndTheHistoryEndsWithItsFile) {
   StartWith(kLog);
   const std::string before = Log();
   Command(kCmdPaste);  // nothing on the clipboard: no change, no step
-  EXPECT_FALSE(UndoAction()->isEnabled());
+  EXPECT_FALSE(Undo().UndoAction()->isEnabled());
   services.clipboardText = []() -> std::optional<std::string> { return "2024-06-07\tPasted\t3\tsport"; };
   Command(kCmdPaste);
-  EXPECT_EQ(UndoAction()->text().toStdString(), "Undo Paste 'Pasted'");
-  UndoLast();
+  EXPECT_EQ(Undo().UndoAction()->text().toStdString(), "Undo Paste 'Pasted'");
+  Undo().UndoLast();
   EXPECT_EQ(Log(), before);
   EXPECT_EQ(Focused(), 4);  // the end row: the entry undone is gone
-  EXPECT_TRUE(RedoAction()->isEnabled());
-  ClearHistory();
-  EXPECT_FALSE(RedoAction()->isEnabled());
-  EXPECT_EQ(RedoAction()->text().toStdString(), "Redo");
+  EXPECT_TRUE(Undo().RedoAction()->isEnabled());
+  Undo().ClearHistory();
+  EXPECT_FALSE(Undo().RedoAction()->isEnabled());
+  EXPECT_EQ(Undo().RedoAction()->text().toStdString(), "Redo");
 }
 
 }  // namespace

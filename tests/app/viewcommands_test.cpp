@@ -2,6 +2,7 @@
 // Switching views: ShowView after a dialog, Reverse, Next and Home.
 #include <QDialog>
 
+#include "app/commands.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/filter.h"
 
@@ -41,7 +42,7 @@ TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
   FilterCriteria c;
   c.tag = s.TagMap.at("x");
   BuildView(s, c, false);
-  ShowView();
+  Commands().Views().ShowView();
   ASSERT_EQ(s.ViewIndex.size(), 3u);
   Command(kCmdReverse);
   EXPECT_EQ(s.ViewMode, kViewReversed);
@@ -93,7 +94,7 @@ TEST_F(ViewsTest, HomeAfterDelInAViewRecomputesTagIntervals) {
   FilterCriteria c;
   c.tag = s.TagMap.at("x");
   BuildView(s, c, false);
-  ShowView();
+  Commands().Views().ShowView();
   Focus(1);
   Command(kCmdDel);
   ASSERT_TRUE(s.RecomputeTagIntervals);

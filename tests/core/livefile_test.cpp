@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/log/livefile.h"
+#include "core/log/backups.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/calendar.h"
@@ -152,6 +153,21 @@ TEST_F(TagStatsTest, EveryTagByNameWithTheNextViewsDay) {
   EXPECT_EQ(NextRowWindowText(s, haircutRow), DueWindowText(all[1], s.Today));
   EXPECT_NE(NextRowWindowText(s, haircutRow), "");
   EXPECT_EQ(NextRowWindowText(s, FindNextRow(s, 0)), "");  // the today row
+}
+
+// By calendar month, across a year's end and a leap day; a month without entries has no
+// total, and numbers below zero take from it.
+TEST(MonthlyTotals, SumTheNumbersOfEachMonthInDateOrder) {
+  TagHistory h;
+  for (const auto& [date, number] : std::vector<std::pair<int, int>>{
+           {20231201, 4}, {20231231, -1}, {20240101, 7}, {20240229, 2}, {20240501, 5}, {20240531, -5}})
+    h.days.push_back(DayNumberOfKey(date)), h.numbers.push_back(number);
+  const std::vector<MonthTotal> months = MonthlyTotals(h);
+  std::vector<std::pair<int, double>> got;
+  for (const MonthTotal& m : months) got.emplace_back(DateKeyOfDayNumber(m.firstDay), m.total);
+  EXPECT_EQ(
+      got, (std::vector<std::pair<int, double>>{{20231201, 3}, {20240101, 7}, {20240201, 2}, {20240501, 0}}));
+  EXPECT_TRUE(MonthlyTotals(TagHistory{}).empty());
 }
 
 TEST(ReduceToColumns, KeepsEveryPointWhenFewAndTheExtremesWhenMany) {

@@ -283,6 +283,26 @@ TEST_F(ViewEditsTest, FailedSavesComeBackWithTheChange) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// The focused entry across a reload
+
+// Found by its line, not its place: the reloaded log has another entry in front of it, and
+// a twin of its subject with another number; the end row has no line to keep.
+TEST_F(ViewEditsTest, TheFocusedEntryIsFoundAgainByItsLine) {
+  AddEntry(s, 20240110, "Haircut", 3);
+  AddEntry(s, 20240112, "Dentist", 1);
+  const std::string line = EntryLineOfRow(s, 1);
+  EXPECT_EQ(EntryLineOfRow(s, 2), "");
+  Session again;
+  AddEntry(again, 20240101, "New", 0);
+  AddEntry(again, 20240112, "Dentist", 2);
+  AddEntry(again, 20240112, "Dentist", 1);
+  EXPECT_TRUE(MarkEntryOfLine(again, {0, 1, 2}, line));
+  EXPECT_EQ(MarkedEntryRow(again), 2);
+  EXPECT_FALSE(MarkEntryOfLine(again, {0, 1}, line));  // not among the rows of the view
+  EXPECT_FALSE(MarkEntryOfLine(again, {0, 1, 2}, ""));
+  EXPECT_EQ(MarkedEntryRow(again), 3);  // nothing marked: the end row
+}
+
 // Column sorts
 
 TEST_F(ViewEditsTest, ColumnSortKeepsTheViewAndTheFocusedEntry) {

@@ -15,13 +15,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/commands.h"
 #include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/dialogs/filter.h"
-#include "app/historywindow.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
+#include "app/tagchartwindow.h"
 #include "app/uitest.h"
 #include "core/settings.h"
 
@@ -96,12 +97,9 @@ TEST_F(DialogScreens, EveryDialog) {
   TagInsDialog(nullptr, s);
 
   // The list lies over the main list of a 480 x 640 window.
-  const ListState saved = mainList;
-  mainList.ListWidth = 480;
-  mainList.ListHeight = 600;
+  ListOwner owner({.ListWidth = 480, .ListHeight = 600});
   OnDialog(kTemplateTagList, Shoot("taglist"));
-  TagListDialog(nullptr, s);
-  mainList = saved;
+  TagListDialog(&owner, s);
 }
 
 class HistoryScreen : public UiTest {};
@@ -114,7 +112,7 @@ TEST_F(HistoryScreen, HistoryWindow) {
   Focus(row);
   Command(kCmdChart);
   QApplication::processEvents();
-  HistoryWindow* w = OpenHistoryWindow();
+  TagChartWindow* w = Commands().Chart();
   ASSERT_NE(w, nullptr);
   w->resize(860, 600);
   QApplication::processEvents();

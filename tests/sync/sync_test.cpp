@@ -102,10 +102,10 @@ TEST_F(SyncCopyWindowTest, ACopyThatAppearsIsMergedAsOneUndoStep) {
   EXPECT_EQ(ReadFile(LogPath()), merged);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(Model().rowCount(), 4);
-  EXPECT_EQ(UndoAction()->text().toStdString(), "Undo Merge of a sync conflict copy");
-  UndoLast();
+  EXPECT_EQ(Undo().UndoAction()->text().toStdString(), "Undo Merge of a sync conflict copy");
+  Undo().UndoLast();
   EXPECT_EQ(ReadFile(LogPath()), "2027-01-01\tshared\t0\n2027-01-04\ttheirs\t0\n");
-  RedoNext();
+  Undo().RedoNext();
   EXPECT_EQ(ReadFile(LogPath()), merged);
 }
 
@@ -244,11 +244,11 @@ TEST_F(SyncEngineTest, AnAddReachesTheOtherDeviceAndAConflictCopyIsMerged) {
             "2027-01-07\tadded on B\t0\r\n");
   EXPECT_EQ(Model().rowCount(), 7);
   // The merge is one step back, and forth again.
-  EXPECT_EQ(UndoAction()->text().toStdString(), "Undo Merge of a sync conflict copy");
-  UndoLast();
+  EXPECT_EQ(Undo().UndoAction()->text().toStdString(), "Undo Merge of a sync conflict copy");
+  Undo().UndoLast();
   EXPECT_NE(Slurp(B().Log()), log) << Status() << " / "
                                    << (messages.shown.empty() ? "" : messages.shown.back().text);
-  RedoNext();
+  Undo().RedoNext();
   EXPECT_EQ(Slurp(B().Log()), log);
   EXPECT_TRUE(WaitSettled());
   std::printf("[ engine test: %.1f s ]\n", static_cast<double>(timer.elapsed()) / 1000);

@@ -16,16 +16,24 @@ namespace brivo {
 
 namespace {
 
+// The room of the main list of the window the dialog d opens over (through the dialogs it
+// opens from), else that of a list on its own.
+ListArea AreaUnder(const QWidget& d) {
+  for (const QWidget* w = d.parentWidget(); w; w = w->parentWidget())
+    if (const auto* list = w->findChild<MainList*>()) return list->area;
+  return ListArea{};
+}
+
 // The box lies over the main list, its border just outside the visible area.
-void CoverList(QListWidget* box) {
-  const int scale = mainList.DisplayScale;
-  box->setGeometry(-scale, -scale, mainList.ListWidth + 2 * scale, mainList.ListHeight + 2 * scale);
+void CoverList(QListWidget* box, const ListArea& area) {
+  const int scale = area.DisplayScale;
+  box->setGeometry(-scale, -scale, area.ListWidth + 2 * scale, area.ListHeight + 2 * scale);
 }
 
 // The tags of entry in its order, or every tag (entry nullptr).
 void TagListInit(DialogFrame& d, const Session& s, const Entry* entry) {
   auto* box = DialogItemAs<QListWidget>(&d, kTagListBox);
-  CoverList(box);
+  CoverList(box, AreaUnder(d));
   if (entry) {
     for (const int index : entry->tags) {
       if (index < 0 || index >= static_cast<int>(s.TagNames.size())) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ struct Backup {
 };
 // The backups of the log at path, newest first.
 std::vector<Backup> ListBackups(const std::string& path);
+
+// Keeps the file at path as it is now as a new backup in the state folder
+// (core/log/backups.h), atomically: a second name of the same file where the system
+// allows it, else a copy made with the file's owner (where the process may give it) and
+// mode from the start; fails when that cannot be done. The oldest backups beyond a few go.
+Result KeepBackup(const std::string& path);
+
+// Called before a backup is made as a second name, so tests can make that fail with an
+// error number (as on a file system without hard links); 0 to try. Empty in the program.
+inline std::function<int()> backupLinkFault;
 
 // Makes backup n (1 = the newest of ListBackups) the log of s, byte for byte, as a change:
 // under the writers' lock, the version it replaces kept as a backup first; s then holds it.

@@ -19,7 +19,7 @@
 #include "core/log/logfile.h"
 #include "core/log/logformat.h"
 #include "core/log/lognote.h"
-#include "core/log/syncmerge.h"
+#include "core/log/mergebase.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 
@@ -462,44 +462,6 @@ Reloaded ReloadIfChanged(Session& s, const LogFileRead& read) {
   s.file.unsaved = std::move(pending);
   out.reloaded = true;
   return out;
-}
-
-Result KeepBackup(const std::string& path) {
-  std::string target;
-  int error = 0;
-  if (!ResolveLogPath(path, target, error)) return Result::CantCreate(path, error);
-  const fs::path from = PathOf(target);
-  const std::string folder = BackupFolderOf(target, error);
-  if (folder.empty()) return Result::CantCreate(path, error);
-  const std::string backup = NewBackupPath(folder);
-  const fs::path bak = PathOf(backup);
-  struct Prune {
-    const std::string& folder;
-    ~Prune() { PruneBackups(folder); }
-  } prune{folder};
-  std::error_code ec;
-  // A second name of the file itself: no copy, and the save's rename then leaves it alone.
-  const std::string temp = TempNameBeside(backup);
-  if (const int fault = backupLinkFault ? backupLinkFault() : 0) {
-    ec = std::error_code(fault, std::generic_category());
-  } else {
-    fs::create_hard_link(from, PathOf(temp), ec);
-  }
-  if (!ec) {
-    fs::rename(PathOf(temp), bak, ec);
-    if (!ec) return {};
-    fs::remove(PathOf(temp));
-    return Result::CantCreate(backup, ec.value());
-  }
-  std::ifstream in(from, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return Result::CantCreate(backup, EIO);
-  // Made with the log's access from the start: never readable by more than the log is.
-  SafeFile f;
-  if (!OpenSafeFile(f, backup) || !WriteSafeFile(f, bytes)) return Result::CantCreate(backup, f.error);
-  f.accessOf = target;
-  if (!CommitSafeFile(f)) return Result::CantCreate(backup, f.error);
-  return {};
 }
 
 }  // namespace brivo

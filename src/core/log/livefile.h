@@ -89,14 +89,4 @@ Reloaded ReloadIfChanged(Session& s, const LogFileRead& read = {});
 // file (backup, lock, unsaved changes) stays.
 void TakeLoadedLog(Session& s, Session&& from);
 
-// Keeps the file at path as it is now as a new backup in the state folder
-// (core/log/backups.h), atomically: a second name of the same file where the system
-// allows it, else a copy made with the file's owner (where the process may give it) and
-// mode from the start; fails when that cannot be done. The oldest backups beyond a few go.
-Result KeepBackup(const std::string& path);
-
-// Called before a backup is made as a second name, so tests can make that fail with an
-// error number (as on a file system without hard links); 0 to try. Empty in the program.
-inline std::function<int()> backupLinkFault;
-
 }  // namespace brivo

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/log/mergebase.h"
 #include "core/model/session.h"
 
 namespace brivo {
@@ -23,9 +24,6 @@ bool IsConflictCopyName(std::string_view logName, std::string_view name);
 
 // The conflict copies of the log at path (links followed), in its folder, by name.
 std::vector<std::string> FindConflictCopies(const std::string& path);
-
-// The hash by which the merge base knows a line.
-std::uint64_t MergeLineHash(std::string_view line);
 
 // What merging a copy does to the log: lines that leave it and lines that come in.
 struct LineMerge {
@@ -43,17 +41,6 @@ struct LineMerge {
 // deleted only when the base shows it, and an edit on both sides keeps both new versions.
 LineMerge MergeLines(const std::vector<std::uint64_t>& base, const std::vector<std::string_view>& log,
                      const std::vector<std::string_view>& copy);
-
-// The merge base of the log at CurrentFile: empty when none is kept.
-std::vector<std::uint64_t> LoadMergeBase(const Session& s);
-
-// After s read its log: the version read becomes the merge base, unless Brivo wrote that
-// file on this machine (then it is not known to be on the other devices, even when an
-// editor here has changed it in place since) or it is the base already. Nothing when s
-// holds changes the file lacks.
-void NoteVersionRead(const Session& s);
-// After s wrote its log: that version is Brivo's own, so a later read of it leaves the base.
-void NoteOwnWrite(const Session& s);
 
 struct MergedCopies {
   std::vector<std::string> copies;  // the names of the copies merged (or, dry, to merge)

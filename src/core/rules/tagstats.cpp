@@ -91,6 +91,17 @@ TagHistory HistoryOfTag(const Session& s, int tag) {
   return h;
 }
 
+std::vector<MonthTotal> MonthlyTotals(const TagHistory& h) {
+  std::vector<MonthTotal> months;
+  for (std::size_t k = 0; k < h.days.size(); ++k) {
+    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(h.days[k]));
+    const int start = DayNumberOfKey(MakeDateKey(d.year, d.month, 1));
+    if (months.empty() || months.back().firstDay != start) months.push_back({start, 0});
+    months.back().total += h.numbers[k];
+  }
+  return months;
+}
+
 TagStats StatsOfHistory(const Session& s, int tag, const TagHistory& h) {
   TagStats out;
   out.tag = tag;

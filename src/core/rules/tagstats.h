@@ -38,6 +38,16 @@ struct TagHistory {
 };
 TagHistory HistoryOfTag(const Session& s, int tag);
 
+// One calendar month of a tag's history: its first day (a DayNumber) and the sum of the
+// numbers of its entries.
+struct MonthTotal {
+  int firstDay = 0;
+  double total = 0;
+};
+// The numbers of h summed by month, in date order (h in date order); a month without an
+// entry has no total.
+std::vector<MonthTotal> MonthlyTotals(const TagHistory& h);
+
 struct TagStats {
   int tag = 0;
   int count = 0;     // entries that carry it

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The history window: one tag's intervals and numbers over time, drawn with Qt Charts,
+// The tag chart window: one tag's intervals and numbers over time, drawn with Qt Charts,
 // beside the list (not modal). It follows changes of the log.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "core/rules/tagstats.h"
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -22,10 +23,10 @@ namespace brivo {
 
 struct Session;
 
-class HistoryWindow : public QWidget {
+class TagChartWindow : public QWidget {
   Q_OBJECT
  public:
-  HistoryWindow(const Session& s, QWidget* parent = nullptr);
+  TagChartWindow(const Session& s, QWidget* parent = nullptr);
 
   // Shows the history of the tag named `name`.
   void ShowTag(const std::string& name);
@@ -55,7 +56,17 @@ class HistoryWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Build();   // the charts from the data
+  // A chart and its axis of days.
+  struct DateChart {
+    QChart* chart;
+    QCategoryAxis* days;
+  };
+  void Build();  // the charts from the data
+  QString SummaryLine() const;
+  void SetFullSpan();
+  DateChart BuildIntervalChart();
+  DateChart BuildNumberChart();
+  void ShowCharts(const DateChart& intervals, const DateChart& numbers);
   void Redraw();  // the reduced series for the days shown
   void AxisMoved(QChart* chart);
   int NearestEntry(QChartView* view, QPoint pos) const;
@@ -82,16 +93,8 @@ class HistoryWindow : public QWidget {
   QScatterSeries* numberMark_ = nullptr;
 };
 
-// The Chart command: the history of the focused Next row's tag, of the tag view's tag, or of
-// the focused entry's first tag, in the one history window (opened, or raised).
-void CmdChart();
-// After a change of the log: the open history window reads it again (once the list has
-// been shown).
-void RefreshHistoryWindow();
-// Sizes w (the history window) and answers where it opens: beside main (the main window's
+// Sizes w (the chart window) and answers where it opens: beside main (the main window's
 // frame) where the screen's free area `room` has space for it, else within room.
 QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w);
-// The history window, or nullptr when none is open.
-HistoryWindow* OpenHistoryWindow();
 
 }  // namespace brivo

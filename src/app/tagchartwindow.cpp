@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "app/historywindow.h"
+#include "app/tagchartwindow.h"
 
 #include <QApplication>
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QPointer>
 #include <QScatterSeries>
-#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -25,10 +21,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/mainwindow.h"
 #include "app/palette.h"
-#include "app/rows.h"
-#include "app/shell.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
 
@@ -226,6 +219,19 @@ QLineSeries* NewLine(const QString& name, const QString& objectName, const QList
   return series;
 }
 
+// The area between upper and lower (which it takes), named `name` in the legend.
+QAreaSeries* NewArea(QLineSeries* upper, QLineSeries* lower, const QString& name, const QString& objectName,
+                     const QColor& fill, const QColor& border) {
+  auto* area = new QAreaSeries(upper, lower);
+  upper->setParent(area);
+  lower->setParent(area);
+  area->setObjectName(objectName);
+  area->setName(name);
+  area->setColor(Ink(fill));
+  area->setBorderColor(Ink(border));
+  return area;
+}
+
 QScatterSeries* NewMark() {
   auto* mark = new QScatterSeries;
   mark->setObjectName(QStringLiteral("hover"));
@@ -235,12 +241,9 @@ QScatterSeries* NewMark() {
   return mark;
 }
 
-QPointer<HistoryWindow> historyWindow;
-bool refreshPending = false;
-
 }  // namespace
 
-HistoryWindow::HistoryWindow(const Session& s, QWidget* parent) : QWidget(parent, Qt::Window), session_(s) {
+TagChartWindow::TagChartWindow(const Session& s, QWidget* parent) : QWidget(parent, Qt::Window), session_(s) {
   setObjectName(QStringLiteral("historyWindow"));
   setFocusPolicy(Qt::StrongFocus);
   auto* layout = new QVBoxLayout(this);
@@ -271,13 +274,13 @@ HistoryWindow::HistoryWindow(const Session& s, QWidget* parent) : QWidget(parent
   }
 }
 
-void HistoryWindow::ShowTag(const std::string& name) {
+void TagChartWindow::ShowTag(const std::string& name) {
   tag_ = name;
   from_ = to_ = 0;  // a new tag starts unzoomed
   Refresh();
 }
 
-void HistoryWindow::Refresh() {
+void TagChartWindow::Refresh() {
   const Session& s = session_;
   const bool zoomed = to_ > from_ && (from_ > fullFrom_ || to_ < fullTo_);
   const double keepFrom = from_, keepTo = to_;
@@ -300,9 +303,18 @@ void HistoryWindow::Refresh() {
     ResetZoom();
 }
 
-QString HistoryWindow::SummaryText() const { return summary_->text(); }
+QString TagChartWindow::SummaryText() const { return summary_->text(); }
 
-void HistoryWindow::Build() {
+void TagChartWindow::Build() {
+  summary_->setText(SummaryLine());
+  SetFullSpan();
+  const DateChart intervals = BuildIntervalChart();
+  const DateChart numbers = BuildNumberChart();
+  ShowCharts(intervals, numbers);
+}
+
+// "Name: 12 entries from … to … · every 9 days on average, median 8 · next due …".
+QString TagChartWindow::SummaryLine() const {
   const TagStats& st = stats_;
   const QString name = QString::fromStdString(tag_);
   QString summary;
@@ -320,17 +332,23 @@ void HistoryWindow::Build() {
     const std::string window = DueWindowText(st, session_.Today);
     if (!window.empty()) summary += QStringLiteral(" · ") + QString::fromStdString(window);
   }
-  summary_->setText(summary);
+  return summary;
+}
 
-  // Everything from the first entry to the end of the due window, with a margin.
+// Everything from the first entry to the end of the due window, with a margin.
+void TagChartWindow::SetFullSpan() {
+  const TagStats& st = stats_;
   double first = st.count ? st.firstDay : session_.Today - 30;
   double last = std::max({static_cast<double>(st.count ? st.lastDay : session_.Today),
                           double(st.predictedDay), double(st.windowLastDay)});
   const double margin = std::max(1.0, (last - first) * 0.03);
   fullFrom_ = first - margin;
   fullTo_ = last + margin;
+}
 
-  // The intervals, with the average, the median, the next date and the usual window.
+// The intervals, with the average, the median, the next date and the usual window.
+TagChartWindow::DateChart TagChartWindow::BuildIntervalChart() {
+  const TagStats& st = stats_;
   QChart* intervals = NewChart(QStringLiteral("intervalChart"));
   QCategoryAxis* x = NewDateAxis(intervals);
   double top = 1;
@@ -346,13 +364,10 @@ void HistoryWindow::Build() {
     auto* lower = new QLineSeries;
     upper->append({QPointF(MsOfDay(lo), yTop), QPointF(MsOfDay(hi), yTop)});
     lower->append({QPointF(MsOfDay(lo), 0), QPointF(MsOfDay(hi), 0)});
-    auto* band = new QAreaSeries(upper, lower);
-    upper->setParent(band), lower->setParent(band);
-    band->setObjectName(QStringLiteral("window"));
-    band->setName(QStringLiteral("usual"));
-    band->setColor(Ink(QColor(255, 160, 40, 120)));
-    band->setBorderColor(Ink(QColor(230, 130, 20)));
-    Attach(intervals, band, x, y);
+    Attach(intervals,
+           NewArea(upper, lower, QStringLiteral("usual"), QStringLiteral("window"), QColor(255, 160, 40, 120),
+                   QColor(230, 130, 20)),
+           x, y);
   }
   intervalSeries_ = NewLine(QStringLiteral("interval"), QStringLiteral("intervals"), {});
   intervalSeries_->setPen(QPen(Ink(QColor(0x20, 0x60, 0xb0)), 1.5));
@@ -376,23 +391,19 @@ void HistoryWindow::Build() {
   }
   intervalMark_ = NewMark();
   Attach(intervals, intervalMark_, x, y, false);
+  return {intervals, x};
+}
 
-  // The numbers of the entries, and their monthly totals as bars.
+// The numbers of the entries, and their monthly totals as bars.
+TagChartWindow::DateChart TagChartWindow::BuildNumberChart() {
   QChart* numbers = NewChart(QStringLiteral("numberChart"));
   QCategoryAxis* nx = NewDateAxis(numbers);
   double low = 0, high = 1;
   for (const double v : numbers_) low = std::min(low, v), high = std::max(high, v);
-  // Months as (first day, total), in date order.
-  std::vector<std::pair<int, double>> months;
-  for (std::size_t k = 0; k < days_.size(); ++k) {
-    const SplitDate d = SplitDateKey(DateKeyOfDayNumber(static_cast<int>(days_[k])));
-    const int start = DayNumberOfKey(MakeDateKey(d.year, d.month, 1));
-    if (months.empty() || months.back().first != start) months.emplace_back(start, 0);
-    months.back().second += numbers_[k];
-  }
+  const std::vector<MonthTotal> months = MonthlyTotals(history_);
   double monthLow = 0, monthHigh = 1;
-  for (const auto& m : months)
-    monthLow = std::min(monthLow, m.second), monthHigh = std::max(monthHigh, m.second);
+  for (const MonthTotal& m : months)
+    monthLow = std::min(monthLow, m.total), monthHigh = std::max(monthHigh, m.total);
   QValueAxis* ny = NewValueAxis(numbers, QStringLiteral("number"), low, high * 1.1, Qt::AlignLeft);
   QValueAxis* my = NewValueAxis(numbers, QStringLiteral("total"), monthLow, monthHigh * 1.1, Qt::AlignRight);
   QList<QPointF> steps;
@@ -409,20 +420,24 @@ void HistoryWindow::Build() {
   QList<QPointF> zero = steps;
   for (QPointF& p : zero) p.setY(0);
   auto* monthLower = NewLine(QString(), QStringLiteral("monthlyZero"), zero);
-  auto* bars = new QAreaSeries(monthUpper, monthLower);
-  monthUpper->setParent(bars);
-  monthLower->setParent(bars);
-  bars->setName(QStringLiteral("monthly total"));
-  bars->setObjectName(QStringLiteral("monthlyBars"));
-  bars->setColor(Ink(QColor(0x90, 0xb0, 0xd8, 150)));
-  bars->setBorderColor(Ink(QColor(0x60, 0x80, 0xb0)));
-  Attach(numbers, bars, nx, my);
+  Attach(numbers,
+         NewArea(monthUpper, monthLower, QStringLiteral("monthly total"), QStringLiteral("monthlyBars"),
+                 QColor(0x90, 0xb0, 0xd8, 150), QColor(0x60, 0x80, 0xb0)),
+         nx, my);
   numberSeries_ = NewLine(QStringLiteral("each entry"), QStringLiteral("numbers"), {});
   numberSeries_->setPen(QPen(Ink(QColor(0x20, 0x20, 0x20)), 1.2));
   Attach(numbers, numberSeries_, nx, ny);
   numberMark_ = NewMark();
   Attach(numbers, numberMark_, nx, ny, false);
+  return {numbers, nx};
+}
 
+// The new charts replace the ones shown, over the whole span.
+void TagChartWindow::ShowCharts(const DateChart& intervalChart, const DateChart& numberChart) {
+  QChart* intervals = intervalChart.chart;
+  QChart* numbers = numberChart.chart;
+  QCategoryAxis* x = intervalChart.days;
+  QCategoryAxis* nx = numberChart.days;
   for (QCategoryAxis* axis : {x, nx}) axis->setRange(MsOfDay(fullFrom_), MsOfDay(fullTo_));
   QChart* oldIntervals = intervalView_->chart();
   QChart* oldNumbers = numberView_->chart();
@@ -444,7 +459,7 @@ void HistoryWindow::Build() {
   connect(nx, &QValueAxis::rangeChanged, this, [this, numbers] { AxisMoved(numbers); });
 }
 
-QXYSeries* HistoryWindow::Series(const QString& name) const {
+QXYSeries* TagChartWindow::Series(const QString& name) const {
   for (QChart* chart : {intervalChart_, numberChart_}) {
     if (!chart) continue;
     for (QAbstractSeries* series : chart->series()) {
@@ -459,14 +474,14 @@ QXYSeries* HistoryWindow::Series(const QString& name) const {
   return nullptr;
 }
 
-void HistoryWindow::AxisMoved(QChart* chart) {
+void TagChartWindow::AxisMoved(QChart* chart) {
   if (moving_) return;
   const auto* axis = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
   if (!axis) return;
   ShowDays(DayOfMs(axis->min()), DayOfMs(axis->max()));
 }
 
-void HistoryWindow::ShowDays(double from, double to) {
+void TagChartWindow::ShowDays(double from, double to) {
   if (to - from < 2) {  // no closer than two days
     const double middle = (from + to) / 2;
     from = middle - 1, to = middle + 1;
@@ -482,9 +497,9 @@ void HistoryWindow::ShowDays(double from, double to) {
   Redraw();
 }
 
-void HistoryWindow::ResetZoom() { ShowDays(fullFrom_, fullTo_); }
+void TagChartWindow::ResetZoom() { ShowDays(fullFrom_, fullTo_); }
 
-void HistoryWindow::Redraw() {
+void TagChartWindow::Redraw() {
   // About one point per pixel column and series, however many entries the tag has.
   const int columns = std::max(100, static_cast<int>(intervalChart_->plotArea().width()));
   auto draw = [&](QLineSeries* series, const std::vector<double>& xs, const std::vector<double>& ys) {
@@ -505,7 +520,7 @@ void HistoryWindow::Redraw() {
   numberMark_->clear();
 }
 
-int HistoryWindow::NearestEntry(QChartView* view, QPoint pos) const {
+int TagChartWindow::NearestEntry(QChartView* view, QPoint pos) const {
   QChart* chart = view->chart();
   const bool onIntervals = view == intervalView_;
   QXYSeries* series = onIntervals ? static_cast<QXYSeries*>(intervalSeries_) : numberSeries_;
@@ -532,7 +547,7 @@ int HistoryWindow::NearestEntry(QChartView* view, QPoint pos) const {
   return best;
 }
 
-QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
+QString TagChartWindow::HoverText(QChartView* view, QPoint pos) const {
   const int k = NearestEntry(view, pos);
   QScatterSeries* mark = view == intervalView_ ? intervalMark_ : numberMark_;
   if (mark) mark->clear();
@@ -557,7 +572,7 @@ QString HistoryWindow::HoverText(QChartView* view, QPoint pos) const {
   return text;
 }
 
-void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+void TagChartWindow::keyPressEvent(QKeyEvent* event) {
   const double span = to_ - from_, middle = (from_ + to_) / 2;
   const double fullSpan = fullTo_ - fullFrom_;
   auto show = [&](double from, double to) {
@@ -583,20 +598,10 @@ void HistoryWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void HistoryWindow::resizeEvent(QResizeEvent* event) {
+void TagChartWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (intervalChart_) QTimer::singleShot(0, this, [this] { ShowDays(from_, to_); });
 }
-
-namespace {
-
-QRect room(const QWidget* w) {
-  const QScreen* screen = shell.window ? shell.window->screen() : w->screen();
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-}  // namespace
 
 QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w) {
   constexpr int kGap = 8, kFrame = 8, kTitle = 40;  // a window manager's frame, as the main window allows
@@ -617,36 +622,5 @@ QPoint ChartPlace(const QRect& main, const QRect& room, QWidget* w) {
   w->resize(size);
   return at;
 }
-
-void CmdChart() {
-  Session& s = *shell.session;
-  const int tag = ChartTag(s, FocusedRow());
-  if (tag <= 0 || static_cast<std::size_t>(tag) >= s.TagNames.size()) {
-    if (shell.window)
-      shell.window->ShowStatus(QStringLiteral("Chart: pick a Next row or an entry with a tag."));
-    return;
-  }
-  const bool fresh = !historyWindow;
-  if (fresh) historyWindow = new HistoryWindow(s, shell.window);
-  HistoryWindow* w = historyWindow;
-  w->ShowTag(s.TagNames[static_cast<std::size_t>(tag)]);
-  if (fresh) {
-    w->move(ChartPlace(shell.window ? shell.window->frameGeometry() : QRect(), room(w), w));
-  }
-  w->show();
-  w->raise();
-  w->activateWindow();
-}
-
-void RefreshHistoryWindow() {
-  if (!historyWindow || historyWindow->isHidden() || refreshPending) return;
-  refreshPending = true;
-  QTimer::singleShot(0, QCoreApplication::instance(), [] {
-    refreshPending = false;
-    if (historyWindow) historyWindow->Refresh();
-  });
-}
-
-HistoryWindow* OpenHistoryWindow() { return historyWindow; }
 
 }  // namespace brivo

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The recent logs of the settings, for File, Open Recent.
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStringList>
+
+#include <string>
+#include <string_view>
+
+#include "app/commands.h"
+#include "app/qt/fileprompt.h"
+#include "core/base/services.h"
+#include "core/model/session.h"
+
+namespace brivo {
+
+namespace {
+
+constexpr std::string_view kRecentFiles = "RecentFiles";  // paths, newest first, one a line
+constexpr int kRecentCount = 6;
+
+QStringList SavedRecentFiles() {
+  if (!services.regOpen || !services.regQuery || !services.regOpen()) return {};
+  const RegValue v = services.regQuery(kRecentFiles);
+  if (services.regClose) services.regClose();
+  if (v.kind != RegValue::Kind::String) return {};
+  return QString::fromStdString(v.text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+void MainWindow::RememberRecent(const std::string& path) {
+  if (path.empty()) return;
+  QStringList files = SavedRecentFiles();
+  const QString file = QString::fromStdString(path);
+  if (!files.isEmpty() && files.front() == file) return;  // written already
+  files.removeAll(file);
+  files.prepend(file);
+  while (files.size() > kRecentCount) files.removeLast();
+  // Only into a key that exists, as the window's place.
+  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
+  services.regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
+  if (services.regClose) services.regClose();
+}
+
+void MainWindow::FillRecentMenu(QMenu* menu) {
+  menu->clear();
+  int n = 0;
+  for (const QString& file : SavedRecentFiles()) {
+    if (SameFile(file.toStdString(), session_.CurrentFile)) continue;  // the one open
+    const QFileInfo info(file);
+    QAction* action =
+        menu->addAction(QStringLiteral("&%1 %2  (%3)")
+                            .arg(++n)
+                            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())));
+    action->setData(file);
+    const std::string path = file.toStdString();
+    connect(action, &QAction::triggered, this, [this, path] { commands_->OpenLogFile(path); });
+  }
+  if (n == 0) menu->addAction(QStringLiteral("No other log yet"))->setEnabled(false);
+}
+
+}  // namespace brivo
