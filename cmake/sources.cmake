@@ -29,7 +29,7 @@ set(BRIVO_CORE_SOURCES
   src/core/base/result.cpp
   src/core/rules/rowcolours.cpp
   src/core/file/safefile.cpp
-  src/core/base/services.cpp
+  src/core/base/platform.cpp
   src/core/base/settingsfile.cpp
   src/core/settings.cpp
   src/core/model/session.cpp

@@ -52,7 +52,7 @@
 #include "app/strings.h"
 #include "app/undo.h"
 #include "app/viewcommands.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"
 #include "core/log/logfile.h"

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/base/settingsfile.h"
 #include "core/base/text.h"
 #include "core/file/fileaccess.h"

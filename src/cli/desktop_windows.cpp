@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 namespace brivo::cli {
 

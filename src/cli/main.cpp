@@ -23,7 +23,7 @@
 #include "cli/overrides.h"
 #include "cli/sync.h"
 #include "core/base/result.h"
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/file/fileaccess.h"
 #include "core/filecommands.h"
 #include "core/log/livefile.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/base/text.h"
 
 namespace brivo {

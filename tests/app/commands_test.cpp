@@ -38,7 +38,7 @@
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/settings.h"
-#include "support/asked.h"
+#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

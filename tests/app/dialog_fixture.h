@@ -26,7 +26,7 @@
 #include "app/qt/dialogrunner.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
-#include "support/fakes.h"
+#include "app/apptest.h"
 #include "support/logbuilder.h"
 
 namespace brivo::testing {
@@ -103,16 +103,16 @@ class DialogDriver {
   DialogRunner otherwise_;
 };
 
-class DialogTest : public CoreTest, protected DialogDriver {
+class DialogTest : public AppTest, protected DialogDriver {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     InstallDialogRunner();
   }
 
   void TearDown() override {
     RemoveDialogRunner();
-    CoreTest::TearDown();
+    AppTest::TearDown();
   }
 
   // Entries and tags, as the log reader leaves them.

@@ -10,7 +10,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/options.h"
 #include "core/settings.h"
-#include "support/asked.h"
+#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "app/qt/fileprompt.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
-#include "support/asked.h"
+#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include "app/menus.h"
 #include "app/rows.h"
 #include "app/uitest.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/settings.h"

@@ -8,7 +8,7 @@
 #include "app/menus.h"
 #include "app/qt/hooks.h"
 #include "app/strings.h"
-#include "support/fakes.h"
+#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {

@@ -7,15 +7,15 @@
 
 #include "app/qt/registry.h"
 #include "core/settings.h"
-#include "support/fakes.h"
+#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {
 
-class RegistryTest : public CoreTest {
+class RegistryTest : public AppTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     SetRegistryFolder(QString::fromStdString(TempDir().string()));
     InstallRegistryHooks();
   }

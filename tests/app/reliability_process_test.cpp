@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "app/programprocess.h"
-#include "support/fakes.h"
+#include "app/apptest.h"
 #include "support/immutable.h"
 
 namespace brivo::testing {

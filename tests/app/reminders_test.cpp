@@ -23,7 +23,7 @@
 #include "app/menus.h"
 #include "app/reminders.h"
 #include "app/uitest.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/model/session.h"
 
 namespace brivo {

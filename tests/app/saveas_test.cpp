@@ -23,7 +23,7 @@
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/views.h"
-#include "support/asked.h"
+#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

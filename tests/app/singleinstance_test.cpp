@@ -27,7 +27,7 @@
 
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
-#include "support/fakes.h"
+#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {

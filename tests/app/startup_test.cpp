@@ -15,7 +15,7 @@
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "core/settings.h"
-#include "support/asked.h"
+#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/dialog_fixture.h"
 #include "app/qt/dialogrunner.h"
-#include "support/fakes.h"
+#include "app/apptest.h"
 
 class QAction;
 class QMenu;
@@ -25,7 +25,7 @@ class ListModel;
 
 namespace brivo::testing {
 
-class UiTest : public CoreTest, protected DialogDriver {
+class UiTest : public AppTest, protected DialogDriver {
  protected:
   UiTest();
   ~UiTest() override;  // here MainWindow is complete

@@ -19,7 +19,7 @@
 #include "app/undo.h"
 #include "core/model/session.h"
 #include "core/rules/matching.h"
-#include "support/asked.h"
+#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

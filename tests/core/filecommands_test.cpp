@@ -55,8 +55,8 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   const std::string missing = (TempDir() / "missing.txt").string();
   const Result r = OpenCommand(s, missing);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
-  testing::ExpectAsked(MessageBoxes(r),
-                       {testing::ErrorBox("Can't open '" + missing + "': there is no such file.")});
+  testing::ExpectTold(Messages(r),
+                       {testing::ErrorMessage("Can't open '" + missing + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(messages.shown.empty());
@@ -75,7 +75,7 @@ TEST_F(FileCommandsTest, SaveAsOfNothingIsTheSaveError) {
   const fs::path out = TempDir() / "out.txt";
   const Result empty = SaveAsCommand(s, out.string());  // empty log
   ASSERT_EQ(Kinds(empty), std::vector<Kind>{Kind::FileSaveError});
-  testing::ExpectAsked(MessageBoxes(empty), {testing::WarningBox("File Save Error.")});
+  testing::ExpectTold(Messages(empty), {testing::WarningMessage("File Save Error.")});
   EXPECT_FALSE(fs::exists(out));
 
   LoadSample();
@@ -123,8 +123,8 @@ TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   const std::string vanished = (TempDir() / "vanished.txt").string();
   const Result r = SwitchToSavedFile(s, vanished);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
-  testing::ExpectAsked(MessageBoxes(r),
-                       {testing::ErrorBox("Can't open '" + vanished + "': there is no such file.")});
+  testing::ExpectTold(Messages(r),
+                       {testing::ErrorMessage("Can't open '" + vanished + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());

@@ -155,7 +155,7 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   const ViewChange v = RefreshAfterEntryChange(s, c);
   ASSERT_EQ(v.saved.problems.size(), 1u);
   EXPECT_EQ(v.saved.problems[0].kind, Kind::NotFound);
-  EXPECT_EQ(MessageBoxes(v.saved)[0].text,
+  EXPECT_EQ(Messages(v.saved)[0].text,
             "1 change could not be made: another program changed or removed the entries in '" +
                 Log().string() + "'.");
   EXPECT_EQ(Saved(), without);
@@ -244,7 +244,7 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   EXPECT_EQ(s.EntryList[10].date, 20240315) << "shown at its date all the same";
   EXPECT_FALSE(s.file.notALog);
   EXPECT_TRUE(s.file.writable);
-  const std::vector<MessageRequest> boxes = MessageBoxes(LoadNotices(s));
+  const std::vector<Message> boxes = Messages(LoadNotices(s));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
@@ -293,7 +293,7 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   EXPECT_TRUE(s.file.notALog);
   EXPECT_FALSE(s.file.writable);
   EXPECT_EQ(
-      MessageBoxes(LoadNotices(s))[0].text,
+      Messages(LoadNotices(s))[0].text,
       "'" + Log().string() +
           "' does not look like a Brivo log: 3 of 4 lines have no date. It is never written; a change asks "
           "for a file to save to.\n\nline 1: Shopping list\nline 2: milk\nline 4: eggs, bread");

@@ -272,7 +272,7 @@ TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
         std::pair{folder, "Can't open '" + folder + "': it is not a regular file."}}) {
     SCOPED_TRACE(path);
     const Result r = LoadLogFile(s, path);
-    testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox(text)});
+    testing::ExpectTold(Messages(r), {testing::ErrorMessage(text)});
     EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }
@@ -360,7 +360,7 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   const Result r = SaveLogFile(s, Path("saved.txt").string(), false);
   safeFileFault = nullptr;
   const std::string saved = Path("saved.txt").string();
-  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't create " + saved + " .(28)")});
+  testing::ExpectTold(Messages(r), {testing::ErrorMessage("Can't create " + saved + " .(28)")});
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }
@@ -376,7 +376,7 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
   const Result r = LoadLogFile(s, sparse.string());
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineTooLong);
-  EXPECT_EQ(MessageBoxes(r)[0].text,
+  EXPECT_EQ(Messages(r)[0].text,
             "Can't open '" + sparse.string() +
                 "': it has a line longer than 16 MiB, more than a log line may hold.");
   EXPECT_EQ(s.EntryList.size(), 1u);  // the log in memory stays

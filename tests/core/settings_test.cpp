@@ -456,13 +456,13 @@ TEST_F(SettingsTest, SavesFailAndWriteNothingWhenTheKeyCannotBeCreated) {
 TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
   StartUp();
-  EXPECT_TRUE(DeleteSettings());
+  EXPECT_TRUE(DeleteSettings(platform));
   EXPECT_FALSE(key.exists);
   EXPECT_TRUE(key.values.empty());
   Options kept = Custom();
   kept.WDay = "SoMoDiMiDoFrSa";
   EXPECT_EQ(s.options, kept);
-  EXPECT_FALSE(DeleteSettings());  // nothing left to delete
+  EXPECT_FALSE(DeleteSettings(platform));  // nothing left to delete
   // The next save of one group brings the key back incomplete; the next start-up
   // falls back for the group that is missing.
   ASSERT_TRUE(SaveWidths(s));

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!added) {
     fuzz::Check(s.TagNames.size() == 1, "a refused line registers no tag");
     fuzz::Check(imported.problems.size() == 1 && imported.problems[0].kind == Problem::Kind::LineRefused &&
-                    MessageBoxes(imported).empty(),
+                    Messages(imported).empty(),
                 "a refused line says why and shows no box");
     return 0;
   }

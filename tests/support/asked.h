@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "support/fakes.h"
 
 namespace brivo::testing {

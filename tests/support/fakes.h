@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/model/session.h"
 
 namespace brivo::testing {

@@ -89,7 +89,7 @@ class WindowsFilesTest : public testing::CoreTest {
   }
   std::vector<std::string> Told() const {
     std::vector<std::string> texts;
-    for (const MessageRequest& m : MessageBoxes(saved)) texts.push_back(m.text);
+    for (const Message& m : Messages(saved)) texts.push_back(m.text);
     return texts;
   }
   std::vector<std::string> Names() const { return NamesIn(folder.wstring()); }

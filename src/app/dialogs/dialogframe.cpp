@@ -29,7 +29,7 @@
 #include "app/qt/dialogrunner.h"
 #include "app/strings.h"
 #include "core/base/calendar.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/model/session.h"
 
 namespace brivo {

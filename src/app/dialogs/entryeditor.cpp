@@ -14,7 +14,7 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "core/base/calendar.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/base/text.h"
 #include "core/log/logwriter.h"
 #include "core/model/entries.h"

@@ -11,7 +11,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/qt/hooks.h"
 #include "app/strings.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/base/text.h"
 #include "core/settings.h"
 
@@ -90,7 +90,7 @@ void OptionsCommand(DialogFrame& d, const Options& shown, std::optional<Options>
       if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
           MsgResult::Ok)
         break;
-      DeleteSettings();
+      DeleteSettings(services);
       d.EndDialog(id);
       break;
     default: d.OkOrCancel(id, [&] { chosen = ReadOptions(d, shown); }); break;

@@ -8,7 +8,7 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/model/session.h"
 #include "core/model/tagplacing.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/base/result.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 
 class QMessageBox;
 class QWidget;

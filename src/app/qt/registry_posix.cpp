@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/base/settingsfile.h"
 #include "core/base/text.h"
 #include "core/file/fileaccess.h"

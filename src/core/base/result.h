@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 namespace brivo {
 

@@ -13,7 +13,7 @@
 
 #include "core/base/options.h"
 #include "core/base/result.h"
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/file/fileaccess.h"
 #include "core/model/entrystore.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 #include <chrono>
 #include <ctime>
