@@ -73,8 +73,7 @@ MainWindow& UiTest::StartOn(const std::string& file) {
 
 MainWindow& UiTest::Restart() {
   window_.reset();
-  s = Session{};
-  s.RefreshToday();
+  FreshSession();
   return Start();
 }
 

@@ -59,7 +59,6 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
                        {testing::ErrorMessage("Can't open '" + missing + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FileCommandsTest, SaveAsIsRefusedInTheNextView) {

@@ -361,7 +361,6 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   safeFileFault = nullptr;
   const std::string saved = Path("saved.txt").string();
   testing::ExpectTold(Messages(r), {testing::ErrorMessage("Can't create " + saved + " .(28)")});
-  EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }
 

@@ -30,7 +30,7 @@ TEST_P(ResultTest, TellsTheProgramsOwnMessages) {
   EXPECT_EQ(c.result.ok(), c.cli.empty());
 }
 
-const Message kSaveError{"File Save Error.", "Warning", MsgButtons::Ok, MsgIcon::Warning, 0};
+const Message kSaveError{"File Save Error.", "Warning", MessageKind::Warning};
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, ResultTest,

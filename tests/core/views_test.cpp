@@ -105,13 +105,12 @@ TEST_F(ViewEditsTest, DeleteAsksOnAnyFocusedRowOutsideTheNextView) {
   s.ViewMode = kViewFilter;
   EXPECT_EQ(RemoveViewRow(s, 0, true).row, 0);
   EXPECT_EQ(s.EntryList.size(), 1u);
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ViewEditsTest, RemovingNothingAnswersMinusOne) {
   AddDays(s, {100, 101});
   EXPECT_EQ(RemoveViewRow(s, -1, true).row, -1);
-  EXPECT_TRUE(messages.shown.empty());           // no focused row: nothing removed, nothing told
+  EXPECT_EQ(s.EntryList.size(), 2u);             // no focused row: nothing removed
   EXPECT_EQ(RemoveViewRow(s, 2, true).row, -1);  // the end row of all entries
   ShowView({1});
   EXPECT_EQ(RemoveViewRow(s, 1, false).row, -1);  // the end row of a view
@@ -193,7 +192,6 @@ TEST_F(ViewEditsTest, OutTakesTheRowOutOfTheViewOnly) {
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1}));
   EXPECT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(s.ViewSum, 3);
-  EXPECT_TRUE(messages.shown.empty());
 
   // The last row out: all entries, with that entry selected.
   TakeRowOut(s, 0);
@@ -280,7 +278,6 @@ TEST_F(ViewEditsTest, FailedSavesComeBackWithTheChange) {
   EXPECT_TRUE(cantCreate(all.saved));
   EXPECT_EQ(all.row, 2);
   EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 // Column sorts

@@ -6,8 +6,11 @@
 
 namespace brivo {
 
-SystemTime LocalTime() {
-  if (services.localTime) return services.localTime();
+SystemTime LocalTime(const Platform& platform) {
+  return platform.localTime ? platform.localTime() : SystemLocalTime();
+}
+
+SystemTime SystemLocalTime() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};

@@ -135,6 +135,7 @@ Appended AppendEntries(Session& s, LogLock& lock, const FileIdentity& now, int& 
 // The file's current version, read into a session of its own with s's options.
 Result LoadFresh(const Session& s, Session& fresh) {
   fresh.options = s.options;
+  fresh.platform = s.platform;
   fresh.Now = s.Now;
   fresh.Today = s.Today;
   return LoadLogFile(fresh, s.CurrentFile);

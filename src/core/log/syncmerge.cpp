@@ -349,6 +349,7 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
   }
   Session merged;
   merged.options = s.options;
+  merged.platform = s.platform;
   merged.Now = s.Now;
   merged.Today = s.Today;
   if (Result loaded = LoadLogFile(merged, path); !loaded) {

@@ -50,7 +50,7 @@ int Session::EntryOfRow(int row) const {
 bool Session::IsEndRow(int row) const { return ViewMode < kViewNext && row == ViewRowCount(); }
 
 void Session::RefreshToday() {
-  Now = LocalTime();
+  Now = platform ? LocalTime(*platform) : SystemLocalTime();
   Today = DayNumberOfKey(MakeDateKey(Now.year, Now.month, Now.day));
 }
 

@@ -132,6 +132,9 @@ struct Session {
   Options options;
   std::string CurrentFile;  // path of the log in use, UTF-8
   LogFileState file;
+  // The clock and settings key the session runs on, owned by the program (or the test);
+  // none: the system clock and no settings key.
+  const Platform* platform = nullptr;
 
   Session();  // empty, with the reserved name at tag index 0
 
@@ -154,7 +157,7 @@ struct Session {
   bool IsEndRow(int row) const;
   // Number of data rows of the current entry view (the end row's index).
   int ViewRowCount() const;
-  // Reads the local clock into Now and Today.
+  // Reads the platform's local clock into Now and Today.
   void RefreshToday();
 };
 
