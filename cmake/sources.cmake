@@ -16,8 +16,8 @@ set(BRIVO_CORE_SOURCES
   src/core/log/import.cpp
   src/core/log/logdate.cpp
   src/core/log/logreader.cpp
-  src/core/history.cpp
-  src/core/log/livefile.cpp
+  src/core/undostep.cpp
+  src/core/log/sharedsave.cpp
   src/core/file/localdirs.cpp
   src/core/log/backups.cpp
   src/core/log/syncmerge.cpp
@@ -151,8 +151,8 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/filecommands_test.cpp
   tests/core/filterview_test.cpp
   tests/core/import_test.cpp
-  tests/core/history_test.cpp
-  tests/core/livefile_test.cpp
+  tests/core/undostep_test.cpp
+  tests/core/sharedsave_test.cpp
   tests/core/logfile_test.cpp
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
@@ -166,7 +166,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/entrystore_test.cpp
   tests/core/session_test.cpp
   tests/core/subjectsearch_test.cpp
-  tests/core/taglist_test.cpp
+  tests/core/tagindexes_test.cpp
   tests/core/tagplacing_test.cpp
   tests/core/tagstats_test.cpp
   tests/core/text_test.cpp

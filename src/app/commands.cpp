@@ -26,9 +26,9 @@
 #include "app/undo.h"
 #include "app/viewcommands.h"
 #include "core/filecommands.h"
-#include "core/history.h"
+#include "core/undostep.h"
 #include "core/log/import.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logwriter.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
@@ -45,7 +45,7 @@ namespace {
 // The focused row's entry, or -1.
 int FocusedEntry() { return shell.session->EntryOfRow(FocusedRow()); }
 
-void AfterEntryDialog(const std::optional<Change>& applied, HistoryStep& step) {
+void AfterEntryDialog(const std::optional<Change>& applied, UndoStep& step) {
   if (applied)
     EntryChangeRefresh(*applied, &step);
   else
@@ -81,7 +81,7 @@ void CmdEditOrDupli(bool replace) {
   if (InNextView()) return NothingDone(NotInNextView(name));
   const int entry = FocusedEntry();
   if (entry < 0) return NothingDone(NoEntryHere(name));
-  HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
+  UndoStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
   const std::optional<EntryDraft> draft =
       EntryDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry)),
                   replace ? EditorKind::Edit : EditorKind::Duplicate);
@@ -97,7 +97,7 @@ void CmdEditOrDupli(bool replace) {
 void CmdAdd() {
   Session& s = *shell.session;
   if (InNextView()) return NothingDone(NotInNextView("Add"));
-  HistoryStep step = StepBefore(s, ChangeKind::Add, -1);
+  UndoStep step = StepBefore(s, ChangeKind::Add, -1);
   const std::optional<EntryDraft> draft = EntryDialog(shell.window, s);
   std::optional<Change> applied;
   if (Change change; draft && AddEntry(s, *draft, &change) >= 0) applied = std::move(change);
@@ -117,7 +117,7 @@ void CmdDel() {
   // The entry after it takes the focus, as in any list, rather than the end row.
   const int after = s.EntryOfRow(row + 1);
   const std::string nextLine = after >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(after))) : "";
-  HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
+  UndoStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
   Change applied;
   ViewChange change = DeleteFocusedRow(s, row, &applied);
   const bool deleted = applied.kind == ChangeKind::Delete && applied.entry.from >= 0;
@@ -141,7 +141,7 @@ void PasteLine(const std::string& text) {
   Session& s = *shell.session;
   if (InNextView()) return NothingDone(NotInNextView("Paste"));
   Change applied;
-  HistoryStep step = StepBefore(s, ChangeKind::Import, -1);
+  UndoStep step = StepBefore(s, ChangeKind::Import, -1);
   const Result imported = ImportLine(s, text, &applied);
   if (imported) return EntryChangeRefresh(applied, &step);
   const std::string why = imported.problems.empty() ? std::string() : RefusalText(imported.problems.front());
@@ -170,7 +170,7 @@ void CmdTagIns() {
   Change applied;
   if (ApplyTagToView(s, request->tag, request->position, request->name, &applied) == 0)
     return NothingDone(QStringLiteral("TagIns: no entry changed."));
-  HistoryStep step = StepBefore(s, ChangeKind::Tag, -1);
+  UndoStep step = StepBefore(s, ChangeKind::Tag, -1);
   StepApplied(s, step, applied);
   ViewChange change = RefreshAfterTagIns(s, focused, applied);
   RecordStep(std::move(step));
@@ -305,7 +305,7 @@ void SaveLogElsewhere() {
   ShowSwitchedFile();
 }
 
-void EntryChangeRefresh(const Change& applied, HistoryStep* step) {
+void EntryChangeRefresh(const Change& applied, UndoStep* step) {
   Session& s = *shell.session;
   if (step) StepApplied(s, *step, applied);
   ViewChange change = RefreshAfterEntryChange(s, applied);

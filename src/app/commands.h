@@ -9,7 +9,7 @@
 namespace brivo {
 
 struct Change;
-struct HistoryStep;
+struct UndoStep;
 
 // Runs command id (kCmdView..kCmdNext); ids the table does not hold do nothing.
 void OnCommand(int id);
@@ -18,7 +18,7 @@ void OnCommand(int id);
 // (`applied`, the change's record): back to all entries, sorted, saved, tag intervals
 // recomputed, the marked entry selected. With step (made before the change), the change
 // goes on the undo history.
-void EntryChangeRefresh(const Change& applied, HistoryStep* step = nullptr);
+void EntryChangeRefresh(const Change& applied, UndoStep* step = nullptr);
 
 // Shows what a change of entries came to (ApplyViewChange), says when it was made on a
 // file another program had changed, and offers Save As when the log may not be written.

@@ -54,7 +54,7 @@
 #include "app/viewcommands.h"
 #include "app/qt/services.h"
 #include "core/filecommands.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/log/logwriter.h"
 #include "core/log/syncmerge.h"

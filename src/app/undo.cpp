@@ -26,19 +26,19 @@ bool replaying = false;  // the stack moves its index only: the core did the wor
 // Qt's stack calls undo and redo as it moves; while replaying they do nothing.
 class StepCommand : public QUndoCommand {
  public:
-  explicit StepCommand(HistoryStep step)
+  explicit StepCommand(UndoStep step)
       : QUndoCommand(QString::fromStdString(step.what)), step_(std::move(step)) {}
   void undo() override { Take(true); }
   void redo() override { Take(false); }
-  const HistoryStep& step() const { return step_; }
+  const UndoStep& step() const { return step_; }
   StepOutcome outcome;
 
  private:
   void Take(bool undo) {
     if (replaying) return;
-    outcome = undo ? UndoStep(*shell.session, step_) : RedoStep(*shell.session, step_);
+    outcome = undo ? UndoChange(*shell.session, step_) : RedoChange(*shell.session, step_);
   }
-  HistoryStep step_;
+  UndoStep step_;
 };
 
 struct Replaying {
@@ -52,11 +52,11 @@ StepCommand* At(int index) {
 
 // The stack again with steps [from, to) of it, the first `undoable` of them done.
 void Keep(int from, int to, int undoable) {
-  std::vector<HistoryStep> kept;
+  std::vector<UndoStep> kept;
   for (int i = from; i < to; ++i) kept.push_back(At(i)->step());
   const Replaying quiet;
   stack->clear();
-  for (HistoryStep& step : kept) stack->push(new StepCommand(std::move(step)));
+  for (UndoStep& step : kept) stack->push(new StepCommand(std::move(step)));
   stack->setIndex(undoable);
 }
 
@@ -121,7 +121,7 @@ void CreateUndoActions(QWidget* window) {
 QAction* UndoAction() { return undoAction; }
 QAction* RedoAction() { return redoAction; }
 
-void RecordStep(HistoryStep step) {
+void RecordStep(UndoStep step) {
   if (!stack) return;
   const Replaying quiet;  // made already
   stack->push(new StepCommand(std::move(step)));
@@ -141,7 +141,7 @@ void ClearHistory() {
 int RefitHistory() {
   if (!stack || stack->count() == 0) return 0;
   const int index = stack->index(), count = stack->count();
-  std::vector<HistoryStep> done, undone;
+  std::vector<UndoStep> done, undone;
   for (int i = 0; i < index; ++i) done.push_back(At(i)->step());
   for (int i = index; i < count; ++i) undone.push_back(At(i)->step());
   const int keepDone = static_cast<int>(StepsThatApply(*shell.session, std::move(done), true));

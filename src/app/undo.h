@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/history.h"
+#include "core/undostep.h"
 
 class QAction;
 class QWidget;
@@ -17,7 +17,7 @@ QAction* UndoAction();
 QAction* RedoAction();
 
 // A change just made and saved (or kept to save): the next undo takes it back.
-void RecordStep(HistoryStep step);
+void RecordStep(UndoStep step);
 void UndoLast();
 void RedoNext();
 // Another file: the history of the last one does not apply to it.

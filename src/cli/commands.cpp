@@ -35,7 +35,7 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile.h"
 #include "core/log/import.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logdate.h"
 #include "core/log/logreader.h"
 #include "core/log/logwriter.h"
@@ -836,7 +836,7 @@ int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
     return kDone;
   }
   auto edits = [&] {
-    std::vector<LineEdit> made;
+    std::vector<LineChange> made;
     made.reserve(count);
     for (std::size_t k = 0; k < count; ++k) made.push_back({{}, std::string(line(k))});
     return made;
@@ -846,8 +846,8 @@ int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
     if (s.EntryList.empty()) {
       LoadLogBytes(s, rows.bytes);  // the log's own reader takes them all at once
     } else {
-      std::vector<LineEdit> put = edits();
-      ApplyLineEdits(s, put, false);
+      std::vector<LineChange> put = edits();
+      ApplyLineChanges(s, put, false);
     }
     SortByDate(s);
     saved = SaveTakenBack(s, edits);

@@ -26,7 +26,7 @@
 #include "core/base/platform.h"
 #include "core/file/fileaccess.h"
 #include "core/filecommands.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/log/logreader.h"
 #include "core/log/syncmerge.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"

@@ -12,7 +12,7 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile_hooks.h"
 #include "core/log/import.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/log/lognote.h"
 #include "core/model/changes.h"

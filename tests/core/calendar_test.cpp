@@ -30,7 +30,7 @@ TEST(Calendar, EveryDayFromYear1To4000MatchesChrono) {
     ASSERT_EQ(DayNumberOfKey(key), expected) << key;
     ASSERT_EQ(DateKeyOfDayNumber(expected), key) << expected;
     ASSERT_EQ(WeekdayOf(expected), int(chr::weekday{d}.c_encoding())) << key;
-    ASSERT_EQ(IsBadDate(key / 10000, key / 100 % 100, key % 100), 0) << key;
+    ASSERT_EQ(!IsValidDate(key / 10000, key / 100 % 100, key % 100), 0) << key;
   }
   EXPECT_EQ(expected - 1, DayNumberOfKey(40001231));
 }
@@ -56,7 +56,7 @@ TEST(Calendar, BadDatesAndTimes) {
   } dates[] = {{1900, 2, 29, 1}, {2100, 2, 29, 1}, {2000, 2, 29, 0}, {4001, 1, 1, 1},  {0, 1, 1, 1},
                {2024, 1, 0, 1},  {2024, 13, 1, 1}, {2024, 0, 1, 1},  {2024, 4, 31, 1}, {4000, 12, 31, 0},
                {1, 1, 1, 0},     {-5, 1, 1, 1},    {2024, 12, 32, 1}};
-  for (auto c : dates) EXPECT_EQ(IsBadDate(c.y, c.m, c.d), c.bad) << c.y << "-" << c.m << "-" << c.d;
+  for (auto c : dates) EXPECT_EQ(!IsValidDate(c.y, c.m, c.d), c.bad) << c.y << "-" << c.m << "-" << c.d;
   EXPECT_EQ(IsBadTime(23, 59), 0);
   EXPECT_EQ(IsBadTime(0, 0), 0);
   EXPECT_EQ(IsBadTime(24, 0), 1);

@@ -13,7 +13,7 @@
 #include "core/file/fileaccess.h"
 #include "core/file/localdirs.h"
 #include "core/log/backups.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"

@@ -21,7 +21,7 @@
 #include "app/listmodel.h"
 #include "app/uitest.h"
 #include "app/undo.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/log/syncmerge.h"
 #include "core/model/changes.h"

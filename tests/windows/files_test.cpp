@@ -20,7 +20,7 @@
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
 #include "core/log/backups.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/model/session.h"
 #include "support/fakes.h"

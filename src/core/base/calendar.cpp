@@ -56,7 +56,7 @@ int DateKeyOfDayNumber(int n) {
   return MakeDateKey(year, m, day);
 }
 
-int IsBadDate(int y, int m, int d) {
+bool IsValidDate(int y, int m, int d) {
   if (y < 1 || y > 4000 || m < 1 || m > 12 || d < 1) return 1;
   return d > MonthLength[(m - 1) + 12 * (IsLeapYear(y) ? 1 : 0)] ? 1 : 0;
 }

@@ -28,7 +28,7 @@ int DayNumberOfKey(int key);
 // Inverse of DayNumberOfKey for n >= 1.
 int DateKeyOfDayNumber(int n);
 // 1 if the date is not valid (years 1..4000), 0 if it is.
-int IsBadDate(int year, int month, int day);
+bool IsValidDate(int year, int month, int day);
 // 1 if not a valid hour and minute, 0 if valid.
 int IsBadTime(int hour, int minute);
 // 0 = Sunday .. 6 = Saturday.

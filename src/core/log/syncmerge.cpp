@@ -15,7 +15,7 @@
 #include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/model/ordering.h"
 
@@ -360,8 +360,8 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
   }
   if (merged.file.notALog) return out;
   // The changes s could not save yet come first, as at any save.
-  std::vector<LineEdit> pending = s.file.unsaved;
-  ApplyLineEdits(merged, pending, false);
+  std::vector<LineChange> pending = s.file.unsaved;
+  ApplyLineChanges(merged, pending, false);
 
   const std::vector<std::uint64_t> base = LoadMergeBase(s);
   std::vector<std::string> logText = LinesOf(merged);
@@ -392,12 +392,12 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
     }
     first = false;
     LineMerge m = MergeLines(base, logLines, copyLines);
-    std::vector<LineEdit> edits;
+    std::vector<LineChange> edits;
     for (std::string& line : m.removed) edits.push_back({std::move(line), {}});
     for (std::string& line : m.added) edits.push_back({{}, std::move(line)});
     out.removed += static_cast<int>(m.removed.size());
     out.added += static_cast<int>(m.added.size());
-    ApplyLineEdits(merged, edits, true);
+    ApplyLineChanges(merged, edits, true);
     out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()),
                      std::make_move_iterator(edits.end()));
     logText = LinesOf(merged);

@@ -181,7 +181,7 @@ class StepReader {
 
   int index() const { return index_; }
   std::uint8_t was() const { return was_; }
-  const TagList* listed() const { return listed_; }
+  const TagIndexes* listed() const { return listed_; }
 
  private:
   const TagChange& c_;
@@ -189,7 +189,7 @@ class StepReader {
   int done_ = 0;
   int index_ = -1;
   std::uint8_t was_ = kTagWasAbsent;
-  const TagList* listed_ = nullptr;
+  const TagIndexes* listed_ = nullptr;
   std::size_t nextListed_ = 0;
 };
 
@@ -263,7 +263,7 @@ bool ApplyTags(Session& s, const TagChange& c) {
   if (c.newName) s.FindOrAddTag(c.name);
   StepReader step(c);
   while (step.Next()) {
-    TagList tags(s.Tags(At(step.index())));
+    TagIndexes tags(s.Tags(At(step.index())));
     PlaceTag(tags, c.tag, c.position);
     s.EntryList.SetTags(At(step.index()), tags);
   }
@@ -284,7 +284,7 @@ bool RevertTags(Session& s, const TagChange& c) {
   if (c.tag <= 0 || c.tag >= static_cast<int>(s.TagNames.size()) || !NameFits(s, c)) return false;
   auto isAfter = [&](std::span<const int> tags, const StepReader& step) {
     if (!step.listed()) return IsPlaced(tags, c.tag, c.position);
-    TagList placed = *step.listed();
+    TagIndexes placed = *step.listed();
     PlaceTag(placed, c.tag, c.position);
     return std::ranges::equal(tags, placed);
   };
@@ -295,7 +295,7 @@ bool RevertTags(Session& s, const TagChange& c) {
       s.EntryList.SetTags(At(step.index()), *step.listed());
       continue;
     }
-    TagList tags(s.Tags(At(step.index())));
+    TagIndexes tags(s.Tags(At(step.index())));
     tags.erase(std::remove(tags.begin(), tags.end(), c.tag), tags.end());
     if (step.was() != kTagWasAbsent) tags.insert(tags.begin() + (step.was() - 1), c.tag);
     s.EntryList.SetTags(At(step.index()), tags);
@@ -464,7 +464,7 @@ std::optional<TagChange> MovedTagChange(const TagChange& change, const std::vect
   struct Moved {
     int index;
     std::uint8_t was;
-    const TagList* listed;
+    const TagIndexes* listed;
   };
   std::vector<Moved> moved;
   moved.reserve(at.size());
@@ -494,7 +494,7 @@ std::vector<TouchedEntry> TouchedBefore(const Session& after, const TagChange& c
   StepReader step(change);
   while (step.Next()) {
     if (step.index() >= static_cast<int>(after.EntryList.size())) return {};
-    TouchedEntry t{step.index(), TagList(after.Tags(At(step.index())))};
+    TouchedEntry t{step.index(), TagIndexes(after.Tags(At(step.index())))};
     if (step.listed()) {
       t.before = *step.listed();
     } else {

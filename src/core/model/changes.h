@@ -60,7 +60,7 @@ struct TagChange {
   int position = kTagRemove;
   int touched = 0;  // entries in `steps`
   std::vector<std::uint8_t> steps;
-  std::vector<TagList> listed;
+  std::vector<TagIndexes> listed;
 };
 
 struct Change {
@@ -127,7 +127,7 @@ std::optional<TagChange> MovedTagChange(const TagChange& change, const std::vect
 // An entry a tag change touched and the tags it held before.
 struct TouchedEntry {
   int index = 0;
-  TagList before;
+  TagIndexes before;
 };
 // Every entry the change touched, ascending, read off the session right after the change
 // was applied; empty when the session does not hold what the record says.

@@ -230,7 +230,7 @@ bool SortRecordsInPlace(EntryStore& list, int column, bool descending) {
     EntryRecord& r = list[i];
     // A key that is no date (only made in memory, never read) has no day number to compare.
     const SplitDate d = SplitDateKey(r.date);
-    if (IsBadDate(d.year, d.month, d.day) || r.day != DayNumberOfKey(r.date))
+    if (!IsValidDate(d.year, d.month, d.day) || r.day != DayNumberOfKey(r.date))
       odd.emplace_back(static_cast<int>(i), r.day);
     r.day = static_cast<int>(i);
   }

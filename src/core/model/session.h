@@ -49,7 +49,7 @@ inline constexpr int kFilterViewTag = -10;  // a filtered or reversed view
 
 // One change of the file's lines: the saved line `find` leaves it and `put` comes in (an
 // empty text: none; the log has no empty lines). What another copy of the file can take.
-struct LineEdit {
+struct LineChange {
   std::string find;
   std::string put;
 };
@@ -101,7 +101,7 @@ struct LogFileState {
   bool dateOrdered = false;
   std::size_t writtenEntries = 0;
   std::uint64_t writtenRevision = 0;
-  std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
+  std::vector<LineChange> unsaved;    // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
   int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +34,7 @@ namespace {
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
 // Keeps edit, made, as edits[done++]: the edits made stay, in order, for another copy.
-void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
+void Done(std::vector<LineChange>& edits, std::size_t& done, LineChange& edit) {
   if (&edits[done] != &edit) edits[done] = std::move(edit);  // a string moved onto itself is emptied
   ++done;
 }
@@ -42,7 +42,7 @@ void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
 // How often a save makes its change again on a version another program put there meanwhile.
 constexpr int kSaveAttempts = 50;
 
-void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
+void Keep(std::vector<LineChange>& into, std::vector<LineChange> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
@@ -148,8 +148,8 @@ Result LoadFresh(const Session& s, Session& fresh) {
 SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool keep) {
   SavedChange out;
   const std::string& path = s.CurrentFile;
-  std::vector<LineEdit> edits;
-  std::vector<LineEdit> pending;
+  std::vector<LineChange> edits;
+  std::vector<LineChange> pending;
   bool read = false;
   auto readEdits = [&] {
     if (!read && editsOf) edits = editsOf();
@@ -202,7 +202,7 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
         s.file.unsaved.clear();
         tookPending = true;
       }
-      const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
+      const int skipped = ApplyLineChanges(fresh, pending, false) + ApplyLineChanges(fresh, edits, markPuts);
       const int lossyBefore = s.file.lossyLines;
       TakeLoadedLog(s, std::move(fresh));
       if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
@@ -237,8 +237,8 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
 
 }  // namespace
 
-std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
-  std::vector<LineEdit> edits;
+std::vector<LineChange> LineChangesOf(const Session& s, const Change& change) {
+  std::vector<LineChange> edits;
   const EntryChange& e = change.entry;
   switch (change.kind) {
     case ChangeKind::Add:
@@ -261,32 +261,32 @@ std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
   return edits;
 }
 
-int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
+int ApplyLineChanges(Session& s, std::vector<LineChange>& edits, bool markPuts) {
   EntryStore& list = s.EntryList;
   std::unordered_multimap<std::uint64_t, std::size_t> byLine;
   bool indexed = false;
   std::vector<char> erased(list.size(), 0);
   std::size_t done = 0;
-  for (LineEdit& edit : edits) {
+  for (LineChange& edit : edits) {
     std::size_t at = list.size();
-    if (!edit.find.empty()) {
+    if (!edit.oldLine.empty()) {
       if (!indexed) {
         byLine.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) byLine.emplace(LineHash(SavedLine(s, list.View(i))), i);
         indexed = true;
       }
-      const auto [first, last] = byLine.equal_range(LineHash(edit.find));
+      const auto [first, last] = byLine.equal_range(LineHash(edit.oldLine));
       for (auto it = first; it != last && at == list.size(); ++it)
-        if (!erased[it->second] && SavedLine(s, list.View(it->second)) == edit.find) at = it->second;
+        if (!erased[it->second] && SavedLine(s, list.View(it->second)) == edit.oldLine) at = it->second;
       if (at == list.size()) continue;
     }
-    if (edit.put.empty()) {
+    if (edit.newLine.empty()) {
       if (at == list.size()) continue;  // neither finds nor puts a line
       erased[at] = 1;
       Done(edits, done, edit);
       continue;
     }
-    Entry entry = ReadLogLine(s, edit.put);
+    Entry entry = ReadLogLine(s, edit.newLine);
     if (markPuts) entry.mark = kMarkSelect;
     if (at == list.size()) {
       list.push_back(entry);
@@ -294,7 +294,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
     } else {
       list.Set(at, entry);
     }
-    if (indexed) byLine.emplace(LineHash(edit.put), at);
+    if (indexed) byLine.emplace(LineHash(edit.newLine), at);
     Done(edits, done, edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
@@ -306,7 +306,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
 
 SavedChange SaveChange(Session& s, const Change& change) {
   return SaveEdits(
-      s, [&] { return LineEditsOf(s, change); }, true, true);
+      s, [&] { return LineChangesOf(s, change); }, true, true);
 }
 
 SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false, true); }
@@ -451,10 +451,10 @@ Reloaded ReloadIfChanged(Session& s) {
     out.result = std::move(loaded);
     return out;
   }
-  std::vector<LineEdit> pending = std::move(s.file.unsaved);
+  std::vector<LineChange> pending = std::move(s.file.unsaved);
   s.file.unsaved.clear();
   // Those that found their entries still wait for a save; the rest are reported.
-  const int skipped = ApplyLineEdits(fresh, pending, false);
+  const int skipped = ApplyLineChanges(fresh, pending, false);
   const int lossyBefore = s.file.lossyLines;
   TakeLoadedLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);
