@@ -47,11 +47,11 @@ inline constexpr int kNoViewTag = 0;        // no tag: all entries, or the tag i
 inline constexpr int kEditedViewTag = -1;   // a view whose entries' tags were changed
 inline constexpr int kFilterViewTag = -10;  // a filtered or reversed view
 
-// One change of the file's lines: the saved line `find` leaves it and `put` comes in (an
-// empty text: none; the log has no empty lines). What another copy of the file can take.
+// One change of the file's lines: the saved line oldLine leaves it and newLine comes in
+// (an empty text: none; the log has no empty lines). What another copy of the file can take.
 struct LineChange {
-  std::string find;
-  std::string put;
+  std::string oldLine;
+  std::string newLine;
 };
 
 // A hash of an entry's saved line (two independent 64-bit halves): how a line kept as it

@@ -172,7 +172,9 @@ inline char* PutDateCell(char* out, int date, int time, int day, const DateCellC
   int daysAgo = day;
   // ShortInterval counts only within a day of today: most entries need not ask.
   if (std::abs(c.today - day) <= 1) {
-    const int m = ShortInterval(daysAgo, c.today, time, c.now.hour, c.now.minute);
+    const ShortSpan span = ShortInterval(day, c.today, time, c.now.hour, c.now.minute);
+    daysAgo = span.dayDiff;
+    const int m = span.minutes;
     if (std::abs(m) < kMinutesPerDay) {
       *out++ = '[';
       if (std::abs(m) < 60) {
