@@ -33,7 +33,9 @@ set(BRIVO_CORE_SOURCES
   src/core/base/settingsfile.cpp
   src/core/settings.cpp
   src/core/model/session.cpp
+  src/core/rules/subjectstarts.cpp
   src/core/model/tagplacing.cpp
+  src/core/model/tagchange.cpp
   src/core/rules/tagstats.cpp
   src/core/base/text.cpp
   src/core/base/textcase.cpp

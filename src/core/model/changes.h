@@ -108,6 +108,9 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
 // an add from being applied twice.
 bool ApplyChange(Session& s, const Change& change);
 bool RevertChange(Session& s, const Change& change);
+// ApplyChange and RevertChange of a Tag record.
+bool ApplyTagChange(Session& s, const TagChange& change);
+bool RevertTagChange(Session& s, const TagChange& change);
 // ApplyChange for a command whose caller refreshes afterwards and so computes the tag
 // intervals itself: RecomputeTagIntervals stays as it was.
 bool ApplyBeforeRefresh(Session& s, const Change& change);
