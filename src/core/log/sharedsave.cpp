@@ -141,6 +141,42 @@ Result LoadFresh(const Session& s, Session& fresh) {
   return LoadLogFile(fresh, s.CurrentFile);
 }
 
+// LoadFresh, refusing a version that is no log (s is then no longer written).
+Result LoadNewVersion(Session& s, Session& fresh) {
+  if (Result loaded = LoadFresh(s, fresh); !loaded) return loaded;
+  if (!fresh.file.notALog) return {};
+  s.file.writable = false;
+  return Result::NotALog(s.CurrentFile, fresh.file.undatedLines, fresh.file.lines, fresh.file.lossyQuotes);
+}
+
+// Makes pending and then edits on fresh, the file's new version, which s then holds.
+// Answers what to tell: lossy lines the new version brought, and the changes whose entries
+// it no longer has.
+Result TakeNewVersion(Session& s, Session fresh, std::vector<LineChange>& pending, std::vector<LineChange>& edits,
+                      bool markPuts) {
+  Result told;
+  const int skipped = ApplyLineChanges(fresh, pending, false) + ApplyLineChanges(fresh, edits, markPuts);
+  const int lossyBefore = s.file.lossyLines;
+  TakeLoadedLog(s, std::move(fresh));
+  if (s.file.lossyLines > lossyBefore) told.Then(LoadNotices(s));
+  SortByDate(s);  // the lines another program put out of order stay where they are
+  if (skipped > 0) told.Then(Result::NotFound(s.CurrentFile, skipped));
+  return told;
+}
+
+// The backup of the file before its first whole write. One that cannot be kept (another
+// user's file of its name in a shared folder, a folder there) never stops the change
+// itself: it is told (unless told already), and tried again next time.
+Result BackUpOnce(Session& s, bool toldAlready) {
+  const Result kept = KeepBackup(s.CurrentFile);
+  if (kept) {
+    s.file.backedUp = true;
+    return {};
+  }
+  if (toldAlready) return {};
+  return Result::NoBackup(kept.problems[0].path, kept.problems[0].error);
+}
+
 // editsOf: the line edits of what was just done to s, read off s only when needed (a
 // merge, or a save that fails): a tag change over the whole log is a line per entry. A
 // failed save keeps them in s.file.unsaved when keep, and drops them otherwise (the caller
@@ -190,36 +226,17 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     if (now.exists && now != s.file.identity) {
       // Someone else wrote the file: make every change the file lacks on its new version.
       Session fresh;
-      if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
-      if (fresh.file.notALog) {
-        s.file.writable = false;
-        return keepUnsaved(
-            Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines, fresh.file.lossyQuotes));
-      }
+      if (const Result loaded = LoadNewVersion(s, fresh); !loaded) return keepUnsaved(loaded);
       readEdits();
       if (!tookPending) {
         pending = std::move(s.file.unsaved);
         s.file.unsaved.clear();
         tookPending = true;
       }
-      const int skipped = ApplyLineChanges(fresh, pending, false) + ApplyLineChanges(fresh, edits, markPuts);
-      const int lossyBefore = s.file.lossyLines;
-      TakeLoadedLog(s, std::move(fresh));
-      if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
-      SortByDate(s);  // the lines another program put out of order stay where they are
+      out.result.Then(TakeNewVersion(s, std::move(fresh), pending, edits, markPuts));
       out.merged = true;
-      if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
     }
-    if (!s.file.backedUp && now.exists) {
-      // A backup that cannot be kept (another user's file of its name in a shared folder, a
-      // folder there) never stops the change itself: it is told, and tried again next time.
-      if (const Result kept = KeepBackup(path); !kept) {
-        if (!out.result.Has(Problem::Kind::NoBackup))
-          out.result.Then(Result::NoBackup(kept.problems[0].path, kept.problems[0].error));
-      } else {
-        s.file.backedUp = true;
-      }
-    }
+    if (!s.file.backedUp && now.exists) out.result.Then(BackUpOnce(s, out.result.Has(Problem::Kind::NoBackup)));
     SaveGuard guard;
     guard.expected = &now;
     const Result saved = SaveLogFile(s, path, false, &guard);

@@ -334,6 +334,98 @@ std::string MergedCopiesFolder(const std::string& target, int& error) {
   return BrivoFolder(LocalFolder::State, Utf8(PathOf("conflicts") / PathOf(LogKey(target))), error);
 }
 
+namespace {
+
+// The copies merged into the log one after the other, and what that took.
+struct TakenCopies {
+  std::vector<std::uint64_t> common;  // the lines every copy had with the log
+  std::vector<std::string> paths;     // the copies merged
+};
+
+// Merges each copy in turn into merged (the log as on disk); a copy that is not a log is
+// told in out.result and left alone. The edits and counts go into out.
+TakenCopies MergeCopiesInto(const Session& s, const std::vector<std::string>& copies, Session& merged,
+                            MergedCopies& out) {
+  const std::vector<std::uint64_t> base = LoadMergeBase(s);
+  std::vector<std::string> logText = LinesOf(merged);
+  TakenCopies taken;
+  bool first = true;
+  for (const std::string& copyPath : copies) {
+    Session copy;
+    copy.options = s.options;
+    const Result read = LoadLogFile(copy, copyPath);
+    if (!read || copy.file.notALog) {
+      out.result.Then(
+          read ? Result::NotALog(copyPath, copy.file.undatedLines, copy.file.lines, copy.file.lossyQuotes)
+               : read);
+      continue;
+    }
+    const std::vector<std::string> copyText = LinesOf(copy);
+    const std::vector<std::string_view> logLines = Views(logText), copyLines = Views(copyText);
+    // The lines both had: all the next merge may take for the version both sides have.
+    std::vector<std::uint64_t> both = CommonHashes(logLines, copyLines);
+    if (first) {
+      taken.common = std::move(both);
+    } else {
+      std::vector<std::uint64_t> narrower;
+      std::set_intersection(taken.common.begin(), taken.common.end(), both.begin(), both.end(),
+                            std::back_inserter(narrower));
+      taken.common = std::move(narrower);
+    }
+    first = false;
+    LineMerge m = MergeLines(base, logLines, copyLines);
+    std::vector<LineChange> edits;
+    for (std::string& line : m.removed) edits.push_back({std::move(line), {}});
+    for (std::string& line : m.added) edits.push_back({{}, std::move(line)});
+    out.removed += static_cast<int>(m.removed.size());
+    out.added += static_cast<int>(m.added.size());
+    ApplyLineChanges(merged, edits, true);
+    out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()),
+                     std::make_move_iterator(edits.end()));
+    logText = LinesOf(merged);
+    taken.paths.push_back(copyPath);
+    out.copies.push_back(Utf8(PathOf(copyPath).filename()));
+  }
+  return taken;
+}
+
+// Saves merged over the log (when it changed) and only then moves the copies taken out of
+// the folder; s takes the merged log. What fails is told in out.result.
+void WriteMerge(Session& s, Session& merged, TakenCopies taken, bool changed, MergedCopies& out) {
+  const std::string& path = s.CurrentFile;
+  const std::string target = Target(path);
+  int error = 0;
+  const std::string keep = MergedCopiesFolder(target, error);
+  if (keep.empty()) {
+    out.result.Then(Result::CantCreate(path, error));
+    return;
+  }
+  if (changed) {
+    SortByDate(merged);
+    if (IdentityOf(path).exists) {
+      if (Result kept = KeepBackup(path); !kept) {
+        out.result.Then(kept);
+        return;
+      }
+    }
+    if (Result saved = SaveLogFile(merged, path, false); !saved) {
+      out.result.Then(saved);
+      return;
+    }
+    merged.file.identity = IdentityOf(path);
+  }
+  // Only now that the merged log is on disk do the copies leave the folder.
+  for (const std::string& copyPath : taken.paths)
+    if (Result moved = MoveAway(copyPath, keep); !moved) out.result.Then(moved);
+  SaveBase(target, merged.file.identity, std::move(taken.common));
+  SaveOwn(target, merged.file.identity);
+  TakeLoadedLog(s, std::move(merged));
+  s.file.unsaved.clear();
+  out.written = true;
+}
+
+}  // namespace
+
 MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
   MergedCopies out;
   const std::string& path = s.CurrentFile;
@@ -363,78 +455,10 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
   std::vector<LineChange> pending = s.file.unsaved;
   ApplyLineChanges(merged, pending, false);
 
-  const std::vector<std::uint64_t> base = LoadMergeBase(s);
-  std::vector<std::string> logText = LinesOf(merged);
-  std::vector<std::uint64_t> common;
-  bool first = true;
-  std::vector<std::string> taken;
-  for (const std::string& copyPath : copies) {
-    Session copy;
-    copy.options = s.options;
-    const Result read = LoadLogFile(copy, copyPath);
-    if (!read || copy.file.notALog) {
-      out.result.Then(
-          read ? Result::NotALog(copyPath, copy.file.undatedLines, copy.file.lines, copy.file.lossyQuotes)
-               : read);
-      continue;
-    }
-    const std::vector<std::string> copyText = LinesOf(copy);
-    const std::vector<std::string_view> logLines = Views(logText), copyLines = Views(copyText);
-    // The lines both had: all the next merge may take for the version both sides have.
-    std::vector<std::uint64_t> both = CommonHashes(logLines, copyLines);
-    if (first) {
-      common = std::move(both);
-    } else {
-      std::vector<std::uint64_t> narrower;
-      std::set_intersection(common.begin(), common.end(), both.begin(), both.end(),
-                            std::back_inserter(narrower));
-      common = std::move(narrower);
-    }
-    first = false;
-    LineMerge m = MergeLines(base, logLines, copyLines);
-    std::vector<LineChange> edits;
-    for (std::string& line : m.removed) edits.push_back({std::move(line), {}});
-    for (std::string& line : m.added) edits.push_back({{}, std::move(line)});
-    out.removed += static_cast<int>(m.removed.size());
-    out.added += static_cast<int>(m.added.size());
-    ApplyLineChanges(merged, edits, true);
-    out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()),
-                     std::make_move_iterator(edits.end()));
-    logText = LinesOf(merged);
-    taken.push_back(copyPath);
-    out.copies.push_back(Utf8(PathOf(copyPath).filename()));
-  }
-  if (dryRun || taken.empty()) return out;
-
-  const std::string target = Target(path);
-  int error = 0;
-  const std::string keep = MergedCopiesFolder(target, error);
-  if (keep.empty()) {
-    out.result.Then(Result::CantCreate(path, error));
-    return out;
-  }
-  if (!out.edits.empty() || !pending.empty()) {
-    SortByDate(merged);
-    if (IdentityOf(path).exists) {
-      if (Result kept = KeepBackup(path); !kept) {
-        out.result.Then(kept);
-        return out;
-      }
-    }
-    if (Result saved = SaveLogFile(merged, path, false); !saved) {
-      out.result.Then(saved);
-      return out;
-    }
-    merged.file.identity = IdentityOf(path);
-  }
-  // Only now that the merged log is on disk do the copies leave the folder.
-  for (const std::string& copyPath : taken)
-    if (Result moved = MoveAway(copyPath, keep); !moved) out.result.Then(moved);
-  SaveBase(target, merged.file.identity, std::move(common));
-  SaveOwn(target, merged.file.identity);
-  TakeLoadedLog(s, std::move(merged));
-  s.file.unsaved.clear();
-  out.written = true;
+  TakenCopies taken = MergeCopiesInto(s, copies, merged, out);
+  if (dryRun || taken.paths.empty()) return out;
+  const bool changed = !out.edits.empty() || !pending.empty();
+  WriteMerge(s, merged, std::move(taken), changed, out);
   return out;
 }
 

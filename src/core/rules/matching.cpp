@@ -227,27 +227,68 @@ bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row) {
   return Matches(matcher, s.EntryList, static_cast<std::size_t>(row));
 }
 
+namespace {
+
+// The view just built is shown as a filter's (or a refined one's).
+void ShowFilterView(Session& s, int mode) {
+  s.TagCursor = 0;
+  s.ViewMode = mode;
+  s.ViewAnchor = -1;
+}
+
+// BuildView's refine: the rows of the view that match, in their order.
+void RefineView(Session& s, Matcher& matcher) {
+  const auto& entries = s.EntryList;
+  const int n = static_cast<int>(entries.size());
+  if (WorthSearchingWhole(s.ViewIndex.size(), entries)) SearchWholeText(matcher, entries);
+  std::vector<int> rows;
+  rows.reserve(s.ViewIndex.size());
+  for (int row : s.ViewIndex) {
+    if (row >= 0 && row < n && Matches(matcher, entries, static_cast<std::size_t>(row))) rows.push_back(row);
+  }
+  CollectRows(s, rows);
+  s.ViewTag = kFilterViewTag;
+  ShowFilterView(s, kViewRefined);
+}
+
+// Collects every entry that matches or is in the view shown (inView, empty for none).
+// Each row joins the view as soon as it passes, while its entry is still in the cache: a
+// second walk over the rows would fetch every one of them from memory again.
+void CollectMatching(Session& s, Matcher& matcher, const std::vector<char>& inView, ViewCollector& collector) {
+  const auto& entries = s.EntryList;
+  const int n = static_cast<int>(entries.size());
+  BeginViewRows(s, collector);
+  if (inView.empty() && OnlyMarks(matcher)) {
+    // The common filter, on all entries: the marks alone decide, so the walk skips
+    // Matches' other tests.
+    const std::size_t size = matcher.pattern.Pattern().size();
+    for (int row = 0; row < n; ++row) {
+      const std::string_view text = entries.Subject(static_cast<std::size_t>(row));
+      const bool found = text.size() >= size &&
+                         AnyMark(matcher.hits.data(), static_cast<std::size_t>(text.data() - matcher.text),
+                                 text.size() - size + 1);
+      if (found != matcher.criteria.negate) CollectViewRow(s, collector, row, -1);
+    }
+  } else {
+    for (int row = 0; row < n; ++row) {
+      if ((!inView.empty() && inView[static_cast<std::size_t>(row)]) ||
+          Matches(matcher, entries, static_cast<std::size_t>(row)))
+        CollectViewRow(s, collector, row, -1);
+    }
+  }
+}
+
+}  // namespace
+
 void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   s.ViewSum = 0;
   s.ViewCount = 0;
   Matcher matcher = Prepare(criteria);
   const auto& entries = s.EntryList;
   const int n = static_cast<int>(entries.size());
-  std::vector<int> rows;
 
   if (refine) {
-    if (s.ViewIndex.empty()) return;
-    if (WorthSearchingWhole(s.ViewIndex.size(), entries)) SearchWholeText(matcher, entries);
-    rows.reserve(s.ViewIndex.size());
-    for (int row : s.ViewIndex) {
-      if (row >= 0 && row < n && Matches(matcher, entries, static_cast<std::size_t>(row)))
-        rows.push_back(row);
-    }
-    CollectRows(s, rows);
-    s.ViewTag = kFilterViewTag;
-    s.TagCursor = 0;
-    s.ViewMode = kViewRefined;
-    s.ViewAnchor = -1;
+    if (!s.ViewIndex.empty()) RefineView(s, matcher);
     return;
   }
 
@@ -262,9 +303,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
       WorthSearchingWhole(static_cast<std::size_t>(n), entries)) {
     BeginViewRows(s, collector);
     if (CollectMarkedInTextOrder(s, matcher, collector)) {
-      s.TagCursor = 0;
-      s.ViewMode = kViewFilter;
-      s.ViewAnchor = -1;
+      ShowFilterView(s, kViewFilter);
       return;
     }
     SearchWholeText(matcher, entries);
@@ -278,30 +317,8 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
   for (int row : s.ViewIndex) {
     if (row >= 0 && row < n) inView[static_cast<std::size_t>(row)] = 1;
   }
-  // Each row joins the view as soon as it passes, while its entry is still in the cache:
-  // a second walk over the rows would fetch every one of them from memory again.
-  BeginViewRows(s, collector);
-  if (inView.empty() && OnlyMarks(matcher)) {
-    // The common filter, on all entries: the marks alone decide, so the walk skips
-    // Matches' other tests.
-    const std::size_t size = matcher.pattern.Pattern().size();
-    for (int row = 0; row < n; ++row) {
-      const std::string_view text = entries.Subject(static_cast<std::size_t>(row));
-      const bool found = text.size() >= size &&
-                         AnyMark(matcher.hits.data(), static_cast<std::size_t>(text.data() - matcher.text),
-                                 text.size() - size + 1);
-      if (found != criteria.negate) CollectViewRow(s, collector, row, -1);
-    }
-  } else {
-    for (int row = 0; row < n; ++row) {
-      if ((!inView.empty() && inView[static_cast<std::size_t>(row)]) ||
-          Matches(matcher, entries, static_cast<std::size_t>(row)))
-        CollectViewRow(s, collector, row, -1);
-    }
-  }
-  s.TagCursor = 0;
-  s.ViewMode = kViewFilter;
-  s.ViewAnchor = -1;
+  CollectMatching(s, matcher, inView, collector);
+  ShowFilterView(s, kViewFilter);
 }
 
 void BuildFilterView(Session& s, const FilterCriteria& criteria, bool refine) {
