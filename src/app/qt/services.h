@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,8 @@ struct FileNameRecord {
   std::uint32_t Flags = 0;
 };
 
+struct SettingsStore;  // the settings key's state in memory (app/qt/registry_*.cpp)
+
 struct Services : Platform {
   // A modal message box; answers the button pressed.
   std::function<MsgResult(const MessageRequest&)> messageBox;
@@ -55,6 +58,9 @@ struct Services : Platform {
   std::function<void(void* library)> freeLibrary;
   // The folder the program itself lives in (outside libraries are looked for only there).
   std::function<std::string()> programFolder;
+
+  // The state behind the settings key's hooks, owned with them.
+  std::shared_ptr<SettingsStore> settingsStore;
 };
 
 // The window's one record of hooks: what tests replace with fakes.
