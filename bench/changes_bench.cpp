@@ -63,7 +63,7 @@ enum Case { kNewNameOnAll, kFirstOnEverySeventh, kRemoveFromAll };
 Session SessionFor(Case which) {
   Session s = MillionEntries();
   if (which == kFirstOnEverySeventh) {
-    s.ViewMode = kViewFilter;
+    s.ViewMode = ViewKind::Filter;
     for (int i = 0; i < kEntries; i += 7) s.ViewIndex.push_back(i);
   }
   return s;

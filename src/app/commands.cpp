@@ -64,7 +64,7 @@ void CmdView() {
     ViewEntryDialog(shell.window, s, s.EntryList.Get(static_cast<std::size_t>(entry)));
   } else {
     // The end row of a view shows its predicted date.
-    if (s.ViewMode == kViewAll) return NothingDone(NoEntryHere("View"));
+    if (s.ViewMode == ViewKind::All) return NothingDone(NoEntryHere("View"));
     const std::optional<RowSummary> summary = s.IsEndRow(row) ? EndRowSummary(s) : std::nullopt;
     if (!summary)
       return NothingDone(QStringLiteral("View: no predicted date; it needs two rows or more in date order."));

@@ -326,7 +326,7 @@ MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string
   list->onContextMenu = [](QPoint at) { OnContextMenu(at.x(), at.y()); };
   list->onDoubleClick = [](int row) { OnRowDoubleClick(row); };
   list->onEscape = [] {
-    if (shell.session->ViewMode != kViewAll) OnCommand(kCmdHome);
+    if (shell.session->ViewMode != ViewKind::All) OnCommand(kCmdHome);
   };
 
   baseFont_ = list->font();

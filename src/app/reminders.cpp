@@ -108,7 +108,7 @@ void Reminders::CreateTray() {
       if (id)
         QTimer::singleShot(0, window_, [this, id] {
           // Add from the tray adds, whatever the window shows: the Next view takes none.
-          if (id == kCmdAdd && window_->session().ViewMode >= kViewNext) OnCommand(kCmdHome);
+          if (id == kCmdAdd && IsNextView(window_->session().ViewMode)) OnCommand(kCmdHome);
           OnCommand(id);
         });
     };

@@ -42,7 +42,7 @@ void ShowRows(int row) {
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
   }
   const Session& s = *shell.session;
-  view->SetHint(s.EntryList.empty() && s.ViewMode == kViewAll ? QString::fromLatin1(kEmptyLogHint)
+  view->SetHint(s.EntryList.empty() && s.ViewMode == ViewKind::All ? QString::fromLatin1(kEmptyLogHint)
                                                               : QString());
   ShowSortArrow();
   view->viewport()->update();
@@ -55,7 +55,7 @@ void ShowSortArrow() {
   QHeaderView* header = mainList.view->horizontalHeader();
   const int column = s.SortColumn;
   // The Next view has an order of its own; SortState 2 is what a descending sort leaves.
-  if (s.ViewMode >= kViewNext || column < kColDate || column > kColNum)
+  if (IsNextView(s.ViewMode) || column < kColDate || column > kColNum)
     header->setSortIndicator(-1, Qt::AscendingOrder);
   else
     header->setSortIndicator(column, s.SortState[column] == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -78,7 +78,7 @@ QString NoEntryHere(const char* command) {
   return QStringLiteral("%1: the end row holds no entry; pick an entry.").arg(name);
 }
 
-bool InNextView() { return shell.session->ViewMode >= kViewNext; }
+bool InNextView() { return IsNextView(shell.session->ViewMode); }
 
 void ShowMarkedEntry() { ShowRows(MarkedEntryRow(*shell.session)); }
 
@@ -138,7 +138,7 @@ void ActionRow() {
 void OnColumnClick(int column) {
   Session& s = *shell.session;
   if (column < kColDate || column > kColNum) return;
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     ShowSortArrow();  // the header's click moved it
     NothingDone(QStringLiteral("Sort: the Next view keeps its own order."));
     return;

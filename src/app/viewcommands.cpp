@@ -70,7 +70,7 @@ bool BuildSteps(Session& s, std::string* goneTag) {
         break;
     }
   }
-  return s.ViewMode > kViewAll && s.ViewMode < kViewNext && !s.ViewIndex.empty();
+  return IsSelectedView(s.ViewMode) && !s.ViewIndex.empty();
 }
 
 void BuildTagViewOf(Session& s, const TagChoice& choice) {
@@ -87,12 +87,12 @@ void BuildTagViewOf(Session& s, const TagChoice& choice) {
 KeptView KeepView(const Session& s, int focusedRow) {
   KeptView kept;
   kept.mode = s.ViewMode;
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     if (focusedRow >= 0 && focusedRow < static_cast<int>(s.NextList.size()))
       kept.nextTag = TagName(s, s.NextList[static_cast<std::size_t>(focusedRow)].tag);
     return kept;
   }
-  if (s.ViewMode == kViewAll) return kept;
+  if (s.ViewMode == ViewKind::All) return kept;
   for (int index : s.ViewIndex) kept.lines.push_back(SavedLine(s, s.View(static_cast<std::size_t>(index))));
   // Whether the steps still describe the view: Out, a tag put on or the action key's walk
   // change a view in ways no step records.
@@ -122,8 +122,8 @@ QString RestoreView(Session& s, const KeptView& kept, const std::string& focused
     ShowMarkedEntry();
     return why;
   };
-  if (kept.mode == kViewAll) return allEntries(QString());
-  if (kept.mode >= kViewNext) {
+  if (kept.mode == ViewKind::All) return allEntries(QString());
+  if (IsNextView(kept.mode)) {
     int tag = 0;
     if (!kept.nextTag.empty()) {
       const auto found = s.TagMap.find(kept.nextTag);
@@ -159,7 +159,7 @@ QString RestoreView(Session& s, const KeptView& kept, const std::string& focused
     }
     if (s.ViewIndex.empty())
       return allEntries(QStringLiteral("the view's entries are gone, so all entries show"));
-    s.ViewMode = kViewFilter;
+    s.ViewMode = ViewKind::Filter;
     s.ViewTag = header > 0 ? kFilterViewTag : header;
     viewSteps.clear();
   }
@@ -171,7 +171,7 @@ QString RestoreView(Session& s, const KeptView& kept, const std::string& focused
 
 void ShowView() {
   Session& s = *shell.session;
-  if (s.ViewMode < kViewFilter) {
+  if (IsActionKeyView(s.ViewMode)) {
     FocusList();
   } else if (s.ViewIndex.empty()) {
     ResetView();
@@ -211,7 +211,7 @@ void CmdFilter() {
   if (InNextView()) return NothingDone(NotInNextView("Filter"));
   s.ViewTag = kFilterViewTag;
   if (const auto request = FilterDialog(shell.window, s)) {
-    if (s.ViewMode == kViewAll) viewSteps.clear();
+    if (s.ViewMode == ViewKind::All) viewSteps.clear();
     viewSteps.push_back(
         {ViewStep::Kind::Filter, request->criteria, request->refine, TagName(s, request->criteria.tag)});
     BuildFilterView(s, request->criteria, request->refine);
@@ -252,7 +252,7 @@ void CmdReverse() {
     return ShowView();
   }
   if (InNextView()) return NothingDone(NotInNextView("Reverse"));
-  if (s.ViewMode == kViewAll || s.ViewIndex.empty())
+  if (s.ViewMode == ViewKind::All || s.ViewIndex.empty())
     return NothingDone(QStringLiteral("Reverse: works in a view of some entries (Filter, a tag)."));
   NothingDone(QStringLiteral("Reverse: the view holds every entry."));
 }
@@ -260,7 +260,7 @@ void CmdReverse() {
 void CmdOut() {
   Session& s = *shell.session;
   if (InNextView()) return NothingDone(NotInNextView("Out"));
-  if (s.ViewMode <= kViewAll)
+  if (s.ViewMode == ViewKind::All)
     return NothingDone(QStringLiteral("Out: takes rows out of a view (Filter, a tag), not of all entries."));
   const int row = FocusedRow();
   if (s.EntryOfRow(row) < 0) return NothingDone(NoEntryHere("Out"));

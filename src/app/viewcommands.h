@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/session.h"
+
 namespace brivo {
 
 struct Session;
@@ -20,7 +22,7 @@ void OpenNextView(int tag);
 // The view on screen, kept across a reload of the log: how it was built where that is known,
 // else which entries it showed; in the Next view, the tag of the focused row.
 struct KeptView {
-  int mode = 0;
+  ViewKind mode = ViewKind::All;
   bool rebuilds = false;           // the steps below build exactly the view shown
   std::vector<std::string> lines;  // the saved lines of its entries
   std::string nextTag;             // the Next view's focused tag; empty: the today row

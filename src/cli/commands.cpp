@@ -76,7 +76,7 @@ int RunNextView(Session& s, const CliOptions& o, bool dueOnly) {
   s.ViewTag = kNoViewTag;
   std::vector<int> rows;
   if (BuildNextList(s, s.Today, 0) >= 0) {
-    s.ViewMode = kViewNext;
+    s.ViewMode = ViewKind::Next;
     const std::int64_t last = std::int64_t{s.Today} + o.dueWithin.value_or(0);
     for (std::size_t r = 0; r < s.NextList.size(); ++r) {
       const NextRow& n = s.NextList[r];
@@ -163,7 +163,7 @@ int RunFilter(Session& s, const CliOptions& o) {
   BuildView(s, c, false);
   // A filter that matches nothing shows its empty view (the window would fall back to all
   // entries, which in a pipe would read as if everything matched).
-  if (s.ViewMode == kViewAll) return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
+  if (s.ViewMode == ViewKind::All) return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
   return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
 }
 

@@ -33,7 +33,7 @@ int EnterNextView(Session& s, int tag) {
   s.RefreshToday();
   // Building the Next list sorts EntryList by date; when no Next view results, the view
   // shown must still list the same entries, so its rows are marked across the sort.
-  const bool keepRows = s.ViewMode > kViewAll && s.ViewMode < kViewNext && !s.ViewIndex.empty();
+  const bool keepRows = IsSelectedView(s.ViewMode) && !s.ViewIndex.empty();
   int firstValue = 0;
   if (keepRows) {
     firstValue = EntryAt(s, s.ViewIndex.front()).viewInterval;
@@ -59,7 +59,7 @@ int EnterNextView(Session& s, int tag) {
     if (row < 0) s.ViewAnchor = -1;
   }
   if (row < 0) return -1;
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   return row;
 }
 
@@ -87,12 +87,12 @@ Pressed PressedOnEntry(Session& s, int row) {
   const int c = s.options.ActionTag;
   Pressed p;
   int d = 0;  // the position of the tag to show in its tags
-  if (s.ViewMode == kViewAll) {
+  if (s.ViewMode == ViewKind::All) {
     p.entry = row;
     d = s.TagCursor;
   } else {
     p.entry = s.ViewIndex[static_cast<std::size_t>(row)];
-    if (s.ViewMode >= kViewFilter || p.entry == s.ViewAnchor) {
+    if (!IsActionKeyView(s.ViewMode) || p.entry == s.ViewAnchor) {
       d = s.TagCursor;
     } else {
       // Another entry of a tag view: go on with its tag after the view's one.
@@ -152,11 +152,11 @@ ActionOutcome ToTagView(Session& s, const Pressed& p, bool fromNext) {
   }
   if (fromNext) {
     s.TagCursor = 0;
-    s.ViewMode = kViewNextTag;
+    s.ViewMode = ViewKind::NextTag;
     s.ViewAnchor = -1;
     r = static_cast<int>(s.ViewIndex.size());
   } else {
-    s.ViewMode = kViewActionTag;
+    s.ViewMode = ViewKind::ActionTag;
     s.TagCursor += 1;
     s.ViewAnchor = p.entry;
   }
@@ -174,7 +174,7 @@ ActionOutcome ToTagView(Session& s, const Pressed& p, bool fromNext) {
 ActionOutcome ActionKeyOnRow(Session& s, int focusedRow) {
   const int f = focusedRow;
   if (f < 0) return {};
-  const bool fromNext = s.ViewMode >= kViewNext;
+  const bool fromNext = IsNextView(s.ViewMode);
   Pressed p;
   if (fromNext) {
     if (f >= static_cast<int>(s.NextList.size())) return {};

@@ -17,7 +17,7 @@ namespace brivo {
 Result OpenCommand(Session& s, const std::string& path) { return LoadLogFile(s, path); }
 
 Result SaveAsCommand(Session& s, const std::string& path) {
-  if (s.ViewMode >= kViewNext || s.EntryList.empty() || (s.ViewMode != kViewAll && s.ViewIndex.empty()))
+  if (IsNextView(s.ViewMode) || s.EntryList.empty() || (s.ViewMode != ViewKind::All && s.ViewIndex.empty()))
     return Result::FileSaveError();
   // Replacing a file is a write like any other: one writer at a time, the old version kept.
   LogLock lock;

@@ -119,7 +119,7 @@ TEST_F(SaveAsTest, ViewOverTheOpenLogSaysWhatLeavesTheFile) {
     ExpectAsked(messages, {QuestionBox(ViewWarning(3, 3))});
     EXPECT_EQ(Log(), before);
     EXPECT_EQ(s.EntryList.size(), 6u);
-    EXPECT_EQ(s.ViewMode, kViewFilter);
+    EXPECT_EQ(s.ViewMode, ViewKind::Filter);
     EXPECT_TRUE(ListHasFocus());
   }
 

@@ -81,10 +81,10 @@ TEST_F(UndoTest, UndoInAViewReturnsToAllEntriesWithTheEntrySelected) {
   Focus(1);  // Run
   messages.answers = {MsgResult::Ok};
   Command(kCmdDel);
-  ASSERT_NE(s.ViewMode, kViewAll);  // the view stays after the delete
+  ASSERT_NE(s.ViewMode, ViewKind::All);  // the view stays after the delete
   UndoLast();
   EXPECT_EQ(Log(), before);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Model().rowCount(), 5);
   EXPECT_EQ(Cell(Focused(), 3), "Run");
 }

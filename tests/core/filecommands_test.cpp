@@ -44,7 +44,7 @@ TEST_F(FileCommandsTest, OpenLoadsTheChosenFileAndTheSwitchStoresIt) {
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList.Get(0).subject, "Old");
 
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   FinishFileSwitch(s);
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
 }
@@ -63,7 +63,7 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
 
 TEST_F(FileCommandsTest, SaveAsIsRefusedInTheNextView) {
   LoadSample();
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   const fs::path out = TempDir() / "out.txt";
   EXPECT_EQ(Kinds(SaveAsCommand(s, out.string())), std::vector<Kind>{Kind::FileSaveError});
   EXPECT_FALSE(fs::exists(out));
@@ -79,7 +79,7 @@ TEST_F(FileCommandsTest, SaveAsOfNothingIsTheSaveError) {
 
   LoadSample();
   s.CurrentFile = "/data/current.txt";
-  s.ViewMode = kViewFilter;  // a view with no rows
+  s.ViewMode = ViewKind::Filter;  // a view with no rows
   s.ViewIndex.clear();
   EXPECT_EQ(Kinds(SaveAsCommand(s, out.string())), std::vector<Kind>{Kind::FileSaveError});
   EXPECT_FALSE(fs::exists(out));
@@ -101,7 +101,7 @@ TEST_F(FileCommandsTest, SaveAsToAnUncreatableFileTellsBothErrors) {
 TEST_F(FileCommandsTest, SaveAsOfAViewThenTheSwitchMakesTheViewTheLog) {
   LoadSample();
   const std::string home = s.CurrentFile;
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {1};
   const fs::path out = TempDir() / "subset.txt";
   ASSERT_TRUE(SaveAsCommand(s, out.string()));

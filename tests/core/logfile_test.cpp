@@ -323,7 +323,7 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
   EXPECT_EQ(Save(), "");
 
   WriteFile(Path("view.txt"), "old\r\n");
-  for (const int mode : {kViewFilter, kViewAll}) {
+  for (const ViewKind mode : {ViewKind::Filter, ViewKind::All}) {
     s.ViewMode = mode;
     const Result r = SaveLogFile(s, Path("view.txt").string(), true);
     ASSERT_EQ(r.problems.size(), 1u);
@@ -335,7 +335,7 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
 TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   for (int i = 0; i < 5; ++i) testing::AddEntry(s, 20240301 + i, "e" + std::to_string(i), i);
   s.EntryList[3].mark = kMarkSelect;  // the entry the next refresh selects
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0, 2};
   const std::string view = Path("view.txt").string();
   ASSERT_TRUE(SaveLogFile(s, view, true));
@@ -348,7 +348,7 @@ TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   EXPECT_TRUE(SaveLogFile(s, view, true).Has(Problem::Kind::FileSaveError));
   EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
 
-  s.ViewMode = kViewAll;  // no view active: everything
+  s.ViewMode = ViewKind::All;  // no view active: everything
   ASSERT_TRUE(SaveLogFile(s, view, true));
   EXPECT_EQ(ReadFile(view), Save());
 }

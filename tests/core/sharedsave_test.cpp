@@ -73,7 +73,7 @@ TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   EXPECT_TRUE(v.merged);
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), outside);  // the version replaced
 }
 
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2024-03-09\tRun\t5\tsport\r\n2024-03-11\tPasted\t3\tHealth\r\n"},
         MergeCase{"DeleteInAView",
                   [](Session& s) {
-                    s.ViewMode = kViewFilter;
+                    s.ViewMode = ViewKind::Filter;
                     s.ViewIndex = {1, 2};
                     return DeleteFocusedRow(s, 0);
                   },
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "09\tRun\t5\tsport\r\n"},
         MergeCase{"TagOverAView",
                   [](Session& s) {
-                    s.ViewMode = kViewFilter;
+                    s.ViewMode = ViewKind::Filter;
                     s.ViewIndex = {0, 2};
                     Change c;
                     ApplyTagToView(s, 0, kTagFirst, "Week", &c);

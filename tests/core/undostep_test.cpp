@@ -70,7 +70,7 @@ UndoStep TagView(Session& s, std::string_view name, int position) {
 }
 
 void FilterView(Session& s, std::vector<int> rows) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = std::move(rows);
 }
 
@@ -83,7 +83,7 @@ class UndoStepTest : public testing::SavedLogTest {
     EXPECT_TRUE(undone.done) << CliText(undone.view.saved);
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(LogBytes(s), before);
-    EXPECT_EQ(s.ViewMode, kViewAll);
+    EXPECT_EQ(s.ViewMode, ViewKind::All);
     StepOutcome redone = RedoChange(s, step);
     EXPECT_TRUE(redone.done) << CliText(redone.view.saved);
     EXPECT_EQ(Saved(), after);

@@ -88,7 +88,7 @@ std::optional<Change> MakeDeleteChange(const Session& s, int index);
 std::optional<Change> MakeEditChange(const Session& s, int index, Entry after,
                                      std::vector<std::string> newTags = {});
 // The record of ApplyTagToView(s, tag, position, name): PlaceTag on every entry of the
-// view, or of the log in kViewAll. tag 0 means the tag named `name` (a TAB or line break
+// view, or of the log in ViewKind::All. tag 0 means the tag named `name` (a TAB or line break
 // in it read as a space), registered by the change when it is new. None when nothing would
 // be done: an empty view or log, an empty name, removal of a name that is no tag, a tag
 // outside TagNames.

@@ -30,16 +30,16 @@ struct NextRow {
   std::int64_t numberSum = 0;
 };
 
-// ViewMode values. Between kViewAll and kViewNext the list shows a view of selected
-// entries; below kViewFilter that view is the action key's tag view.
-inline constexpr int kViewAll = 0;
-inline constexpr int kViewActionTag = 1;
-inline constexpr int kViewFilter = 10;
-inline constexpr int kViewRefined = 11;
-inline constexpr int kViewReversed = 12;
-inline constexpr int kViewTagEdited = 13;
-inline constexpr int kViewNextTag = 16;
-inline constexpr int kViewNext = 100;
+// ViewMode values. Between ViewKind::All and ViewKind::Next the list shows a view of selected
+// entries; below ViewKind::Filter that view is the action key's tag view.
+inline constexpr int ViewKind::All = 0;
+inline constexpr int ViewKind::ActionTag = 1;
+inline constexpr int ViewKind::Filter = 10;
+inline constexpr int ViewKind::Refined = 11;
+inline constexpr int ViewKind::Reversed = 12;
+inline constexpr int ViewKind::TagEdited = 13;
+inline constexpr int ViewKind::NextTag = 16;
+inline constexpr int ViewKind::Next = 100;
 
 // ViewTag values other than a tag index. ViewTag is also the header code of the view
 // (core/headertext.h): these three show as a filtered view.
@@ -113,7 +113,7 @@ struct Session {
   std::vector<int> ViewIndex;  // entry indexes of the view's rows, ascending
   std::vector<NextRow> NextList;
 
-  int ViewMode = kViewAll;
+  int ViewMode = ViewKind::All;
   int ViewTag = kNoViewTag;
   int ViewAnchor = -1;
   int TagCursor = 0;

@@ -74,12 +74,12 @@ bool HoldsTag(const Session& s, int tag) {
   return false;
 }
 
-// The entries a tag change goes over: the view's rows, or every entry in kViewAll.
+// The entries a tag change goes over: the view's rows, or every entry in ViewKind::All.
 // Empty when the rows name no entry.
 std::vector<int> ViewEntries(const Session& s) {
   const int n = static_cast<int>(s.EntryList.size());
   std::vector<int> rows;
-  if (s.ViewMode == kViewAll) return rows;
+  if (s.ViewMode == ViewKind::All) return rows;
   rows = s.ViewIndex;
   if (std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<>()) != rows.end()) {
     std::sort(rows.begin(), rows.end());
@@ -138,7 +138,7 @@ bool RevertTagChange(Session& s, const TagChange& c) {
 }
 
 std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std::string_view name) {
-  const bool all = s.ViewMode == kViewAll;
+  const bool all = s.ViewMode == ViewKind::All;
   const std::vector<int> rows = ViewEntries(s);
   if (all ? s.EntryList.empty() : rows.empty()) return std::nullopt;
 

@@ -248,7 +248,7 @@ void RefineView(Session& s, Matcher& matcher) {
   }
   CollectRows(s, rows);
   s.ViewTag = kFilterViewTag;
-  ShowFilterView(s, kViewRefined);
+  ShowFilterView(s, ViewKind::Refined);
 }
 
 // Collects every entry that matches or is in the view shown (inView, empty for none).
@@ -303,7 +303,7 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
       WorthSearchingWhole(static_cast<std::size_t>(n), entries)) {
     BeginViewRows(s, collector);
     if (CollectMarkedInTextOrder(s, matcher, collector)) {
-      ShowFilterView(s, kViewFilter);
+      ShowFilterView(s, ViewKind::Filter);
       return;
     }
     SearchWholeText(matcher, entries);
@@ -318,11 +318,11 @@ void BuildView(Session& s, const FilterCriteria& criteria, bool refine) {
     if (row >= 0 && row < n) inView[static_cast<std::size_t>(row)] = 1;
   }
   CollectMatching(s, matcher, inView, collector);
-  ShowFilterView(s, kViewFilter);
+  ShowFilterView(s, ViewKind::Filter);
 }
 
 void BuildFilterView(Session& s, const FilterCriteria& criteria, bool refine) {
-  if (s.ViewMode == kViewAll) {
+  if (s.ViewMode == ViewKind::All) {
     s.ViewIndex.clear();
     refine = false;
   }
