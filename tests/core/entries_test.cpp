@@ -200,7 +200,7 @@ TEST_F(EntriesTest, EndRowSummaryOnlyForViewsOfTwoRowsWithIntervalsShown) {
   s.ViewIndex = {0, 1};
   for (const ViewKind mode : {ViewKind::All, ViewKind::Next}) {
     s.ViewMode = mode;
-    EXPECT_FALSE(EndRowSummary(s).has_value()) << mode;
+    EXPECT_FALSE(EndRowSummary(s).has_value()) << static_cast<int>(mode);
   }
   s.ViewMode = ViewKind::Refined;
   EXPECT_TRUE(EndRowSummary(s).has_value());

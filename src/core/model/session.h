@@ -30,16 +30,26 @@ struct NextRow {
   std::int64_t numberSum = 0;
 };
 
-// ViewMode values. Between ViewKind::All and ViewKind::Next the list shows a view of selected
-// entries; below ViewKind::Filter that view is the action key's tag view.
-inline constexpr int ViewKind::All = 0;
-inline constexpr int ViewKind::ActionTag = 1;
-inline constexpr int ViewKind::Filter = 10;
-inline constexpr int ViewKind::Refined = 11;
-inline constexpr int ViewKind::Reversed = 12;
-inline constexpr int ViewKind::TagEdited = 13;
-inline constexpr int ViewKind::NextTag = 16;
-inline constexpr int ViewKind::Next = 100;
+// What the list shows (Session::ViewMode). Between All and Next, a view of selected
+// entries; below Filter, that view is the action key's tag view. The values are ordered so.
+enum class ViewKind {
+  All = 0,
+  ActionTag = 1,  // the action key's view of a tag's entries
+  Filter = 10,
+  Refined = 11,
+  Reversed = 12,
+  TagEdited = 13,  // entries whose tags were just changed
+  NextTag = 16,    // a tag's entries, opened from the Next view
+  Next = 100,      // the Next view: a row per tag, no entries
+};
+
+// True iff the list shows the Next view.
+constexpr bool IsNextView(ViewKind mode) { return mode >= ViewKind::Next; }
+// True iff the list shows a view of selected entries (not all of them, not the Next view).
+constexpr bool IsSelectedView(ViewKind mode) { return mode > ViewKind::All && mode < ViewKind::Next; }
+// True iff the list shows all entries or the action key's tag view: the views whose tag the
+// action key steps on from.
+constexpr bool IsActionKeyView(ViewKind mode) { return mode < ViewKind::Filter; }
 
 // ViewTag values other than a tag index. ViewTag is also the header code of the view
 // (core/headertext.h): these three show as a filtered view.
@@ -113,7 +123,7 @@ struct Session {
   std::vector<int> ViewIndex;  // entry indexes of the view's rows, ascending
   std::vector<NextRow> NextList;
 
-  int ViewMode = ViewKind::All;
+  ViewKind ViewMode = ViewKind::All;
   int ViewTag = kNoViewTag;
   int ViewAnchor = -1;
   int TagCursor = 0;

@@ -230,7 +230,7 @@ bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row) {
 namespace {
 
 // The view just built is shown as a filter's (or a refined one's).
-void ShowFilterView(Session& s, int mode) {
+void ShowFilterView(Session& s, ViewKind mode) {
   s.TagCursor = 0;
   s.ViewMode = mode;
   s.ViewAnchor = -1;
