@@ -42,14 +42,14 @@ set(BRIVO_CORE_SOURCES
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/localdirs_posix.cpp
-  src/core/file/safefile_posix.cpp src/core/base/unicode_utf8proc.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/base/platform_posix.cpp src/core/file/fileaccess_posix.cpp
+  src/core/file/localdirs_posix.cpp src/core/file/safefile_posix.cpp src/core/base/unicode_utf8proc.cpp)
 # What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL,
 # and libutf8proc (libutf8proc-dev) for letter case and character widths.
 set(BRIVO_CORE_POSIX_LIBRARIES acl utf8proc)
 # MinGW has no libutf8proc: the Windows build takes the core's own tables of the common scripts.
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/localdirs_windows.cpp
-  src/core/file/safefile_windows.cpp src/core/base/unicode_tables.cpp)
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/base/platform_windows.cpp src/core/file/fileaccess_windows.cpp
+  src/core/file/localdirs_windows.cpp src/core/file/safefile_windows.cpp src/core/base/unicode_tables.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "core/base/platform_platform.h"
+
 namespace brivo {
 
 SystemTime LocalTime(const Platform& platform) {
@@ -13,12 +15,7 @@ SystemTime LocalTime(const Platform& platform) {
 SystemTime SystemLocalTime() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
+  const std::tm tm = platform_internal::LocalCalendarTime(t);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   SystemTime st;
