@@ -6,11 +6,11 @@
 #include <string>
 
 #include "benchdata.h"
-#include "core/undostep.h"
 #include "core/log/logfile.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/undostep.h"
 #include "core/views.h"
 
 namespace brivo {

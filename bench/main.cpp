@@ -17,11 +17,11 @@
 
 #include <malloc.h>
 
-#include "core/undostep.h"
 #include "core/log/logfile.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/undostep.h"
 #include "peakmemory.h"
 
 namespace {

@@ -26,16 +26,16 @@
 #include "app/undo.h"
 #include "app/viewcommands.h"
 #include "core/filecommands.h"
-#include "core/undostep.h"
 #include "core/log/import.h"
-#include "core/log/sharedsave.h"
 #include "core/log/logwriter.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/model/tagplacing.h"
 #include "core/settings.h"
+#include "core/undostep.h"
 #include "core/views.h"
 
 namespace brivo {

@@ -43,7 +43,7 @@ void ShowRows(int row) {
   }
   const Session& s = *shell.session;
   view->SetHint(s.EntryList.empty() && s.ViewMode == ViewKind::All ? QString::fromLatin1(kEmptyLogHint)
-                                                              : QString());
+                                                                   : QString());
   ShowSortArrow();
   view->viewport()->update();
   view->setFocus();

@@ -109,8 +109,8 @@ Pressed PressedOnEntry(Session& s, int row) {
   }
   const auto tags = s.Tags(static_cast<std::size_t>(p.entry));
   // d compares unsigned, so -1 returns as well.
-  p.toFullList = (c >= 0 && d >= c) || tags.empty() ||
-                 static_cast<std::size_t>(static_cast<unsigned>(d)) >= tags.size();
+  p.toFullList =
+      (c >= 0 && d >= c) || tags.empty() || static_cast<std::size_t>(static_cast<unsigned>(d)) >= tags.size();
   if (!p.toFullList) p.tag = tags[static_cast<std::size_t>(d)];
   return p;
 }

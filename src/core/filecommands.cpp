@@ -6,8 +6,8 @@
 
 #include "core/file/fileaccess.h"
 #include "core/file/safefile_platform.h"
-#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"

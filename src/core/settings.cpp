@@ -30,7 +30,9 @@ bool OpenForReading(const Platform& p) {
   return false;
 }
 
-RegValue Query(const Platform& p, std::string_view name) { return p.regQuery ? p.regQuery(name) : RegValue{}; }
+RegValue Query(const Platform& p, std::string_view name) {
+  return p.regQuery ? p.regQuery(name) : RegValue{};
+}
 
 void SetNumber(const Platform& p, std::string_view name, std::uint32_t v) {
   if (p.regSetNumber) p.regSetNumber(name, v);

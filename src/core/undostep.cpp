@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/log/sharedsave.h"
 #include "core/log/logdate.h"
 #include "core/log/logfile.h"
 #include "core/log/logformat.h"
+#include "core/log/sharedsave.h"
 #include "core/model/ordering.h"
 
 namespace brivo {

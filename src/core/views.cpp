@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"

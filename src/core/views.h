@@ -38,8 +38,8 @@ void ResetViewState(Session& s);
 // a nonzero mark (that mark is cleared), else the end row.
 int MarkedEntryRow(Session& s);
 
-// True iff the Reverse command applies: a view of selected entries (ViewKind::All < !IsNextView(ViewMode)) with
-// at least one row and fewer rows than EntryList has entries.
+// True iff the Reverse command applies: a view of selected entries (ViewKind::All < !IsNextView(ViewMode))
+// with at least one row and fewer rows than EntryList has entries.
 bool ReverseApplies(const Session& s);
 // Replaces ViewIndex by the entries not in it, in EntryList order (viewInterval 0 on the
 // first row), recomputes ViewSum and ViewCount; TagCursor 0, ViewKind::Reversed.

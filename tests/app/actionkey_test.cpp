@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/askedboxes.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
@@ -14,7 +15,6 @@
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "core/settings.h"
-#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 
+#include "app/askedboxes.h"
 #include "app/columns.h"
 #include "app/commands.h"
 #include "app/dialogs/dialogframe.h"
@@ -38,7 +39,6 @@
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/settings.h"
-#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/qt/dialogrunner.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
-#include "app/apptest.h"
 #include "support/logbuilder.h"
 
 namespace brivo::testing {

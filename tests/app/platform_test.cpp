@@ -5,10 +5,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/apptest.h"
 #include "app/menus.h"
 #include "app/qt/hooks.h"
 #include "app/strings.h"
-#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/apptest.h"
 #include "app/qt/registry.h"
 #include "core/settings.h"
-#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/apptest.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/fileprompt.h"
-#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <filesystem>
 
-#include "app/programprocess.h"
 #include "app/apptest.h"
+#include "app/programprocess.h"
 #include "support/immutable.h"
 
 namespace brivo::testing {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/cliprocess.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
@@ -34,7 +35,6 @@
 #include "app/qt/singleinstance.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
-#include "app/askedboxes.h"
 #include "support/immutable.h"
 
 namespace brivo::testing {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/cliprocess.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
@@ -25,7 +26,6 @@
 #include "app/uitest.h"
 #include "core/file/fileaccess.h"
 #include "core/model/session.h"
-#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

@@ -21,9 +21,9 @@
 
 #include "app/mainwindow.h"
 #include "app/menus.h"
+#include "app/qt/services.h"
 #include "app/reminders.h"
 #include "app/uitest.h"
-#include "app/qt/services.h"
 #include "core/model/session.h"
 
 namespace brivo {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
 #include "app/qt/filedialog.h"
@@ -23,7 +24,6 @@
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/views.h"
-#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

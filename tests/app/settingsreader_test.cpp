@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/qt/registry.h"
 #include "app/settingsprobe.h"
 #include "cli/desktop.h"
 #include "core/base/settingsfile.h"
 #include "core/base/text.h"
 #include "core/settings.h"
-#include "app/apptest.h"
 
 namespace brivo::testing {
 

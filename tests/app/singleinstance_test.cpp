@@ -25,9 +25,9 @@
 #include <future>
 #include <optional>
 
+#include "app/apptest.h"
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
-#include "app/apptest.h"
 
 namespace brivo::testing {
 namespace {

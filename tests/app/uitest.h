@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/dialog_fixture.h"
 #include "app/qt/dialogrunner.h"
-#include "app/apptest.h"
 
 class QAction;
 class QMenu;

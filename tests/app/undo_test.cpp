@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
@@ -19,7 +20,6 @@
 #include "app/undo.h"
 #include "core/model/session.h"
 #include "core/rules/matching.h"
-#include "app/askedboxes.h"
 
 namespace brivo::testing {
 namespace {

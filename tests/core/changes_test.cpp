@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeKind::Delete, true},
         CommandCase{"DeleteTheOnlyRowOfAView", [](Session& s) { View(s, {3}); },
                     [](Session& s, Change& done) {
-                      return DeleteFocusedRow(s, 0, &done).headers == Headers::All && s.ViewMode == ViewKind::All;
+                      return DeleteFocusedRow(s, 0, &done).headers == Headers::All &&
+                             s.ViewMode == ViewKind::All;
                     },
                     ChangeKind::Delete, true},
         CommandCase{"NewTagOverAView",

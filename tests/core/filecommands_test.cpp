@@ -56,7 +56,7 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   const Result r = OpenCommand(s, missing);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
   testing::ExpectTold(Messages(r),
-                       {testing::ErrorMessage("Can't open '" + missing + "': there is no such file.")});
+                      {testing::ErrorMessage("Can't open '" + missing + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
 }
@@ -123,7 +123,7 @@ TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   const Result r = SwitchToSavedFile(s, vanished);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
   testing::ExpectTold(Messages(r),
-                       {testing::ErrorMessage("Can't open '" + vanished + "': there is no such file.")});
+                      {testing::ErrorMessage("Can't open '" + vanished + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());

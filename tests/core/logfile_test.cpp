@@ -375,9 +375,8 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
   const Result r = LoadLogFile(s, sparse.string());
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineTooLong);
-  EXPECT_EQ(Messages(r)[0].text,
-            "Can't open '" + sparse.string() +
-                "': it has a line longer than 16 MiB, more than a log line may hold.");
+  EXPECT_EQ(Messages(r)[0].text, "Can't open '" + sparse.string() +
+                                     "': it has a line longer than 16 MiB, more than a log line may hold.");
   EXPECT_EQ(s.EntryList.size(), 1u);  // the log in memory stays
 
   const std::string subject(kMaxLineBytes - 64, 's');

@@ -166,8 +166,8 @@ TEST_F(SharedSaveTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
 TEST_F(SharedSaveTest, EditsMadeKeepTheirLines) {
   Load();
   std::vector<LineChange> edits = {{"2024-03-05\tSwim\t1\tsport", ""},
-                                 {"no such line", ""},
-                                 {"", "2024-03-10\tA subject longer than a short string\t1"}};
+                                   {"no such line", ""},
+                                   {"", "2024-03-10\tA subject longer than a short string\t1"}};
   EXPECT_EQ(ApplyLineChanges(s, edits, false), 1);
   ASSERT_EQ(edits.size(), 2u);
   EXPECT_EQ(edits[0].oldLine, "2024-03-05\tSwim\t1\tsport");

@@ -10,10 +10,10 @@
 
 #include "core/file/safefile_hooks.h"
 #include "core/log/import.h"
-#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
 #include "core/log/logreader.h"
 #include "core/log/logwriter.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
@@ -305,7 +305,7 @@ TEST_F(UndoStepTest, UndoSelectsTheEntryItTouched) {
   UndoStep deleted = DeleteRow(s, 2);
   EXPECT_EQ(UndoChange(s, deleted).view.row, 2);
   UndoStep added = EntryCommand(s, ChangeKind::Add, -1,
-                                   [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
+                                [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
   EXPECT_EQ(UndoChange(s, added).view.row, 4);  // the end row
 }
 
@@ -327,7 +327,7 @@ TEST_F(UndoStepTest, AStepFindsItsEntriesInAFileAnotherProgramChanged) {
 TEST_F(UndoStepTest, AStepWhoseEntryIsGoneChangesNothing) {
   Load();
   UndoStep added = EntryCommand(s, ChangeKind::Add, -1,
-                                   [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
+                                [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
   WriteFile(TempDir() / "o.tmp", kLog);  // the other program dropped the added line
   fs::rename(TempDir() / "o.tmp", Log());
   ASSERT_TRUE(ReloadIfChanged(s).reloaded);

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "app/qt/dialogrunner.h"
+#include "app/qt/services.h"
 #include "app/strings.h"
 #include "core/base/calendar.h"
-#include "app/qt/services.h"
 #include "core/model/session.h"
 
 namespace brivo {

@@ -13,8 +13,8 @@
 
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
-#include "core/base/calendar.h"
 #include "app/qt/services.h"
+#include "core/base/calendar.h"
 #include "core/base/text.h"
 #include "core/log/logwriter.h"
 #include "core/model/entries.h"

@@ -10,8 +10,8 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/qt/hooks.h"
-#include "app/strings.h"
 #include "app/qt/services.h"
+#include "app/strings.h"
 #include "core/base/text.h"
 #include "core/settings.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/result.h"
 #include "app/qt/services.h"
+#include "core/base/result.h"
 
 class QMessageBox;
 class QWidget;

@@ -37,7 +37,7 @@ inline int WeekdayOf(int dayNumber) { return dayNumber % 7; }
 int WeekMiddle(int n, int w);
 // How far an entry on DayNumber `day` at `time` lies from today at hour:minute.
 struct ShortSpan {
-  int dayDiff = 0;                  // today - day
+  int dayDiff = 0;                 // today - day
   int minutes = kNoShortInterval;  // signed, from the entry's date and time to now; or kNoShortInterval
 };
 ShortSpan ShortInterval(int day, int today, int time, int hour, int minute);

@@ -41,48 +41,44 @@ std::optional<Message> BoxOf(const Problem& p) {
     case Problem::Kind::CantOpen: return Message{"Can't open '" + p.path + "'", "error"};
     case Problem::Kind::CantCreate:
       return Message{"Can't create " + p.path + " .(" + std::to_string(p.error) + ")", "error"};
-    case Problem::Kind::FileSaveError:
-      return Message{kFileSaveError, "Warning", MessageKind::Warning};
+    case Problem::Kind::FileSaveError: return Message{kFileSaveError, "Warning", MessageKind::Warning};
     case Problem::Kind::LineRefused: break;
     case Problem::Kind::Missing:
       return Message{"Can't open '" + p.path + "': there is no such file.", "error"};
     case Problem::Kind::NotRegular:
       return Message{"Can't open '" + p.path + "': it is not a regular file.", "error"};
     case Problem::Kind::NotALog:
-      return Message{
-          "'" + p.path + "' does not look like a Brivo log: " + std::to_string(p.count) + " of " +
-              std::to_string(p.total) +
-              " lines have no date. It is never written; a change asks for a file to save to." +
-              QuotedLines(p),
-          "Warning", MessageKind::Warning};
+      return Message{"'" + p.path + "' does not look like a Brivo log: " + std::to_string(p.count) + " of " +
+                         std::to_string(p.total) +
+                         " lines have no date. It is never written; a change asks for a file to save to." +
+                         QuotedLines(p),
+                     "Warning", MessageKind::Warning};
     case Problem::Kind::LossyLines:
       return Message{std::to_string(p.count) + " of " + std::to_string(p.total) +
-                                " lines could not be read as written; they show as 2001-01-01 or with a cut "
-                                "number, and each stays in " +
-                                p.path + " as it is until its entry is changed" + QuotedLines(p),
-                            "Warning", MessageKind::Warning};
+                         " lines could not be read as written; they show as 2001-01-01 or with a cut "
+                         "number, and each stays in " +
+                         p.path + " as it is until its entry is changed" + QuotedLines(p),
+                     "Warning", MessageKind::Warning};
     case Problem::Kind::Busy:
-      return Message{
-          "'" + p.path +
-              "' is being changed by another program, and the change was not saved. Try again "
-              "in a moment.",
-          "error"};
+      return Message{"'" + p.path +
+                         "' is being changed by another program, and the change was not saved. Try again "
+                         "in a moment.",
+                     "error"};
     case Problem::Kind::NotWritable:
-      return Message{
-          "'" + p.path +
-              "' was not read as a log, so the change is not saved over it. Choose a file to "
-              "save the log to.",
-          "Warning", MessageKind::Offer};
+      return Message{"'" + p.path +
+                         "' was not read as a log, so the change is not saved over it. Choose a file to "
+                         "save the log to.",
+                     "Warning", MessageKind::Offer};
     case Problem::Kind::NoBackup: return Message{NoBackupText(p), "Warning"};
     case Problem::Kind::LineTooLong:
-      return Message{"Can't open '" + p.path + "': it has a line longer than " +
-                                std::to_string(p.count) + " MiB, more than a log line may hold.",
-                            "error"};
+      return Message{"Can't open '" + p.path + "': it has a line longer than " + std::to_string(p.count) +
+                         " MiB, more than a log line may hold.",
+                     "error"};
     case Problem::Kind::NotFound:
       return Message{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
-                                " could not be made: another program changed or removed the entries in '" +
-                                p.path + "'.",
-                            "Warning", MessageKind::Warning};
+                         " could not be made: another program changed or removed the entries in '" + p.path +
+                         "'.",
+                     "Warning", MessageKind::Warning};
   }
   return std::nullopt;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 namespace brivo {
 
 inline constexpr const char* kFileSaveError = "File Save Error.";

@@ -14,8 +14,8 @@
 #include "core/file/localdirs.h"
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
-#include "core/log/sharedsave.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/syncmerge.h"
 #include "core/model/session.h"
 

@@ -152,8 +152,8 @@ Result LoadNewVersion(Session& s, Session& fresh) {
 // Makes pending and then edits on fresh, the file's new version, which s then holds.
 // Answers what to tell: lossy lines the new version brought, and the changes whose entries
 // it no longer has.
-Result TakeNewVersion(Session& s, Session fresh, std::vector<LineChange>& pending, std::vector<LineChange>& edits,
-                      bool markPuts) {
+Result TakeNewVersion(Session& s, Session fresh, std::vector<LineChange>& pending,
+                      std::vector<LineChange>& edits, bool markPuts) {
   Result told;
   const int skipped = ApplyLineChanges(fresh, pending, false) + ApplyLineChanges(fresh, edits, markPuts);
   const int lossyBefore = s.file.lossyLines;
@@ -236,7 +236,8 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
       out.result.Then(TakeNewVersion(s, std::move(fresh), pending, edits, markPuts));
       out.merged = true;
     }
-    if (!s.file.backedUp && now.exists) out.result.Then(BackUpOnce(s, out.result.Has(Problem::Kind::NoBackup)));
+    if (!s.file.backedUp && now.exists)
+      out.result.Then(BackUpOnce(s, out.result.Has(Problem::Kind::NoBackup)));
     SaveGuard guard;
     guard.expected = &now;
     const Result saved = SaveLogFile(s, path, false, &guard);

@@ -31,7 +31,7 @@ struct Entry {
   int tagInterval = 0;
   int viewInterval = 0;
   int number = 0;
-  TagIndexes tags;         // indexes into TagNames, distinct, in the entry's order
+  TagIndexes tags;      // indexes into TagNames, distinct, in the entry's order
   std::string subject;  // UTF-8
 };
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/base/options.h"
-#include "core/base/result.h"
 #include "core/base/platform.h"
+#include "core/base/result.h"
 #include "core/file/fileaccess.h"
 #include "core/model/entrystore.h"
 
@@ -111,7 +111,7 @@ struct LogFileState {
   bool dateOrdered = false;
   std::size_t writtenEntries = 0;
   std::uint64_t writtenRevision = 0;
-  std::vector<LineChange> unsaved;    // changes the file does not have yet: a save failed
+  std::vector<LineChange> unsaved;  // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
   int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
 };

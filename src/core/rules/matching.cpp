@@ -142,7 +142,6 @@ bool Matches(Matcher& m, const EntryStore& list, std::size_t i) {
   return has != c.negate;
 }
 
-
 // The common filter on all entries, where the marks alone decide: each mark is taken to
 // the subject it lies in by the store's subject starts. In a log as read, the records are
 // in the order of their subjects in the text, so a subject's row is the number of subjects
@@ -254,7 +253,8 @@ void RefineView(Session& s, Matcher& matcher) {
 // Collects every entry that matches or is in the view shown (inView, empty for none).
 // Each row joins the view as soon as it passes, while its entry is still in the cache: a
 // second walk over the rows would fetch every one of them from memory again.
-void CollectMatching(Session& s, Matcher& matcher, const std::vector<char>& inView, ViewCollector& collector) {
+void CollectMatching(Session& s, Matcher& matcher, const std::vector<char>& inView,
+                     ViewCollector& collector) {
   const auto& entries = s.EntryList;
   const int n = static_cast<int>(entries.size());
   BeginViewRows(s, collector);

@@ -25,7 +25,8 @@ std::size_t RankWords(const std::uint64_t* starts, std::size_t count, std::size_
 
 // The subjects that start before word to, given that rank of them start before word from
 // (from > to): counted back.
-inline std::size_t RankBefore(const std::uint64_t* starts, std::size_t from, std::size_t to, std::size_t rank) {
+inline std::size_t RankBefore(const std::uint64_t* starts, std::size_t from, std::size_t to,
+                              std::size_t rank) {
   for (std::size_t w = to; w < from; ++w) rank -= Ones(starts[w]);
   return rank;
 }
