@@ -38,7 +38,7 @@ void ResetViewState(Session& s);
 // a nonzero mark (that mark is cleared), else the end row.
 int MarkedEntryRow(Session& s);
 
-// True iff the Reverse command applies: a view of selected entries (ViewKind::All < !IsNextView(ViewMode))
+// True iff the Reverse command applies: a view of selected entries (IsSelectedView(ViewMode))
 // with at least one row and fewer rows than EntryList has entries.
 bool ReverseApplies(const Session& s);
 // Replaces ViewIndex by the entries not in it, in EntryList order (viewInterval 0 on the
