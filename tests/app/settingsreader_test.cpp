@@ -260,6 +260,7 @@ struct Loaded {
 
 Loaded LoadThroughHooks() {
   Loaded l;
+  l.s.platform = &services;
   l.widths = LoadWidths(l.s);
   l.settings = LoadSettings(l.s);
   return l;

@@ -105,8 +105,8 @@ TEST_F(SessionTest, TwoSessionsInOneProcessStayApart) {
   WriteFile(firstFile, ReadFile(data / "saved.txt"));
   WriteFile(secondFile, ReadFile(data / "messy.txt"));
 
-  Session first;
-  Session second;
+  Session first = NewSession();
+  Session second = NewSession();
   first.RefreshToday();
   second.RefreshToday();
   ASSERT_TRUE(LoadLogFile(first, firstFile));
