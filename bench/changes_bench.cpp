@@ -49,10 +49,10 @@ const Session& MillionEntries() {
 // Every byte the record holds, on the heap or in itself.
 std::size_t RecordBytes(const Change& c) {
   const TagChange& t = c.tag;
-  std::size_t n = sizeof c + t.steps.capacity() + t.listed.capacity() * sizeof(TagList);
+  std::size_t n = sizeof c + t.steps.capacity() + t.listed.capacity() * sizeof(TagIndexes);
   if (t.name.capacity() > std::string().capacity()) n += t.name.capacity() + 1;
-  for (const TagList& tags : t.listed)
-    if (tags.capacity() > TagList().capacity()) n += (tags.capacity() + 1) * sizeof(int);
+  for (const TagIndexes& tags : t.listed)
+    if (tags.capacity() > TagIndexes().capacity()) n += (tags.capacity() + 1) * sizeof(int);
   for (const Entry* e : {&c.entry.before, &c.entry.after})
     if (e->subject.capacity() > std::string().capacity()) n += e->subject.capacity() + 1;
   return n;
@@ -63,7 +63,7 @@ enum Case { kNewNameOnAll, kFirstOnEverySeventh, kRemoveFromAll };
 Session SessionFor(Case which) {
   Session s = MillionEntries();
   if (which == kFirstOnEverySeventh) {
-    s.ViewMode = kViewFilter;
+    s.ViewMode = ViewKind::Filter;
     for (int i = 0; i < kEntries; i += 7) s.ViewIndex.push_back(i);
   }
   return s;

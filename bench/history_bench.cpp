@@ -6,11 +6,11 @@
 #include <string>
 
 #include "benchdata.h"
-#include "core/history.h"
 #include "core/log/logfile.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/undostep.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -19,7 +19,7 @@ namespace {
 Session s;
 
 // The 1M log as a writable copy of its own, with one step made on it; false on no data.
-bool Prepare(benchmark::State& state, HistoryStep& step, bool tagAll) {
+bool Prepare(benchmark::State& state, UndoStep& step, bool tagAll) {
   s = Session{};
   const std::string copy = bench::DataDir() + "/undo-bench.txt";
   std::filesystem::copy_file(bench::DataFile("1m"), copy, std::filesystem::copy_options::overwrite_existing);
@@ -50,10 +50,10 @@ bool Prepare(benchmark::State& state, HistoryStep& step, bool tagAll) {
 
 // One step per iteration: undo, then redo, and so on.
 void UndoStepOf(benchmark::State& state, bool tagAll) {
-  HistoryStep step;
+  UndoStep step;
   if (!Prepare(state, step, tagAll)) return;
   for (auto _ : state) {
-    const StepOutcome out = step.done ? UndoStep(s, step) : RedoStep(s, step);
+    const StepOutcome out = step.done ? UndoChange(s, step) : RedoChange(s, step);
     if (!out.done) {
       state.SkipWithError("the step did not apply");
       break;

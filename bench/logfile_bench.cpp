@@ -99,7 +99,7 @@ void SubjectFilter(benchmark::State& state, bool ignoreCase) {
   c.ignoreCase = ignoreCase;
   for (auto _ : state) {
     s.ViewIndex.clear();
-    s.ViewMode = kViewAll;
+    s.ViewMode = ViewKind::All;
     BuildView(s, c, false);
     benchmark::DoNotOptimize(s.ViewIndex.data());
   }

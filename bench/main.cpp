@@ -17,11 +17,11 @@
 
 #include <malloc.h>
 
-#include "core/history.h"
 #include "core/log/logfile.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
+#include "core/undostep.h"
 #include "peakmemory.h"
 
 namespace {
@@ -49,10 +49,10 @@ int main(int argc, char** argv) {
     if (!brivo::LoadLogFile(s, argv[2])) return 1;
     brivo::SortByDate(s);
     const std::size_t loaded = Heap();
-    std::vector<brivo::HistoryStep> steps;
+    std::vector<brivo::UndoStep> steps;
     for (int i = 0; i < 100; ++i) {
       // Made in memory only: the steps are the point, not 100 saves of the file.
-      brivo::HistoryStep step = brivo::StepBefore(s, brivo::ChangeKind::Add, -1);
+      brivo::UndoStep step = brivo::StepBefore(s, brivo::ChangeKind::Add, -1);
       brivo::EntryDraft d;
       d.date = 20240101;
       d.subject = "added entry " + std::to_string(i);

@@ -17,8 +17,8 @@ set(BRIVO_CORE_SOURCES
   src/core/log/import.cpp
   src/core/log/logdate.cpp
   src/core/log/logreader.cpp
-  src/core/history.cpp
-  src/core/log/livefile.cpp
+  src/core/undostep.cpp
+  src/core/log/sharedsave.cpp
   src/core/file/localdirs.cpp
   src/core/log/backups.cpp
   src/core/log/syncmerge.cpp
@@ -31,26 +31,28 @@ set(BRIVO_CORE_SOURCES
   src/core/base/result.cpp
   src/core/rules/rowcolours.cpp
   src/core/file/safefile.cpp
-  src/core/base/services.cpp
+  src/core/base/platform.cpp
   src/core/base/settingsfile.cpp
   src/core/settings.cpp
   src/core/model/session.cpp
+  src/core/rules/subjectstarts.cpp
   src/core/model/tagplacing.cpp
   src/core/log/tagtable.cpp
+  src/core/model/tagchange.cpp
   src/core/rules/tagstats.cpp
   src/core/base/text.cpp
   src/core/base/textcase.cpp
   src/core/views.cpp)
 
 # The core's file calls, one half per platform; CMakeLists.txt adds one with if(WIN32).
-set(BRIVO_CORE_POSIX_SOURCES src/core/file/fileaccess_posix.cpp src/core/file/localdirs_posix.cpp
-  src/core/file/safefile_posix.cpp src/core/base/unicode_utf8proc.cpp)
+set(BRIVO_CORE_POSIX_SOURCES src/core/base/platform_posix.cpp src/core/file/fileaccess_posix.cpp
+  src/core/file/localdirs_posix.cpp src/core/file/safefile_posix.cpp src/core/base/unicode_utf8proc.cpp)
 # What the POSIX half links: libacl (Debian libacl1-dev), so that a replaced file keeps its ACL,
 # and libutf8proc (libutf8proc-dev) for letter case and character widths.
 set(BRIVO_CORE_POSIX_LIBRARIES acl utf8proc)
 # MinGW has no libutf8proc: the Windows build takes the core's own tables of the common scripts.
-set(BRIVO_CORE_WINDOWS_SOURCES src/core/file/fileaccess_windows.cpp src/core/file/localdirs_windows.cpp
-  src/core/file/safefile_windows.cpp src/core/base/unicode_tables.cpp)
+set(BRIVO_CORE_WINDOWS_SOURCES src/core/base/platform_windows.cpp src/core/file/fileaccess_windows.cpp
+  src/core/file/localdirs_windows.cpp src/core/file/safefile_windows.cpp src/core/base/unicode_tables.cpp)
 
 # The window: Qt Widgets; src/app/main.cpp is the executable's own.
 set(BRIVO_UI_SOURCES
@@ -171,8 +173,8 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/filecommands_test.cpp
   tests/core/filterview_test.cpp
   tests/core/import_test.cpp
-  tests/core/history_test.cpp
-  tests/core/livefile_test.cpp
+  tests/core/undostep_test.cpp
+  tests/core/sharedsave_test.cpp
   tests/core/logfile_test.cpp
   tests/core/matching_test.cpp
   tests/core/nextlist_test.cpp
@@ -186,7 +188,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/core/entrystore_test.cpp
   tests/core/session_test.cpp
   tests/core/subjectsearch_test.cpp
-  tests/core/taglist_test.cpp
+  tests/core/tagindexes_test.cpp
   tests/core/tagplacing_test.cpp
   tests/core/tagstats_test.cpp
   tests/core/text_test.cpp

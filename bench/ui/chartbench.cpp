@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("ovanta"));
   brivo::InstallQtHooks();
   brivo::Session session;
+  session.platform = &brivo::services;
   brivo::MainWindow window(session, argv[1]);
   window.show();
   QApplication::processEvents();

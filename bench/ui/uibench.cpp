@@ -84,6 +84,7 @@ void InstallHooks() {
 int Start(const std::string& log) {
   InstallHooks();
   brivo::Session session;
+  session.platform = &brivo::services;
   MainWindow window(session, log);
   FirstPaint watch;
   window.List()->viewport()->installEventFilter(&watch);
@@ -230,6 +231,7 @@ int Blocking(const std::string& log) {
   InstallHooks();
   Answering(driver);
   brivo::Session session;
+  session.platform = &brivo::services;
   MainWindow window(session, copy);
   driver.window = &window;
   window.show();
@@ -260,6 +262,7 @@ int Page(const std::string& log) {
   InstallHooks();
   Answering(driver);
   brivo::Session session;
+  session.platform = &brivo::services;
   MainWindow window(session, copy);
   driver.window = &window;
   window.show();
@@ -308,6 +311,7 @@ int Add(const std::string& log) {
     return static_cast<int>(QDialog::Accepted);
   };
   brivo::Session session;
+  session.platform = &brivo::services;
   MainWindow window(session, copy);
   driver.window = &window;
   window.show();

@@ -28,10 +28,9 @@
 #include "app/undo.h"
 #include "app/windowhost.h"
 #include "core/filecommands.h"
-#include "core/history.h"
 #include "core/log/import.h"
-#include "core/log/livefile.h"
 #include "core/log/logwriter.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
@@ -39,6 +38,7 @@
 #include "core/model/tagplacing.h"
 #include "core/rules/tagstats.h"
 #include "core/settings.h"
+#include "core/undostep.h"
 #include "core/views.h"
 
 namespace brivo {
@@ -57,7 +57,7 @@ TagChartWindow* WindowCommands::Chart() const { return chart_; }
 // The focused row's entry, or -1.
 int WindowCommands::FocusedEntry() const { return session_.EntryOfRow(rows_.FocusedRow()); }
 
-void WindowCommands::AfterEntryDialog(const std::optional<Change>& applied, HistoryStep& step) {
+void WindowCommands::AfterEntryDialog(const std::optional<Change>& applied, UndoStep& step) {
   if (applied)
     EntryChangeRefresh(*applied, &step);
   else
@@ -76,7 +76,7 @@ void WindowCommands::CmdView() {
     ViewEntryDialog(host_.Window(), s, s.EntryList.Get(static_cast<std::size_t>(entry)));
   } else {
     // The end row of a view shows its predicted date.
-    if (s.ViewMode == kViewAll) return rows_.NothingDone(rows_.NoEntryHere("View"));
+    if (s.ViewMode == ViewKind::All) return rows_.NothingDone(rows_.NoEntryHere("View"));
     const std::optional<RowSummary> summary = s.IsEndRow(row) ? EndRowSummary(s) : std::nullopt;
     if (!summary)
       return rows_.NothingDone(
@@ -94,7 +94,7 @@ void WindowCommands::CmdEditOrDupli(bool replace) {
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView(name));
   const int entry = FocusedEntry();
   if (entry < 0) return rows_.NothingDone(rows_.NoEntryHere(name));
-  HistoryStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
+  UndoStep step = StepBefore(s, replace ? ChangeKind::Edit : ChangeKind::Duplicate, replace ? entry : -1);
   const std::optional<EntryDraft> draft =
       EntryDialog(host_.Window(), s, s.EntryList.Get(static_cast<std::size_t>(entry)),
                   replace ? EditorKind::Edit : EditorKind::Duplicate);
@@ -110,7 +110,7 @@ void WindowCommands::CmdEditOrDupli(bool replace) {
 void WindowCommands::CmdAdd() {
   Session& s = session_;
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Add"));
-  HistoryStep step = StepBefore(s, ChangeKind::Add, -1);
+  UndoStep step = StepBefore(s, ChangeKind::Add, -1);
   const std::optional<EntryDraft> draft = EntryDialog(host_.Window(), s);
   std::optional<Change> applied;
   if (Change change; draft && AddEntry(s, *draft, &change) >= 0) applied = std::move(change);
@@ -130,7 +130,7 @@ void WindowCommands::CmdDel() {
   // The entry after it takes the focus, as in any list, rather than the end row.
   const int after = s.EntryOfRow(row + 1);
   const std::string nextLine = after >= 0 ? SavedLine(s, s.View(static_cast<std::size_t>(after))) : "";
-  HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
+  UndoStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
   Change applied;
   ViewChange change = DeleteFocusedRow(s, row, &applied);
   const bool deleted = applied.kind == ChangeKind::Delete && applied.entry.from >= 0;
@@ -153,7 +153,7 @@ void WindowCommands::PasteLine(const std::string& text) {
   Session& s = session_;
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Paste"));
   Change applied;
-  HistoryStep step = StepBefore(s, ChangeKind::Import, -1);
+  UndoStep step = StepBefore(s, ChangeKind::Import, -1);
   const Result imported = ImportLine(s, text, &applied);
   if (imported) return EntryChangeRefresh(applied, &step);
   const std::string why = imported.problems.empty() ? std::string() : RefusalText(imported.problems.front());
@@ -180,7 +180,7 @@ void WindowCommands::CmdTagIns() {
   Change applied;
   if (ApplyTagToView(s, request->tag, request->position, request->name, &applied) == 0)
     return rows_.NothingDone(QStringLiteral("TagIns: no entry changed."));
-  HistoryStep step = StepBefore(s, ChangeKind::Tag, -1);
+  UndoStep step = StepBefore(s, ChangeKind::Tag, -1);
   StepApplied(s, step, applied);
   ViewChange change = RefreshAfterTagIns(s, focused, applied);
   undo_.RecordStep(std::move(step));
@@ -311,7 +311,7 @@ void WindowCommands::SaveLogElsewhere() {
   ShowSwitchedFile();
 }
 
-void WindowCommands::EntryChangeRefresh(const Change& applied, HistoryStep* step) {
+void WindowCommands::EntryChangeRefresh(const Change& applied, UndoStep* step) {
   Session& s = session_;
   if (step) StepApplied(s, *step, applied);
   ViewChange change = RefreshAfterEntryChange(s, applied);

@@ -21,7 +21,7 @@ class TagChartWindow;
 class UndoHistory;
 class WindowHost;
 struct Change;
-struct HistoryStep;
+struct UndoStep;
 struct Result;
 struct SavePath;
 struct Session;
@@ -48,7 +48,7 @@ class WindowCommands {
   // (`applied`, the change's record): back to all entries, sorted, saved, tag intervals
   // recomputed, the marked entry selected. With step (made before the change), the change
   // goes on the undo history.
-  void EntryChangeRefresh(const Change& applied, HistoryStep* step = nullptr);
+  void EntryChangeRefresh(const Change& applied, UndoStep* step = nullptr);
 
   // Shows what a change of entries came to (ApplyViewChange), says when it was made on a
   // file another program had changed, and offers Save As when the log may not be written.
@@ -88,7 +88,7 @@ class WindowCommands {
 
  private:
   int FocusedEntry() const;
-  void AfterEntryDialog(const std::optional<Change>& applied, HistoryStep& step);
+  void AfterEntryDialog(const std::optional<Change>& applied, UndoStep& step);
   void ShowSwitchedFile();
   bool Succeeded(const Result& result);
   bool ConfirmSaveAsTarget(const SavePath& target) const;

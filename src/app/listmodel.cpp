@@ -17,7 +17,7 @@ constexpr qsizetype kCellBuffer = 1024;
 }  // namespace
 
 QString RowSpeech(const Session& s, int row) {
-  const int entry = s.ViewMode < kViewNext ? s.EntryOfRow(row) : -1;
+  const int entry = !IsNextView(s.ViewMode) ? s.EntryOfRow(row) : -1;
   QStringList parts;
   if (entry < 0) {
     // The end row and the Next rows: their cells, subject first.
@@ -84,7 +84,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: return QBrush(ColoursOf(row).background);
     case Qt::ToolTipRole:
       // A Next row tells when its tag usually comes; asked again while the pointer rests.
-      if (session_.ViewMode < kViewNext) return {};
+      if (!IsNextView(session_.ViewMode)) return {};
       if (row != tipRow_) {
         tip_ = QString::fromStdString(NextRowWindowText(session_, row));
         tipRow_ = row;

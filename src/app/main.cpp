@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   QStringList early;
   instance.onOpen = [&early](const QString& path) { early.append(path); };
   brivo::Session session;
+  session.platform = &brivo::services;
   brivo::MainWindow window(session, defaultLogFile, file->toStdString());
   instance.onActivate = [&window] { window.Raise(); };
   instance.onOpen = [&window](const QString& path) { window.OpenRequested(path.toStdString()); };

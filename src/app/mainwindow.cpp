@@ -41,8 +41,8 @@
 #include "app/tagchartwindow.h"
 #include "app/undo.h"
 #include "core/filecommands.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -192,7 +192,7 @@ void MainWindow::ConnectList() {
   list->onContextMenu = [&commands](QPoint at) { commands.OnContextMenu(at.x(), at.y()); };
   list->onDoubleClick = [&commands](int row) { commands.OnRowDoubleClick(row); };
   list->onEscape = [this] {
-    if (session_.ViewMode != kViewAll) commands_->Run(kCmdHome);
+    if (session_.ViewMode != ViewKind::All) commands_->Run(kCmdHome);
   };
 }
 

@@ -13,7 +13,7 @@
 
 #include "app/commands.h"
 #include "app/qt/fileprompt.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/model/session.h"
 
 namespace brivo {

@@ -110,7 +110,7 @@ void Reminders::CreateTray() {
       if (id)
         QTimer::singleShot(0, window_, [this, id] {
           // Add from the tray adds, whatever the window shows: the Next view takes none.
-          if (id == kCmdAdd && session_.ViewMode >= kViewNext) commands_.Run(kCmdHome);
+          if (id == kCmdAdd && IsNextView(session_.ViewMode)) commands_.Run(kCmdHome);
           commands_.Run(id);
         });
     };

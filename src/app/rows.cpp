@@ -39,8 +39,8 @@ void ListRows::ShowRows(int row) {
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
   }
   const Session& s = session_;
-  view->SetHint(s.EntryList.empty() && s.ViewMode == kViewAll ? QString::fromLatin1(kEmptyLogHint)
-                                                              : QString());
+  view->SetHint(s.EntryList.empty() && s.ViewMode == ViewKind::All ? QString::fromLatin1(kEmptyLogHint)
+                                                                   : QString());
   ShowSortArrow();
   view->viewport()->update();
   view->setFocus();
@@ -51,7 +51,7 @@ void ListRows::ShowSortArrow() {
   QHeaderView* header = view_.horizontalHeader();
   const int column = s.SortColumn;
   // The Next view has an order of its own; SortState 2 is what a descending sort leaves.
-  if (s.ViewMode >= kViewNext || column < kColDate || column > kColNum)
+  if (IsNextView(s.ViewMode) || column < kColDate || column > kColNum)
     header->setSortIndicator(-1, Qt::AscendingOrder);
   else
     header->setSortIndicator(column, s.SortState[column] == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -74,7 +74,7 @@ QString ListRows::NoEntryHere(const char* command) const {
   return QStringLiteral("%1: the end row holds no entry; pick an entry.").arg(name);
 }
 
-bool ListRows::InNextView() const { return session_.ViewMode >= kViewNext; }
+bool ListRows::InNextView() const { return IsNextView(session_.ViewMode); }
 
 void ListRows::ShowMarkedEntry() { ShowRows(MarkedEntryRow(session_)); }
 
@@ -133,7 +133,7 @@ void ListRows::ActionRow() {
 void ListRows::OnColumnClick(int column) {
   Session& s = session_;
   if (column < kColDate || column > kColNum) return;
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     ShowSortArrow();  // the header's click moved it
     NothingDone(QStringLiteral("Sort: the Next view keeps its own order."));
     return;

@@ -18,20 +18,20 @@ namespace brivo {
 // Qt's stack calls undo and redo as it moves; while replaying they do nothing.
 class UndoHistory::StepCommand : public QUndoCommand {
  public:
-  StepCommand(UndoHistory& history, HistoryStep step)
+  StepCommand(UndoHistory& history, UndoStep step)
       : QUndoCommand(QString::fromStdString(step.what)), history_(history), step_(std::move(step)) {}
   void undo() override { Take(true); }
   void redo() override { Take(false); }
-  const HistoryStep& step() const { return step_; }
+  const UndoStep& step() const { return step_; }
   StepOutcome outcome;
 
  private:
   void Take(bool undo) {
     if (history_.replaying_) return;
-    outcome = undo ? UndoStep(history_.session_, step_) : RedoStep(history_.session_, step_);
+    outcome = undo ? UndoChange(history_.session_, step_) : RedoChange(history_.session_, step_);
   }
   UndoHistory& history_;
-  HistoryStep step_;
+  UndoStep step_;
 };
 
 struct UndoHistory::Replaying {
@@ -46,11 +46,11 @@ UndoHistory::StepCommand* UndoHistory::At(int index) const {
 
 // The stack again with steps [from, to) of it, the first `undoable` of them done.
 void UndoHistory::Keep(int from, int to, int undoable) {
-  std::vector<HistoryStep> kept;
+  std::vector<UndoStep> kept;
   for (int i = from; i < to; ++i) kept.push_back(At(i)->step());
   const Replaying quiet(*this);
   stack_->clear();
-  for (HistoryStep& step : kept) stack_->push(new StepCommand(*this, std::move(step)));
+  for (UndoStep& step : kept) stack_->push(new StepCommand(*this, std::move(step)));
   stack_->setIndex(undoable);
 }
 
@@ -118,7 +118,7 @@ UndoHistory::~UndoHistory() {
   delete redoAction_;
 }
 
-void UndoHistory::RecordStep(HistoryStep step) {
+void UndoHistory::RecordStep(UndoStep step) {
   const Replaying quiet(*this);  // made already
   stack_->push(new StepCommand(*this, std::move(step)));
   UpdateTexts();
@@ -136,7 +136,7 @@ void UndoHistory::ClearHistory() {
 int UndoHistory::RefitHistory() {
   if (stack_->count() == 0) return 0;
   const int index = stack_->index(), count = stack_->count();
-  std::vector<HistoryStep> done, undone;
+  std::vector<UndoStep> done, undone;
   for (int i = 0; i < index; ++i) done.push_back(At(i)->step());
   for (int i = index; i < count; ++i) undone.push_back(At(i)->step());
   const int keepDone = static_cast<int>(StepsThatApply(session_, std::move(done), true));

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/history.h"
+#include "core/undostep.h"
 
 class QAction;
 class QUndoStack;
@@ -31,7 +31,7 @@ class UndoHistory {
   QAction* RedoAction() const { return redoAction_; }
 
   // A change just made and saved (or kept to save): the next undo takes it back.
-  void RecordStep(HistoryStep step);
+  void RecordStep(UndoStep step);
   void UndoLast();
   void RedoNext();
   // Another file: the history of the last one does not apply to it.

@@ -56,7 +56,7 @@ bool BuildSteps(Session& s, const std::vector<ViewStep>& viewSteps, std::string*
         break;
     }
   }
-  return s.ViewMode > kViewAll && s.ViewMode < kViewNext && !s.ViewIndex.empty();
+  return IsSelectedView(s.ViewMode) && !s.ViewIndex.empty();
 }
 
 }  // namespace
@@ -77,12 +77,12 @@ KeptView ViewCommands::KeepView(int focusedRow) const {
   const Session& s = session_;
   KeptView kept;
   kept.mode = s.ViewMode;
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     if (focusedRow >= 0 && focusedRow < static_cast<int>(s.NextList.size()))
       kept.nextTag = TagName(s, s.NextList[static_cast<std::size_t>(focusedRow)].tag);
     return kept;
   }
-  if (s.ViewMode == kViewAll) return kept;
+  if (s.ViewMode == ViewKind::All) return kept;
   for (int index : s.ViewIndex) kept.lines.push_back(SavedLine(s, s.View(static_cast<std::size_t>(index))));
   // Whether the steps still describe the view: Out, a tag put on or the action key's walk
   // change a view in ways no step records.
@@ -106,8 +106,8 @@ QString ViewCommands::RestoreView(const KeptView& kept, const std::string& focus
     rows_.ShowMarkedEntry();
     return why;
   };
-  if (kept.mode == kViewAll) return allEntries(QString());
-  if (kept.mode >= kViewNext) {
+  if (kept.mode == ViewKind::All) return allEntries(QString());
+  if (IsNextView(kept.mode)) {
     int tag = 0;
     if (!kept.nextTag.empty()) {
       const auto found = s.TagMap.find(kept.nextTag);
@@ -143,7 +143,7 @@ QString ViewCommands::RestoreView(const KeptView& kept, const std::string& focus
     }
     if (s.ViewIndex.empty())
       return allEntries(QStringLiteral("the view's entries are gone, so all entries show"));
-    s.ViewMode = kViewFilter;
+    s.ViewMode = ViewKind::Filter;
     s.ViewTag = header > 0 ? kFilterViewTag : header;
     viewSteps_.clear();
   }
@@ -155,7 +155,7 @@ QString ViewCommands::RestoreView(const KeptView& kept, const std::string& focus
 
 void ViewCommands::ShowView() {
   Session& s = session_;
-  if (s.ViewMode < kViewFilter) {
+  if (IsActionKeyView(s.ViewMode)) {
     rows_.FocusList();
   } else if (s.ViewIndex.empty()) {
     rows_.ResetView();
@@ -195,7 +195,7 @@ void ViewCommands::CmdFilter() {
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Filter"));
   s.ViewTag = kFilterViewTag;
   if (const auto request = FilterDialog(host_.Window(), s)) {
-    if (s.ViewMode == kViewAll) viewSteps_.clear();
+    if (s.ViewMode == ViewKind::All) viewSteps_.clear();
     viewSteps_.push_back(
         {ViewStep::Kind::Filter, request->criteria, request->refine, TagName(s, request->criteria.tag)});
     BuildFilterView(s, request->criteria, request->refine);
@@ -236,7 +236,7 @@ void ViewCommands::CmdReverse() {
     return ShowView();
   }
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Reverse"));
-  if (s.ViewMode == kViewAll || s.ViewIndex.empty())
+  if (s.ViewMode == ViewKind::All || s.ViewIndex.empty())
     return rows_.NothingDone(QStringLiteral("Reverse: works in a view of some entries (Filter, a tag)."));
   rows_.NothingDone(QStringLiteral("Reverse: the view holds every entry."));
 }
@@ -244,7 +244,7 @@ void ViewCommands::CmdReverse() {
 void ViewCommands::CmdOut() {
   Session& s = session_;
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("Out"));
-  if (s.ViewMode <= kViewAll)
+  if (s.ViewMode == ViewKind::All)
     return rows_.NothingDone(
         QStringLiteral("Out: takes rows out of a view (Filter, a tag), not of all entries."));
   const int row = rows_.FocusedRow();

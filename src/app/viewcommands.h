@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/session.h"
+
 #include "core/rules/matching.h"
 
 namespace brivo {
@@ -20,7 +22,7 @@ struct TagChoice;
 // The view on screen, kept across a reload of the log: how it was built where that is known,
 // else which entries it showed; in the Next view, the tag of the focused row.
 struct KeptView {
-  int mode = 0;
+  ViewKind mode = ViewKind::All;
   bool rebuilds = false;           // the steps below build exactly the view shown
   std::vector<std::string> lines;  // the saved lines of its entries
   std::string nextTag;             // the Next view's focused tag; empty: the today row

@@ -30,7 +30,7 @@ bool ParseDateParts(std::string_view s, int& year, int& month, int& day) {
   const auto b = s.find('-', a + 1);
   if (b == std::string_view::npos) return false;
   return ParseDigits(s.substr(0, a), year) && ParseDigits(s.substr(a + 1, b - a - 1), month) &&
-         ParseDigits(s.substr(b + 1), day) && !IsBadDate(year, month, day);
+         ParseDigits(s.substr(b + 1), day) && IsValidDate(year, month, day);
 }
 
 // The options every command takes, as the usage text lists them.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/rules/matching.h"
 
 namespace brivo::cli {

@@ -36,10 +36,10 @@
 #include "core/file/safefile.h"
 #include "core/log/backups.h"
 #include "core/log/import.h"
-#include "core/log/livefile.h"
 #include "core/log/logdate.h"
 #include "core/log/logreader.h"
 #include "core/log/logwriter.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -77,7 +77,7 @@ int RunNextView(Session& s, const CliOptions& o, bool dueOnly) {
   s.ViewTag = kNoViewTag;
   std::vector<int> rows;
   if (BuildNextList(s, s.Today, 0) >= 0) {
-    s.ViewMode = kViewNext;
+    s.ViewMode = ViewKind::Next;
     const std::int64_t last = std::int64_t{s.Today} + o.dueWithin.value_or(0);
     for (std::size_t r = 0; r < s.NextList.size(); ++r) {
       const NextRow& n = s.NextList[r];
@@ -164,7 +164,7 @@ int RunFilter(Session& s, const CliOptions& o) {
   BuildView(s, c, false);
   // A filter that matches nothing shows its empty view (the window would fall back to all
   // entries, which in a pipe would read as if everything matched).
-  if (s.ViewMode == kViewAll) return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
+  if (s.ViewMode == ViewKind::All) return PrintOrFail(s, o, AllHeaderTexts(s), AllRows(s));
   return PrintOrFail(s, o, ViewHeaderTexts(s, s.ViewTag, 0), AllRows(s));
 }
 
@@ -822,7 +822,7 @@ int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
     return kDone;
   }
   auto edits = [&] {
-    std::vector<LineEdit> made;
+    std::vector<LineChange> made;
     made.reserve(count);
     for (std::size_t k = 0; k < count; ++k) made.push_back({{}, std::string(line(k))});
     return made;
@@ -832,8 +832,8 @@ int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
     if (s.EntryList.empty()) {
       LoadLogBytes(s, rows.bytes);  // the log's own reader takes them all at once
     } else {
-      std::vector<LineEdit> put = edits();
-      ApplyLineEdits(s, put, false);
+      std::vector<LineChange> put = edits();
+      ApplyLineChanges(s, put, false);
     }
     SortByDate(s);
     saved = SaveTakenBack(s, edits);

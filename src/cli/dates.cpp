@@ -28,7 +28,7 @@ bool IsoDay(std::string_view s, int& day) {
   const auto b = a == std::string_view::npos ? a : s.find('-', a + 1);
   int y = 0, m = 0, d = 0;
   if (b == std::string_view::npos || !Digits(s.substr(0, a), y) || !Digits(s.substr(a + 1, b - a - 1), m) ||
-      !Digits(s.substr(b + 1), d) || IsBadDate(y, m, d))
+      !Digits(s.substr(b + 1), d) || !IsValidDate(y, m, d))
     return false;
   day = DayNumberOfKey(MakeDateKey(y, m, d));
   return true;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 namespace brivo::cli {
 

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/platform.h"
+
 namespace brivo::cli {
 
-// Installs reg* hooks of `services` that read the window's settings as the window reads
-// them and never write: a create, set or delete does nothing and fails.
-void InstallSettingsReader();
+// Sets platform's reg* hooks to read the window's settings as the window reads them and
+// never write: a create, set or delete does nothing and fails.
+void InstallSettingsReader(Platform& platform);
 
 // The user's Documents folder as the window finds it (Qt's standard Documents location);
 // may be empty.

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/base/settingsfile.h"
 #include "core/base/text.h"
 #include "core/file/fileaccess.h"
@@ -196,28 +196,28 @@ std::vector<std::string> SettingsFiles() {
   return files;
 }
 
-void InstallSettingsReader() {
+void InstallSettingsReader(Platform& platform) {
   // The files of the key while it is open, in the order they are asked.
   auto open = std::make_shared<std::vector<SettingsValues>>();
-  services.regOpen = [open] {
+  platform.regOpen = [open] {
     open->clear();
     const std::vector<std::string> files = SettingsFiles();
     if (!KeyFileExists(files.front())) return false;
     for (const auto& f : files) open->push_back(ReadSettingsText(ReadBytes(f)));
     return true;
   };
-  services.regCreate = [] { return false; };
-  services.regQuery = [open](std::string_view name) {
+  platform.regCreate = [] { return false; };
+  platform.regQuery = [open](std::string_view name) {
     for (const auto& values : *open) {
       const auto it = values.find(name);
       if (it != values.end()) return it->second.kind == RegValue::Kind::Absent ? RegValue{} : it->second;
     }
     return RegValue{};
   };
-  services.regSetNumber = [](std::string_view, std::uint32_t) {};
-  services.regSetString = [](std::string_view, std::string_view) {};
-  services.regClose = [open] { open->clear(); };
-  services.regDeleteKey = [] { return false; };
+  platform.regSetNumber = [](std::string_view, std::uint32_t) {};
+  platform.regSetString = [](std::string_view, std::string_view) {};
+  platform.regClose = [open] { open->clear(); };
+  platform.regDeleteKey = [] { return false; };
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }

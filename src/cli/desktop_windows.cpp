@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 namespace brivo::cli {
 
@@ -78,9 +78,9 @@ bool Query(HKEY key, const std::wstring& name, RegValue& out) {
 
 }  // namespace
 
-void InstallSettingsReader() {
+void InstallSettingsReader(Platform& platform) {
   auto open = std::make_shared<OpenKeys>();
-  services.regOpen = [open] {
+  platform.regOpen = [open] {
     open->Close();
     HKEY user = Open(HKEY_CURRENT_USER, L"Software\\ovanta\\Brivo");
     if (!user) return false;
@@ -91,18 +91,18 @@ void InstallSettingsReader() {
       if (HKEY k = Open(root, path)) open->keys.push_back(k);
     return true;
   };
-  services.regCreate = [] { return false; };
-  services.regQuery = [open](std::string_view name) {
+  platform.regCreate = [] { return false; };
+  platform.regQuery = [open](std::string_view name) {
     const std::wstring wide = Wide(name);
     RegValue value;
     for (HKEY k : open->keys)
       if (Query(k, wide, value)) break;
     return value;
   };
-  services.regSetNumber = [](std::string_view, std::uint32_t) {};
-  services.regSetString = [](std::string_view, std::string_view) {};
-  services.regClose = [open] { open->Close(); };
-  services.regDeleteKey = [] { return false; };
+  platform.regSetNumber = [](std::string_view, std::uint32_t) {};
+  platform.regSetString = [](std::string_view, std::string_view) {};
+  platform.regClose = [open] { open->Close(); };
+  platform.regDeleteKey = [] { return false; };
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) {

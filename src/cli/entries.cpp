@@ -390,7 +390,7 @@ bool ParseDate(std::string_view text, const std::string& form, int& key, int& ti
     int y = 0, m = 0, d = 0;
     if (text.size() == 10 && text[4] == '-' && text[7] == '-' && Digits(text.substr(0, 4), y) &&
         Digits(text.substr(5, 2), m) && Digits(text.substr(8, 2), d)) {
-      if (IsBadDate(y, m, d)) return false;
+      if (!IsValidDate(y, m, d)) return false;
       key = MakeDateKey(y, m, d);
       return true;
     }
@@ -408,7 +408,7 @@ bool ParseDate(std::string_view text, const std::string& form, int& key, int& ti
       b + 5 != text.size())
     return false;
   const int day = sep == '.' ? first : second, month = sep == '.' ? second : first;
-  if (IsBadDate(year, month, day)) return false;
+  if (!IsValidDate(year, month, day)) return false;
   key = MakeDateKey(year, month, day);
   return true;
 }

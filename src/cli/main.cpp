@@ -22,13 +22,13 @@
 #include "cli/desktop.h"
 #include "cli/overrides.h"
 #include "cli/sync.h"
+#include "core/base/platform.h"
 #include "core/base/result.h"
-#include "core/base/services.h"
 #include "core/file/fileaccess.h"
 #include "core/filecommands.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/log/logreader.h"
+#include "core/log/sharedsave.h"
 #include "core/log/syncmerge.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -44,15 +44,15 @@ namespace {
 
 // The hooks for a run without a window: the clock may be fixed, and the settings store is
 // read but never written.
-void InstallCliHooks(const CliOptions& o) {
+void InstallCliHooks(Platform& platform, const CliOptions& o) {
   std::optional<SystemTime> fixed = o.now;
   SystemTime shifted;
-  if (!o.nowRelative.empty() && ShiftedNow(o.nowRelative, LocalTime(), shifted)) fixed = shifted;
+  if (!o.nowRelative.empty() && ShiftedNow(o.nowRelative, SystemLocalTime(), shifted)) fixed = shifted;
   if (fixed) {
     const SystemTime now = *fixed;
-    services.localTime = [now] { return now; };
+    platform.localTime = [now] { return now; };
   }
-  InstallSettingsReader();
+  InstallSettingsReader(platform);
 }
 
 // A log that comes through a pipe of this process ("-" and /dev/stdin, /dev/fd/N as a
@@ -181,12 +181,14 @@ int Run(int argc, char** argv) {
   }
   CliOptions o = parsed.options;
 
-  InstallCliHooks(o);
+  Platform platform;
+  InstallCliHooks(platform, o);
   const std::string documents = DocumentsFolder();
   const std::string defaultLogFile = documents.empty() ? "Brivo.txt" : documents + "/Brivo.txt";
   // Never destroyed: main ends with _Exit, and freeing a large log entry by entry would
   // only delay the exit.
   Session& s = *new Session;
+  s.platform = &platform;
   StartupLoadSettings(s, 0, defaultLogFile);
   for (const auto& [name, value] : o.sets) {
     const std::string error = OverrideSetting(s, name, value);

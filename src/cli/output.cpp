@@ -135,7 +135,7 @@ const std::string& TagName(const Session& s, int tag) {
 // The typed fields of a row, in the order of its cells; the cells are added by the caller.
 Json RowJson(const Session& s, int row) {
   Json j;
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     const NextRow& r = s.NextList[static_cast<std::size_t>(row)];
     if (r.tag == 0) {
       j["kind"] = "today";
@@ -154,7 +154,7 @@ Json RowJson(const Session& s, int row) {
   const int n = s.ViewRowCount();
   if (row < n) {
     const EntryView e = s.View(static_cast<std::size_t>(s.EntryOfRow(row)));
-    const int interval = s.ViewMode == kViewAll ? e.tagInterval : e.viewInterval;
+    const int interval = s.ViewMode == ViewKind::All ? e.tagInterval : e.viewInterval;
     j["kind"] = "entry";
     j["date"] = DateJson(e.date);
     j["time"] = TimeJson(e.time);
@@ -172,7 +172,7 @@ Json RowJson(const Session& s, int row) {
   j["date"] = nullptr;
   j["interval"] = nullptr;
   j["number"] = nullptr;
-  if (s.ViewMode == kViewAll) return j;
+  if (s.ViewMode == ViewKind::All) return j;
   const std::size_t members = s.ViewIndex.size();
   if (members >= 2 && s.IntervalsShown == 1) {
     j["date"] = DayJson(s.EntryList[static_cast<std::size_t>(s.ViewIndex.back())].day + s.ViewAverage);
@@ -276,7 +276,7 @@ bool WriteTsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
     sink.Put(header[c]);
   }
   sink.Put('\n');
-  const int entryRows = s.ViewMode < kViewNext ? s.ViewRowCount() : 0;
+  const int entryRows = !IsNextView(s.ViewMode) ? s.ViewRowCount() : 0;
   EntryCells cells(s);
   std::string line;
   for (const int row : rows) {
@@ -306,7 +306,7 @@ bool WriteCsv(std::FILE* out, const Session& s, const HeaderTexts& header, const
     PutCsvField(sink, header[c]);
   }
   sink.Put("\r\n");
-  const int entryRows = s.ViewMode < kViewNext ? s.ViewRowCount() : 0;
+  const int entryRows = !IsNextView(s.ViewMode) ? s.ViewRowCount() : 0;
   EntryCells cells(s);
   // Only weekday names can put a character that needs quotes into a Date cell.
   const bool plainDates = s.options.WDay.find_first_of(kCsvSpecial) == std::string::npos;

@@ -59,8 +59,9 @@ int RunSyncMerge(Session& s, const CliOptions& o) {
   }
   for (const std::string& copy : m.copies)
     std::printf("%s %s\n", o.dryRun ? "would merge" : "merged", copy.c_str());
-  for (const LineEdit& e : m.edits)
-    std::printf("%c %s\n", e.put.empty() ? '-' : '+', (e.put.empty() ? e.find : e.put).c_str());
+  for (const LineChange& e : m.edits)
+    std::printf("%c %s\n", e.newLine.empty() ? '-' : '+',
+                (e.newLine.empty() ? e.oldLine : e.newLine).c_str());
   if (o.dryRun) return m.result.ok() ? kDone : kBadInput;
   if (!m.written) return Fail("the conflict copies were not merged");
   std::printf("%s\n", MergeNotice(m, s.CurrentFile).c_str());

@@ -9,7 +9,7 @@ namespace brivo {
 
 struct Session;
 
-// RefreshToday, BuildNextList(Today, tag) and kViewNext. Returns the row to select, or
+// RefreshToday, BuildNextList(Today, tag) and ViewKind::Next. Returns the row to select, or
 // -1 when no Next view can be shown: then the view lists the same entries as before, though
 // EntryList may have been sorted by date on the way (the list must redraw its rows).
 int EnterNextView(Session& s, int tag);
@@ -18,7 +18,7 @@ enum class ActionKind {
   None,      // nothing applies (no focused row, a row past the end)
   NextView,  // the Next view was opened for nextTag (view.row -1: none could be shown)
   FullList,  // back to all entries
-  TagView,   // a tag view was built (kViewActionTag or kViewNextTag)
+  TagView,   // a tag view was built (ViewKind::ActionTag or ViewKind::NextTag)
 };
 
 struct ActionOutcome {

@@ -7,8 +7,8 @@
 #include "core/file/fileaccess.h"
 #include "core/file/safefile_platform.h"
 #include "core/log/backups.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
@@ -18,7 +18,7 @@ namespace brivo {
 Result OpenCommand(Session& s, const std::string& path) { return LoadLogFile(s, path); }
 
 Result SaveAsCommand(Session& s, const std::string& path) {
-  if (s.ViewMode >= kViewNext || s.EntryList.empty() || (s.ViewMode != kViewAll && s.ViewIndex.empty()))
+  if (IsNextView(s.ViewMode) || s.EntryList.empty() || (s.ViewMode != ViewKind::All && s.ViewIndex.empty()))
     return Result::FileSaveError();
   // Replacing a file is a write like any other: one writer at a time, the old version kept.
   LogLock lock;

@@ -5,43 +5,51 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/base/services.h"
 #include "core/base/text.h"
 
 namespace brivo {
 
 namespace {
 
-bool OpenForWriting() { return services.regCreate && services.regCreate(); }
+// The session's settings key; a session on no platform has none.
+const Platform& KeyOf(const Session& s) {
+  static const Platform kNone;
+  return s.platform ? *s.platform : kNone;
+}
 
-void CloseKey() {
-  if (services.regClose) services.regClose();
+bool OpenForWriting(const Platform& p) { return p.regCreate && p.regCreate(); }
+
+void CloseKey(const Platform& p) {
+  if (p.regClose) p.regClose();
 }
 
 // Opens the key to read it; a missing key is created empty, and nothing is to be read.
-bool OpenForReading() {
-  if (services.regOpen && services.regOpen()) return true;
-  if (OpenForWriting()) CloseKey();
+bool OpenForReading(const Platform& p) {
+  if (p.regOpen && p.regOpen()) return true;
+  if (OpenForWriting(p)) CloseKey(p);
   return false;
 }
 
-RegValue Query(std::string_view name) { return services.regQuery ? services.regQuery(name) : RegValue{}; }
-
-void SetNumber(std::string_view name, std::uint32_t v) {
-  if (services.regSetNumber) services.regSetNumber(name, v);
+RegValue Query(const Platform& p, std::string_view name) {
+  return p.regQuery ? p.regQuery(name) : RegValue{};
 }
 
-void SetString(std::string_view name, std::string_view v) {
-  if (services.regSetString) services.regSetString(name, v);
+void SetNumber(const Platform& p, std::string_view name, std::uint32_t v) {
+  if (p.regSetNumber) p.regSetNumber(name, v);
+}
+
+void SetString(const Platform& p, std::string_view name, std::string_view v) {
+  if (p.regSetString) p.regSetString(name, v);
 }
 
 // Reads the values of the groups, in the table's order. Returns true iff every one was
 // present and fits its field and range.
 bool ReadGroups(Session& s, std::initializer_list<SettingGroup> groups) {
+  const Platform& key = KeyOf(s);
   bool complete = true;
   for (const Setting& v : kSettings) {
     if (std::find(groups.begin(), groups.end(), v.group) == groups.end()) continue;
-    RegValue value = Query(v.name);
+    RegValue value = Query(key, v.name);
     if (v.type == SettingType::String) {
       if (value.kind != RegValue::Kind::String || !FitsSetting(v, value.text)) {
         complete = false;
@@ -60,12 +68,13 @@ bool ReadGroups(Session& s, std::initializer_list<SettingGroup> groups) {
 }
 
 void WriteGroup(const Session& s, SettingGroup group) {
+  const Platform& key = KeyOf(s);
   for (const Setting& v : kSettings) {
     if (v.group != group) continue;
     if (v.type == SettingType::String)
-      SetString(v.name, StoredText(s, v));
+      SetString(key, v.name, StoredText(s, v));
     else
-      SetNumber(v.name, StoredNumber(s, v));
+      SetNumber(key, v.name, StoredNumber(s, v));
   }
 }
 
@@ -108,21 +117,21 @@ bool InSettingRange(const Setting& setting, std::uint32_t value) {
 }
 
 bool LoadWidths(Session& s) {
-  if (!OpenForReading()) return false;
+  if (!OpenForReading(KeyOf(s))) return false;
   const bool complete = ReadGroups(s, {SettingGroup::Widths});
-  CloseKey();
+  CloseKey(KeyOf(s));
   return complete;
 }
 
 bool SaveWidths(Session& s) {
-  if (!OpenForWriting()) return false;
+  if (!OpenForWriting(KeyOf(s))) return false;
   WriteGroup(s, SettingGroup::Widths);
-  CloseKey();
+  CloseKey(KeyOf(s));
   return true;
 }
 
 bool LoadSettings(Session& s) {
-  if (!OpenForReading()) return false;
+  if (!OpenForReading(KeyOf(s))) return false;
   const bool complete = ReadGroups(s, {SettingGroup::OpenFile, SettingGroup::Options});
   const Options read = s.options;
   if (!ReadGroups(s, {SettingGroup::Reminders})) {
@@ -131,26 +140,26 @@ bool LoadSettings(Session& s) {
     for (const Setting& v : kSettings)
       if (v.group == SettingGroup::Reminders) s.options.*v.number = defaults.*v.number;
   }
-  CloseKey();
+  CloseKey(KeyOf(s));
   return complete;
 }
 
 bool SaveSettings(Session& s) {
-  if (!OpenForWriting()) return false;
+  if (!OpenForWriting(KeyOf(s))) return false;
   WriteGroup(s, SettingGroup::Options);
   WriteGroup(s, SettingGroup::Reminders);
-  CloseKey();
+  CloseKey(KeyOf(s));
   return true;
 }
 
 bool SaveOpenFile(Session& s) {
-  if (!OpenForWriting()) return false;
+  if (!OpenForWriting(KeyOf(s))) return false;
   WriteGroup(s, SettingGroup::OpenFile);
-  CloseKey();
+  CloseKey(KeyOf(s));
   return true;
 }
 
-bool DeleteSettings() { return services.regDeleteKey && services.regDeleteKey(); }
+bool DeleteSettings(const Platform& platform) { return platform.regDeleteKey && platform.regDeleteKey(); }
 
 void StartupLoadWidths(Session& s, int displayScale) {
   const Options saved = s.options;

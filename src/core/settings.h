@@ -117,10 +117,10 @@ bool FitsSetting(const Setting& setting, std::string_view text);
 // True iff a DWORD value as the key holds it is inside the value's range.
 bool InSettingRange(const Setting& setting, std::uint32_t value);
 
-// The key's operations, each value by value in the table's order. A value of the wrong type,
-// a string longer than its field holds, or a number outside its range, counts as missing and
-// leaves its field as it was;
-// values present are stored even when another is missing. Registry failures are never shown.
+// The key's operations go through s.platform (none: no key), each value by value in the table's order. A
+// value of the wrong type, a string longer than its field holds, or a number outside its range, counts as
+// missing and leaves its field as it was; values present are stored even when another is missing. Registry
+// failures are never shown.
 
 // Reads the five widths. Returns true iff all five were present; creates the key when absent.
 bool LoadWidths(Session& s);
@@ -137,7 +137,7 @@ bool SaveSettings(Session& s);
 // Writes CurrentFile as "OpenFile". Returns false iff the key could not be opened or created.
 bool SaveOpenFile(Session& s);
 // Returns true iff the platform reports the key and all its values deleted.
-bool DeleteSettings();
+bool DeleteSettings(const Platform& platform);
 
 // Start-up's all-or-nothing loads. The widths are taken from the key only when all five
 // are there; otherwise the unscaled defaults times displayScale are used and written back.

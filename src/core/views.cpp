@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/log/logwriter.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -23,19 +23,19 @@ EntryRecord& EntryAt(Session& s, int index) { return s.EntryList[static_cast<std
 int EntryCount(const Session& s) { return static_cast<int>(s.EntryList.size()); }
 
 // A view of selected entries: a filter, tag, inverted or tag-edited view.
-bool IsSelectionView(const Session& s) { return s.ViewMode > kViewAll && s.ViewMode < kViewNext; }
+bool IsSelectionView(const Session& s) { return IsSelectedView(s.ViewMode); }
 
 }  // namespace
 
 void ResetViewState(Session& s) {
-  s.ViewMode = kViewAll;
+  s.ViewMode = ViewKind::All;
   s.ViewTag = kNoViewTag;
   s.TagCursor = 0;
   s.ViewIndex.clear();
 }
 
 int MarkedEntryRow(Session& s) {
-  if (s.ViewMode == kViewAll) {
+  if (s.ViewMode == ViewKind::All) {
     const int n = EntryCount(s);
     for (int row = 0; row < n; ++row) {
       if (EntryAt(s, row).mark != kMarkNone) {
@@ -91,7 +91,7 @@ void ReverseView(Session& s) {
     }
   }
   s.TagCursor = 0;
-  s.ViewMode = kViewReversed;
+  s.ViewMode = ViewKind::Reversed;
 }
 
 bool ReverseCommand(Session& s) {
@@ -101,13 +101,13 @@ bool ReverseCommand(Session& s) {
   return true;
 }
 
-bool DeleteAsks(const Session& s, int focusedRow) { return focusedRow >= 0 && s.ViewMode < kViewNext; }
+bool DeleteAsks(const Session& s, int focusedRow) { return focusedRow >= 0 && !IsNextView(s.ViewMode); }
 
 ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied) {
   ViewChange change;
-  if (focusedRow < 0 || s.ViewMode >= kViewNext) return change;
+  if (focusedRow < 0 || IsNextView(s.ViewMode)) return change;
   const int f = focusedRow;
-  const bool inView = s.ViewMode != kViewAll;
+  const bool inView = s.ViewMode != ViewKind::All;
   int i = 0;
   if (inView) {
     const int n = static_cast<int>(s.ViewIndex.size());
@@ -135,7 +135,7 @@ ViewChange RemoveViewRow(Session& s, int focusedRow, bool erase, Change* applied
   if (inView && !s.ViewIndex.empty()) {
     auto& rows = s.ViewIndex;
     if (!rowGone) rows.erase(rows.begin() + f);
-    const bool actionTagView = s.ViewMode < kViewFilter && s.TagCursor != 0;
+    const bool actionTagView = IsActionKeyView(s.ViewMode) && s.TagCursor != 0;
     change.headers = Headers::View;
     change.headerCode = actionTagView ? s.ViewTag : kHeaderFiltered;
     const int size = static_cast<int>(rows.size());
@@ -176,8 +176,8 @@ ViewChange AfterMerge(Session& s, Result saved) {
 }  // namespace
 
 ViewChange DeleteFocusedRow(Session& s, int focusedRow, Change* applied) {
-  if (s.ViewMode >= kViewNext) return {};
-  const bool fromAll = s.ViewMode == kViewAll;
+  if (IsNextView(s.ViewMode)) return {};
+  const bool fromAll = s.ViewMode == ViewKind::All;
   Change deleted;
   ViewChange change = RemoveViewRow(s, focusedRow, true, &deleted);
   if (applied) *applied = deleted;
@@ -198,10 +198,10 @@ ViewChange TakeRowOut(Session& s, int focusedRow) {
 
 ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow) {
   ColumnSortOutcome outcome;
-  if (s.ViewMode >= kViewNext || column < 1 || column > 4) return outcome;
+  if (IsNextView(s.ViewMode) || column < 1 || column > 4) return outcome;
   SortByColumnSettings(s, column);
 
-  const bool inView = s.ViewMode != kViewAll;
+  const bool inView = s.ViewMode != ViewKind::All;
   const int f = focusedRow;
   if (inView) {
     for (int index : s.ViewIndex) EntryAt(s, index).mark = kMarkInView;
@@ -275,7 +275,7 @@ ViewChange RefreshAfterTagIns(Session& s, int focusedRow, const Change& applied)
   change.saved = std::move(saved.result);
   if (IsSelectionView(s)) {
     s.ViewTag = kEditedViewTag;
-    s.ViewMode = kViewTagEdited;
+    s.ViewMode = ViewKind::TagEdited;
     s.TagCursor = 0;
     change.headers = Headers::View;
     change.headerCode = kHeaderFiltered;

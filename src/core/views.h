@@ -31,7 +31,7 @@ struct ViewChange {
   bool merged = false;  // the file had changed on disk: the log is its new version with the change
 };
 
-// Back to all entries: kViewAll, kNoViewTag, TagCursor 0, ViewIndex empty. The headers
+// Back to all entries: ViewKind::All, kNoViewTag, TagCursor 0, ViewIndex empty. The headers
 // are the caller's (ShowAllHeaders).
 void ResetViewState(Session& s);
 
@@ -50,11 +50,11 @@ std::string EntryLineOfRow(const Session& s, int row);
 // (MarkedEntryRow); false, marking nothing, when none is or line is empty.
 bool MarkEntryOfLine(Session& s, const std::vector<int>& entries, const std::string& line);
 
-// True iff the Reverse command applies: a view of selected entries (kViewAll < ViewMode < kViewNext) with
-// at least one row and fewer rows than EntryList has entries.
+// True iff the Reverse command applies: a view of selected entries (IsSelectedView(ViewMode))
+// with at least one row and fewer rows than EntryList has entries.
 bool ReverseApplies(const Session& s);
 // Replaces ViewIndex by the entries not in it, in EntryList order (viewInterval 0 on the
-// first row), recomputes ViewSum and ViewCount; TagCursor 0, kViewReversed.
+// first row), recomputes ViewSum and ViewCount; TagCursor 0, ViewKind::Reversed.
 void ReverseView(Session& s);
 // The Reverse command's core: when it applies, kFilterViewTag and ReverseView; returns true
 // iff it did so (the caller then runs ShowView).
@@ -97,7 +97,7 @@ ColumnSortOutcome SortViewByColumn(Session& s, int column, int focusedRow);
 // save's result: a failed save keeps the entries, and the next change saves again.
 ViewChange RefreshAfterEntryChange(Session& s, const Change& applied);
 
-// Applies PlaceTag to every entry of the view (all entries in kViewAll) as one
+// Applies PlaceTag to every entry of the view (all entries in ViewKind::All) as one
 // MakeTagChange record, and sets RecomputeTagIntervals. tag 0 means the tag named name,
 // registered when new (never for removal; a TAB or line break in it becomes a space).
 // Returns the tag's index, or 0 when nothing was done (an empty view, removal of tag 0, a
@@ -107,7 +107,7 @@ int ApplyTagToView(Session& s, int tag, int position, std::string_view name, Cha
 
 // After ApplyTagToView changed tags (it answered a tag, and `applied`): saves CurrentFile
 // (SaveChange); when that made the change on a file changed on disk, all entries again.
-// In a view of selected entries the rows stay (kViewTagEdited, kEditedViewTag, kHeaderFiltered,
+// In a view of selected entries the rows stay (ViewKind::TagEdited, kEditedViewTag, kHeaderFiltered,
 // row -1: only focus the list); in the all-entries view the focused entry (or the last one)
 // is selected again after re-sorting and recomputing the tag intervals.
 ViewChange RefreshAfterTagIns(Session& s, int focusedRow, const Change& applied);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/askedboxes.h"
 #include "app/commands.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
@@ -14,7 +15,6 @@
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "core/settings.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(ActionKeyTest, StepsThroughTheEntrysTagsThenBack) {
     EXPECT_EQ(Header(3), header);
     EXPECT_EQ(s.EntryList.Get(FocusedEntry()).subject, "B") << header;
   }
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Commands().ActionKey(), ActionKeyState::Up);
 }
 
@@ -67,11 +67,11 @@ TEST_F(ActionKeyTest, ActionTagLimitsTheWalk) {
   Action();
   EXPECT_EQ(Header(3), "[x]:2");
   Action();
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   // An entry without tags stays in the full list, selected.
   Focus(4);
   Action();
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), 4);
 }
 
@@ -79,26 +79,26 @@ TEST_F(ActionKeyTest, EndRowOpensTheNextViewAndTagRowsOpenTheirEntries) {
   StartWith(kLog);
   Focus(5);  // the end row
   Action();
-  ASSERT_EQ(s.ViewMode, kViewNext);
+  ASSERT_EQ(s.ViewMode, ViewKind::Next);
   EXPECT_EQ(Header(4), "Total");
   EXPECT_EQ(s.NextList[Focused()].tag, 0);  // the today row
   int tagRow = 0;
   while (s.NextList[tagRow].tag == 0) ++tagRow;
   Focus(tagRow);
   Action();
-  EXPECT_EQ(s.ViewMode, kViewNextTag);
+  EXPECT_EQ(s.ViewMode, ViewKind::NextTag);
   EXPECT_EQ(Focused(), static_cast<int>(s.ViewIndex.size()));  // the view's end row
   // From the end row of that tag view, the Next view on that tag's row.
   const int tag = s.ViewTag;
   Action();
-  ASSERT_EQ(s.ViewMode, kViewNext);
+  ASSERT_EQ(s.ViewMode, ViewKind::Next);
   EXPECT_EQ(s.NextList[Focused()].tag, tag);
   // The today row returns to the full list with the end row selected.
   int today = 0;
   while (s.NextList[today].tag != 0) ++today;
   Focus(today);
   Action();
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), 5);
 }
 
@@ -106,9 +106,9 @@ TEST_F(ActionKeyTest, HoldingTheKeyGoesHomeWithTheActionOption) {
   StartWith(kLog);
   Focus(1);
   Action();
-  ASSERT_EQ(s.ViewMode, kViewActionTag);
+  ASSERT_EQ(s.ViewMode, ViewKind::ActionTag);
   HoldAction();
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), 5);  // the end row; the release did nothing
   EXPECT_TRUE(menus.empty());
   EXPECT_EQ(Commands().ActionKey(), ActionKeyState::Up);
@@ -127,7 +127,7 @@ TEST_F(ActionKeyTest, HoldingTheKeyOpensTheEditMenuWithoutTheOption) {
   HoldAction();
   EXPECT_EQ(menus, std::vector<std::string>{"Edit"});
   EXPECT_EQ(stateInMenu, ActionKeyState::MenuTracked);
-  EXPECT_EQ(s.ViewMode, kViewAll);  // the release did not act
+  EXPECT_EQ(s.ViewMode, ViewKind::All);  // the release did not act
   EXPECT_EQ(Focused(), 1);
 }
 

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 
+#include "app/askedboxes.h"
 #include "app/columns.h"
 #include "app/commands.h"
 #include "app/dialogs/dialogframe.h"
@@ -37,7 +38,6 @@
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/settings.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -75,14 +75,14 @@ TEST_F(CommandTest, NextViewRefusesEveryEntryCommand) {
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     Command(kCmdNext);
-    ASSERT_EQ(s.ViewMode, kViewNext);
+    ASSERT_EQ(s.ViewMode, ViewKind::Next);
     Focus(1);
     const int rows = Model().rowCount();
     Command(c.id);
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Status(), std::string(c.name) + ": not in the Next view (Esc returns to the entries).");
-    EXPECT_EQ(s.ViewMode, kViewNext);
+    EXPECT_EQ(s.ViewMode, ViewKind::Next);
     EXPECT_EQ(Model().rowCount(), rows);
     EXPECT_EQ(s.EntryList.size(), 4u);
   }
@@ -101,11 +101,11 @@ TEST_F(CommandTest, NextViewCommandsThatWork) {
   Command(kCmdOption);
   Command(kCmdTagList);
   EXPECT_EQ(dialogs, (std::vector<int>{kTemplateEntry, kTemplateOptions, kTemplateTagList}));
-  EXPECT_EQ(s.ViewMode, kViewNext);
+  EXPECT_EQ(s.ViewMode, ViewKind::Next);
   Command(kCmdWidthFix);
   EXPECT_TRUE(Window().Columns().WidthFix());
   Command(kCmdHome);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), 4);
   // View on the today row does nothing.
   Command(kCmdNext);
@@ -130,7 +130,7 @@ TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
   };
   Command(kCmdNext);
   Command(kCmdOpen);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(s.CurrentFile, other.string());
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
   EXPECT_EQ(Model().rowCount(), 2);
@@ -191,7 +191,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   EXPECT_EQ(s.CurrentFile, copy.string());
   EXPECT_EQ(key.values["OpenFile"].text, copy.string());
   EXPECT_EQ(ReadFile(copy), "2024-06-12\tD\t0\tz\r\n");
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Model().rowCount(), 2);
   EXPECT_EQ(Focused(), 1);
   EXPECT_EQ(Log(), before);
@@ -280,7 +280,7 @@ TEST_F(CommandTest, AddCancelledWritesNothingAcceptedRewritesAndSelectsTheEntry)
   std::filesystem::remove(LogPath());
   Command(kCmdAdd);  // the editor's defaults: now, no subject
   ASSERT_EQ(s.EntryList.size(), 5u);
-  EXPECT_EQ(s.ViewMode, kViewAll);  // the filtered view is dropped
+  EXPECT_EQ(s.ViewMode, ViewKind::All);  // the filtered view is dropped
   EXPECT_EQ(Header(3), "Subj:5");
   EXPECT_EQ(Focused(), 4);  // dated now, so last
   EXPECT_EQ(s.EntryList[4].date, 20240619);
@@ -293,7 +293,7 @@ TEST_F(CommandTest, PasteInAViewGoesBackToAllEntries) {
   FilterByTag("z");
   Command(kCmdPaste);
   ASSERT_EQ(s.EntryList.size(), 5u);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Cell(Focused(), 3), "Pasted");
   EXPECT_NE(Log().find("Pasted"), std::string::npos);
 }
@@ -366,14 +366,14 @@ TEST_F(CommandTest, DelInAViewKeepsTheViewAndSaves) {
   Focus(0);
   Command(kCmdDel);
   EXPECT_EQ(s.EntryList.size(), 3u);
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(Header(3), "[-Filter-]:1");
   EXPECT_EQ(Cell(Focused(), 3), "B");
   EXPECT_TRUE(s.RecomputeTagIntervals);
   EXPECT_EQ(Log().find("\tA\t"), std::string::npos);
   // Deleting the view's only row returns to all entries.
   Command(kCmdDel);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(Header(3), "Subj:2");
   EXPECT_EQ(Cell(Focused(), 3), "C");  // the entry that followed
@@ -392,7 +392,7 @@ TEST_F(CommandTest, OutTakesRowsFromTheViewOnly) {
   EXPECT_EQ(Cell(0, 3), "C");
   Focus(0);
   Command(kCmdOut);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(s.EntryList.size(), 4u);
   EXPECT_EQ(Log(), before);
   EXPECT_TRUE(messages.shown.empty());
@@ -468,7 +468,7 @@ TEST_F(CommandTest, DesktopKeysDispatchToTheCommands) {
   EXPECT_EQ(dialogs.back(), kTemplateFilter);
   FilterByTag("x");
   QTest::keyClick(&List(), Qt::Key_Home, Qt::AltModifier);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   // The list's own keys stay its own: Ctrl+Home goes to the first row.
   Focus(2);
   QTest::keyClick(&List(), Qt::Key_Home, Qt::ControlModifier);
@@ -484,17 +484,17 @@ TEST_F(CommandTest, KeysForTheViewsAndEscapeBackToAllEntries) {
   QTest::keyClick(&List(), Qt::Key_Comma, Qt::ControlModifier);
   EXPECT_EQ(dialogs.back(), kTemplateOptions);
   QTest::keyClick(&List(), Qt::Key_T, Qt::ControlModifier);
-  EXPECT_EQ(s.ViewMode, kViewNext);
+  EXPECT_EQ(s.ViewMode, ViewKind::Next);
   QTest::keyClick(&List(), Qt::Key_Escape);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   FilterByTag("x");
   QTest::keyClick(&List(), Qt::Key_R, Qt::ControlModifier);  // Reverse: the entries without x
-  EXPECT_NE(s.ViewMode, kViewAll);
+  EXPECT_NE(s.ViewMode, ViewKind::All);
   const int reversed = Model().rowCount();
   FilterByTag("x");
   EXPECT_NE(Model().rowCount(), reversed);
   QTest::keyClick(&List(), Qt::Key_Escape);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), static_cast<int>(s.EntryList.size()));
 }
 
@@ -626,7 +626,7 @@ TEST_F(CommandTest, CommandsThatDoNothingHereSayWhy) {
       services.clipboardText = [text]() -> std::optional<std::string> { return text; };
     }
     const int rows = Model().rowCount();
-    const int mode = s.ViewMode;
+    const ViewKind mode = s.ViewMode;
     Command(c.id);
     EXPECT_EQ(Status(), c.said);
     EXPECT_TRUE(dialogs.empty());
@@ -659,7 +659,7 @@ TEST_F(CommandTest, KeysThatDoNothingHereSayWhy) {
     Focus(1);
     QTest::keyClick(&List(), c.key, c.modifiers);
     EXPECT_EQ(Status(), c.said);
-    EXPECT_EQ(s.ViewMode, kViewAll);
+    EXPECT_EQ(s.ViewMode, ViewKind::All);
   }
   EXPECT_TRUE(messages.shown.empty());
 }

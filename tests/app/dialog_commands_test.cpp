@@ -73,7 +73,7 @@ TEST_F(DialogCommandTest, AFilterThatMatchesNothingSaysSo) {
     return true;
   });
   Command(kCmdFilter);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Status(), "No entry matches the filter.");
 }
 
@@ -134,7 +134,7 @@ TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEdi
     return true;
   });
   Command(kCmdFilter);
-  ASSERT_EQ(s.ViewMode, kViewFilter);
+  ASSERT_EQ(s.ViewMode, ViewKind::Filter);
   ASSERT_EQ(Subjects(), "Swim,Swim again");
   Focus(1);
   OnDialog(kTemplateEntry, [](QDialog& d) {
@@ -143,7 +143,7 @@ TEST_F(DialogCommandTest, EditInsideAFilteredViewShowsAllEntriesSortedWithTheEdi
     return true;
   });
   Command(kCmdEdit);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Subjects(), "Swim early,Swim,Bike,Run,Walk");
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Header(3), "Subj:5");
@@ -217,10 +217,10 @@ TEST_F(DialogCommandTest, FilterTwiceNarrowsAndOrWidens) {
   EXPECT_EQ(Subjects(), "Swim,Bike,Swim again");
   filter("again", false);
   EXPECT_EQ(Subjects(), "Swim again");
-  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewMode, ViewKind::Refined);
   filter("run", true);
   EXPECT_EQ(Subjects(), "Run,Swim again");
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(Header(3), "[-Filter-]:2");
 }
 
@@ -264,7 +264,7 @@ TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
     return true;
   });
   Command(kCmdTagIns);
-  EXPECT_EQ(s.ViewMode, kViewTagEdited);
+  EXPECT_EQ(s.ViewMode, ViewKind::TagEdited);
   EXPECT_EQ(Subjects(), "Bike,Run");
   EXPECT_EQ(Header(3), "[-Filter-]:2");
   const std::string log = Log();
@@ -273,7 +273,7 @@ TEST_F(DialogCommandTest, TagInsFirstOnAViewThenHome) {
   EXPECT_NE(log.find("2024-06-01\tSwim\t4\tx\r\n"), std::string::npos);
 
   Command(kCmdHome);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Subjects(), "Swim,Bike,Run,Swim again,Walk");
   EXPECT_EQ(Cell(2, 2), "4");  // Run follows Bike under their new first tag
 }

@@ -279,7 +279,7 @@ TEST_F(EntryEditorTest, InsWithoutANameOpensTheTagPickerAndKeepsTheEditorsMode) 
   });
   EXPECT_EQ(dialogs, (std::vector<int>{kTemplateEntry, kTemplateTagList, kTemplateTagList}));
   // The picker's answer went into the editor's list, not into a view.
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_TRUE(s.ViewIndex.empty());
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList.Get(0).tags, std::vector<int>{car});
@@ -348,7 +348,7 @@ TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
     s = Session{};
     AddEntry(20240101, "first");
     AddEntry(DateKeyOfDayNumber(DayNumberOfKey(20240704) - c.average), "last");
-    s.ViewMode = kViewFilter;
+    s.ViewMode = ViewKind::Filter;
     s.ViewIndex = {0, 1};
     s.ViewSum = c.sum;
     s.ViewCount = c.count;
@@ -371,7 +371,7 @@ TEST_F(EntryEditorTest, EndRowShowsThePredictedDateAndTheViewsAverageNumber) {
 }
 
 TEST_F(EntryEditorTest, NextRowShowsItsDayAndTotalOrInterval) {
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   s.NextList = {NextRow{0, 0, s.Today, -1, 0}, NextRow{1, 6, DayNumberOfKey(20240625), 3, 45}};
   for (const int editNext : {1, 0}) {
     s.options.EditNext = editNext;

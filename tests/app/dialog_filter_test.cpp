@@ -37,7 +37,7 @@ class FilterDialogTest : public DialogTest {
 };
 
 TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {1, 3};
   s.ViewTag = kFilterViewTag;
   EXPECT_FALSE(Filter([](QDialog& d) {
@@ -55,7 +55,7 @@ TEST_F(FilterDialogTest, StartsFromItsDefaultsAndOkUntouchedChangesNothing) {
     EXPECT_TRUE(Item(d, kFilterMax)->isEnabled());
     return true;
   }));
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 3}));
 }
 
@@ -92,7 +92,7 @@ TEST_P(FilterCases, BuildTheViewFromAllEntries) {
     return true;
   });
   EXPECT_EQ(s.ViewIndex, c.rows);
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewTag, c.viewTag);
 }
 
@@ -122,7 +122,7 @@ TEST_F(FilterDialogTest, ClosesWithoutAViewWhenNothingIsAskedOrTheNameIsNoTag) {
       Check(d, kFilterSubj, std::string(text).empty());
       return true;
     }));
-    EXPECT_EQ(s.ViewMode, kViewAll) << text;
+    EXPECT_EQ(s.ViewMode, ViewKind::All) << text;
     EXPECT_TRUE(s.ViewIndex.empty());
   }
   EXPECT_FALSE(s.TagMap.contains("Boat"));
@@ -180,7 +180,7 @@ TEST_F(FilterDialogTest, BothDatesOnTheSameDayMatchNothingEvenOnThatDay) {
     return true;
   });
   EXPECT_TRUE(s.ViewIndex.empty());
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
 }
 
 TEST_F(FilterDialogTest, MinAndMaxBoxesEnableTheirEdits) {
@@ -207,27 +207,27 @@ TEST_F(FilterDialogTest, SecondFilterNarrowsAndOrWidensTheViewShown) {
   subject("a", true);  // "OR" on all entries: the same as without it
   EXPECT_FALSE(request->refine);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2, 3, 4}));
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   subject("e", false);
   EXPECT_TRUE(request->refine);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 4}));
-  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewMode, ViewKind::Refined);
   subject("tist", true);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 4}));
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewSum, 40);
   EXPECT_EQ(s.ViewCount, 2);  // NumCount leaves out the 0
 }
 
 TEST_F(FilterDialogTest, CancelChangesNothing) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0};
   EXPECT_FALSE(Filter([](QDialog& d) {
     Type(d, kFilterText, "a");
     return false;
   }));
   EXPECT_EQ(s.ViewIndex, std::vector<int>{0});
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
 }
 
 }  // namespace

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/tagboxes.h"
 #include "app/mainlist.h"
 #include "app/qt/dialogrunner.h"
 #include "core/base/calendar.h"
 #include "core/model/session.h"
-#include "support/fakes.h"
 #include "support/logbuilder.h"
 
 namespace brivo::testing {
@@ -116,16 +116,16 @@ class ListOwner : public QWidget {
   }
 };
 
-class DialogTest : public CoreTest, protected DialogDriver {
+class DialogTest : public AppTest, protected DialogDriver {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     InstallDialogRunner();
   }
 
   void TearDown() override {
     RemoveDialogRunner();
-    CoreTest::TearDown();
+    AppTest::TearDown();
   }
 
   // Entries and tags, as the log reader leaves them.

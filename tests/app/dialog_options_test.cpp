@@ -6,11 +6,11 @@
 
 #include <optional>
 
+#include "app/askedboxes.h"
 #include "app/dialog_fixture.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/options.h"
 #include "core/settings.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {

@@ -89,7 +89,7 @@ TEST_F(TagInsTest, EachRadioButtonIsItsPosition) {
 }
 
 TEST_F(TagInsTest, DelTakesTheTagOffTheViewsEntriesOnly) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {1, 2};
   EXPECT_FALSE(Insert("a", kTagInsDel));  // the list finds "a", the dictionary does not
   EXPECT_FALSE(request.has_value());
@@ -111,7 +111,7 @@ TEST_F(TagInsTest, NothingIsDoneForAnEmptyNameAnUnknownDelOrAnEmptyView) {
   EXPECT_FALSE(request.has_value());
   EXPECT_FALSE(Insert("Boat", kTagInsDel));
   EXPECT_FALSE(request.has_value());
-  s.ViewMode = kViewFilter;  // a view without rows
+  s.ViewMode = ViewKind::Filter;  // a view without rows
   EXPECT_FALSE(Insert("Boat", kTagInsFirst));
   EXPECT_TRUE(request.has_value());  // asked for, but ApplyTagToView does nothing
   EXPECT_EQ(s.TagNames, names);
@@ -187,7 +187,7 @@ TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
   EXPECT_EQ(choice->tag, b);
   EXPECT_EQ(choice->name, "B");
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewTag, b);
 
   EXPECT_TRUE(Pick(1, 1));  // x, the entry's second tag
@@ -197,7 +197,7 @@ TEST_F(TagListTest, OkBuildsTheViewOfThePickedTag) {
 }
 
 TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {2};
   s.ViewTag = kFilterViewTag;
   EXPECT_TRUE(Pick(-1, 2, false, nullptr, false));  // Y
@@ -207,15 +207,15 @@ TEST_F(TagListTest, ThePickerAnswersTheIndexAndTouchesNoView) {
   EXPECT_EQ(choice->tag, 0);
   EXPECT_EQ(choice->name, "");
   EXPECT_EQ(s.ViewIndex, std::vector<int>{2});
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewTag, kFilterViewTag);
 }
 
 TEST_F(TagListTest, CancelKeepsTheViewShown) {
-  s.ViewMode = kViewRefined;
+  s.ViewMode = ViewKind::Refined;
   s.ViewIndex = {1};
   EXPECT_FALSE(Pick(-1, 0, true));
-  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewMode, ViewKind::Refined);
   EXPECT_EQ(s.ViewIndex, std::vector<int>{1});
 }
 
@@ -225,7 +225,7 @@ TEST_F(TagListTest, AnEmptyListGivesAViewOfAllEntries) {
   EXPECT_TRUE(Pick(1, -1, false, &shown));
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
 }
 
 TEST_F(TagListTest, TheListLiesOverTheMainListAndSelectsItsFirstItem) {

@@ -12,12 +12,12 @@
 #include <dlfcn.h>
 #endif
 
+#include "app/askedboxes.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
 #include "app/qt/fileprompt.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {

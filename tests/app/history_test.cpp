@@ -97,7 +97,7 @@ TEST_F(HistoryTest, OpensOnTheFocusedEntrysFirstTagWithEverySeries) {
   EXPECT_LE(w->width(), screen.width());
   EXPECT_LE(w->height(), screen.height());
   // The list keeps working beside it.
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 }
 
 TEST_F(HistoryTest, OpensOnATagViewsTagAndByItsShortcut) {

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/dialogs/dialogframe.h"
 #include "app/listmodel.h"
 #include "app/mainwindow.h"
 #include "app/qt/hooks.h"
+#include "app/qt/services.h"
 #include "app/strings.h"
 #include "app/templates.h"
 #include "app/uitest.h"
-#include "core/base/services.h"
-#include "support/fakes.h"
 
 namespace brivo::testing {
 namespace {

@@ -11,7 +11,7 @@ namespace brivo::testing {
 namespace fs = std::filesystem;
 
 void ProgramProcessTest::SetUp() {
-  CoreTest::SetUp();
+  AppTest::SetUp();
   binary_ = QCoreApplication::applicationDirPath() + "/brivo";
   if (!QFileInfo::exists(binary_)) GTEST_SKIP() << "brivo is not built next to the tests";
   root_ = TempDir();
@@ -36,7 +36,7 @@ void ProgramProcessTest::TearDown() {
       p->waitForFinished(5000);
     }
   }
-  CoreTest::TearDown();
+  AppTest::TearDown();
 }
 
 QProcess& ProgramProcessTest::Launch(const QStringList& prefix, const QStringList& args) {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "support/fakes.h"
+#include "app/apptest.h"
 
 namespace brivo::testing {
 
-class ProgramProcessTest : public CoreTest {
+class ProgramProcessTest : public AppTest {
  protected:
   void SetUp() override;
   void TearDown() override;  // continues what was stopped and kills what still runs

@@ -5,17 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/apptest.h"
 #include "app/qt/registry.h"
 #include "core/settings.h"
-#include "support/fakes.h"
 
 namespace brivo::testing {
 namespace {
 
-class RegistryTest : public CoreTest {
+class RegistryTest : public AppTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     SetRegistryFolder(QString::fromStdString(TempDir().string()));
     InstallRegistryHooks();
   }

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/apptest.h"
 #include "app/qt/filedialog.h"
 #include "app/qt/fileprompt.h"
-#include "support/fakes.h"
 
 namespace brivo::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DecoyLibraryTest : public CoreTest {
+class DecoyLibraryTest : public AppTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     const char* libs = std::getenv("BRIVO_DECOY_DIR");
     if (!libs) GTEST_SKIP() << "runs as the ctest entry that plants the decoy";
     decoy = fs::path(libs) / kFileDialogLibrary;
@@ -37,7 +37,7 @@ class DecoyLibraryTest : public CoreTest {
   }
   void TearDown() override {
     if (!savedCwd.empty()) fs::current_path(savedCwd);
-    CoreTest::TearDown();
+    AppTest::TearDown();
   }
   bool DecoyLoaded() const {
     void* h = ::dlopen(decoy.c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -14,8 +14,8 @@
 
 #include <filesystem>
 
+#include "app/apptest.h"
 #include "app/programprocess.h"
-#include "support/fakes.h"
 #include "support/immutable.h"
 
 namespace brivo::testing {

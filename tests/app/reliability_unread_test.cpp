@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/cliprocess.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
@@ -34,7 +35,6 @@
 #include "app/qt/singleinstance.h"
 #include "app/uitest.h"
 #include "core/model/session.h"
-#include "support/asked.h"
 #include "support/immutable.h"
 
 namespace brivo::testing {
@@ -304,10 +304,10 @@ TEST_F(WindowFileTest, AnEditSaysWhatItReplacesOfALineKeptAsRead) {
   EXPECT_EQ(ReadFile(LogPath()), kLossyLog + "2024-06-15\tPasted\t3\r\n");
 }
 
-class CliFileTest : public CoreTest {
+class CliFileTest : public AppTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     folder_ = TempDir() / "files";
     fs::create_directories(folder_);
     cli_ = std::make_unique<CliRunner>(TempDir() / "home");

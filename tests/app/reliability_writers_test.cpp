@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/cliprocess.h"
 #include "app/dialogs/entryeditor.h"
 #include "app/listmodel.h"
@@ -25,7 +26,6 @@
 #include "app/uitest.h"
 #include "core/file/fileaccess.h"
 #include "core/model/session.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -54,7 +54,7 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 // ---------------------------------------------------------------------------------------
 // brivo-cli beside brivo-cli
 
-class ParallelCliTest : public CoreTest {};
+class ParallelCliTest : public AppTest {};
 
 // Two adds started at once, 200 times over: each waits for the other's save and makes its
 // line on the file the other wrote.

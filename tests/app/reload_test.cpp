@@ -89,7 +89,7 @@ TEST_P(ReloadKeepsTheView, BuiltOnTheNewVersionWithTheFocusedEntry) {
   StartWith(kLog);
   Build();
   ASSERT_EQ(Subjects(), GetParam().before);
-  const int mode = s.ViewMode;
+  const ViewKind mode = s.ViewMode;
   FocusSubject(GetParam().focus);
   OtherProgramWrites({"2024-06-01\tSwim\t4\tx", "2024-06-05\tBike\t5\tx\ty", "2024-06-09\tRun\t0\ty",
                       "2024-06-12\tSwim again\t12\tz", "2024-06-20\tSwim late\t1\tx"});
@@ -135,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReloadTest, TheNextViewKeepsTheFocusedTag) {
   StartWith(kLog);
   Command(kCmdNext);
-  ASSERT_GE(s.ViewMode, kViewNext);
+  ASSERT_TRUE(IsNextView(s.ViewMode));
   FocusSubject("y:2");
   OtherProgramWrites({"2024-06-01\tSwim\t4\tx", "2024-06-05\tBike\t5\tx\ty", "2024-06-09\tRun\t0\ty",
                       "2024-06-11\tHike\t0\ty"});
-  EXPECT_GE(s.ViewMode, kViewNext);
+  EXPECT_TRUE(IsNextView(s.ViewMode));
   EXPECT_EQ(Cell(Focused(), 3), "y:3");
 }
 
@@ -148,7 +148,7 @@ TEST_F(ReloadTest, AViewThatMeansNothingOnTheNewVersionGivesAllEntriesAndSaysWhy
   PickTag(2);  // z
   ASSERT_EQ(Subjects(), "Swim again");
   OtherProgramWrites({"2024-06-01\tSwim\t4\tx", "2024-06-09\tRun\t0\ty"});
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Subjects(), "Swim,Run");
   EXPECT_EQ(Status(),
             "Reloaded: another program changed the log; the view's tag 'z' is gone, so all entries show.");
@@ -156,7 +156,7 @@ TEST_F(ReloadTest, AViewThatMeansNothingOnTheNewVersionGivesAllEntriesAndSaysWhy
   Filter("run");
   Focus(0);
   OtherProgramWrites({"2024-06-01\tSwim\t4\tx"});
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(
       Status(),
       "Reloaded: another program changed the log; no entry matches the view any more, so all entries show.");

@@ -21,9 +21,9 @@
 
 #include "app/mainwindow.h"
 #include "app/menus.h"
+#include "app/qt/services.h"
 #include "app/reminders.h"
 #include "app/uitest.h"
-#include "core/base/services.h"
 #include "core/model/session.h"
 
 namespace brivo {
@@ -111,7 +111,7 @@ class RemindersTest : public UiTest {
   // The tag of the focused Next row, by name.
   std::string FocusedTag() {
     const int row = Focused();
-    if (s.ViewMode < kViewNext || row < 0 || static_cast<std::size_t>(row) >= s.NextList.size()) return {};
+    if (!IsNextView(s.ViewMode) || row < 0 || static_cast<std::size_t>(row) >= s.NextList.size()) return {};
     return s.TagNames[static_cast<std::size_t>(s.NextList[static_cast<std::size_t>(row)].tag)];
   }
 
@@ -131,19 +131,19 @@ TEST_F(RemindersTest, OneNotificationPerDueTagAndDayAndTheDefaultActionShowsIt) 
       std::string::npos)
       << calls[0];
   EXPECT_NE(calls[1].find("\"tea is due today\""), std::string::npos) << calls[1];
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 
   // The server numbers them from 1 in the order they came: tea is 2.
   QTest::qWait(200);  // the answers, with the numbers, reach the window
   Click(2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.ViewMode == kViewNext; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.ViewMode == ViewKind::Next; }, 5000));
   EXPECT_EQ(FocusedTag(), "tea");
   // Another program's notification, or a button of ours that is not the default: nothing.
   Command(kCmdHome);
   Click(7);
   Click(1, QStringLiteral("close"));
   QTest::qWait(300);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 
   // The same day again, in a new run: the record in the state folder says it was told.
   Restart();
@@ -214,7 +214,7 @@ TEST_F(TrayTest, IconCountsTheDueTagsAndItsMenuWorks) {
     if (!a->isSeparator()) texts << a->text().remove(QLatin1Char('&'));
   EXPECT_EQ(texts, (QStringList{"Show", "Next", "Add", "Quit"}));
   TrayAction("Next")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.ViewMode == kViewNext; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.ViewMode == ViewKind::Next; }, 5000));
   EXPECT_TRUE(Window().isVisible());
   // Add opens the entry editor, from the Next view too.
   bool editor = false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/mainlist.h"
 #include "app/menus.h"
 #include "app/qt/filedialog.h"
@@ -23,7 +24,6 @@
 #include "core/model/session.h"
 #include "core/rules/matching.h"
 #include "core/views.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -119,7 +119,7 @@ TEST_F(SaveAsTest, ViewOverTheOpenLogSaysWhatLeavesTheFile) {
     ExpectAsked(messages, {QuestionBox(ViewWarning(3, 3))});
     EXPECT_EQ(Log(), before);
     EXPECT_EQ(s.EntryList.size(), 6u);
-    EXPECT_EQ(s.ViewMode, kViewFilter);
+    EXPECT_EQ(s.ViewMode, ViewKind::Filter);
     EXPECT_TRUE(ListHasFocus());
   }
 

@@ -115,8 +115,7 @@ TEST_F(SettingsFileTest, TheStartWritesTheSettingsOnceAfterTheFirstPaint) {
     return st.st_ino;
   };
   const ino_t inodeBefore = inode();
-  s = Session{};
-  s.RefreshToday();
+  FreshSession();
   Start();
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
   EXPECT_EQ(fs::last_write_time(Conf()), before);

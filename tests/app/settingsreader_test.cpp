@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/qt/registry.h"
 #include "app/settingsprobe.h"
 #include "cli/desktop.h"
 #include "core/base/settingsfile.h"
 #include "core/base/text.h"
 #include "core/settings.h"
-#include "support/fakes.h"
 
 namespace brivo::testing {
 
@@ -101,7 +101,7 @@ View WindowView() {
 }
 
 View ReaderView() {
-  cli::InstallSettingsReader();
+  cli::InstallSettingsReader(services);
   return ReadThroughHooks();
 }
 
@@ -154,10 +154,10 @@ class ScopedCwd {
 // own. Each case has folders of its own: the window's store keeps a file it has read and
 // reads it again only when its size or time changed, which a rewrite in the same
 // millisecond to the same size does not.
-class SettingsReaderTest : public CoreTest {
+class SettingsReaderTest : public AppTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    AppTest::SetUp();
     NewCase();
   }
   void NewCase() {
@@ -260,6 +260,7 @@ struct Loaded {
 
 Loaded LoadThroughHooks() {
   Loaded l;
+  l.s.platform = &services;
   l.widths = LoadWidths(l.s);
   l.settings = LoadSettings(l.s);
   return l;
@@ -268,7 +269,7 @@ Loaded LoadThroughHooks() {
 void ExpectSameLoad(const std::string& context) {
   InstallRegistryHooks();
   const Loaded window = LoadThroughHooks();
-  cli::InstallSettingsReader();
+  cli::InstallSettingsReader(services);
   const Loaded reader = LoadThroughHooks();
   EXPECT_EQ(window.widths, reader.widths) << context;
   EXPECT_EQ(window.settings, reader.settings) << context;

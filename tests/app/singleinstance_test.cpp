@@ -25,9 +25,9 @@
 #include <future>
 #include <optional>
 
+#include "app/apptest.h"
 #include "app/programprocess.h"
 #include "app/qt/singleinstance.h"
-#include "support/fakes.h"
 
 namespace brivo::testing {
 namespace {

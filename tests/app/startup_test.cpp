@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include "app/askedboxes.h"
 #include "app/dialogs/options.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
@@ -14,7 +15,6 @@
 #include "app/uitest.h"
 #include "core/model/session.h"
 #include "core/settings.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {

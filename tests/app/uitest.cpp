@@ -24,7 +24,7 @@ UiTest::UiTest() = default;
 UiTest::~UiTest() = default;
 
 void UiTest::SetUp() {
-  CoreTest::SetUp();
+  AppTest::SetUp();
   // Reminders reach no desktop but a test's own bus, and their record stays in the test's folder.
   setenv("XDG_STATE_HOME", (TempDir() / "state").c_str(), 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (TempDir() / "no-bus").string()).c_str(), 1);
@@ -37,7 +37,7 @@ void UiTest::TearDown() {
   window_.reset();
   RemoveDialogRunner();
   menuRunner() = nullptr;
-  CoreTest::TearDown();
+  AppTest::TearDown();
 }
 
 std::filesystem::path UiTest::LogPath() { return TempDir() / "Brivo.txt"; }
@@ -74,8 +74,7 @@ MainWindow& UiTest::StartOn(const std::string& file) {
 
 MainWindow& UiTest::Restart() {
   window_.reset();
-  s = Session{};
-  s.RefreshToday();
+  FreshSession();
   return Start();
 }
 

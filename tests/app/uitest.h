@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/apptest.h"
 #include "app/dialog_fixture.h"
 #include "app/qt/dialogrunner.h"
-#include "support/fakes.h"
 
 class QAction;
 class QMenu;
@@ -28,7 +28,7 @@ class WindowCommands;
 
 namespace brivo::testing {
 
-class UiTest : public CoreTest, protected DialogDriver {
+class UiTest : public AppTest, protected DialogDriver {
  protected:
   UiTest();
   ~UiTest() override;  // here MainWindow is complete

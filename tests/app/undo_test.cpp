@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/askedboxes.h"
 #include "app/listmodel.h"
 #include "app/mainlist.h"
 #include "app/mainwindow.h"
@@ -18,7 +19,6 @@
 #include "app/undo.h"
 #include "core/model/session.h"
 #include "core/rules/matching.h"
-#include "support/asked.h"
 
 namespace brivo::testing {
 namespace {
@@ -80,10 +80,10 @@ TEST_F(UndoTest, UndoInAViewReturnsToAllEntriesWithTheEntrySelected) {
   Focus(1);  // Run
   messages.answers = {MsgResult::Ok};
   Command(kCmdDel);
-  ASSERT_NE(s.ViewMode, kViewAll);  // the view stays after the delete
+  ASSERT_NE(s.ViewMode, ViewKind::All);  // the view stays after the delete
   Undo().UndoLast();
   EXPECT_EQ(Log(), before);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Model().rowCount(), 5);
   EXPECT_EQ(Cell(Focused(), 3), "Run");
 }

@@ -32,7 +32,7 @@ TEST_F(ViewsTest, FilterWithoutMatchesShowsAllEntries) {
     return d.result();
   });
   Command(kCmdFilter);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), 10);
   EXPECT_EQ(Header(3), "Subj:10");
 }
@@ -45,7 +45,7 @@ TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
   Commands().Views().ShowView();
   ASSERT_EQ(s.ViewIndex.size(), 3u);
   Command(kCmdReverse);
-  EXPECT_EQ(s.ViewMode, kViewReversed);
+  EXPECT_EQ(s.ViewMode, ViewKind::Reversed);
   EXPECT_EQ(Header(3), "[-Filter-]:7");
   EXPECT_EQ(Header(4), std::to_string(3 + 5 + 0 + 7 + 8 + 9 + 10));
   EXPECT_EQ(s.ViewCount, 6);  // F's 0 is not counted
@@ -58,14 +58,14 @@ TEST_F(ViewsTest, ReverseShowsTheOtherEntriesAndTwiceTheFirstAgain) {
   // Reverse of all entries, or in the all-entries view, does nothing.
   Command(kCmdHome);
   Command(kCmdReverse);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 }
 
 TEST_F(ViewsTest, NextWithoutTagsChangesNothing) {
   StartWith({"2024-06-01\tA\t1", "2024-06-02\tB\t2"});
   Focus(0);
   Command(kCmdNext);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(Header(3), "Subj:2");
 }

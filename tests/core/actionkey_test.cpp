@@ -34,7 +34,7 @@ class ActionKeyTest : public testing::CoreTest {
   }
   // The row of entry `entry` in the view shown.
   int RowOf(int entry) {
-    if (s.ViewMode == kViewAll) return entry;
+    if (s.ViewMode == ViewKind::All) return entry;
     for (std::size_t r = 0; r < s.ViewIndex.size(); ++r) {
       if (s.ViewIndex[r] == entry) return static_cast<int>(r);
     }
@@ -61,7 +61,7 @@ TEST_P(ActionKeyWalkTest, StepsThroughTheEntrysTags) {
       EXPECT_EQ(out.kind, ActionKind::FullList);
       EXPECT_EQ(out.view.headers, Headers::All);
       EXPECT_EQ(out.view.row, 0);
-      EXPECT_EQ(s.ViewMode, kViewAll);
+      EXPECT_EQ(s.ViewMode, ViewKind::All);
       EXPECT_EQ(s.TagCursor, 0);
       EXPECT_EQ(s.ViewTag, kNoViewTag);
       break;
@@ -70,7 +70,7 @@ TEST_P(ActionKeyWalkTest, StepsThroughTheEntrysTags) {
     EXPECT_EQ(out.view.headers, Headers::View);
     EXPECT_EQ(out.view.headerCode, tag);
     EXPECT_EQ(out.view.row, 0);
-    EXPECT_EQ(s.ViewMode, kViewActionTag);
+    EXPECT_EQ(s.ViewMode, ViewKind::ActionTag);
     EXPECT_EQ(s.ViewTag, tag);
     EXPECT_EQ(s.ViewAnchor, 0);
     EXPECT_EQ(s.TagCursor, static_cast<int>(press) + 1);
@@ -163,7 +163,7 @@ TEST_F(ActionKeyTest, TheEndRowOpensTheNextView) {
   EXPECT_EQ(s.NextList[static_cast<std::size_t>(out.view.row)].tag, 0);
   EXPECT_EQ(out.view.headers, Headers::View);
   EXPECT_EQ(out.view.headerCode, kHeaderNext);
-  EXPECT_EQ(s.ViewMode, kViewNext);
+  EXPECT_EQ(s.ViewMode, ViewKind::Next);
 
   // From a tag view's end row, on that tag's row.
   ResetViewState(s);
@@ -184,7 +184,7 @@ TEST_F(ActionKeyTest, RowsOfTheNextView) {
   }
   const ActionOutcome onTag = ActionKeyOnRow(s, tagY);
   EXPECT_EQ(onTag.kind, ActionKind::TagView);
-  EXPECT_EQ(s.ViewMode, kViewNextTag);
+  EXPECT_EQ(s.ViewMode, ViewKind::NextTag);
   EXPECT_EQ(s.ViewTag, 2);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewAnchor, -1);
@@ -196,7 +196,7 @@ TEST_F(ActionKeyTest, RowsOfTheNextView) {
   const ActionOutcome onToday = ActionKeyOnRow(s, today);
   EXPECT_EQ(onToday.kind, ActionKind::FullList);
   EXPECT_EQ(onToday.view.row, 5);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 }
 
 TEST_F(ActionKeyTest, NothingAppliesWithoutARow) {
@@ -205,7 +205,7 @@ TEST_F(ActionKeyTest, NothingAppliesWithoutARow) {
   EXPECT_EQ(ActionKeyOnRow(s, 6).kind, ActionKind::None);
   ASSERT_GE(EnterNextView(s, 0), 0);
   EXPECT_EQ(ActionKeyOnRow(s, static_cast<int>(s.NextList.size())).kind, ActionKind::None);
-  EXPECT_EQ(s.ViewMode, kViewNext);
+  EXPECT_EQ(s.ViewMode, ViewKind::Next);
 }
 
 TEST_F(ActionKeyTest, NoNextViewLeavesTheViewAsItWas) {
@@ -213,7 +213,7 @@ TEST_F(ActionKeyTest, NoNextViewLeavesTheViewAsItWas) {
   AddEntry(s, 20240112, "a");
   AddEntry(s, 20240114, "c");
   EXPECT_EQ(EnterNextView(s, 0), -1);  // no tags at all
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 
   // A tag no entry uses: the Next list sorts the log by date before it finds no rows.
   s.FindOrAddTag("unused");
@@ -229,7 +229,7 @@ TEST_F(ActionKeyTest, NoNextViewLeavesTheViewAsItWas) {
   EXPECT_EQ(out.kind, ActionKind::NextView);
   EXPECT_EQ(out.view.row, -1);
   EXPECT_EQ(out.view.headers, Headers::Keep);
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(Subjects(s, s.ViewIndex), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{0, 4}));
   for (const Entry& e : testing::Entries(s)) EXPECT_EQ(e.mark, kMarkNone);
@@ -242,7 +242,7 @@ TEST_F(ActionKeyTest, OpeningTheNextViewReadsTheClock) {
   ASSERT_GE(row, 0);
   EXPECT_EQ(s.Today, DayNumberOfKey(20240201));
   EXPECT_EQ(s.NextList[static_cast<std::size_t>(row)].tag, 1);
-  EXPECT_EQ(s.ViewMode, kViewNext);
+  EXPECT_EQ(s.ViewMode, ViewKind::Next);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(Calendar, EveryDayFromYear1To4000MatchesChrono) {
     ASSERT_EQ(DayNumberOfKey(key), expected) << key;
     ASSERT_EQ(DateKeyOfDayNumber(expected), key) << expected;
     ASSERT_EQ(WeekdayOf(expected), int(chr::weekday{d}.c_encoding())) << key;
-    ASSERT_EQ(IsBadDate(key / 10000, key / 100 % 100, key % 100), 0) << key;
+    ASSERT_TRUE(IsValidDate(key / 10000, key / 100 % 100, key % 100)) << key;
   }
   EXPECT_EQ(expected - 1, DayNumberOfKey(40001231));
 }
@@ -56,7 +56,7 @@ TEST(Calendar, BadDatesAndTimes) {
   } dates[] = {{1900, 2, 29, 1}, {2100, 2, 29, 1}, {2000, 2, 29, 0}, {4001, 1, 1, 1},  {0, 1, 1, 1},
                {2024, 1, 0, 1},  {2024, 13, 1, 1}, {2024, 0, 1, 1},  {2024, 4, 31, 1}, {4000, 12, 31, 0},
                {1, 1, 1, 0},     {-5, 1, 1, 1},    {2024, 12, 32, 1}};
-  for (auto c : dates) EXPECT_EQ(IsBadDate(c.y, c.m, c.d), c.bad) << c.y << "-" << c.m << "-" << c.d;
+  for (auto c : dates) EXPECT_EQ(IsValidDate(c.y, c.m, c.d), c.bad == 0) << c.y << "-" << c.m << "-" << c.d;
   EXPECT_EQ(IsBadTime(23, 59), 0);
   EXPECT_EQ(IsBadTime(0, 0), 0);
   EXPECT_EQ(IsBadTime(24, 0), 1);
@@ -96,9 +96,9 @@ TEST(Calendar, ShortInterval) {
       {today - 1, 12 * 60 + 1, 12, 0, 1439, 1},
   };
   for (auto c : cases) {
-    int dd = c.entryDay;
-    EXPECT_EQ(ShortInterval(dd, today, c.time, c.hour, c.minute), c.expected) << c.time;
-    EXPECT_EQ(dd, c.dayDiff);
+    const ShortSpan span = ShortInterval(c.entryDay, today, c.time, c.hour, c.minute);
+    EXPECT_EQ(span.minutes, c.expected) << c.time;
+    EXPECT_EQ(span.dayDiff, c.dayDiff);
   }
 }
 

@@ -129,7 +129,7 @@ TEST_F(CellTextTest, FilteredViewRowsAndTheirEndRow) {
   Add(20240601, kNoTime, "a", 5, 1, 2);
   Add(20240605, kNoTime, "hidden", 100, 1, 2);
   Add(20240611, kNoTime, "b", 6, -1, 10);
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0, 2};
   s.ViewAverage = 10;
   s.ViewSum = 11;
@@ -159,7 +159,7 @@ TEST_F(CellTextTest, FilteredViewRowsAndTheirEndRow) {
 
 TEST_F(CellTextTest, NextRows) {
   const int once = s.FindOrAddTag("dentist"), often = s.FindOrAddTag("run");
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   s.NextList = {
       NextRow{once, s.Today - 30, s.Today - 30, 0, 3},
       NextRow{0, 0, s.Today, -1, 0},
@@ -197,19 +197,19 @@ TEST_F(CellTextTest, EntryCellsWriteTheListsCells) {
 
   struct Setting {
     const char* name;
-    int viewMode;
+    ViewKind viewMode;
     std::vector<int> viewIndex;
     int intervalsShown;
     int dayCount;
     const char* wday;
   };
   const std::vector<Setting> settings = {
-      {"All", kViewAll, {}, 1, 1, kDefaultWDay},
-      {"Filter", kViewFilter, {1, 2, 3, 7, 8}, 1, 1, kDefaultWDay},
-      {"NoIntervalsNoDays", kViewAll, {}, 0, 0, kDefaultWDay},
-      {"NoWeekdays", kViewFilter, {0, 5, 6}, 1, 1, ""},
+      {"All", ViewKind::All, {}, 1, 1, kDefaultWDay},
+      {"Filter", ViewKind::Filter, {1, 2, 3, 7, 8}, 1, 1, kDefaultWDay},
+      {"NoIntervalsNoDays", ViewKind::All, {}, 0, 0, kDefaultWDay},
+      {"NoWeekdays", ViewKind::Filter, {0, 5, 6}, 1, 1, ""},
       {"LongWeekdays",
-       kViewAll,
+       ViewKind::All,
        {},
        1,
        1,

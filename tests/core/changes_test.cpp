@@ -110,7 +110,7 @@ TEST_P(ChangeKindTest, ApplyGivesTheChangeAndRevertGivesBackTheStart) {
 Entry EntryOf(const Session& s, int index) { return s.EntryList.Get(static_cast<std::size_t>(index)); }
 
 void View(Session& s, std::vector<int> rows) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = std::move(rows);
 }
 
@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeKind::Delete, true},
         CommandCase{"DeleteTheOnlyRowOfAView", [](Session& s) { View(s, {3}); },
                     [](Session& s, Change& done) {
-                      return DeleteFocusedRow(s, 0, &done).headers == Headers::All && s.ViewMode == kViewAll;
+                      return DeleteFocusedRow(s, 0, &done).headers == Headers::All &&
+                             s.ViewMode == ViewKind::All;
                     },
                     ChangeKind::Delete, true},
         CommandCase{"NewTagOverAView",

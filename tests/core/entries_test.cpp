@@ -153,7 +153,7 @@ TEST_F(EntriesTest, DraftOfLeavesOutTagIndexesWithoutAName) {
 }
 
 TEST_F(EntriesTest, NextRowSummaryShowsItsDayAndTotalOrInterval) {
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   s.NextList = {NextRow{0, 0, s.Today, -1, 0}, NextRow{1, 6, DayNumberOfKey(20240625), 3, 45}};
   for (const int row : {-1, 0, 2}) EXPECT_FALSE(NextRowSummary(s, row).has_value()) << row;
   for (const int editNext : {1, 0}) {
@@ -169,7 +169,7 @@ TEST_F(EntriesTest, NextRowSummaryShowsItsDayAndTotalOrInterval) {
 TEST_F(EntriesTest, EndRowSummaryPredictsTheDateAndTruncatesTheMeanNumber) {
   testing::AddEntry(s, 20240620, "a");
   testing::AddEntry(s, 20240628, "b");
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0, 1};
   struct Case {
     std::int64_t sum;
@@ -198,11 +198,11 @@ TEST_F(EntriesTest, EndRowSummaryOnlyForViewsOfTwoRowsWithIntervalsShown) {
   testing::AddEntry(s, 20240620, "a");
   testing::AddEntry(s, 20240628, "b");
   s.ViewIndex = {0, 1};
-  for (const int mode : {kViewAll, kViewNext}) {
+  for (const ViewKind mode : {ViewKind::All, ViewKind::Next}) {
     s.ViewMode = mode;
-    EXPECT_FALSE(EndRowSummary(s).has_value()) << mode;
+    EXPECT_FALSE(EndRowSummary(s).has_value()) << static_cast<int>(mode);
   }
-  s.ViewMode = kViewRefined;
+  s.ViewMode = ViewKind::Refined;
   EXPECT_TRUE(EndRowSummary(s).has_value());
   s.IntervalsShown = 0;
   EXPECT_FALSE(EndRowSummary(s).has_value());

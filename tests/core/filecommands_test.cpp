@@ -44,7 +44,7 @@ TEST_F(FileCommandsTest, OpenLoadsTheChosenFileAndTheSwitchStoresIt) {
   ASSERT_EQ(s.EntryList.size(), 1u);
   EXPECT_EQ(s.EntryList.Get(0).subject, "Old");
 
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   FinishFileSwitch(s);
   EXPECT_EQ(key.values["OpenFile"].text, other.string());
 }
@@ -55,16 +55,15 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileChangesNothing) {
   const std::string missing = (TempDir() / "missing.txt").string();
   const Result r = OpenCommand(s, missing);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
-  testing::ExpectAsked(MessageBoxes(r),
-                       {testing::ErrorBox("Can't open '" + missing + "': there is no such file.")});
+  testing::ExpectTold(Messages(r),
+                      {testing::ErrorMessage("Can't open '" + missing + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, "/data/current.txt");
   EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FileCommandsTest, SaveAsIsRefusedInTheNextView) {
   LoadSample();
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   const fs::path out = TempDir() / "out.txt";
   EXPECT_EQ(Kinds(SaveAsCommand(s, out.string())), std::vector<Kind>{Kind::FileSaveError});
   EXPECT_FALSE(fs::exists(out));
@@ -75,12 +74,12 @@ TEST_F(FileCommandsTest, SaveAsOfNothingIsTheSaveError) {
   const fs::path out = TempDir() / "out.txt";
   const Result empty = SaveAsCommand(s, out.string());  // empty log
   ASSERT_EQ(Kinds(empty), std::vector<Kind>{Kind::FileSaveError});
-  testing::ExpectAsked(MessageBoxes(empty), {testing::WarningBox("File Save Error.")});
+  testing::ExpectTold(Messages(empty), {testing::WarningMessage("File Save Error.")});
   EXPECT_FALSE(fs::exists(out));
 
   LoadSample();
   s.CurrentFile = "/data/current.txt";
-  s.ViewMode = kViewFilter;  // a view with no rows
+  s.ViewMode = ViewKind::Filter;  // a view with no rows
   s.ViewIndex.clear();
   EXPECT_EQ(Kinds(SaveAsCommand(s, out.string())), std::vector<Kind>{Kind::FileSaveError});
   EXPECT_FALSE(fs::exists(out));
@@ -102,7 +101,7 @@ TEST_F(FileCommandsTest, SaveAsToAnUncreatableFileTellsBothErrors) {
 TEST_F(FileCommandsTest, SaveAsOfAViewThenTheSwitchMakesTheViewTheLog) {
   LoadSample();
   const std::string home = s.CurrentFile;
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {1};
   const fs::path out = TempDir() / "subset.txt";
   ASSERT_TRUE(SaveAsCommand(s, out.string()));
@@ -123,8 +122,8 @@ TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   const std::string vanished = (TempDir() / "vanished.txt").string();
   const Result r = SwitchToSavedFile(s, vanished);
   ASSERT_EQ(Kinds(r), std::vector<Kind>{Kind::Missing});
-  testing::ExpectAsked(MessageBoxes(r),
-                       {testing::ErrorBox("Can't open '" + vanished + "': there is no such file.")});
+  testing::ExpectTold(Messages(r),
+                      {testing::ErrorMessage("Can't open '" + vanished + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());

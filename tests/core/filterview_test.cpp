@@ -32,26 +32,26 @@ class FilterViewTest : public testing::CoreTest {
 TEST_F(FilterViewTest, AFilterOnAllEntriesNeverRefinesAndForgetsAnOldIndex) {
   s.ViewIndex = {3};  // left over: the list shows all entries
   BuildFilterView(s, Subject("a"), true);
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2, 3}));
 }
 
 TEST_F(FilterViewTest, AFilterOnAViewRefinesOrWidensIt) {
   BuildFilterView(s, Subject("a"), false);
   BuildFilterView(s, Subject("c"), true);
-  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewMode, ViewKind::Refined);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));
   BuildFilterView(s, Subject("dent"), false);
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(FilterViewTest, ATagViewStartsFromAllEntriesWhateverIsShown) {
   const int home = s.TagMap.at("Home");
-  s.ViewMode = kViewRefined;
+  s.ViewMode = ViewKind::Refined;
   s.ViewIndex = {0, 1};
   BuildTagView(s, home, "Home");
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{2, 3}));
   EXPECT_EQ(s.ViewTag, home);
   // Tag 0 tests the subject: an empty name is every entry.

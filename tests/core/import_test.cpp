@@ -171,12 +171,12 @@ TEST_F(PasteStoreTest, AppendsAfterExistingEntriesAndReusesKnownTags) {
 }
 
 TEST_F(PasteStoreTest, RefusedInTheNextView) {
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   const Result r = ImportLine(s, "2024-03-07\tA\t1");
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].refusal, Refusal::NextView);
   EXPECT_TRUE(s.EntryList.empty());
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   EXPECT_TRUE(ImportLine(s, "2024-03-07\tA\t1"));
 }
 

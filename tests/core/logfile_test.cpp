@@ -272,7 +272,7 @@ TEST_F(LogFileTest, LoadFailureSaysCantOpenAndKeepsTheLog) {
         std::pair{folder, "Can't open '" + folder + "': it is not a regular file."}}) {
     SCOPED_TRACE(path);
     const Result r = LoadLogFile(s, path);
-    testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox(text)});
+    testing::ExpectTold(Messages(r), {testing::ErrorMessage(text)});
     EXPECT_EQ(s.CurrentFile, "current.txt");
     EXPECT_EQ(Loaded(), Lines{"20200101 10000 'kept' 1 [Old] 0"});
   }
@@ -323,7 +323,7 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
   EXPECT_EQ(Save(), "");
 
   WriteFile(Path("view.txt"), "old\r\n");
-  for (const int mode : {kViewFilter, kViewAll}) {
+  for (const ViewKind mode : {ViewKind::Filter, ViewKind::All}) {
     s.ViewMode = mode;
     const Result r = SaveLogFile(s, Path("view.txt").string(), true);
     ASSERT_EQ(r.problems.size(), 1u);
@@ -335,7 +335,7 @@ TEST_F(LogFileTest, EmptyLogSavesAnEmptyFileButNoViewFile) {
 TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   for (int i = 0; i < 5; ++i) testing::AddEntry(s, 20240301 + i, "e" + std::to_string(i), i);
   s.EntryList[3].mark = kMarkSelect;  // the entry the next refresh selects
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0, 2};
   const std::string view = Path("view.txt").string();
   ASSERT_TRUE(SaveLogFile(s, view, true));
@@ -348,7 +348,7 @@ TEST_F(LogFileTest, ViewOnlySaveWritesTheViewRowsAndMarkedEntries) {
   EXPECT_TRUE(SaveLogFile(s, view, true).Has(Problem::Kind::FileSaveError));
   EXPECT_EQ(ReadFile(view), "2024-03-01\te0\t0\r\n2024-03-03\te2\t2\r\n2024-03-04\te3\t3\r\n");
 
-  s.ViewMode = kViewAll;  // no view active: everything
+  s.ViewMode = ViewKind::All;  // no view active: everything
   ASSERT_TRUE(SaveLogFile(s, view, true));
   EXPECT_EQ(ReadFile(view), Save());
 }
@@ -369,10 +369,10 @@ TEST_F(LogFileTest, ALongLogIsWrittenInOrderAcrossItsBlocks) {
   }
   EXPECT_NE(whole.find("\ta b c\t"), std::string::npos);
   EXPECT_EQ(Save(), whole);
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   ASSERT_TRUE(SaveLogFile(s, Path("view.txt").string(), true));
   EXPECT_EQ(ReadFile(Path("view.txt")), view);
-  s.ViewMode = kViewAll;
+  s.ViewMode = ViewKind::All;
   int writes = 0;
   safeFileFault = [&writes](SafeFileStep step) {
     return SafeFileFault{step == SafeFileStep::Write && ++writes == 3 ? 28 : 0};
@@ -389,8 +389,7 @@ TEST_F(LogFileTest, SaveFailureShowsTheErrorNumber) {
   const Result r = SaveLogFile(s, Path("saved.txt").string(), false);
   safeFileFault = nullptr;
   const std::string saved = Path("saved.txt").string();
-  testing::ExpectAsked(MessageBoxes(r), {testing::ErrorBox("Can't create " + saved + " .(28)")});
-  EXPECT_TRUE(messages.shown.empty());
+  testing::ExpectTold(Messages(r), {testing::ErrorMessage("Can't create " + saved + " .(28)")});
   EXPECT_EQ(ReadFile(Path("saved.txt")), "old");
 }
 
@@ -405,9 +404,8 @@ TEST_F(LogFileTest, ALineLongerThanTheLimitIsRefusedUnread) {
   const Result r = LoadLogFile(s, sparse.string());
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].kind, Problem::Kind::LineTooLong);
-  EXPECT_EQ(MessageBoxes(r)[0].text,
-            "Can't open '" + sparse.string() +
-                "': it has a line longer than 16 MiB, more than a log line may hold.");
+  EXPECT_EQ(Messages(r)[0].text, "Can't open '" + sparse.string() +
+                                     "': it has a line longer than 16 MiB, more than a log line may hold.");
   EXPECT_EQ(s.EntryList.size(), 1u);  // the log in memory stays
 
   const std::string subject(kMaxLineBytes - 64, 's');
@@ -434,7 +432,7 @@ TEST_F(LogFileTest, AReadTellsItsProgressAndStopsWhenTold) {
       });
   ASSERT_EQ(stopped.problems.size(), 1u);
   EXPECT_EQ(stopped.problems[0].kind, Problem::Kind::Cancelled);
-  EXPECT_TRUE(MessageBoxes(stopped).empty());
+  EXPECT_TRUE(Messages(stopped).empty());
   EXPECT_EQ(CliText(stopped), "");
   EXPECT_EQ(told, (std::vector<std::uint64_t>{0, std::uint64_t{1} << 20}));
   ASSERT_EQ(s.EntryList.size(), 1u);

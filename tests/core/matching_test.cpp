@@ -131,14 +131,14 @@ TEST_F(BuildViewTest, UnionKeepsTheShownRowsUntested) {
   s.EntryList.SetSubject(6, "match");
   s.EntryList.SetSubject(7, "match too");
   s.ViewIndex = {5};
-  s.ViewMode = kViewActionTag;
+  s.ViewMode = ViewKind::ActionTag;
   s.ViewTag = 3;
   s.TagCursor = 2;
   s.ViewAnchor = 5;
   BuildView(s, Text("match"), false);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{-1, 1, 1}));
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewAnchor, -1);
@@ -162,7 +162,7 @@ TEST_F(BuildViewTest, UnionFromAnEmptyViewNamesAPositiveTagOnly) {
   s.ViewIndex.clear();
   BuildView(s, Text("none"), false);
   EXPECT_TRUE(s.ViewIndex.empty());
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
 }
 
 TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
@@ -170,7 +170,7 @@ TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
   s.EntryList.SetSubject(1, "keep");
   s.EntryList.SetSubject(3, "keep");
   s.ViewIndex = {0, 1, 3};
-  s.ViewMode = kViewActionTag;
+  s.ViewMode = ViewKind::ActionTag;
   s.ViewTag = 2;
   s.TagCursor = 1;
   s.ViewAnchor = 1;
@@ -179,7 +179,7 @@ TEST_F(BuildViewTest, NarrowingKeepsTheMatchingRowsInOrder) {
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{-1, 11}));
   EXPECT_EQ(s.ViewSum, 6);
   EXPECT_EQ(s.ViewCount, 2);
-  EXPECT_EQ(s.ViewMode, kViewRefined);
+  EXPECT_EQ(s.ViewMode, ViewKind::Refined);
   EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewAnchor, -1);
@@ -190,7 +190,7 @@ TEST_F(BuildViewTest, StoppingEarlyChangesOnlyTheTotals) {
     SCOPED_TRACE(refine ? "narrowing an empty view" : "an empty log");
     s = Session{};
     if (refine) AddDays(s, {100});
-    s.ViewMode = kViewAll;
+    s.ViewMode = ViewKind::All;
     s.ViewTag = 5;
     s.TagCursor = 2;
     s.ViewAnchor = 0;
@@ -200,7 +200,7 @@ TEST_F(BuildViewTest, StoppingEarlyChangesOnlyTheTotals) {
     EXPECT_TRUE(s.ViewIndex.empty());
     EXPECT_EQ(s.ViewSum, 0);
     EXPECT_EQ(s.ViewCount, 0);
-    EXPECT_EQ(s.ViewMode, kViewAll);
+    EXPECT_EQ(s.ViewMode, ViewKind::All);
     EXPECT_EQ(s.ViewTag, 5);
     EXPECT_EQ(s.TagCursor, 2);
     EXPECT_EQ(s.ViewAnchor, 0);

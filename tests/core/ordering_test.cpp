@@ -324,21 +324,21 @@ TEST_F(OrderingTest, ViewAverageOnlyForFilteredViewsOfTwoRows) {
   s.AppendEntry(MakeEntry(20240601, ""));
   s.AppendEntry(MakeEntry(20240605, ""));
   s.AppendEntry(MakeEntry(20240612, ""));
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0, 1, 2};
   EXPECT_EQ(ComputeViewAverage(s), "5");  // 11 days / 2 gaps
   EXPECT_EQ(s.ViewAverage, 5);
 
   struct Case {
-    int viewMode;
+    ViewKind viewMode;
     std::vector<int> rows;
     int intervalsShown;
   };
   const std::vector<Case> kept = {
-      {kViewFilter, {1}, 1},     // one row
-      {kViewFilter, {0, 2}, 0},  // intervals hidden
-      {kViewAll, {0, 2}, 1},     // all entries
-      {kViewNext, {0, 2}, 1},    // the Next view
+      {ViewKind::Filter, {1}, 1},     // one row
+      {ViewKind::Filter, {0, 2}, 0},  // intervals hidden
+      {ViewKind::All, {0, 2}, 1},     // all entries
+      {ViewKind::Next, {0, 2}, 1},    // the Next view
   };
   for (const Case& c : kept) {
     s.ViewMode = c.viewMode;
@@ -347,7 +347,7 @@ TEST_F(OrderingTest, ViewAverageOnlyForFilteredViewsOfTwoRows) {
     EXPECT_EQ(ComputeViewAverage(s), "Ival");
     EXPECT_EQ(s.ViewAverage, 5);
   }
-  s.ViewMode = kViewActionTag;
+  s.ViewMode = ViewKind::ActionTag;
   s.ViewIndex = {1, 2};
   s.IntervalsShown = 1;
   EXPECT_EQ(ComputeViewAverage(s), "7");

@@ -16,7 +16,7 @@ namespace {
 struct ToldCase {
   const char* name;
   Result result;
-  std::vector<MessageRequest> boxes;
+  std::vector<Message> boxes;
   std::string cli;
 };
 void PrintTo(const ToldCase& c, std::ostream* os) { *os << c.name; }
@@ -25,12 +25,12 @@ class ResultTest : public ::testing::TestWithParam<ToldCase> {};
 
 TEST_P(ResultTest, TellsTheProgramsOwnMessages) {
   const ToldCase& c = GetParam();
-  testing::ExpectAsked(MessageBoxes(c.result), c.boxes);
+  testing::ExpectTold(Messages(c.result), c.boxes);
   EXPECT_EQ(CliText(c.result), c.cli);
   EXPECT_EQ(c.result.ok(), c.cli.empty());
 }
 
-const MessageRequest kSaveError{"File Save Error.", "Warning", MsgButtons::Ok, MsgIcon::Warning, 0};
+const Message kSaveError{"File Save Error.", "Warning", MessageKind::Warning};
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, ResultTest,

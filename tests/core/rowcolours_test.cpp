@@ -78,12 +78,12 @@ TEST_F(RowColoursTest, EveryRowKindHasItsColours) {
   ExpectColour(RowColoursOfRow(s, 3), outside, "past the end row");
   ExpectColour(RowColoursOfRow(s, -1), outside, "negative row");
 
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {1};
   ExpectColour(RowColoursOfRow(s, 0), Class(3), "view row");
   ExpectColour(RowColoursOfRow(s, 1), end, "view end row");
 
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   s.NextList = {NextRow{1, 0, DayNumberOfKey(20241215), 0, 0}, NextRow{0, 0, s.Today, -1, 0}};
   ExpectColour(RowColoursOfRow(s, 0), Class(1), "Next row due in December");
   ExpectColour(RowColoursOfRow(s, 1), RowColour{s.options.CrTodayTx, s.options.CrDataBk3}, "today row");

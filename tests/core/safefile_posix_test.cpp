@@ -23,8 +23,8 @@
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
 #include "core/log/backups.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
@@ -71,7 +71,7 @@ class PosixSaveTest : public testing::CoreTest {
   }
   std::vector<std::string> Told() const {
     std::vector<std::string> texts;
-    for (const MessageRequest& m : MessageBoxes(saved)) texts.push_back(m.text);
+    for (const Message& m : Messages(saved)) texts.push_back(m.text);
     return texts;
   }
   static std::vector<std::string> Created(const fs::path& shown, int error) {
@@ -406,7 +406,7 @@ TEST_F(PosixSaveTest, PipeIsRefusedOnLoadWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const Result r = LoadLogFile(s, fifo.string());
   ASSERT_TRUE(r.Has(Problem::Kind::NotRegular));
-  EXPECT_EQ(MessageBoxes(r)[0].text, "Can't open '" + fifo.string() + "': it is not a regular file.");
+  EXPECT_EQ(Messages(r)[0].text, "Can't open '" + fifo.string() + "': it is not a regular file.");
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
@@ -705,7 +705,7 @@ TEST_F(PosixBackupTest, ABackupThatCannotBeMadeNeverStopsTheSave) {
   AddEntry(s, Draft(20240306, "Added"), &c);
   const ViewChange v = RefreshAfterEntryChange(s, c);
   EXPECT_TRUE(v.saved.Has(Kind::NoBackup)) << CliText(v.saved);
-  EXPECT_TRUE(MessageBoxes(v.saved).empty());  // said in the bar, not asked
+  EXPECT_TRUE(Messages(v.saved).empty());  // said in the bar, not asked
   EXPECT_NE(StatusText(v.saved).find("Not a directory"), std::string::npos) << StatusText(v.saved);
   EXPECT_EQ(Saved(), kLog.substr(0, kLog.rfind("2024-03-09")) +
                          "2024-03-06\tAdded\t7\r\n2024-03-09\tRun\t5\tsport\r\n");

@@ -50,7 +50,7 @@ class SafeSaveTest : public testing::CoreTest {
   // The texts of the message boxes the last save asks for.
   std::vector<std::string> Told() const {
     std::vector<std::string> texts;
-    for (const MessageRequest& m : MessageBoxes(saved)) texts.push_back(m.text);
+    for (const Message& m : Messages(saved)) texts.push_back(m.text);
     return texts;
   }
 
@@ -64,7 +64,7 @@ class SafeSaveTest : public testing::CoreTest {
   // The save failed with error: old contents kept, no temporary file, one message.
   void ExpectFailedWith(int error, const fs::path& shown) {
     const std::string text = "Can't create " + shown.string() + " .(" + std::to_string(error) + ")";
-    testing::ExpectAsked(MessageBoxes(saved), {testing::ErrorBox(text)});
+    testing::ExpectTold(Messages(saved), {testing::ErrorMessage(text)});
     const bool hadFile = fs::exists(target);
     if (hadFile) {
       EXPECT_EQ(ReadFile(target), kOld);

@@ -52,7 +52,7 @@ TEST_F(SessionTest, RowsOfEachViewKind) {
   EXPECT_EQ(s.EntryOfRow(3), -1);
   EXPECT_EQ(s.EntryOfRow(-1), -1);
 
-  s.ViewMode = kViewFilter;  // an empty filtered view: only the end row
+  s.ViewMode = ViewKind::Filter;  // an empty filtered view: only the end row
   EXPECT_EQ(s.RowCount(), 1);
   EXPECT_EQ(s.EntryOfRow(0), -1);
   s.ViewIndex = {2};
@@ -60,7 +60,7 @@ TEST_F(SessionTest, RowsOfEachViewKind) {
   EXPECT_EQ(s.EntryOfRow(0), 2);
   EXPECT_TRUE(s.IsEndRow(1));
 
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   s.NextList.resize(5);
   EXPECT_EQ(s.RowCount(), 5);
   EXPECT_EQ(s.EntryOfRow(0), -1);
@@ -105,8 +105,8 @@ TEST_F(SessionTest, TwoSessionsInOneProcessStayApart) {
   WriteFile(firstFile, ReadFile(data / "saved.txt"));
   WriteFile(secondFile, ReadFile(data / "messy.txt"));
 
-  Session first;
-  Session second;
+  Session first = NewSession();
+  Session second = NewSession();
   first.RefreshToday();
   second.RefreshToday();
   ASSERT_TRUE(LoadLogFile(first, firstFile));
@@ -135,12 +135,12 @@ TEST_F(SessionTest, TwoSessionsInOneProcessStayApart) {
   c.pattern = "a";
   BuildView(first, c, false);
   BuildNextList(first, first.Today, 0);
-  first.ViewMode = kViewNext;
+  first.ViewMode = ViewKind::Next;
   ASSERT_TRUE(SaveLogFile(first, firstFile, false));
 
   EXPECT_EQ(second.EntryList.size(), secondBefore.EntryList.size());
   EXPECT_EQ(second.TagNames, secondBefore.TagNames);
-  EXPECT_EQ(second.ViewMode, kViewAll);
+  EXPECT_EQ(second.ViewMode, ViewKind::All);
   EXPECT_TRUE(second.ViewIndex.empty());
   EXPECT_TRUE(second.NextList.empty());
   EXPECT_EQ(second.options.DayCount, 1);

@@ -49,7 +49,7 @@ class SettingsTest : public testing::CoreTest {
 
   // A key as a previous run left it, every value of both groups written.
   void FillKey(const Options& o, const std::string& openFile, const std::string& wday) {
-    Session previous;
+    Session previous = NewSession();
     previous.options = o;
     previous.CurrentFile = openFile;
     previous.options.WDay = wday;
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, ReminderValuesAreAGroupOfTheirOwn) {
   EXPECT_EQ(s.options.CloseToTray, 0);
   EXPECT_EQ(key.values["NotifyWithin"].number, 0u);  // written back complete
 
-  s = Session{};
+  s = NewSession();
   FillKey(custom, "/data/other.txt", kDefaultWDay);
   key.values.erase("ClearType");
   StartUp(2, 16);
@@ -253,7 +253,7 @@ TEST_F(SettingsTest, EveryStoredValueComesBackFromItsOwnField) {
   const Session defaults;
   for (const Setting& changed : kSettings) {
     key = testing::MemoryKey{};
-    Session written;
+    Session written = NewSession();
     if (changed.type == SettingType::String)
       StoredText(written, changed) = std::string(changed.name) + " ü";
     else
@@ -261,7 +261,7 @@ TEST_F(SettingsTest, EveryStoredValueComesBackFromItsOwnField) {
     ASSERT_TRUE(SaveWidths(written));
     ASSERT_TRUE(SaveSettings(written));
     ASSERT_TRUE(SaveOpenFile(written));
-    Session loaded;
+    Session loaded = NewSession();
     EXPECT_TRUE(LoadWidths(loaded)) << changed.name;
     EXPECT_TRUE(LoadSettings(loaded)) << changed.name;
     EXPECT_EQ(loaded.options, written.options) << changed.name;
@@ -285,14 +285,14 @@ TEST_F(SettingsTest, EveryStoredValueComesBackFromItsOwnField) {
 // a colour's 0xFFFFFF is white.
 TEST_F(SettingsTest, EndsOfEveryRangeAreTaken) {
   for (const bool top : {false, true}) {
-    Session written;
+    Session written = NewSession();
     for (const Setting& v : kSettings)
       if (v.type != SettingType::String)
         SetStoredNumber(written, v, static_cast<std::uint32_t>(top ? v.high : v.low));
     ASSERT_TRUE(SaveWidths(written));
     ASSERT_TRUE(SaveSettings(written));
     ASSERT_TRUE(SaveOpenFile(written));
-    s = Session{};
+    s = NewSession();
     EXPECT_TRUE(LoadWidths(s)) << top;
     EXPECT_TRUE(LoadSettings(s)) << top;
     EXPECT_EQ(s.options, written.options);
@@ -395,12 +395,12 @@ TEST_F(SettingsTest, FontHeightOutsideItsRangeIsNotTakenAtStartUp) {
   EXPECT_EQ(s.options.lfHeight, 12);
   s.CurrentFile = "/data/opened.txt";
   ASSERT_TRUE(SaveOpenFile(s));
-  s = Session{};
+  s = NewSession();
   EXPECT_TRUE(LoadSettings(s));
   EXPECT_EQ(s.CurrentFile, "/data/opened.txt");
 
   key = testing::MemoryKey{};
-  s = Session{};
+  s = NewSession();
   StartUp(1, 5);
   EXPECT_EQ(s.options.lfHeight, 5);
 }
@@ -450,19 +450,18 @@ TEST_F(SettingsTest, SavesFailAndWriteNothingWhenTheKeyCannotBeCreated) {
   EXPECT_EQ(s.options, ScaledDefaults(2));
   EXPECT_EQ(s.CurrentFile, "/home/u/Documents/Brivo.txt");
   EXPECT_TRUE(key.writes.empty());
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
   FillKey(Custom(), "/data/other.txt", "SoMoDiMiDoFrSa");
   StartUp();
-  EXPECT_TRUE(DeleteSettings());
+  EXPECT_TRUE(DeleteSettings(platform));
   EXPECT_FALSE(key.exists);
   EXPECT_TRUE(key.values.empty());
   Options kept = Custom();
   kept.WDay = "SoMoDiMiDoFrSa";
   EXPECT_EQ(s.options, kept);
-  EXPECT_FALSE(DeleteSettings());  // nothing left to delete
+  EXPECT_FALSE(DeleteSettings(platform));  // nothing left to delete
   // The next save of one group brings the key back incomplete; the next start-up
   // falls back for the group that is missing.
   ASSERT_TRUE(SaveWidths(s));

@@ -124,7 +124,7 @@ TEST_F(SubjectSearchTest, OnlyTheTextOfOneSubjectMatches) {
         c.pattern = pattern;
         c.ignoreCase = ignoreCase;
         s.ViewIndex.clear();
-        s.ViewMode = kViewAll;
+        s.ViewMode = ViewKind::All;
         BuildView(s, c, false);
         std::vector<int> expected;
         if (pattern == "coffee" && !edited) expected.push_back(2);
@@ -164,7 +164,7 @@ TEST_F(SubjectSearchTest, AHitAcrossTheBlocksOfTheSearchIsFound) {
       c.pattern = "coffee";
       c.ignoreCase = ignoreCase;
       s.ViewIndex.clear();
-      s.ViewMode = kViewAll;
+      s.ViewMode = ViewKind::All;
       BuildView(s, c, false);
       EXPECT_EQ(s.ViewIndex, expected) << "ignoring case " << ignoreCase << ", shift " << shift;
     }
@@ -228,7 +228,7 @@ TEST_F(SubjectSearchTest, AViewOfAllEntriesAgreesWithEachEntrysTest) {
       for (int row = 0; row < entries; ++row)
         if (EntryMatches(s, c, row)) expected.push_back(row);
       s.ViewIndex.clear();
-      s.ViewMode = kViewAll;
+      s.ViewMode = ViewKind::All;
       BuildView(s, c, false);
       ASSERT_EQ(s.ViewIndex, expected) << "round " << round << " pattern '" << c.pattern << "'";
     }

@@ -60,7 +60,7 @@ class ApplyTagTest : public testing::CoreTest {
 };
 
 TEST_F(ApplyTagTest, ANewNameBecomesTheNextTagOnEveryEntryOfTheView) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = {0, 1, 2};
   const int tag = ApplyTagToView(s, 0, kTagLast, "_tmp20240619_120000");
   EXPECT_EQ(tag, 3);
@@ -80,7 +80,7 @@ TEST_F(ApplyTagTest, TheFullListChangesEveryEntry) {
 }
 
 TEST_F(ApplyTagTest, RemovingAKnownTagFromTheViewOnly) {
-  s.ViewMode = kViewActionTag;
+  s.ViewMode = ViewKind::ActionTag;
   s.ViewIndex = {0, 1};
   EXPECT_EQ(ApplyTagToView(s, 2, kTagRemove, "B"), 2);
   EXPECT_EQ(TagsOf(0), (std::vector<int>{1}));
@@ -95,7 +95,7 @@ TEST_F(ApplyTagTest, RemovingAKnownTagFromTheViewOnly) {
 TEST_F(ApplyTagTest, NothingIsDoneOrCreated) {
   struct Case {
     const char* name;
-    int mode;
+    ViewKind mode;
     std::vector<int> rows;
     bool emptyLog;
     int tag;
@@ -103,12 +103,12 @@ TEST_F(ApplyTagTest, NothingIsDoneOrCreated) {
     const char* text;
   };
   const Case cases[] = {
-      {"removing a name that is no tag", kViewAll, {}, false, 0, kTagRemove, "nope"},
-      {"an empty view", kViewFilter, {}, false, 0, kTagLast, "new"},
-      {"an empty log", kViewAll, {}, true, 0, kTagLast, "new"},
-      {"an empty name", kViewAll, {}, false, 0, kTagLast, ""},
-      {"a tag outside the names", kViewAll, {}, false, 3, kTagLast, ""},
-      {"a view row outside the log", kViewFilter, {1, 9}, false, 1, kTagLast, "A"},
+      {"removing a name that is no tag", ViewKind::All, {}, false, 0, kTagRemove, "nope"},
+      {"an empty view", ViewKind::Filter, {}, false, 0, kTagLast, "new"},
+      {"an empty log", ViewKind::All, {}, true, 0, kTagLast, "new"},
+      {"an empty name", ViewKind::All, {}, false, 0, kTagLast, ""},
+      {"a tag outside the names", ViewKind::All, {}, false, 3, kTagLast, ""},
+      {"a view row outside the log", ViewKind::Filter, {1, 9}, false, 1, kTagLast, "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ using testing::ViewIntervals;
 class ViewEditsTest : public testing::CoreTest {
  protected:
   // A filter view over the given entries, built the way the dialogs build it.
-  void ShowView(const std::vector<int>& rows, int mode = kViewFilter) {
+  void ShowView(const std::vector<int>& rows, ViewKind mode = ViewKind::Filter) {
     ViewCollector c;
     BeginViewRows(s, c);
     for (int i : rows) CollectViewRow(s, c, i, -1);
@@ -51,7 +51,7 @@ TEST_F(ViewEditsTest, ReverseShowsTheOtherEntriesWithTheirTotals) {
   EXPECT_EQ(ViewIntervals(s), (std::vector<int>{0, 3, 3, 9, 6, 15, 9}));
   EXPECT_EQ(s.ViewSum, 1 + 2 + 3 + 5 + 6 + 8 + 9);
   EXPECT_EQ(s.ViewCount, 7);
-  EXPECT_EQ(s.ViewMode, kViewReversed);
+  EXPECT_EQ(s.ViewMode, ViewKind::Reversed);
   EXPECT_EQ(s.ViewTag, kFilterViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   for (const Entry& e : testing::Entries(s)) EXPECT_EQ(e.mark, kMarkNone);
@@ -60,21 +60,21 @@ TEST_F(ViewEditsTest, ReverseShowsTheOtherEntriesWithTheirTotals) {
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1, 4, 7}));
   EXPECT_EQ(s.ViewSum, 7);
   EXPECT_EQ(s.ViewCount, 1);  // the two zeros are not counted
-  EXPECT_EQ(s.ViewMode, kViewReversed);
+  EXPECT_EQ(s.ViewMode, ViewKind::Reversed);
 }
 
 TEST_F(ViewEditsTest, ReverseAppliesOnlyToAPartOfTheLog) {
   AddDays(s, {100, 101, 102});
   struct Case {
     const char* name;
-    int mode;
+    ViewKind mode;
     std::vector<int> rows;
     bool applies;
   };
   const Case cases[] = {
-      {"all entries", kViewAll, {}, false},    {"Next view", kViewNext, {0}, false},
-      {"empty view", kViewFilter, {}, false},  {"every entry", kViewFilter, {0, 1, 2}, false},
-      {"tag view", kViewActionTag, {1}, true}, {"edited view", kViewTagEdited, {0, 2}, true},
+      {"all entries", ViewKind::All, {}, false},    {"Next view", ViewKind::Next, {0}, false},
+      {"empty view", ViewKind::Filter, {}, false},  {"every entry", ViewKind::Filter, {0, 1, 2}, false},
+      {"tag view", ViewKind::ActionTag, {1}, true}, {"edited view", ViewKind::TagEdited, {0, 2}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,23 +99,22 @@ TEST_F(ViewEditsTest, DeleteAsksOnAnyFocusedRowOutsideTheNextView) {
   EXPECT_TRUE(DeleteAsks(s, 2));  // the end row: asked, then nothing goes
   ShowView({0, 1});
   EXPECT_TRUE(DeleteAsks(s, 1));
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   EXPECT_FALSE(DeleteAsks(s, 0));
   // The core step itself asks nothing: the window has asked.
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   EXPECT_EQ(RemoveViewRow(s, 0, true).row, 0);
   EXPECT_EQ(s.EntryList.size(), 1u);
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ViewEditsTest, RemovingNothingAnswersMinusOne) {
   AddDays(s, {100, 101});
   EXPECT_EQ(RemoveViewRow(s, -1, true).row, -1);
-  EXPECT_TRUE(messages.shown.empty());           // no focused row: nothing removed, nothing told
+  EXPECT_EQ(s.EntryList.size(), 2u);             // no focused row: nothing removed
   EXPECT_EQ(RemoveViewRow(s, 2, true).row, -1);  // the end row of all entries
   ShowView({1});
   EXPECT_EQ(RemoveViewRow(s, 1, false).row, -1);  // the end row of a view
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   EXPECT_EQ(RemoveViewRow(s, 0, false).row, -1);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{1}));
@@ -163,7 +162,7 @@ TEST_F(ViewEditsTest, DeleteTheOnlyRowReturnsToAllEntries) {
     const ViewChange change = RemoveViewRow(s, 0, true);
     EXPECT_EQ(change.row, c.row);
     EXPECT_EQ(change.headers, Headers::All);
-    EXPECT_EQ(s.ViewMode, kViewAll);
+    EXPECT_EQ(s.ViewMode, ViewKind::All);
     EXPECT_EQ(s.ViewTag, kNoViewTag);
     EXPECT_EQ(s.TagCursor, 0);
     EXPECT_TRUE(s.ViewIndex.empty());
@@ -183,7 +182,7 @@ TEST_F(ViewEditsTest, DeleteInTheFullList) {
 
 TEST_F(ViewEditsTest, OutTakesTheRowOutOfTheViewOnly) {
   AddDays(s, {100, 103, 109}, {1, 2, 3});
-  ShowView({0, 1, 2}, kViewActionTag);
+  ShowView({0, 1, 2}, ViewKind::ActionTag);
   s.ViewTag = 5;
   s.TagCursor = 1;
   const ViewChange change = TakeRowOut(s, 2);
@@ -193,21 +192,20 @@ TEST_F(ViewEditsTest, OutTakesTheRowOutOfTheViewOnly) {
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 1}));
   EXPECT_EQ(s.EntryList.size(), 3u);
   EXPECT_EQ(s.ViewSum, 3);
-  EXPECT_TRUE(messages.shown.empty());
 
   // The last row out: all entries, with that entry selected.
   TakeRowOut(s, 0);
   const ViewChange last = TakeRowOut(s, 0);
   EXPECT_EQ(last.row, 1);
   EXPECT_EQ(last.headers, Headers::All);
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
 
   EXPECT_EQ(TakeRowOut(s, 0).row, -1);  // not in the full list
 }
 
 TEST_F(ViewEditsTest, TheAnchorFollowsItsEntryAcrossADelete) {
   AddDays(s, {100, 101, 102, 103});
-  ShowView({0, 2, 3}, kViewActionTag);
+  ShowView({0, 2, 3}, ViewKind::ActionTag);
   s.ViewAnchor = 2;
   RemoveViewRow(s, 0, true);  // entry 0 goes
   EXPECT_EQ(s.ViewAnchor, 1);
@@ -236,7 +234,7 @@ TEST_F(ViewEditsTest, DeleteCommandInAViewKeepsItAndSaves) {
   const ViewChange change = DeleteFocusedRow(s, 1);
   EXPECT_EQ(change.row, 0);
   EXPECT_TRUE(change.saved);
-  EXPECT_EQ(s.ViewMode, kViewFilter);
+  EXPECT_EQ(s.ViewMode, ViewKind::Filter);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0}));
   EXPECT_TRUE(s.RecomputeTagIntervals);
   EXPECT_EQ(LogLines(), 2);
@@ -256,7 +254,7 @@ TEST_F(ViewEditsTest, DeleteOfNothingSavesNothing) {
   EXPECT_EQ(DeleteFocusedRow(s, 1).row, -1);  // the end row
   EXPECT_EQ(DeleteFocusedRow(s, -1).row, -1);
   EXPECT_FALSE(std::filesystem::exists(s.CurrentFile));
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   EXPECT_EQ(DeleteFocusedRow(s, 0).row, -1);
   EXPECT_EQ(s.EntryList.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(s.CurrentFile));
@@ -280,7 +278,6 @@ TEST_F(ViewEditsTest, FailedSavesComeBackWithTheChange) {
   EXPECT_TRUE(cantCreate(all.saved));
   EXPECT_EQ(all.row, 2);
   EXPECT_EQ(s.EntryList.size(), 2u);
-  EXPECT_TRUE(messages.shown.empty());
 }
 
 // The focused entry across a reload
@@ -344,7 +341,7 @@ TEST_F(ViewEditsTest, ColumnSortInTheFullList) {
 
   EXPECT_FALSE(SortViewByColumn(s, 0, 0).sorted);
   EXPECT_FALSE(SortViewByColumn(s, 5, 0).sorted);
-  s.ViewMode = kViewNext;
+  s.ViewMode = ViewKind::Next;
   EXPECT_FALSE(SortViewByColumn(s, 1, 0).sorted);
 }
 
@@ -364,7 +361,7 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
   EXPECT_EQ(change.headers, Headers::All);
   EXPECT_TRUE(change.saved);
   EXPECT_EQ(s.Today, DayNumberOfKey(20240702));
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_TRUE(s.ViewIndex.empty());
   EXPECT_EQ(AllSubjects(s), (std::vector<std::string>{"early", "new", "late"}));
   EXPECT_EQ(s.EntryList[1].mark, kMarkNone);
@@ -378,14 +375,14 @@ TEST_F(ViewEditsTest, EntryChangeRefreshSelectsTheMarkedEntry) {
 TEST_F(ViewEditsTest, TagInsInAViewKeepsTheRows) {
   UseLogFile();
   AddDays(s, {100, 101, 102});
-  ShowView({0, 2}, kViewActionTag);
+  ShowView({0, 2}, ViewKind::ActionTag);
   s.TagCursor = 1;
   s.ViewTag = 1;
   const ViewChange change = RefreshAfterTagIns(s, 0, Change{});
   EXPECT_EQ(change.row, -1);
   EXPECT_EQ(change.headers, Headers::View);
   EXPECT_EQ(change.headerCode, kHeaderFiltered);
-  EXPECT_EQ(s.ViewMode, kViewTagEdited);
+  EXPECT_EQ(s.ViewMode, ViewKind::TagEdited);
   EXPECT_EQ(s.ViewTag, kEditedViewTag);
   EXPECT_EQ(s.TagCursor, 0);
   EXPECT_EQ(s.ViewIndex, (std::vector<int>{0, 2}));

@@ -172,7 +172,7 @@ TEST_F(WalkthroughTest, TheNextListAndBack) {
   // A tag's row opens its entries with the end row selected.
   const ActionOutcome tagRows = ActionKeyOnRow(s, 0);
   ASSERT_EQ(tagRows.kind, ActionKind::TagView);
-  EXPECT_EQ(s.ViewMode, kViewNextTag);
+  EXPECT_EQ(s.ViewMode, ViewKind::NextTag);
   EXPECT_EQ(tagRows.view.row, 3);
   ShowViewHeaders(s);
   EXPECT_EQ(Cells(s), kViewY);

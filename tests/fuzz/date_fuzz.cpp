@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool ok = ParseDateText(text.c_str(), date, time, day);
   if (ok) {
     const SplitDate s = SplitDateKey(date);
-    fuzz::Check(!IsBadDate(s.year, s.month, s.day), "a true result holds a valid date");
+    fuzz::Check(IsValidDate(s.year, s.month, s.day), "a true result holds a valid date");
     fuzz::Check(day == DayNumberOfKey(date), "day is the date's day number");
     fuzz::Check(time == kNoTime || (time >= 0 && time < kMinutesPerDay), "time is a time of day or none");
     char written[64];

@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!added) {
     fuzz::Check(s.TagNames.size() == 1, "a refused line registers no tag");
     fuzz::Check(imported.problems.size() == 1 && imported.problems[0].kind == Problem::Kind::LineRefused &&
-                    MessageBoxes(imported).empty(),
+                    Messages(imported).empty(),
                 "a refused line says why and shows no box");
     return 0;
   }
   const Entry e = s.EntryList.Get(0);
   const SplitDate d = SplitDateKey(e.date);
-  fuzz::Check(!IsBadDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date),
+  fuzz::Check(IsValidDate(d.year, d.month, d.day) && e.day == DayNumberOfKey(e.date),
               "the entry has a valid date");
   fuzz::Check(e.mark == kMarkSelect, "the pasted entry is the one to select");
   fuzz::Check(e.subject.find_first_of("\t\r\n") == std::string::npos, "the subject keeps the line structure");

@@ -81,7 +81,7 @@ class FaultTest : public testing::CoreTest {
   // The texts of the message boxes a failed save asks for.
   static std::vector<std::string> Told(const Result& r) {
     std::vector<std::string> texts;
-    for (const MessageRequest& m : MessageBoxes(r)) texts.push_back(m.text);
+    for (const Message& m : Messages(r)) texts.push_back(m.text);
     return texts;
   }
 

@@ -88,7 +88,7 @@ int Twice(const std::string& path) {
   const Result first = SaveLogFile(s, path, false);
   if (limit) ::setrlimit(RLIMIT_FSIZE, &old);
   std::printf("first=%d\n", first ? 1 : 0);
-  for (const MessageRequest& box : MessageBoxes(first)) std::printf("message=%s\n", box.text.c_str());
+  for (const Message& box : Messages(first)) std::printf("message=%s\n", box.text.c_str());
   std::printf("wait\n");
   std::fflush(stdout);
   char go[8];

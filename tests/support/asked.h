@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What the user is asked or told: the message boxes a test expects, every field compared.
+// What the core tells: the messages a test expects, every field compared.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,51 +10,28 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/services.h"
-#include "support/fakes.h"
+#include "core/base/result.h"
 
 namespace brivo::testing {
 
-// The program's three kinds of box.
-inline MessageRequest ErrorBox(std::string text) {
-  return {std::move(text), "error", MsgButtons::Ok, MsgIcon::None, 0};
-}
-inline MessageRequest WarningBox(std::string text) {
-  return {std::move(text), "Warning", MsgButtons::Ok, MsgIcon::Warning, 0};
-}
-// A question: OK and Cancel, with Cancel the default.
-inline MessageRequest QuestionBox(std::string text) {
-  return {std::move(text), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1};
-}
+// The program's three kinds of message.
+inline Message ErrorMessage(std::string text) { return {std::move(text), "error", MessageKind::Error}; }
+inline Message WarningMessage(std::string text) { return {std::move(text), "Warning", MessageKind::Warning}; }
+// A warning that offers to go on (OK, the default, or Cancel).
+inline Message OfferMessage(std::string text) { return {std::move(text), "Warning", MessageKind::Offer}; }
 
-// After Save As: whether the saved file becomes the log in use (No the default).
-inline MessageRequest LoadSavedBox() {
-  return {"Saved. Open the saved file in place of the open log?", "Save As", MsgButtons::YesNo,
-          MsgIcon::Question, 1};
-}
-
-// Expects exactly these boxes, in this order: text, caption, buttons, icon, default button.
-// A failure names the test's line.
-inline void ExpectAsked(const std::vector<MessageRequest>& shown, const std::vector<MessageRequest>& expected,
-                        std::source_location where = std::source_location::current()) {
-  const ::testing::ScopedTrace caller(where.file_name(), static_cast<int>(where.line()), "ExpectAsked");
-  EXPECT_EQ(shown.size(), expected.size()) << "message boxes";
-  for (std::size_t i = 0; i < std::min(shown.size(), expected.size()); ++i) {
-    SCOPED_TRACE("message box " + std::to_string(i) + ": " + expected[i].text);
-    EXPECT_EQ(shown[i].text, expected[i].text);
-    EXPECT_EQ(shown[i].caption, expected[i].caption);
-    EXPECT_EQ(shown[i].buttons, expected[i].buttons);
-    EXPECT_EQ(shown[i].icon, expected[i].icon);
-    EXPECT_EQ(shown[i].defaultButton, expected[i].defaultButton);
+// Expects exactly these messages, in this order: text, caption, kind. A failure names the
+// test's line.
+inline void ExpectTold(const std::vector<Message>& told, const std::vector<Message>& expected,
+                       std::source_location where = std::source_location::current()) {
+  const ::testing::ScopedTrace caller(where.file_name(), static_cast<int>(where.line()), "ExpectTold");
+  EXPECT_EQ(told.size(), expected.size()) << "messages";
+  for (std::size_t i = 0; i < std::min(told.size(), expected.size()); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i) + ": " + expected[i].text);
+    EXPECT_EQ(told[i].text, expected[i].text);
+    EXPECT_EQ(told[i].caption, expected[i].caption);
+    EXPECT_EQ(told[i].kind, expected[i].kind);
   }
-}
-
-// The same for the boxes the fake showed, which must also have used every answer queued for
-// them, so that each answer went to a box the test expects.
-inline void ExpectAsked(const MessageLog& messages, const std::vector<MessageRequest>& expected,
-                        std::source_location where = std::source_location::current()) {
-  ExpectAsked(messages.shown, expected, where);
-  EXPECT_TRUE(messages.answers.empty()) << messages.answers.size() << " queued answers were not asked for";
 }
 
 }  // namespace brivo::testing

@@ -32,37 +32,30 @@ void MemoryKey::SetString(const std::string& name, const std::string& v) {
   values[name] = r;
 }
 
-void InstallFakes(MessageLog& messages, MemoryKey& key, const SystemTime& now) {
-  services = Services{};
-  services.messageBox = [&messages](const MessageRequest& r) {
-    messages.shown.push_back(r);
-    if (messages.answers.empty()) return MsgResult::Ok;
-    const MsgResult a = messages.answers.front();
-    messages.answers.pop_front();
-    return a;
-  };
-  services.localTime = [&now] { return now; };
-  services.regOpen = [&key] { return key.exists; };
-  services.regCreate = [&key] {
+void InstallFakes(Platform& platform, MemoryKey& key, const SystemTime& now) {
+  platform = Platform{};
+  platform.localTime = [&now] { return now; };
+  platform.regOpen = [&key] { return key.exists; };
+  platform.regCreate = [&key] {
     if (key.failCreate) return false;
     key.exists = true;
     return true;
   };
-  services.regQuery = [&key](std::string_view name) {
+  platform.regQuery = [&key](std::string_view name) {
     key.reads.emplace_back(name);
     auto it = key.values.find(name);
     return it == key.values.end() ? RegValue{} : it->second;
   };
-  services.regSetNumber = [&key](std::string_view name, std::uint32_t v) {
+  platform.regSetNumber = [&key](std::string_view name, std::uint32_t v) {
     key.writes.emplace_back(name);
     key.SetNumber(std::string(name), v);
   };
-  services.regSetString = [&key](std::string_view name, std::string_view v) {
+  platform.regSetString = [&key](std::string_view name, std::string_view v) {
     key.writes.emplace_back(name);
     key.SetString(std::string(name), std::string(v));
   };
-  services.regClose = [] {};
-  services.regDeleteKey = [&key] {
+  platform.regClose = [] {};
+  platform.regDeleteKey = [&key] {
     const bool had = key.exists;
     key.exists = false;
     key.values.clear();
@@ -82,16 +75,25 @@ SystemTime MakeTime(int year, int month, int day, int hour, int minute) {
 }
 
 void CoreTest::SetUp() {
-  s = Session{};
-  messages = MessageLog{};
   key = MemoryKey{};
   now = MakeTime(2024, 6, 19, 12, 0);
-  InstallFakes(messages, key, now);
+  InstallFakes(platform, key, now);
+  FreshSession();
+}
+
+Session CoreTest::NewSession() const {
+  Session fresh;
+  fresh.platform = hooks;
+  return fresh;
+}
+
+void CoreTest::FreshSession() {
+  s = NewSession();
   s.RefreshToday();
 }
 
 void CoreTest::TearDown() {
-  services = Services{};
+  platform = Platform{};
   if (!tempDir_.empty()) {
     std::error_code ec;
     // Folders a test made read-only must be writable again to be removed.

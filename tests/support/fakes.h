@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
-// In-memory stand-ins for the platform hooks, and a fixture that resets all
-// process-wide state before each test.
+// In-memory stand-ins for the core's platform hooks, and a fixture that gives each test a
+// fresh session on them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 #include "core/model/session.h"
 
 namespace brivo::testing {
@@ -27,14 +26,8 @@ struct MemoryKey {
   void SetString(const std::string& name, const std::string& v);
 };
 
-// Records every message box and answers from a queue (Ok when it is empty).
-struct MessageLog {
-  std::vector<MessageRequest> shown;
-  std::deque<MsgResult> answers;
-};
-
-// Installs the fakes into `services`; they refer to the objects passed in.
-void InstallFakes(MessageLog& messages, MemoryKey& key, const SystemTime& now);
+// Fills platform with the fakes (nothing else set); they refer to the objects passed in.
+void InstallFakes(Platform& platform, MemoryKey& key, const SystemTime& now);
 
 SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0);
 
@@ -42,6 +35,8 @@ SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0)
 std::filesystem::path NewestBackup(const std::filesystem::path& log);
 
 // A fresh session and fresh hooks before each test; fixed clock 2024-06-19 12:00.
+// The session runs on `hooks`: `platform` (the fakes) unless a fixture points it elsewhere
+// before calling SetUp's FreshSession again.
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -56,8 +51,14 @@ class CoreTest : public ::testing::Test {
   static std::filesystem::path TestData();
   static void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 
+  // A new session on hooks.
+  Session NewSession() const;
+  // s = a new session on hooks, its today read.
+  void FreshSession();
+
   Session s;  // the open log of the test
-  MessageLog messages;
+  Platform platform;
+  Platform* hooks = &platform;
   MemoryKey key;
   SystemTime now;
 

@@ -56,7 +56,7 @@ inline std::vector<Entry> Entries(const Session& s) {
 
 // PlaceTag on entry i of the list.
 inline void PlaceTagAt(Session& s, std::size_t i, int tag, int position) {
-  TagList tags(s.Tags(i));
+  TagIndexes tags(s.Tags(i));
   PlaceTag(tags, tag, position);
   s.EntryList.SetTags(i, tags);
 }

@@ -24,7 +24,7 @@ inline bool SscanfDate(const char* text, int& date, int& time, int& day) {
       break;
     }
   if (!taken) return false;
-  if (IsBadDate(y, m, d)) {
+  if (!IsValidDate(y, m, d)) {
     date = 20010101;
     day = DayNumberOfKey(date);
     return false;

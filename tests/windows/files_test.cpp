@@ -20,8 +20,8 @@
 #include "core/file/safefile.h"
 #include "core/file/safefile_hooks.h"
 #include "core/log/backups.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/ordering.h"
 #include "core/model/session.h"
@@ -93,7 +93,7 @@ class WindowsFilesTest : public testing::CoreTest {
   }
   std::vector<std::string> Told() const {
     std::vector<std::string> texts;
-    for (const MessageRequest& m : MessageBoxes(saved)) texts.push_back(m.text);
+    for (const Message& m : Messages(saved)) texts.push_back(m.text);
     return texts;
   }
   std::vector<std::string> Names() const { return NamesIn(folder.wstring()); }

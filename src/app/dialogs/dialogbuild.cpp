@@ -27,8 +27,8 @@
 #include <climits>
 
 #include "app/dialogs/controlproperties.h"
+#include "app/qt/services.h"
 #include "app/strings.h"
-#include "core/base/services.h"
 
 namespace brivo {
 

@@ -10,8 +10,8 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/qt/hooks.h"
+#include "app/qt/services.h"
 #include "app/strings.h"
-#include "core/base/services.h"
 #include "core/base/text.h"
 #include "core/settings.h"
 
@@ -90,7 +90,7 @@ bool OptionsCommand(DialogFrame& d, int id) {
       if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
           MsgResult::Ok)
         return true;
-      DeleteSettings();
+      DeleteSettings(services);
       d.EndDialog(id);
       return true;
     default: return false;

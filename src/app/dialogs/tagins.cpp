@@ -9,7 +9,7 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/tagboxes.h"
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/model/session.h"
 #include "core/model/tagplacing.h"
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "core/base/services.h"
+#include "app/qt/services.h"
 
 namespace brivo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/services.h"
+#include "app/qt/services.h"
 
 namespace brivo {
 

@@ -54,6 +54,25 @@ MsgResult ShowMessage(const MessageRequest& request) {
   return services.messageBox(request);
 }
 
+MessageRequest BoxOf(const Message& message) {
+  MessageRequest box{message.text, message.caption};
+  switch (message.kind) {
+    case MessageKind::Error: break;
+    case MessageKind::Warning: box.icon = MsgIcon::Warning; break;
+    case MessageKind::Offer:
+      box.buttons = MsgButtons::OkCancel;
+      box.icon = MsgIcon::Warning;
+      break;
+  }
+  return box;
+}
+
+std::vector<MessageRequest> MessageBoxes(const Result& r) {
+  std::vector<MessageRequest> boxes;
+  for (const Message& m : Messages(r)) boxes.push_back(BoxOf(m));
+  return boxes;
+}
+
 void ShowResult(const Result& result) {
   for (const MessageRequest& box : MessageBoxes(result)) ShowMessage(box);
 }

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/qt/services.h"
 #include "core/base/result.h"
-#include "core/base/services.h"
 
 class QMessageBox;
 class QWidget;
@@ -25,6 +26,12 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption,
                       MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                       int defaultButton = 0);
 MsgResult ShowMessage(const MessageRequest& request);
+
+// The box the window shows a core message in: an error with OK alone and no icon, a
+// warning with its icon, an offer with OK (the default) and Cancel.
+MessageRequest BoxOf(const Message& message);
+// The boxes of r's messages, in order (core Messages).
+std::vector<MessageRequest> MessageBoxes(const Result& r);
 
 // Shows the message boxes of a failed core step, in order; nothing for success.
 void ShowResult(const Result& result);

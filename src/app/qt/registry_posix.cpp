@@ -15,9 +15,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "core/base/services.h"
+#include "app/qt/services.h"
 #include "core/base/settingsfile.h"
 #include "core/base/text.h"
 #include "core/file/fileaccess.h"
@@ -91,11 +92,13 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+}  // namespace
+
 // The key as the window knows it. The files are read (never waiting on a pipe or a device,
 // only regular ones) where Qt's settings store finds them, and written by the file layer's
 // replacement, only where the rule for Brivo's own files allows: never through a link onto
 // a device, a pipe or another user's file. Refused, the settings live on for the session.
-struct Store {
+struct SettingsStore {
   QString folder;                 // the user's settings folder set for tests; empty: Qt's
   Values user;                    // the user's file as known, with the changes not yet written
   std::vector<Values> fallbacks;  // the organisation's and the system's files, in order
@@ -109,9 +112,14 @@ struct Store {
   QString untold;  // a notice given before anyone listened
 };
 
+namespace {
+
+using Store = SettingsStore;
+
+// The key's state, kept with the window's hooks (made on first use).
 Store& TheStore() {
-  static Store store;
-  return store;
+  if (!services.settingsStore) services.settingsStore = std::make_shared<Store>();
+  return *services.settingsStore;
 }
 
 QStringList Files(const Store& s) {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "core/base/services.h"
+#include "app/qt/services.h"
 
 namespace brivo {
 namespace {

@@ -56,9 +56,9 @@ int DateKeyOfDayNumber(int n) {
   return MakeDateKey(year, m, day);
 }
 
-int IsBadDate(int y, int m, int d) {
-  if (y < 1 || y > 4000 || m < 1 || m > 12 || d < 1) return 1;
-  return d > MonthLength[(m - 1) + 12 * (IsLeapYear(y) ? 1 : 0)] ? 1 : 0;
+bool IsValidDate(int y, int m, int d) {
+  if (y < 1 || y > 4000 || m < 1 || m > 12 || d < 1) return false;
+  return d <= MonthLength[(m - 1) + 12 * (IsLeapYear(y) ? 1 : 0)];
 }
 
 int IsBadTime(int h, int min) { return (h < 0 || h > 23 || min < 0 || min > 59) ? 1 : 0; }
@@ -68,12 +68,11 @@ int WeekMiddle(int n, int w) {
   return r >= w ? n - r + w + 3 : n - r + w - 4;
 }
 
-int ShortInterval(int& dayDiff, int today, int time, int hour, int minute) {
-  const int dd = today - dayDiff;
-  dayDiff = dd;
-  if (std::abs(dd) > 1 || time >= kMinutesPerDay) return kNoShortInterval;
+ShortSpan ShortInterval(int day, int today, int time, int hour, int minute) {
+  const int dd = today - day;
+  if (std::abs(dd) > 1 || time >= kMinutesPerDay) return {dd, kNoShortInterval};
   const int diff = (dd * 24 + hour) * 60 + minute - time;
-  return std::abs(diff) < kMinutesPerDay ? diff : kNoShortInterval;
+  return {dd, std::abs(diff) < kMinutesPerDay ? diff : kNoShortInterval};
 }
 
 }  // namespace brivo

@@ -27,16 +27,19 @@ bool IsLeapYear(int year);
 int DayNumberOfKey(int key);
 // Inverse of DayNumberOfKey for n >= 1.
 int DateKeyOfDayNumber(int n);
-// 1 if the date is not valid (years 1..4000), 0 if it is.
-int IsBadDate(int year, int month, int day);
+// True iff the date is valid (years 1..4000).
+bool IsValidDate(int year, int month, int day);
 // 1 if not a valid hour and minute, 0 if valid.
 int IsBadTime(int hour, int minute);
 // 0 = Sunday .. 6 = Saturday.
 inline int WeekdayOf(int dayNumber) { return dayNumber % 7; }
 // DayNumber of the fourth day of the seven-day week that starts on weekday w and holds n.
 int WeekMiddle(int n, int w);
-// dayDiff enters as the entry's DayNumber and leaves as today - that DayNumber. Returns
-// the signed minutes from the entry's date and time to now, or kNoShortInterval.
-int ShortInterval(int& dayDiff, int today, int time, int hour, int minute);
+// How far an entry on DayNumber `day` at `time` lies from today at hour:minute.
+struct ShortSpan {
+  int dayDiff = 0;                 // today - day
+  int minutes = kNoShortInterval;  // signed, from the entry's date and time to now; or kNoShortInterval
+};
+ShortSpan ShortInterval(int day, int today, int time, int hour, int minute);
 
 }  // namespace brivo

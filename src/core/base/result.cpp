@@ -35,55 +35,51 @@ std::string QuotedLines(const Problem& p) {
   return text;
 }
 
-// The message box the window shows for p; none for a refused line.
-std::optional<MessageRequest> BoxOf(const Problem& p) {
+// The message the window shows for p; none for a refused line.
+std::optional<Message> BoxOf(const Problem& p) {
   switch (p.kind) {
-    case Problem::Kind::CantOpen: return MessageRequest{"Can't open '" + p.path + "'", "error"};
+    case Problem::Kind::CantOpen: return Message{"Can't open '" + p.path + "'", "error"};
     case Problem::Kind::CantCreate:
-      return MessageRequest{"Can't create " + p.path + " .(" + std::to_string(p.error) + ")", "error"};
-    case Problem::Kind::FileSaveError:
-      return MessageRequest{kFileSaveError, "Warning", MsgButtons::Ok, MsgIcon::Warning};
+      return Message{"Can't create " + p.path + " .(" + std::to_string(p.error) + ")", "error"};
+    case Problem::Kind::FileSaveError: return Message{kFileSaveError, "Warning", MessageKind::Warning};
     case Problem::Kind::LineRefused: break;
     case Problem::Kind::Cancelled: break;
     case Problem::Kind::Missing:
-      return MessageRequest{"Can't open '" + p.path + "': there is no such file.", "error"};
+      return Message{"Can't open '" + p.path + "': there is no such file.", "error"};
     case Problem::Kind::NotRegular:
-      return MessageRequest{"Can't open '" + p.path + "': it is not a regular file.", "error"};
+      return Message{"Can't open '" + p.path + "': it is not a regular file.", "error"};
     case Problem::Kind::NotALog:
-      return MessageRequest{
-          "'" + p.path + "' does not look like a Brivo log: " + std::to_string(p.count) + " of " +
-              std::to_string(p.total) +
-              " lines have no date. It is never written; a change asks for a file to save to." +
-              QuotedLines(p),
-          "Warning", MsgButtons::Ok, MsgIcon::Warning};
+      return Message{"'" + p.path + "' does not look like a Brivo log: " + std::to_string(p.count) + " of " +
+                         std::to_string(p.total) +
+                         " lines have no date. It is never written; a change asks for a file to save to." +
+                         QuotedLines(p),
+                     "Warning", MessageKind::Warning};
     case Problem::Kind::LossyLines:
-      return MessageRequest{std::to_string(p.count) + " of " + std::to_string(p.total) +
-                                " lines could not be read as written; they show as 2001-01-01 or with a cut "
-                                "number, and each stays in " +
-                                p.path + " as it is until its entry is changed" + QuotedLines(p),
-                            "Warning", MsgButtons::Ok, MsgIcon::Warning};
+      return Message{std::to_string(p.count) + " of " + std::to_string(p.total) +
+                         " lines could not be read as written; they show as 2001-01-01 or with a cut "
+                         "number, and each stays in " +
+                         p.path + " as it is until its entry is changed" + QuotedLines(p),
+                     "Warning", MessageKind::Warning};
     case Problem::Kind::Busy:
-      return MessageRequest{
-          "'" + p.path +
-              "' is being changed by another program, and the change was not saved. Try again "
-              "in a moment.",
-          "error"};
+      return Message{"'" + p.path +
+                         "' is being changed by another program, and the change was not saved. Try again "
+                         "in a moment.",
+                     "error"};
     case Problem::Kind::NotWritable:
-      return MessageRequest{
-          "'" + p.path +
-              "' was not read as a log, so the change is not saved over it. Choose a file to "
-              "save the log to.",
-          "Warning", MsgButtons::OkCancel, MsgIcon::Warning};
-    case Problem::Kind::NoBackup: return MessageRequest{NoBackupText(p), "Warning"};
+      return Message{"'" + p.path +
+                         "' was not read as a log, so the change is not saved over it. Choose a file to "
+                         "save the log to.",
+                     "Warning", MessageKind::Offer};
+    case Problem::Kind::NoBackup: return Message{NoBackupText(p), "Warning"};
     case Problem::Kind::LineTooLong:
-      return MessageRequest{"Can't open '" + p.path + "': it has a line longer than " +
-                                std::to_string(p.count) + " MiB, more than a log line may hold.",
-                            "error"};
+      return Message{"Can't open '" + p.path + "': it has a line longer than " + std::to_string(p.count) +
+                         " MiB, more than a log line may hold.",
+                     "error"};
     case Problem::Kind::NotFound:
-      return MessageRequest{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
-                                " could not be made: another program changed or removed the entries in '" +
-                                p.path + "'.",
-                            "Warning", MsgButtons::Ok, MsgIcon::Warning};
+      return Message{std::to_string(p.count) + (p.count == 1 ? " change" : " changes") +
+                         " could not be made: another program changed or removed the entries in '" + p.path +
+                         "'.",
+                     "Warning", MessageKind::Warning};
   }
   return std::nullopt;
 }
@@ -188,11 +184,11 @@ Result Result::LineTooLong(std::string path, int limitMiB) {
 
 Result Result::Cancelled(std::string path) { return PathProblem(Problem::Kind::Cancelled, std::move(path)); }
 
-std::vector<MessageRequest> MessageBoxes(const Result& r) {
-  std::vector<MessageRequest> boxes;
+std::vector<Message> Messages(const Result& r) {
+  std::vector<Message> boxes;
   for (const Problem& p : r.problems)
     if (p.kind != Problem::Kind::NoBackup)
-      if (std::optional<MessageRequest> box = BoxOf(p)) boxes.push_back(std::move(*box));
+      if (std::optional<Message> box = BoxOf(p)) boxes.push_back(std::move(*box));
   return boxes;
 }
 
@@ -206,7 +202,7 @@ std::string StatusText(const Result& r) {
 std::string CliText(const Result& r) {
   std::string text;
   for (const Problem& p : r.problems) {
-    if (const std::optional<MessageRequest> box = BoxOf(p)) {
+    if (const std::optional<Message> box = BoxOf(p)) {
       text += box->caption + ": " + box->text;
       if (p.error != 0 && (p.kind == Problem::Kind::CantOpen || p.kind == Problem::Kind::CantCreate))
         text += ": " + ErrorText(p.error);

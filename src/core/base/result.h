@@ -7,11 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "core/base/services.h"
-
 namespace brivo {
 
 inline constexpr const char* kFileSaveError = "File Save Error.";
+
+// How a message is put to the user; the window chooses the buttons and the icon for each.
+enum class MessageKind {
+  Error,    // told, no icon
+  Warning,  // told with a warning
+  Offer,    // a warning that offers to go on: OK (the default) or Cancel
+};
+
+// One message of the program: its text and caption (UTF-8) and how it is put.
+struct Message {
+  std::string text;
+  std::string caption;
+  MessageKind kind = MessageKind::Error;
+};
 
 // Why the import refused a line.
 enum class Refusal {
@@ -82,10 +94,10 @@ struct Result {
   static Result Cancelled(std::string path);
 };
 
-// The message boxes the window shows for r, in order, each with the program's text,
-// caption, buttons, icon and default button. None for success or a refused line: a paste
-// that does not fit says nothing; none for a notice the bar shows (StatusText).
-std::vector<MessageRequest> MessageBoxes(const Result& r);
+// The messages the window shows for r, in order, each with the program's text, caption and
+// kind. None for success or a refused line: a paste that does not fit says nothing; none
+// for a notice the bar shows (StatusText).
+std::vector<Message> Messages(const Result& r);
 
 // What the window's bar says of r, for what needs no answer (a backup not kept); empty
 // when nothing.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 namespace brivo {
 

@@ -41,7 +41,8 @@ std::string TempPrefix(const fs::path& target) {
 
 // A hidden name beside the target, short enough for any file system's name limit.
 std::string TempName(const fs::path& target) {
-  static std::mt19937_64 random(
+  // Seeded afresh at each save: no generator is shared between saves or threads.
+  std::mt19937_64 random(
       std::random_device{}() ^
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kHex[] = "0123456789abcdef";

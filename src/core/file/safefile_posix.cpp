@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "core/file/fileaccess_platform.h"
 #include "core/file/safefile.h"
@@ -85,6 +86,8 @@ struct Descriptor {
   Descriptor() = default;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
   ~Descriptor() {
     if (fd >= 0) ::close(fd);
   }
@@ -355,66 +358,63 @@ bool WriteSafeFile(SafeFile& f, std::string_view bytes) {
   return true;
 }
 
-bool CommitSafeFile(SafeFile& f) {
-  auto fail = [&f](int error) {
-    Fail(f, error);
-    DiscardSafeFile(f);
-    return false;
-  };
-  if (f.error != 0) return fail(f.error);  // a failed write leaves a file that must not replace the old
-  if (f.fd < 0 || f.folder < 0) return fail(EBADF);
-  const std::string name = NameOf(f.target);
+namespace {
 
-  // The old file, read for its access; it may have been swapped for something else since the
-  // start, and that is not replaced either. With accessOf, the access is that file's.
+// The file whose access the new one takes: the old file (it may have been swapped for
+// something else since the start, and that is not replaced either), or with accessOf that
+// file. old stays closed for a new file; error is an error number on failure.
+struct AccessSource {
   Descriptor old;
-  struct stat st;
-  if (::fstatat(f.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+  struct stat st {};
+  int error = 0;
+};
+
+AccessSource ReadAccessSource(const SafeFile& f, const std::string& name) {
+  AccessSource a;
+  auto fail = [&a](int error) {
+    a.error = error;
+    return std::move(a);
+  };
+  if (::fstatat(f.folder, name.c_str(), &a.st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(a.st.st_mode)) return fail(NotRegular(a.st.st_mode));
     if (f.accessOf.empty()) {
-      old.fd = OpenToRead(f.folder, name);
-      if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
-      if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+      a.old.fd = OpenToRead(f.folder, name);
+      if (a.old.fd < 0 || ::fstat(a.old.fd, &a.st) != 0) return fail(errno);
+      if (!S_ISREG(a.st.st_mode)) return fail(NotRegular(a.st.st_mode));
     }
   } else if (errno != ENOENT) {
     return fail(errno);
   }
   if (!f.accessOf.empty()) {
     // Beside the target, or (a path) anywhere: a backup's log is in another folder.
-    old.fd = f.accessOf.find('/') == std::string::npos ? OpenToRead(f.folder, f.accessOf)
-                                                       : OpenToRead(AT_FDCWD, f.accessOf);
-    if (old.fd < 0 || ::fstat(old.fd, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) return fail(NotRegular(st.st_mode));
+    a.old.fd = f.accessOf.find('/') == std::string::npos ? OpenToRead(f.folder, f.accessOf)
+                                                         : OpenToRead(AT_FDCWD, f.accessOf);
+    if (a.old.fd < 0 || ::fstat(a.old.fd, &a.st) != 0) return fail(errno);
+    if (!S_ISREG(a.st.st_mode)) return fail(NotRegular(a.st.st_mode));
   }
+  return a;
+}
 
-  if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
-  if (old.fd >= 0) {
+// Gives the new file the owner, attributes, ACL and mode of a (a new file's: the umask's).
+// Answers an error number, 0 on success.
+int TakeAccess(const SafeFile& f, const AccessSource& a) {
+  if (a.old.fd >= 0) {
     // Only root may give a file away; for anyone else the new file is simply theirs.
-    if (::fchown(f.fd, st.st_uid, st.st_gid) != 0) {
+    if (::fchown(f.fd, a.st.st_uid, a.st.st_gid) != 0) {
     }
-    if (const int e = CopyAttributes(old.fd, f.fd, f.temp)) return fail(e);
-    if (const int e = CopyAcl(old.fd, f.fd, f.temp)) return fail(e);
+    if (const int e = CopyAttributes(a.old.fd, f.fd, f.temp)) return e;
+    if (const int e = CopyAcl(a.old.fd, f.fd, f.temp)) return e;
   }
   // The mode after the ACL: setting an ACL may drop the set-group-ID bit, and with an ACL the
   // group bits are its mask, which the old mode holds as it was.
-  const mode_t mode = old.fd >= 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-  if (::fchmod(f.fd, mode) != 0) return fail(errno);
-  Trace(SafeFileStep::Permissions, f.temp);
+  const mode_t mode = a.old.fd >= 0 ? (a.st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  if (::fchmod(f.fd, mode) != 0) return errno;
+  return 0;
+}
 
-  if (const SafeFileFault fault = FaultAt(SafeFileStep::Sync); fault.error) return fail(fault.error);
-  if (const int e = Sync(f.fd)) return fail(e);
-  Trace(SafeFileStep::Sync, f.temp);
-
-  if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
-  const std::string tempName = NameOf(f.temp);
-  // Read back through a descriptor of its own: what the session then knows it wrote.
-  Descriptor mine;
-  mine.fd = OpenToRead(f.folder, tempName);
-  if (const int e = Exchange(f, tempName, name); e != 0) return fail(e);
-  Trace(SafeFileStep::Rename, f.target, f.temp);
-  f.temp.clear();
-  if (mine.fd >= 0) f.written = fileaccess_internal::IdentityOfDescriptor(mine.fd);
-
+// After the rename: closes the new file and makes the rename reach the disk. A failure is
+// noted in f; the new file is in place either way.
+void CloseRenamed(SafeFile& f) {
   // Closed only now: until the rename its lock kept other saves' clean-up away from it.
   const SafeFileFault closeFault = FaultAt(SafeFileStep::Close);
   const int fd = f.fd;
@@ -437,6 +437,42 @@ bool CommitSafeFile(SafeFile& f) {
   } else {
     Trace(SafeFileStep::SyncFolder, FolderOf(PathOf(f.target)));
   }
+}
+
+}  // namespace
+
+bool CommitSafeFile(SafeFile& f) {
+  auto fail = [&f](int error) {
+    Fail(f, error);
+    DiscardSafeFile(f);
+    return false;
+  };
+  if (f.error != 0) return fail(f.error);  // a failed write leaves a file that must not replace the old
+  if (f.fd < 0 || f.folder < 0) return fail(EBADF);
+  const std::string name = NameOf(f.target);
+
+  const AccessSource access = ReadAccessSource(f, name);
+  if (access.error != 0) return fail(access.error);
+
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Permissions); fault.error) return fail(fault.error);
+  if (const int e = TakeAccess(f, access)) return fail(e);
+  Trace(SafeFileStep::Permissions, f.temp);
+
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Sync); fault.error) return fail(fault.error);
+  if (const int e = Sync(f.fd)) return fail(e);
+  Trace(SafeFileStep::Sync, f.temp);
+
+  if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
+  const std::string tempName = NameOf(f.temp);
+  // Read back through a descriptor of its own: what the session then knows it wrote.
+  Descriptor mine;
+  mine.fd = OpenToRead(f.folder, tempName);
+  if (const int e = Exchange(f, tempName, name); e != 0) return fail(e);
+  Trace(SafeFileStep::Rename, f.target, f.temp);
+  f.temp.clear();
+  if (mine.fd >= 0) f.written = fileaccess_internal::IdentityOfDescriptor(mine.fd);
+
+  CloseRenamed(f);
   DiscardSafeFile(f);
   return f.error == 0;
 }

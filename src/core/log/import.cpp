@@ -40,7 +40,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 }  // namespace
 
 Result ImportLine(Session& s, std::string_view text, Change* applied) {
-  if (s.ViewMode >= kViewNext) return Result::LineRefused(Refusal::NextView);
+  if (IsNextView(s.ViewMode)) return Result::LineRefused(Refusal::NextView);
   text = text.substr(0, text.find('\0'));  // the platform's text ends at its terminator
   const std::vector<std::string_view> tokens = SplitTabs(FirstLine(text));
   if (tokens.empty()) return Result::LineRefused(Refusal::Empty);

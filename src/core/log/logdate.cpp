@@ -142,7 +142,7 @@ bool ParseDateField(std::string_view field, int& date, int& time, int& day, std:
     if (!matched) return false;
   }
   if (taken) *taken = static_cast<std::size_t>(p - start);
-  if (IsBadDate(year, month, dayOfMonth)) {
+  if (!IsValidDate(year, month, dayOfMonth)) {
     date = lf::kFallbackDate;
     day = DayNumberOfKey(date);
     return false;

@@ -180,7 +180,7 @@ class LineWriter {
 // Per entry, whether the view-only save leaves it out; empty when it writes every entry.
 std::vector<char> LeftOut(const Session& s) {
   std::vector<char> out;
-  if (s.ViewMode == kViewAll) return out;
+  if (s.ViewMode == ViewKind::All) return out;
   out.assign(s.EntryList.size(), 1);
   for (const int i : s.ViewIndex)
     if (i >= 0 && i < static_cast<int>(out.size())) out[i] = 0;
@@ -410,7 +410,7 @@ std::string SavedLine(const Session& s, const EntryView& e) { return LineOf(e, s
 Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard* guard) {
   EntryStore& entries = s.EntryList;
   if (viewOnly && entries.empty()) return Result::FileSaveError();
-  if (viewOnly && s.ViewMode != kViewAll && s.ViewIndex.empty()) return Result::FileSaveError();
+  if (viewOnly && s.ViewMode != ViewKind::All && s.ViewIndex.empty()) return Result::FileSaveError();
   const std::vector<char> leftOut = viewOnly ? LeftOut(s) : std::vector<char>{};
 
   SafeFile file;
@@ -527,7 +527,7 @@ std::string KeptLineNote(const Session& s, const EntryView& e) {
 }
 
 std::size_t ViewOnlyLineCount(const Session& s) {
-  if (s.ViewMode != kViewAll && s.ViewIndex.empty()) return 0;
+  if (s.ViewMode != ViewKind::All && s.ViewIndex.empty()) return 0;
   const std::vector<char> leftOut = LeftOut(s);
   return s.EntryList.size() - static_cast<std::size_t>(std::count(leftOut.begin(), leftOut.end(), 1));
 }

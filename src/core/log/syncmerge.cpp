@@ -16,8 +16,8 @@
 #include "core/file/safefile.h"
 #include "core/file/safefile_platform.h"
 #include "core/log/backups.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
+#include "core/log/sharedsave.h"
 #include "core/model/ordering.h"
 
 namespace brivo {
@@ -153,39 +153,22 @@ std::string MergedCopiesFolder(const std::string& target, int& error) {
   return BrivoFolder(LocalFolder::State, Utf8(PathOf("conflicts") / PathOf(LogKey(target))), error);
 }
 
-MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
-  MergedCopies out;
-  const std::string& path = s.CurrentFile;
-  if (path.empty() || !s.file.writable) return out;
-  const std::vector<std::string> copies = FindConflictCopies(path);
-  if (copies.empty()) return out;
+namespace {
 
-  LogLock local;
-  LogLock& lock = s.file.lock ? *s.file.lock : local;
-  if (!dryRun && !lock.held() && !LockLog(lock, path, s.file.lockWaitMs)) {
-    out.result = lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error);
-    return out;
-  }
-  Session merged;
-  merged.options = s.options;
-  merged.Now = s.Now;
-  merged.Today = s.Today;
-  if (Result loaded = LoadLogFile(merged, path); !loaded) {
-    // No log beside a copy: the sync tool is between its two renames. Its next version
-    // comes in a moment, and the merge then.
-    if (!loaded.Has(Problem::Kind::Missing)) out.result = std::move(loaded);
-    return out;
-  }
-  if (merged.file.notALog) return out;
-  // The changes s could not save yet come first, as at any save.
-  std::vector<LineEdit> pending = s.file.unsaved;
-  ApplyLineEdits(merged, pending, false);
+// The copies merged into the log one after the other, and what that took.
+struct TakenCopies {
+  std::vector<std::uint64_t> common;  // the lines every copy had with the log
+  std::vector<std::string> paths;     // the copies merged
+};
 
+// Merges each copy in turn into merged (the log as on disk); a copy that is not a log is
+// told in out.result and left alone. The edits and counts go into out.
+TakenCopies MergeCopiesInto(const Session& s, const std::vector<std::string>& copies, Session& merged,
+                            MergedCopies& out) {
   const std::vector<std::uint64_t> base = LoadMergeBase(s);
   std::vector<std::string> logText = LinesOf(merged);
-  std::vector<std::uint64_t> common;
+  TakenCopies taken;
   bool first = true;
-  std::vector<std::string> taken;
   for (const std::string& copyPath : copies) {
     Session copy;
     copy.options = s.options;
@@ -201,58 +184,100 @@ MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
     // The lines both had: all the next merge may take for the version both sides have.
     std::vector<std::uint64_t> both = CommonHashes(logLines, copyLines);
     if (first) {
-      common = std::move(both);
+      taken.common = std::move(both);
     } else {
       std::vector<std::uint64_t> narrower;
-      std::set_intersection(common.begin(), common.end(), both.begin(), both.end(),
+      std::set_intersection(taken.common.begin(), taken.common.end(), both.begin(), both.end(),
                             std::back_inserter(narrower));
-      common = std::move(narrower);
+      taken.common = std::move(narrower);
     }
     first = false;
     LineMerge m = MergeLines(base, logLines, copyLines);
-    std::vector<LineEdit> edits;
+    std::vector<LineChange> edits;
     for (std::string& line : m.removed) edits.push_back({std::move(line), {}});
     for (std::string& line : m.added) edits.push_back({{}, std::move(line)});
     out.removed += static_cast<int>(m.removed.size());
     out.added += static_cast<int>(m.added.size());
-    ApplyLineEdits(merged, edits, true);
+    ApplyLineChanges(merged, edits, true);
     out.edits.insert(out.edits.end(), std::make_move_iterator(edits.begin()),
                      std::make_move_iterator(edits.end()));
     logText = LinesOf(merged);
-    taken.push_back(copyPath);
+    taken.paths.push_back(copyPath);
     out.copies.push_back(Utf8(PathOf(copyPath).filename()));
   }
-  if (dryRun || taken.empty()) return out;
+  return taken;
+}
 
+// Saves merged over the log (when it changed) and only then moves the copies taken out of
+// the folder; s takes the merged log. What fails is told in out.result.
+void WriteMerge(Session& s, Session& merged, TakenCopies taken, bool changed, MergedCopies& out) {
+  const std::string& path = s.CurrentFile;
   const std::string target = LogTarget(path);
   int error = 0;
   const std::string keep = MergedCopiesFolder(target, error);
   if (keep.empty()) {
     out.result.Then(Result::CantCreate(path, error));
-    return out;
+    return;
   }
-  if (!out.edits.empty() || !pending.empty()) {
+  if (changed) {
     SortByDate(merged);
     if (IdentityOf(path).exists) {
       if (Result kept = KeepBackup(path); !kept) {
         out.result.Then(kept);
-        return out;
+        return;
       }
     }
     if (Result saved = SaveLogFile(merged, path, false); !saved) {
       out.result.Then(saved);
-      return out;
+      return;
     }
     merged.file.identity = IdentityOf(path);
   }
   // Only now that the merged log is on disk do the copies leave the folder.
-  for (const std::string& copyPath : taken)
+  for (const std::string& copyPath : taken.paths)
     if (Result moved = MoveAway(copyPath, keep); !moved) out.result.Then(moved);
-  SaveMergeBase(target, merged.file.identity, std::move(common));
+  SaveMergeBase(target, merged.file.identity, std::move(taken.common));
   SaveOwnWrite(target, merged.file.identity);
   TakeLoadedLog(s, std::move(merged));
   s.file.unsaved.clear();
   out.written = true;
+}
+
+}  // namespace
+
+MergedCopies MergeConflictCopies(Session& s, bool dryRun) {
+  MergedCopies out;
+  const std::string& path = s.CurrentFile;
+  if (path.empty() || !s.file.writable) return out;
+  const std::vector<std::string> copies = FindConflictCopies(path);
+  if (copies.empty()) return out;
+
+  LogLock local;
+  LogLock& lock = s.file.lock ? *s.file.lock : local;
+  if (!dryRun && !lock.held() && !LockLog(lock, path, s.file.lockWaitMs)) {
+    out.result = lock.busy ? Result::Busy(path) : Result::CantCreate(path, lock.error);
+    return out;
+  }
+  Session merged;
+  merged.options = s.options;
+  merged.platform = s.platform;
+  merged.Now = s.Now;
+  merged.Today = s.Today;
+  if (Result loaded = LoadLogFile(merged, path); !loaded) {
+    // No log beside a copy: the sync tool is between its two renames. Its next version
+    // comes in a moment, and the merge then.
+    if (!loaded.Has(Problem::Kind::Missing)) out.result = std::move(loaded);
+    return out;
+  }
+  if (merged.file.notALog) return out;
+  // The changes s could not save yet come first, as at any save.
+  std::vector<LineChange> pending = s.file.unsaved;
+  ApplyLineChanges(merged, pending, false);
+
+  TakenCopies taken = MergeCopiesInto(s, copies, merged, out);
+  if (dryRun || taken.paths.empty()) return out;
+  const bool changed = !out.edits.empty() || !pending.empty();
+  WriteMerge(s, merged, std::move(taken), changed, out);
   return out;
 }
 

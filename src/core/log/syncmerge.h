@@ -46,7 +46,7 @@ struct MergedCopies {
   std::vector<std::string> copies;  // the names of the copies merged (or, dry, to merge)
   int added = 0;                    // entries that came in from them
   int removed = 0;                  // entries they took out of the log
-  std::vector<LineEdit> edits;      // what the merge did to the log: removals, then additions
+  std::vector<LineChange> edits;    // what the merge did to the log: removals, then additions
   bool written = false;             // the merged log is on disk, s holds it, the copies moved away
   Result result;                    // why a copy was left where it is
 };

@@ -60,7 +60,7 @@ struct TagChange {
   int position = kTagRemove;
   int touched = 0;  // entries in `steps`
   std::vector<std::uint8_t> steps;
-  std::vector<TagList> listed;
+  std::vector<TagIndexes> listed;
 };
 
 struct Change {
@@ -88,7 +88,7 @@ std::optional<Change> MakeDeleteChange(const Session& s, int index);
 std::optional<Change> MakeEditChange(const Session& s, int index, Entry after,
                                      std::vector<std::string> newTags = {});
 // The record of ApplyTagToView(s, tag, position, name): PlaceTag on every entry of the
-// view, or of the log in kViewAll. tag 0 means the tag named `name` (a TAB or line break
+// view, or of the log in ViewKind::All. tag 0 means the tag named `name` (a TAB or line break
 // in it read as a space), registered by the change when it is new. None when nothing would
 // be done: an empty view or log, an empty name, removal of a name that is no tag, a tag
 // outside TagNames.
@@ -108,6 +108,9 @@ std::optional<Change> MakeTagChange(const Session& s, int tag, int position, std
 // an add from being applied twice.
 bool ApplyChange(Session& s, const Change& change);
 bool RevertChange(Session& s, const Change& change);
+// ApplyChange and RevertChange of a Tag record.
+bool ApplyTagChange(Session& s, const TagChange& change);
+bool RevertTagChange(Session& s, const TagChange& change);
 // ApplyChange for a command whose caller refreshes afterwards and so computes the tag
 // intervals itself: RecomputeTagIntervals stays as it was.
 bool ApplyBeforeRefresh(Session& s, const Change& change);
@@ -127,7 +130,7 @@ std::optional<TagChange> MovedTagChange(const TagChange& change, const std::vect
 // An entry a tag change touched and the tags it held before.
 struct TouchedEntry {
   int index = 0;
-  TagList before;
+  TagIndexes before;
 };
 // Every entry the change touched, ascending, read off the session right after the change
 // was applied; empty when the session does not hold what the record says.

@@ -87,7 +87,7 @@ std::optional<RowSummary> NextRowSummary(const Session& s, int row) {
 
 std::optional<RowSummary> EndRowSummary(const Session& s) {
   const int n = static_cast<int>(s.ViewIndex.size());
-  if (s.ViewMode <= kViewAll || s.ViewMode >= kViewNext || s.IntervalsShown == 0 || n < 2)
+  if (s.ViewMode == ViewKind::All || IsNextView(s.ViewMode) || s.IntervalsShown == 0 || n < 2)
     return std::nullopt;
   const int last = s.EntryList[s.ViewIndex[n - 1]].day;
   return RowSummary{DateKeyOfDayNumber(last + s.ViewAverage), s.ViewCount != 0 ? s.ViewSum / s.ViewCount : 0,

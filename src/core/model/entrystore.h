@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/podbuffer.h"
-#include "core/base/taglist.h"
+#include "core/base/tagindexes.h"
 
 namespace brivo {
 
@@ -31,7 +31,7 @@ struct Entry {
   int tagInterval = 0;
   int viewInterval = 0;
   int number = 0;
-  TagList tags;         // indexes into TagNames, distinct, in the entry's order
+  TagIndexes tags;      // indexes into TagNames, distinct, in the entry's order
   std::string subject;  // UTF-8
 };
 

@@ -230,7 +230,7 @@ bool SortRecordsInPlace(EntryStore& list, int column, bool descending) {
     EntryRecord& r = list[i];
     // A key that is no date (only made in memory, never read) has no day number to compare.
     const SplitDate d = SplitDateKey(r.date);
-    if (IsBadDate(d.year, d.month, d.day) || r.day != DayNumberOfKey(r.date))
+    if (!IsValidDate(d.year, d.month, d.day) || r.day != DayNumberOfKey(r.date))
       odd.emplace_back(static_cast<int>(i), r.day);
     r.day = static_cast<int>(i);
   }
@@ -482,7 +482,7 @@ void RemoveViewRowStats(Session& s, int row) {
 std::string ComputeViewAverage(Session& s) {
   const auto& rows = s.ViewIndex;
   const int n = static_cast<int>(rows.size());
-  const bool filtered = s.ViewMode >= kViewActionTag && s.ViewMode < kViewNext;
+  const bool filtered = IsSelectedView(s.ViewMode);
   if (n < 2 || s.IntervalsShown != 1 || !filtered) return "Ival";
   const int first = s.EntryList[static_cast<std::size_t>(rows.front())].day;
   const int last = s.EntryList[static_cast<std::size_t>(rows.back())].day;

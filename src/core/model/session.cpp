@@ -33,24 +33,24 @@ int Session::FindOrAddTag(std::string_view name) {
 }
 
 int Session::ViewRowCount() const {
-  return static_cast<int>(ViewMode == kViewAll ? EntryList.size() : ViewIndex.size());
+  return static_cast<int>(ViewMode == ViewKind::All ? EntryList.size() : ViewIndex.size());
 }
 
 int Session::RowCount() const {
-  if (ViewMode >= kViewNext) return static_cast<int>(NextList.size());
+  if (IsNextView(ViewMode)) return static_cast<int>(NextList.size());
   return ViewRowCount() + 1;
 }
 
 int Session::EntryOfRow(int row) const {
-  if (row < 0 || ViewMode >= kViewNext) return -1;
-  if (ViewMode == kViewAll) return row < static_cast<int>(EntryList.size()) ? row : -1;
+  if (row < 0 || IsNextView(ViewMode)) return -1;
+  if (ViewMode == ViewKind::All) return row < static_cast<int>(EntryList.size()) ? row : -1;
   return row < static_cast<int>(ViewIndex.size()) ? ViewIndex[row] : -1;
 }
 
-bool Session::IsEndRow(int row) const { return ViewMode < kViewNext && row == ViewRowCount(); }
+bool Session::IsEndRow(int row) const { return !IsNextView(ViewMode) && row == ViewRowCount(); }
 
 void Session::RefreshToday() {
-  Now = LocalTime();
+  Now = platform ? LocalTime(*platform) : SystemLocalTime();
   Today = DayNumberOfKey(MakeDateKey(Now.year, Now.month, Now.day));
 }
 

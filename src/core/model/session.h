@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/base/options.h"
+#include "core/base/platform.h"
 #include "core/base/result.h"
-#include "core/base/services.h"
 #include "core/file/fileaccess.h"
 #include "core/model/entrystore.h"
 
@@ -30,16 +30,26 @@ struct NextRow {
   std::int64_t numberSum = 0;
 };
 
-// ViewMode values. Between kViewAll and kViewNext the list shows a view of selected
-// entries; below kViewFilter that view is the action key's tag view.
-inline constexpr int kViewAll = 0;
-inline constexpr int kViewActionTag = 1;
-inline constexpr int kViewFilter = 10;
-inline constexpr int kViewRefined = 11;
-inline constexpr int kViewReversed = 12;
-inline constexpr int kViewTagEdited = 13;
-inline constexpr int kViewNextTag = 16;
-inline constexpr int kViewNext = 100;
+// What the list shows (Session::ViewMode). Between All and Next, a view of selected
+// entries; below Filter, that view is the action key's tag view. The values are ordered so.
+enum class ViewKind {
+  All = 0,
+  ActionTag = 1,  // the action key's view of a tag's entries
+  Filter = 10,
+  Refined = 11,
+  Reversed = 12,
+  TagEdited = 13,  // entries whose tags were just changed
+  NextTag = 16,    // a tag's entries, opened from the Next view
+  Next = 100,      // the Next view: a row per tag, no entries
+};
+
+// True iff the list shows the Next view.
+constexpr bool IsNextView(ViewKind mode) { return mode >= ViewKind::Next; }
+// True iff the list shows a view of selected entries (not all of them, not the Next view).
+constexpr bool IsSelectedView(ViewKind mode) { return mode > ViewKind::All && mode < ViewKind::Next; }
+// True iff the list shows all entries or the action key's tag view: the views whose tag the
+// action key steps on from.
+constexpr bool IsActionKeyView(ViewKind mode) { return mode < ViewKind::Filter; }
 
 // ViewTag values other than a tag index. ViewTag is also the header code of the view
 // (core/headertext.h): these three show as a filtered view.
@@ -47,11 +57,11 @@ inline constexpr int kNoViewTag = 0;        // no tag: all entries, or the tag i
 inline constexpr int kEditedViewTag = -1;   // a view whose entries' tags were changed
 inline constexpr int kFilterViewTag = -10;  // a filtered or reversed view
 
-// One change of the file's lines: the saved line `find` leaves it and `put` comes in (an
-// empty text: none; the log has no empty lines). What another copy of the file can take.
-struct LineEdit {
-  std::string find;
-  std::string put;
+// One change of the file's lines: the saved line oldLine leaves it and newLine comes in
+// (an empty text: none; the log has no empty lines). What another copy of the file can take.
+struct LineChange {
+  std::string oldLine;
+  std::string newLine;
 };
 
 // A hash of an entry's saved line (two independent 64-bit halves): how a line kept as it
@@ -102,7 +112,7 @@ struct LogFileState {
   bool dateOrdered = false;
   std::size_t writtenEntries = 0;
   std::uint64_t writtenRevision = 0;
-  std::vector<LineEdit> unsaved;    // changes the file does not have yet: a save failed
+  std::vector<LineChange> unsaved;  // changes the file does not have yet: a save failed
   std::shared_ptr<LogLock> lock;    // held across a whole command (brivo-cli add), else none
   int lockWaitMs = kLogLockWaitMs;  // how long a save waits for another writer; kept by a load
 };
@@ -114,7 +124,7 @@ struct Session {
   std::vector<int> ViewIndex;  // entry indexes of the view's rows, ascending
   std::vector<NextRow> NextList;
 
-  int ViewMode = kViewAll;
+  ViewKind ViewMode = ViewKind::All;
   int ViewTag = kNoViewTag;
   int ViewAnchor = -1;
   int TagCursor = 0;
@@ -133,6 +143,9 @@ struct Session {
   Options options;
   std::string CurrentFile;  // path of the log in use, UTF-8
   LogFileState file;
+  // The clock and settings key the session runs on, owned by the program (or the test);
+  // none: the system clock and no settings key.
+  const Platform* platform = nullptr;
 
   Session();  // empty, with the reserved name at tag index 0
 
@@ -155,7 +168,7 @@ struct Session {
   bool IsEndRow(int row) const;
   // Number of data rows of the current entry view (the end row's index).
   int ViewRowCount() const;
-  // Reads the local clock into Now and Today.
+  // Reads the platform's local clock into Now and Today.
   void RefreshToday();
 };
 

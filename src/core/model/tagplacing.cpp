@@ -11,7 +11,7 @@ std::size_t PlaceOfTag(int position, std::size_t others) {
   return std::min(static_cast<std::size_t>(std::max(position, 1) - 1), others);
 }
 
-void PlaceTag(TagList& tags, int tag, int position) {
+void PlaceTag(TagIndexes& tags, int tag, int position) {
   if (tags.empty()) {
     if (position != kTagRemove) tags.push_back(tag);
     return;

@@ -18,7 +18,7 @@ inline constexpr int kTagLast = 4;
 
 // Removes every occurrence of tag from entry.tags, then (position not 0) puts it back
 // once: at index position - 1 (the end when the list is shorter), or last for position 4.
-void PlaceTag(TagList& tags, int tag, int position);
+void PlaceTag(TagIndexes& tags, int tag, int position);
 inline void PlaceTag(Entry& entry, int tag, int position) { PlaceTag(entry.tags, tag, position); }
 // Where PlaceTag puts the tag (position not 0) among `others` other tags.
 std::size_t PlaceOfTag(int position, std::size_t others);

@@ -79,7 +79,7 @@ void AppendEntryCell(const Session& s, std::string& out, std::size_t index, int 
     case 2: {
       // The days since the same first tag's previous entry belong to the entry, in any
       // order; a view's days since its previous row hold only in date order.
-      const bool all = s.ViewMode == kViewAll;
+      const bool all = s.ViewMode == ViewKind::All;
       const int v = all ? e.tagInterval : e.viewInterval;
       if ((!all && s.IntervalsShown == 0) || v < 0)
         out += '-';
@@ -172,7 +172,9 @@ inline char* PutDateCell(char* out, int date, int time, int day, const DateCellC
   int daysAgo = day;
   // ShortInterval counts only within a day of today: most entries need not ask.
   if (std::abs(c.today - day) <= 1) {
-    const int m = ShortInterval(daysAgo, c.today, time, c.now.hour, c.now.minute);
+    const ShortSpan span = ShortInterval(day, c.today, time, c.now.hour, c.now.minute);
+    daysAgo = span.dayDiff;
+    const int m = span.minutes;
     if (std::abs(m) < kMinutesPerDay) {
       *out++ = '[';
       if (std::abs(m) < 60) {
@@ -218,9 +220,9 @@ std::string DateCellText(int date, int time, int day, int today, int dayCount, c
 
 EntryCells::EntryCells(const Session& s)
     : list_(s.EntryList),
-      viewIndex_(s.ViewMode == kViewAll ? nullptr : s.ViewIndex.data()),
-      tagIntervals_(s.ViewMode == kViewAll),
-      intervalsShown_(s.ViewMode == kViewAll || s.IntervalsShown != 0),
+      viewIndex_(s.ViewMode == ViewKind::All ? nullptr : s.ViewIndex.data()),
+      tagIntervals_(s.ViewMode == ViewKind::All),
+      intervalsShown_(s.ViewMode == ViewKind::All || s.IntervalsShown != 0),
       date_(s.Today, s.options.DayCount, s.Now, s.options.WDay),
       maxCell_(std::max<std::size_t>(date_.maxBytes, 20)) {}
 
@@ -267,7 +269,7 @@ char* EntryCells::Row(char* out, std::size_t entry, char separator) {
 
 void AppendCellText(const Session& s, int row, int column, std::string& out) {
   if (column < 1 || column > 4 || row < 0) return;
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     if (static_cast<std::size_t>(row) >= s.NextList.size()) return;
     out += NextCell(s, s.NextList[static_cast<std::size_t>(row)], column);
     return;
@@ -278,7 +280,7 @@ void AppendCellText(const Session& s, int row, int column, std::string& out) {
     AppendEntryCell(s, out, static_cast<std::size_t>(s.EntryOfRow(row)), column);
     return;
   }
-  out += s.ViewMode == kViewAll ? PlainEndCell(s, column) : ViewEndCell(s, column);
+  out += s.ViewMode == ViewKind::All ? PlainEndCell(s, column) : ViewEndCell(s, column);
 }
 
 std::string CellText(const Session& s, int row, int column) {

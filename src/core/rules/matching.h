@@ -35,9 +35,9 @@ struct FilterCriteria {
 // Returns true iff EntryList[row] passes the date, number and then text or tag tests.
 bool EntryMatches(const Session& s, const FilterCriteria& criteria, int row);
 
-// refine true: keeps only the rows of ViewIndex that match (kViewRefined, kFilterViewTag);
+// refine true: keeps only the rows of ViewIndex that match (ViewKind::Refined, kFilterViewTag);
 // nothing but the totals changes when ViewIndex is empty.
-// refine false: adds every matching entry to ViewIndex (kViewFilter); ViewTag becomes the
+// refine false: adds every matching entry to ViewIndex (ViewKind::Filter); ViewTag becomes the
 // criteria's tag when the view was empty and the tag is positive, kFilterViewTag when it was not empty;
 // nothing but the totals changes when EntryList is empty.
 // Either way recomputes viewInterval (-1 on the first row), ViewSum and ViewCount, and

@@ -25,7 +25,7 @@ RowColour RowColours(const Session& s, int day, int date) {
 
 RowColour RowColoursOfRow(const Session& s, int row) {
   const Options& o = s.options;
-  if (row >= 0 && s.ViewMode >= kViewNext) {
+  if (row >= 0 && IsNextView(s.ViewMode)) {
     if (static_cast<std::size_t>(row) < s.NextList.size()) {
       const NextRow& r = s.NextList[static_cast<std::size_t>(row)];
       return RowColours(s, r.day, DateKeyOfDayNumber(r.day));

@@ -174,11 +174,11 @@ std::string NextRowWindowText(const Session& s, int row) {
 }
 
 int ChartTag(const Session& s, int focusedRow) {
-  if (s.ViewMode >= kViewNext) {
+  if (IsNextView(s.ViewMode)) {
     if (focusedRow < 0 || static_cast<std::size_t>(focusedRow) >= s.NextList.size()) return 0;
     return s.NextList[static_cast<std::size_t>(focusedRow)].tag;
   }
-  if (s.ViewMode > kViewAll && s.ViewTag > 0) return s.ViewTag;
+  if (s.ViewMode != ViewKind::All && s.ViewTag > 0) return s.ViewTag;
   const int entry = s.EntryOfRow(focusedRow);
   if (entry < 0) return 0;
   for (const int t : s.Tags(static_cast<std::size_t>(entry)))

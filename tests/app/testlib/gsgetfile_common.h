@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/base/services.h"
+#include "app/qt/services.h"
 
 #ifdef _WIN32
 #define GSGETFILE_EXPORT extern "C" __declspec(dllexport)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/base/taglist.h"
+#include "core/base/tagindexes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 // against std::vector as the model.
 TEST(TagListTest, BehavesAsAVectorAcrossInlineAndHeapStorage) {
   std::mt19937 random(7);
-  TagList tags;
+  TagIndexes tags;
   std::vector<int> model;
   for (int step = 0; step < 20000; ++step) {
     const int value = static_cast<int>(random() % 100);
@@ -45,8 +45,8 @@ TEST(TagListTest, BehavesAsAVectorAcrossInlineAndHeapStorage) {
         break;
       }
       case 5: {
-        TagList copy = tags;
-        TagList moved = std::move(copy);
+        TagIndexes copy = tags;
+        TagIndexes moved = std::move(copy);
         EXPECT_TRUE(copy.empty());
         tags = moved;
         break;
@@ -68,7 +68,7 @@ TEST(TagListTest, BehavesAsAVectorAcrossInlineAndHeapStorage) {
 
 TEST(TagListTest, ConvertsToAndFromVectors) {
   const std::vector<int> three = {4, 2, 9};
-  TagList tags = three;
+  TagIndexes tags = three;
   EXPECT_EQ(static_cast<std::vector<int>>(tags), three);
   tags = {1};
   EXPECT_EQ(tags.front(), 1);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/history.h"
+#include "core/undostep.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "core/file/safefile_hooks.h"
 #include "core/log/import.h"
-#include "core/log/livefile.h"
 #include "core/log/logfile.h"
 #include "core/log/logreader.h"
 #include "core/log/logwriter.h"
+#include "core/log/sharedsave.h"
 #include "core/model/changes.h"
 #include "core/model/entries.h"
 #include "core/model/ordering.h"
@@ -39,8 +39,8 @@ const std::string kLog =
 using testing::Draft;
 
 // A change as the window makes it: the step taken before, at and after the change.
-HistoryStep EntryCommand(Session& s, ChangeKind kind, int index, const std::function<bool(Change&)>& apply) {
-  HistoryStep step = StepBefore(s, kind, index);
+UndoStep EntryCommand(Session& s, ChangeKind kind, int index, const std::function<bool(Change&)>& apply) {
+  UndoStep step = StepBefore(s, kind, index);
   Change c;
   EXPECT_TRUE(apply(c));
   StepApplied(s, step, c);
@@ -50,8 +50,8 @@ HistoryStep EntryCommand(Session& s, ChangeKind kind, int index, const std::func
   return step;
 }
 
-HistoryStep DeleteRow(Session& s, int row) {
-  HistoryStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
+UndoStep DeleteRow(Session& s, int row) {
+  UndoStep step = StepBefore(s, ChangeKind::Delete, s.EntryOfRow(row));
   Change c;
   const ViewChange v = DeleteFocusedRow(s, row, &c);
   EXPECT_TRUE(v.saved) << CliText(v.saved);
@@ -59,8 +59,8 @@ HistoryStep DeleteRow(Session& s, int row) {
   return step;
 }
 
-HistoryStep TagView(Session& s, std::string_view name, int position) {
-  HistoryStep step = StepBefore(s, ChangeKind::Tag, -1);
+UndoStep TagView(Session& s, std::string_view name, int position) {
+  UndoStep step = StepBefore(s, ChangeKind::Tag, -1);
   Change c;
   const int tag = position == kTagRemove ? s.TagMap.at(std::string(name)) : 0;
   EXPECT_GT(ApplyTagToView(s, tag, position, name, &c), 0);
@@ -70,21 +70,21 @@ HistoryStep TagView(Session& s, std::string_view name, int position) {
 }
 
 void FilterView(Session& s, std::vector<int> rows) {
-  s.ViewMode = kViewFilter;
+  s.ViewMode = ViewKind::Filter;
   s.ViewIndex = std::move(rows);
 }
 
-class HistoryTest : public testing::SavedLogTest {
+class UndoStepTest : public testing::SavedLogTest {
  protected:
   void Load(const std::string& bytes = kLog) { LoadBytes(bytes); }
   // Undo, then redo: the file as it was before the change, then as it was after it.
-  void ExpectUndoRedo(HistoryStep& step, const std::string& before, const std::string& after) {
-    StepOutcome undone = UndoStep(s, step);
+  void ExpectUndoRedo(UndoStep& step, const std::string& before, const std::string& after) {
+    StepOutcome undone = UndoChange(s, step);
     EXPECT_TRUE(undone.done) << CliText(undone.view.saved);
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(LogBytes(s), before);
-    EXPECT_EQ(s.ViewMode, kViewAll);
-    StepOutcome redone = RedoStep(s, step);
+    EXPECT_EQ(s.ViewMode, ViewKind::All);
+    StepOutcome redone = RedoChange(s, step);
     EXPECT_TRUE(redone.done) << CliText(redone.view.saved);
     EXPECT_EQ(Saved(), after);
     EXPECT_EQ(LogBytes(s), after);
@@ -94,13 +94,13 @@ class HistoryTest : public testing::SavedLogTest {
 struct StepCase {
   const char* name;
   std::function<void(Session&)> setUp;  // a view or a column sort the change is made in, on kOneADay
-  std::function<HistoryStep(Session&)> change;
+  std::function<UndoStep(Session&)> change;
   std::string what;
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class EveryStepTest : public HistoryTest, public ::testing::WithParamInterface<StepCase> {};
+class EveryStepTest : public UndoStepTest, public ::testing::WithParamInterface<StepCase> {};
 
 // A change made in a sorted list writes entries of one day in the column's order (and a
 // tag change the whole file in it): the sorted cases have one entry a day.
@@ -126,7 +126,7 @@ TEST_P(EveryStepTest, UndoGivesTheFileBeforeAndRedoTheFileAfter) {
   const std::string before = GetParam().setUp ? kOneADay : kLog;
   Load(before);
   if (GetParam().setUp) GetParam().setUp(s);
-  HistoryStep step = GetParam().change(s);
+  UndoStep step = GetParam().change(s);
   EXPECT_EQ(step.what, GetParam().what);
   const std::string after = ByDate(Saved());
   ASSERT_NE(after, before);
@@ -203,9 +203,9 @@ struct FormCase {
 };
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
-class KeptLinesTest : public HistoryTest, public ::testing::WithParamInterface<FormCase> {
+class KeptLinesTest : public UndoStepTest, public ::testing::WithParamInterface<FormCase> {
  protected:
-  HistoryStep Paste(const std::string& line) {
+  UndoStep Paste(const std::string& line) {
     return EntryCommand(s, ChangeKind::Import, -1, [&](Change& c) { return ImportLine(s, line, &c).ok(); });
   }
   // The file without the pasted line and its line end.
@@ -225,13 +225,13 @@ TEST_P(KeptLinesTest, PastesKeepEveryLineAndTheirUndoGivesTheFileBack) {
   const std::string original = GetParam().bytes;
   Load(original);
   const std::string first = "2024-03-04\tPasted\t3\tHealth", second = "2024-03-06\tAgain\t4";
-  HistoryStep one = Paste(first);
+  UndoStep one = Paste(first);
   EXPECT_EQ(Without(Saved(), first), original);
-  HistoryStep two = Paste(second);  // the second save keeps them too
+  UndoStep two = Paste(second);  // the second save keeps them too
   EXPECT_EQ(Without(Without(Saved(), second), first), original);
   EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), original);
-  EXPECT_TRUE(UndoStep(s, two).done);
-  EXPECT_TRUE(UndoStep(s, one).done);
+  EXPECT_TRUE(UndoChange(s, two).done);
+  EXPECT_TRUE(UndoChange(s, one).done);
   EXPECT_EQ(Saved(), original);
   EXPECT_EQ(LogBytes(s), original);
 }
@@ -261,10 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "2024-03-01\tA\t1\r\n2024-03-02\tC\t3\n2024-03-09\tB\t2\r\n2024-03-10\tD\t1\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HistoryTest, AnEditWritesTheEntryInBrivosFormAndItsUndoTheLineAsItWas) {
+TEST_F(UndoStepTest, AnEditWritesTheEntryInBrivosFormAndItsUndoTheLineAsItWas) {
   const std::string original = "2024-03-01\tFuel\t42.75\tcar\r\n2024-03-09\tRun\t5\r\n";
   Load(original);
-  HistoryStep step = EntryCommand(s, ChangeKind::Edit, 0, [&](Change& c) {
+  UndoStep step = EntryCommand(s, ChangeKind::Edit, 0, [&](Change& c) {
     EntryDraft d = DraftOf(s, s.View(0));
     d.subject = "Fuel up";
     return ReplaceEntry(s, 0, d, &c);
@@ -273,9 +273,9 @@ TEST_F(HistoryTest, AnEditWritesTheEntryInBrivosFormAndItsUndoTheLineAsItWas) {
   ExpectUndoRedo(step, original, "2024-03-01\tFuel up\t42\tcar\r\n2024-03-09\tRun\t5\r\n");
 }
 
-TEST_F(HistoryTest, StepsOfMixedKindsGoBackAndForthInOrder) {
+TEST_F(UndoStepTest, StepsOfMixedKindsGoBackAndForthInOrder) {
   Load();
-  std::vector<HistoryStep> steps;
+  std::vector<UndoStep> steps;
   std::vector<std::string> files{Saved()};
   steps.push_back(EntryCommand(s, ChangeKind::Add, -1, [&](Change& c) {
     return AddEntry(s, Draft(20240305, "Added", {"sport"}), &c) >= 0;
@@ -290,67 +290,67 @@ TEST_F(HistoryTest, StepsOfMixedKindsGoBackAndForthInOrder) {
   files.push_back(Saved());
 
   for (std::size_t i = steps.size(); i-- > 0;) {
-    ASSERT_TRUE(UndoStep(s, steps[i]).done) << steps[i].what;
+    ASSERT_TRUE(UndoChange(s, steps[i]).done) << steps[i].what;
     EXPECT_EQ(Saved(), files[i]) << "after undoing " << steps[i].what;
   }
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    ASSERT_TRUE(RedoStep(s, steps[i]).done) << steps[i].what;
+    ASSERT_TRUE(RedoChange(s, steps[i]).done) << steps[i].what;
     EXPECT_EQ(Saved(), files[i + 1]) << "after redoing " << steps[i].what;
   }
 }
 
 // The entry the undo touched is selected: the one put back, or the end row for one removed.
-TEST_F(HistoryTest, UndoSelectsTheEntryItTouched) {
+TEST_F(UndoStepTest, UndoSelectsTheEntryItTouched) {
   Load();
-  HistoryStep deleted = DeleteRow(s, 2);
-  EXPECT_EQ(UndoStep(s, deleted).view.row, 2);
-  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1,
-                                   [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
-  EXPECT_EQ(UndoStep(s, added).view.row, 4);  // the end row
+  UndoStep deleted = DeleteRow(s, 2);
+  EXPECT_EQ(UndoChange(s, deleted).view.row, 2);
+  UndoStep added = EntryCommand(s, ChangeKind::Add, -1,
+                                [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
+  EXPECT_EQ(UndoChange(s, added).view.row, 4);  // the end row
 }
 
-TEST_F(HistoryTest, AStepFindsItsEntriesInAFileAnotherProgramChanged) {
+TEST_F(UndoStepTest, AStepFindsItsEntriesInAFileAnotherProgramChanged) {
   Load();
-  HistoryStep tagged = TagView(s, "Health", kTagLast);
-  HistoryStep deleted = DeleteRow(s, 0);
+  UndoStep tagged = TagView(s, "Health", kTagLast);
+  UndoStep deleted = DeleteRow(s, 0);
   // Another program puts a line first: every position moves by one.
   const std::string outside = "2024-02-01\tOutside\t1\tHealth\r\n" + Saved();
   WriteFile(TempDir() / "o.tmp", outside);
   fs::rename(TempDir() / "o.tmp", Log());
   ASSERT_TRUE(ReloadIfChanged(s).reloaded);
 
-  ASSERT_TRUE(UndoStep(s, deleted).done);
-  ASSERT_TRUE(UndoStep(s, tagged).done);
+  ASSERT_TRUE(UndoChange(s, deleted).done);
+  ASSERT_TRUE(UndoChange(s, tagged).done);
   EXPECT_EQ(Saved(), "2024-02-01\tOutside\t1\tHealth\r\n" + kLog);
 }
 
-TEST_F(HistoryTest, AStepWhoseEntryIsGoneChangesNothing) {
+TEST_F(UndoStepTest, AStepWhoseEntryIsGoneChangesNothing) {
   Load();
-  HistoryStep added = EntryCommand(s, ChangeKind::Add, -1,
-                                   [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
+  UndoStep added = EntryCommand(s, ChangeKind::Add, -1,
+                                [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; });
   WriteFile(TempDir() / "o.tmp", kLog);  // the other program dropped the added line
   fs::rename(TempDir() / "o.tmp", Log());
   ASSERT_TRUE(ReloadIfChanged(s).reloaded);
-  const StepOutcome out = UndoStep(s, added);
+  const StepOutcome out = UndoChange(s, added);
   EXPECT_FALSE(out.done);
   EXPECT_TRUE(out.lost);
   EXPECT_TRUE(out.view.saved.Has(Kind::NotFound));
   EXPECT_EQ(Saved(), kLog);
 }
 
-TEST_F(HistoryTest, AFailedSaveLeavesTheSessionAsBeforeTheUndo) {
+TEST_F(UndoStepTest, AFailedSaveLeavesTheSessionAsBeforeTheUndo) {
   Load();
-  HistoryStep deleted = DeleteRow(s, 1);
+  UndoStep deleted = DeleteRow(s, 1);
   const std::string after = Saved();
   safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Rename ? 28 : 0}; };
-  const StepOutcome out = UndoStep(s, deleted);
+  const StepOutcome out = UndoChange(s, deleted);
   safeFileFault = nullptr;
   EXPECT_FALSE(out.done);
   EXPECT_FALSE(out.view.saved);
   EXPECT_EQ(Saved(), after);
   EXPECT_EQ(LogBytes(s), after);
   EXPECT_TRUE(s.file.unsaved.empty()) << "an undo that failed is not made by the next save";
-  ASSERT_TRUE(UndoStep(s, deleted).done);  // the step still applies
+  ASSERT_TRUE(UndoChange(s, deleted).done);  // the step still applies
   EXPECT_EQ(Saved(), kLog);
 }
 
@@ -362,9 +362,9 @@ namespace {
 
 // After a reload the history keeps what can still be taken back one step after the other:
 // an edit of an added entry needs the add's entry as the edit left it.
-TEST_F(HistoryTest, AReloadKeepsTheStepsThatStillApply) {
+TEST_F(UndoStepTest, AReloadKeepsTheStepsThatStillApply) {
   Load();
-  std::vector<HistoryStep> steps;
+  std::vector<UndoStep> steps;
   steps.push_back(EntryCommand(s, ChangeKind::Add, -1,
                                [&](Change& c) { return AddEntry(s, Draft(20240302, "Added"), &c) >= 0; }));
   steps.push_back(EntryCommand(s, ChangeKind::Edit, 1, [&](Change& c) {

@@ -16,7 +16,7 @@
 
 namespace brivo {
 
-struct HistoryStep {
+struct UndoStep {
   ChangeKind kind = ChangeKind::Add;
   std::string what;  // "Delete 'Dentist'", "tag 'Health' on 312 entries"
 
@@ -34,11 +34,11 @@ struct HistoryStep {
 
   // A merge of sync conflict copies (whatever kind says): the lines it took out and put in.
   bool merge = false;
-  std::vector<LineEdit> lines;
+  std::vector<LineChange> lines;
 };
 
 // The step of a merge of sync conflict copies that made these line edits.
-HistoryStep MergeStep(std::vector<LineEdit> lines, std::string what);
+UndoStep MergeStep(std::vector<LineChange> lines, std::string what);
 
 // The line before EntryList[index] when the list is in the order it is saved in (date
 // order): "" for the first entry; none otherwise.
@@ -49,21 +49,21 @@ std::optional<std::string> LineBeforeEntry(const Session& s, int index);
 // that file's tag names):
 // before the change, with the entry it will replace or erase (-1 for the kinds that add or
 // Tag);
-HistoryStep StepBefore(const Session& s, ChangeKind kind, int index);
+UndoStep StepBefore(const Session& s, ChangeKind kind, int index);
 // right after it was applied, before any sort or save;
-void StepApplied(const Session& s, HistoryStep& step, const Change& applied);
+void StepApplied(const Session& s, UndoStep& step, const Change& applied);
 // after the refresh that saved it, with the row of all entries that shows its entry.
-void StepRefreshed(const Session& s, HistoryStep& step, int row);
+void StepRefreshed(const Session& s, UndoStep& step, int row);
 
 // Takes the step back (UndoStep) or makes it again (RedoStep) in memory only: false, and
 // nothing changed, when its entries are not all there. The entry the step touched is
 // marked kMarkSelect.
-bool UndoInMemory(Session& s, HistoryStep& step);
-bool RedoInMemory(Session& s, HistoryStep& step);
+bool UndoInMemory(Session& s, UndoStep& step);
+bool RedoInMemory(Session& s, UndoStep& step);
 
 // How many of steps still find their entries in s, one after the other: taken back from
 // the last (undo) or made again from the first. s itself is left alone.
-std::size_t StepsThatApply(const Session& s, std::vector<HistoryStep> steps, bool undo);
+std::size_t StepsThatApply(const Session& s, std::vector<UndoStep> steps, bool undo);
 
 struct StepOutcome {
   bool done = false;  // the file holds the log with the step taken back (or made again)
@@ -74,7 +74,7 @@ struct StepOutcome {
 // version when another program changed the file), back to all entries with the touched
 // entry selected, or the end row when the step removed it. A save that fails leaves the
 // session as it was before, and says why.
-StepOutcome UndoStep(Session& s, HistoryStep& step);
-StepOutcome RedoStep(Session& s, HistoryStep& step);
+StepOutcome UndoChange(Session& s, UndoStep& step);
+StepOutcome RedoChange(Session& s, UndoStep& step);
 
 }  // namespace brivo

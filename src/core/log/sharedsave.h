@@ -19,14 +19,14 @@ struct Change;
 // The line edits of change, read off s right after the change was applied (before any
 // sort): an add puts its line, a delete finds one, an edit or a tag change finds each
 // entry's old line and puts its new one.
-std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change);
+std::vector<LineChange> LineChangesOf(const Session& s, const Change& change);
 
 // Makes edits, in order, on the log of s: a put without a find comes in at the end; a find
 // takes the first entry whose saved line it is (an entry put by an earlier edit too) and
 // replaces it by the put, or erases it. An edit whose find is not there is skipped, never
 // guessed, and taken out of edits. Entries put are marked kMarkSelect when markPuts.
 // Returns the number of edits skipped.
-int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts);
+int ApplyLineChanges(Session& s, std::vector<LineChange>& edits, bool markPuts);
 
 struct SavedChange {
   Result result;         // success, or why the change is not in the file (it stays in memory)
@@ -35,7 +35,7 @@ struct SavedChange {
 };
 
 // The line edits of what was just done to a session, made only when a save needs them.
-using EditsOf = std::function<std::vector<LineEdit>()>;
+using EditsOf = std::function<std::vector<LineChange>()>;
 
 // Saves a change of entries, just applied to s, to CurrentFile: under the writers' lock;
 // onto a fresh copy when the file changed on disk (the changes of failed saves first);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +34,7 @@ namespace {
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
 // Keeps edit, made, as edits[done++]: the edits made stay, in order, for another copy.
-void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
+void Done(std::vector<LineChange>& edits, std::size_t& done, LineChange& edit) {
   if (&edits[done] != &edit) edits[done] = std::move(edit);  // a string moved onto itself is emptied
   ++done;
 }
@@ -42,7 +42,7 @@ void Done(std::vector<LineEdit>& edits, std::size_t& done, LineEdit& edit) {
 // How often a save makes its change again on a version another program put there meanwhile.
 constexpr int kSaveAttempts = 50;
 
-void Keep(std::vector<LineEdit>& into, std::vector<LineEdit> more) {
+void Keep(std::vector<LineChange>& into, std::vector<LineChange> more) {
   into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
@@ -135,9 +135,46 @@ Appended AppendEntries(Session& s, LogLock& lock, const FileIdentity& now, int& 
 // The file's current version, read into a session of its own with s's options.
 Result LoadFresh(const Session& s, Session& fresh, const LogFileRead& read = {}) {
   fresh.options = s.options;
+  fresh.platform = s.platform;
   fresh.Now = s.Now;
   fresh.Today = s.Today;
   return read ? read(fresh, s.CurrentFile) : LoadLogFile(fresh, s.CurrentFile);
+}
+
+// LoadFresh, refusing a version that is no log (s is then no longer written).
+Result LoadNewVersion(Session& s, Session& fresh) {
+  if (Result loaded = LoadFresh(s, fresh); !loaded) return loaded;
+  if (!fresh.file.notALog) return {};
+  s.file.writable = false;
+  return Result::NotALog(s.CurrentFile, fresh.file.undatedLines, fresh.file.lines, fresh.file.lossyQuotes);
+}
+
+// Makes pending and then edits on fresh, the file's new version, which s then holds.
+// Answers what to tell: lossy lines the new version brought, and the changes whose entries
+// it no longer has.
+Result TakeNewVersion(Session& s, Session fresh, std::vector<LineChange>& pending,
+                      std::vector<LineChange>& edits, bool markPuts) {
+  Result told;
+  const int skipped = ApplyLineChanges(fresh, pending, false) + ApplyLineChanges(fresh, edits, markPuts);
+  const int lossyBefore = s.file.lossyLines;
+  TakeLoadedLog(s, std::move(fresh));
+  if (s.file.lossyLines > lossyBefore) told.Then(LoadNotices(s));
+  SortByDate(s);  // the lines another program put out of order stay where they are
+  if (skipped > 0) told.Then(Result::NotFound(s.CurrentFile, skipped));
+  return told;
+}
+
+// The backup of the file before its first whole write. One that cannot be kept (another
+// user's file of its name in a shared folder, a folder there) never stops the change
+// itself: it is told (unless told already), and tried again next time.
+Result BackUpOnce(Session& s, bool toldAlready) {
+  const Result kept = KeepBackup(s.CurrentFile);
+  if (kept) {
+    s.file.backedUp = true;
+    return {};
+  }
+  if (toldAlready) return {};
+  return Result::NoBackup(kept.problems[0].path, kept.problems[0].error);
 }
 
 // editsOf: the line edits of what was just done to s, read off s only when needed (a
@@ -147,8 +184,8 @@ Result LoadFresh(const Session& s, Session& fresh, const LogFileRead& read = {})
 SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool keep) {
   SavedChange out;
   const std::string& path = s.CurrentFile;
-  std::vector<LineEdit> edits;
-  std::vector<LineEdit> pending;
+  std::vector<LineChange> edits;
+  std::vector<LineChange> pending;
   bool read = false;
   auto readEdits = [&] {
     if (!read && editsOf) edits = editsOf();
@@ -189,36 +226,18 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
     if (now.exists && now != s.file.identity) {
       // Someone else wrote the file: make every change the file lacks on its new version.
       Session fresh;
-      if (const Result loaded = LoadFresh(s, fresh); !loaded) return keepUnsaved(loaded);
-      if (fresh.file.notALog) {
-        s.file.writable = false;
-        return keepUnsaved(
-            Result::NotALog(path, fresh.file.undatedLines, fresh.file.lines, fresh.file.lossyQuotes));
-      }
+      if (const Result loaded = LoadNewVersion(s, fresh); !loaded) return keepUnsaved(loaded);
       readEdits();
       if (!tookPending) {
         pending = std::move(s.file.unsaved);
         s.file.unsaved.clear();
         tookPending = true;
       }
-      const int skipped = ApplyLineEdits(fresh, pending, false) + ApplyLineEdits(fresh, edits, markPuts);
-      const int lossyBefore = s.file.lossyLines;
-      TakeLoadedLog(s, std::move(fresh));
-      if (s.file.lossyLines > lossyBefore) out.result.Then(LoadNotices(s));
-      SortByDate(s);  // the lines another program put out of order stay where they are
+      out.result.Then(TakeNewVersion(s, std::move(fresh), pending, edits, markPuts));
       out.merged = true;
-      if (skipped > 0) out.result.Then(Result::NotFound(path, skipped));
     }
-    if (!s.file.backedUp && now.exists) {
-      // A backup that cannot be kept (another user's file of its name in a shared folder, a
-      // folder there) never stops the change itself: it is told, and tried again next time.
-      if (const Result kept = KeepBackup(path); !kept) {
-        if (!out.result.Has(Problem::Kind::NoBackup))
-          out.result.Then(Result::NoBackup(kept.problems[0].path, kept.problems[0].error));
-      } else {
-        s.file.backedUp = true;
-      }
-    }
+    if (!s.file.backedUp && now.exists)
+      out.result.Then(BackUpOnce(s, out.result.Has(Problem::Kind::NoBackup)));
     SaveGuard guard;
     guard.expected = &now;
     const Result saved = SaveLogFile(s, path, false, &guard);
@@ -236,8 +255,8 @@ SavedChange SaveEdits(Session& s, const EditsOf& editsOf, bool markPuts, bool ke
 
 }  // namespace
 
-std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
-  std::vector<LineEdit> edits;
+std::vector<LineChange> LineChangesOf(const Session& s, const Change& change) {
+  std::vector<LineChange> edits;
   const EntryChange& e = change.entry;
   switch (change.kind) {
     case ChangeKind::Add:
@@ -260,32 +279,32 @@ std::vector<LineEdit> LineEditsOf(const Session& s, const Change& change) {
   return edits;
 }
 
-int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
+int ApplyLineChanges(Session& s, std::vector<LineChange>& edits, bool markPuts) {
   EntryStore& list = s.EntryList;
   std::unordered_multimap<std::uint64_t, std::size_t> byLine;
   bool indexed = false;
   std::vector<char> erased(list.size(), 0);
   std::size_t done = 0;
-  for (LineEdit& edit : edits) {
+  for (LineChange& edit : edits) {
     std::size_t at = list.size();
-    if (!edit.find.empty()) {
+    if (!edit.oldLine.empty()) {
       if (!indexed) {
         byLine.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) byLine.emplace(LineHash(SavedLine(s, list.View(i))), i);
         indexed = true;
       }
-      const auto [first, last] = byLine.equal_range(LineHash(edit.find));
+      const auto [first, last] = byLine.equal_range(LineHash(edit.oldLine));
       for (auto it = first; it != last && at == list.size(); ++it)
-        if (!erased[it->second] && SavedLine(s, list.View(it->second)) == edit.find) at = it->second;
+        if (!erased[it->second] && SavedLine(s, list.View(it->second)) == edit.oldLine) at = it->second;
       if (at == list.size()) continue;
     }
-    if (edit.put.empty()) {
+    if (edit.newLine.empty()) {
       if (at == list.size()) continue;  // neither finds nor puts a line
       erased[at] = 1;
       Done(edits, done, edit);
       continue;
     }
-    Entry entry = ReadLogLine(s, edit.put);
+    Entry entry = ReadLogLine(s, edit.newLine);
     if (markPuts) entry.mark = kMarkSelect;
     if (at == list.size()) {
       list.push_back(entry);
@@ -293,7 +312,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
     } else {
       list.Set(at, entry);
     }
-    if (indexed) byLine.emplace(LineHash(edit.put), at);
+    if (indexed) byLine.emplace(LineHash(edit.newLine), at);
     Done(edits, done, edit);
   }
   const int skipped = static_cast<int>(edits.size() - done);
@@ -305,7 +324,7 @@ int ApplyLineEdits(Session& s, std::vector<LineEdit>& edits, bool markPuts) {
 
 SavedChange SaveChange(Session& s, const Change& change) {
   return SaveEdits(
-      s, [&] { return LineEditsOf(s, change); }, true, true);
+      s, [&] { return LineChangesOf(s, change); }, true, true);
 }
 
 SavedChange SaveUnsaved(Session& s) { return SaveEdits(s, {}, false, true); }
@@ -450,10 +469,10 @@ Reloaded ReloadIfChanged(Session& s, const LogFileRead& read) {
     out.result = std::move(loaded);
     return out;
   }
-  std::vector<LineEdit> pending = std::move(s.file.unsaved);
+  std::vector<LineChange> pending = std::move(s.file.unsaved);
   s.file.unsaved.clear();
   // Those that found their entries still wait for a save; the rest are reported.
-  const int skipped = ApplyLineEdits(fresh, pending, false);
+  const int skipped = ApplyLineChanges(fresh, pending, false);
   const int lossyBefore = s.file.lossyLines;
   TakeLoadedLog(s, std::move(fresh));
   if (skipped > 0) out.result = Result::NotFound(s.CurrentFile, skipped);

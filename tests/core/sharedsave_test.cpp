@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/log/livefile.h"
+#include "core/log/sharedsave.h"
 #include "core/log/backups.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ const std::string kLog =
     "2024-03-05\tSwim\t1\tsport\r\n"
     "2024-03-09\tRun\t5\tsport\r\n";
 
-class LiveFileTest : public testing::SavedLogTest {
+class SharedSaveTest : public testing::SavedLogTest {
  protected:
   void TearDown() override {
     logReadFault = nullptr;
@@ -61,7 +61,7 @@ struct MergeCase {
   std::string expected;  // the file after, with the outside line "2024-03-07\tOutside\t2\tsport"
 };
 
-class MergeTest : public LiveFileTest, public ::testing::WithParamInterface<MergeCase> {};
+class MergeTest : public SharedSaveTest, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   Load();
@@ -74,7 +74,7 @@ TEST_P(MergeTest, TheChangeIsMadeOnTheNewVersion) {
   EXPECT_TRUE(v.merged);
   EXPECT_EQ(Saved(), GetParam().expected);
   EXPECT_EQ(LogBytes(s), GetParam().expected);  // the window shows what the file holds
-  EXPECT_EQ(s.ViewMode, kViewAll);
+  EXPECT_EQ(s.ViewMode, ViewKind::All);
   EXPECT_EQ(ReadFile(testing::NewestBackup(Log())), outside);  // the version replaced
 }
 
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2024-03-09\tRun\t5\tsport\r\n2024-03-11\tPasted\t3\tHealth\r\n"},
         MergeCase{"DeleteInAView",
                   [](Session& s) {
-                    s.ViewMode = kViewFilter;
+                    s.ViewMode = ViewKind::Filter;
                     s.ViewIndex = {1, 2};
                     return DeleteFocusedRow(s, 0);
                   },
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "09\tRun\t5\tsport\r\n"},
         MergeCase{"TagOverAView",
                   [](Session& s) {
-                    s.ViewMode = kViewFilter;
+                    s.ViewMode = ViewKind::Filter;
                     s.ViewIndex = {0, 2};
                     Change c;
                     ApplyTagToView(s, 0, kTagFirst, "Week", &c);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
             "2024-03-09\tRun\t5\r\n"}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
-TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
+TEST_F(SharedSaveTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   Load();
   const std::string without = "2024-03-01\tDentist\t80\tHealth\r\n2024-03-09\tRun\t5\tsport\r\n";
   Outside(without);  // someone else deleted the swim
@@ -156,7 +156,7 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
   const ViewChange v = RefreshAfterEntryChange(s, c);
   ASSERT_EQ(v.saved.problems.size(), 1u);
   EXPECT_EQ(v.saved.problems[0].kind, Kind::NotFound);
-  EXPECT_EQ(MessageBoxes(v.saved)[0].text,
+  EXPECT_EQ(Messages(v.saved)[0].text,
             "1 change could not be made: another program changed or removed the entries in '" +
                 Log().string() + "'.");
   EXPECT_EQ(Saved(), without);
@@ -164,18 +164,18 @@ TEST_F(LiveFileTest, AChangeWhoseEntryIsGoneIsToldNeverGuessed) {
 }
 
 // The edits made stay whole: a failed save keeps them to make again.
-TEST_F(LiveFileTest, EditsMadeKeepTheirLines) {
+TEST_F(SharedSaveTest, EditsMadeKeepTheirLines) {
   Load();
-  std::vector<LineEdit> edits = {{"2024-03-05\tSwim\t1\tsport", ""},
-                                 {"no such line", ""},
-                                 {"", "2024-03-10\tA subject longer than a short string\t1"}};
-  EXPECT_EQ(ApplyLineEdits(s, edits, false), 1);
+  std::vector<LineChange> edits = {{"2024-03-05\tSwim\t1\tsport", ""},
+                                   {"no such line", ""},
+                                   {"", "2024-03-10\tA subject longer than a short string\t1"}};
+  EXPECT_EQ(ApplyLineChanges(s, edits, false), 1);
   ASSERT_EQ(edits.size(), 2u);
-  EXPECT_EQ(edits[0].find, "2024-03-05\tSwim\t1\tsport");
-  EXPECT_EQ(edits[1].put, "2024-03-10\tA subject longer than a short string\t1");
+  EXPECT_EQ(edits[0].oldLine, "2024-03-05\tSwim\t1\tsport");
+  EXPECT_EQ(edits[1].newLine, "2024-03-10\tA subject longer than a short string\t1");
 }
 
-TEST_F(LiveFileTest, AnUnchangedFileIsWrittenInPlaceOfItsOwnVersion) {
+TEST_F(SharedSaveTest, AnUnchangedFileIsWrittenInPlaceOfItsOwnVersion) {
   Load();
   Change c;
   AddEntry(s, Draft(20240320, "One"), &c);
@@ -189,7 +189,7 @@ TEST_F(LiveFileTest, AnUnchangedFileIsWrittenInPlaceOfItsOwnVersion) {
   // Where an add is appended, the backup comes with the first whole write: append_posix_test.
 }
 
-TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
+TEST_F(SharedSaveTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   Load();
   // The flush fails, as it does for an append and for a whole write alike.
   safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Sync ? 28 : 0}; };
@@ -213,7 +213,7 @@ TEST_F(LiveFileTest, AFailedSaveKeepsItsChangeForTheNextSave) {
   EXPECT_TRUE(SaveUnsaved(s).result);
 }
 
-TEST_F(LiveFileTest, AnotherWriterHoldingTheLockIsToldAfterTheWait) {
+TEST_F(SharedSaveTest, AnotherWriterHoldingTheLockIsToldAfterTheWait) {
   Load();
   LogLock other;
   ASSERT_TRUE(LockLog(other, Log().string()));
@@ -228,7 +228,7 @@ TEST_F(LiveFileTest, AnotherWriterHoldingTheLockIsToldAfterTheWait) {
   EXPECT_EQ(Saved(), kLog + "2024-03-20\tWaits\t7\r\n");
 }
 
-TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
+TEST_F(SharedSaveTest, LossyLinesAreCountedAndTold) {
   Load(kLog +
        "07.03.2024\tDotted date\t1\r\n"
        "2024-02-30\tNo such day\t1\r\n"
@@ -245,7 +245,7 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
   EXPECT_EQ(s.EntryList[10].date, 20240315) << "shown at its date all the same";
   EXPECT_FALSE(s.file.notALog);
   EXPECT_TRUE(s.file.writable);
-  const std::vector<MessageRequest> boxes = MessageBoxes(LoadNotices(s));
+  const std::vector<Message> boxes = Messages(LoadNotices(s));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(
       boxes[0].text,
@@ -258,7 +258,7 @@ TEST_F(LiveFileTest, LossyLinesAreCountedAndTold) {
 
 // The warning quotes the first three lossy lines by their line in the file (blank ones
 // counted, a BOM not), their text made safe to show and cut short.
-TEST_F(LiveFileTest, TheFirstLossyLinesAreQuotedByTheirLineInTheFile) {
+TEST_F(SharedSaveTest, TheFirstLossyLinesAreQuotedByTheirLineInTheFile) {
   const std::string longSubject(100, 'x');
   Load(
       "\xEF\xBB\xBF"
@@ -288,13 +288,13 @@ TEST_F(LiveFileTest, TheFirstLossyLinesAreQuotedByTheirLineInTheFile) {
   EXPECT_EQ(s.file.lossyQuotes[0].line, 300002);
 }
 
-TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
+TEST_F(SharedSaveTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   const std::string notes = "Shopping list\r\nmilk\r\n2024-03-01\tone dated line\t1\r\neggs, bread\r\n";
   Load(notes);
   EXPECT_TRUE(s.file.notALog);
   EXPECT_FALSE(s.file.writable);
   EXPECT_EQ(
-      MessageBoxes(LoadNotices(s))[0].text,
+      Messages(LoadNotices(s))[0].text,
       "'" + Log().string() +
           "' does not look like a Brivo log: 3 of 4 lines have no date. It is never written; a change asks "
           "for a file to save to.\n\nline 1: Shopping list\nline 2: milk\nline 4: eggs, bread");
@@ -305,13 +305,13 @@ TEST_F(LiveFileTest, AFileThatIsNoLogIsOpenedButNeverWritten) {
   EXPECT_TRUE(testing::NewestBackup(Log()).empty());
 }
 
-TEST_F(LiveFileTest, ACsvWhoseLinesStartWithADateIsNoLog) {
+TEST_F(SharedSaveTest, ACsvWhoseLinesStartWithADateIsNoLog) {
   Load("date,subject,number\n2024-03-07,Dentist,80\n2024-03-08,Fuel,45\n");
   EXPECT_TRUE(s.file.notALog);
   EXPECT_EQ(s.file.undatedLines, 3);
 }
 
-TEST_F(LiveFileTest, AFileThatCouldNotBeReadIsNeverWritten) {
+TEST_F(SharedSaveTest, AFileThatCouldNotBeReadIsNeverWritten) {
   WriteFile(Log(), kLog);
   logReadFault = [](const std::string&) { return 5; };  // EIO
   const Result r = LoadLogFile(s, Log().string());
@@ -325,7 +325,7 @@ TEST_F(LiveFileTest, AFileThatCouldNotBeReadIsNeverWritten) {
   EXPECT_EQ(s.file.unsaved.size(), 1u);  // Exit will ask
 }
 
-TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
+TEST_F(SharedSaveTest, AMissingFileIsCreatedByTheFirstChange) {
   StartNewFile(s, Log().string());
   Change c;
   AddEntry(s, Draft(20240320, "First"), &c);
@@ -334,7 +334,7 @@ TEST_F(LiveFileTest, AMissingFileIsCreatedByTheFirstChange) {
   EXPECT_TRUE(testing::NewestBackup(Log()).empty());  // there was nothing to keep
 }
 
-TEST_F(LiveFileTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
+TEST_F(SharedSaveTest, AReloadTakesTheNewVersionAndKeepsWhatWasNotSaved) {
   Load();
   EXPECT_FALSE(ReloadIfChanged(s).reloaded);  // nothing changed
   safeFileFault = [](SafeFileStep step) { return SafeFileFault{step == SafeFileStep::Sync ? 28 : 0}; };
@@ -360,7 +360,7 @@ struct FormCase {
   bool ordered;
 };
 
-class WrittenFormTest : public LiveFileTest, public ::testing::WithParamInterface<FormCase> {};
+class WrittenFormTest : public SharedSaveTest, public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(WrittenFormTest, TheReaderTellsTheWritersOwnFile) {
   LoadLogBytes(s, GetParam().bytes);
@@ -420,7 +420,7 @@ TEST(LogNoteTest, ReadsBackWhatItWritesAndNothingTorn) {
 
 // Lines another program brought that do not read as written are told as at Open, and
 // kept as they are by the save of a merge.
-TEST_F(LiveFileTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
+TEST_F(SharedSaveTest, AReloadOrAMergeThatBringsLossyLinesSaysSo) {
   Load();
   const std::string fuel = "2024-03-06\tFuel\t42.75\r\n";
   Outside(kLog + fuel);
@@ -445,7 +445,7 @@ namespace {
 
 // An edit in place that keeps the size, far from both ends of a large file, with the
 // modification time set back: only the change time tells.
-TEST_F(LiveFileTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
+TEST_F(SharedSaveTest, AnEditInPlaceWithItsTimeSetBackIsNotWrittenOver) {
   std::string big;
   for (int i = 0; i < 90000; ++i) big += "2024-03-01\tSwim " + std::to_string(100000 + i) + "\t1\r\n";
   ASSERT_GT(big.size(), std::size_t{2} << 20);

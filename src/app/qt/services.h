@@ -1,29 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The hooks through which the program reaches the platform: the core reads the clock and
-// the settings key; the window's prompts, clipboard and file dialogs go through the others,
-// so that tests fake them all in one record. The Qt layer installs the real ones at start;
-// tests install fakes that record and answer. Standard library only.
+// The window's hooks to the platform: the core's (clock, settings key) and the window's own
+// (message boxes, clipboard, file dialogs, outside libraries), in one record so that tests
+// fake them all. The program installs the real ones at start; the window's session runs on
+// this record (Session::platform). Standard library only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "core/base/platform.h"
 
 namespace brivo {
-
-// The platform's SYSTEMTIME: local date and time, each field 16-bit.
-struct SystemTime {
-  std::uint16_t year = 2001;
-  std::uint16_t month = 1;
-  std::uint16_t dayOfWeek = 1;  // 0 = Sunday
-  std::uint16_t day = 1;
-  std::uint16_t hour = 0;
-  std::uint16_t minute = 0;
-  std::uint16_t second = 0;
-  std::uint16_t milliseconds = 0;
-};
 
 enum class MsgButtons { Ok, OkCancel, YesNo };  // YesNo answers Yes as Ok, No as Cancel
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -35,14 +25,6 @@ struct MessageRequest {
   MsgButtons buttons = MsgButtons::Ok;
   MsgIcon icon = MsgIcon::None;
   int defaultButton = 0;  // 0 the first button, 1 the second (MB_DEFBUTTON2)
-};
-
-// One value of the settings key, as the registry types it.
-struct RegValue {
-  enum class Kind { Absent, Number, String };
-  Kind kind = Kind::Absent;
-  std::uint32_t number = 0;  // REG_DWORD
-  std::string text;          // REG_SZ, UTF-8
 };
 
 // The record shaped like the platform's OPENFILENAMEW: only the members the file prompts use.
@@ -59,22 +41,11 @@ struct FileNameRecord {
   std::uint32_t Flags = 0;
 };
 
-struct Services {
-  // A modal message box; answers the button pressed. Only the window shows one: the core
-  // reports results instead.
-  std::function<MsgResult(const MessageRequest&)> messageBox;
-  // The local clock (GetLocalTime).
-  std::function<SystemTime()> localTime;
+struct SettingsStore;  // the settings key's state in memory (app/qt/registry_*.cpp)
 
-  // The settings key. open: RegOpenKeyEx, false when the key does not exist.
-  // create: RegCreateKeyEx, opens or creates; false on failure. query: a value by name.
-  std::function<bool()> regOpen;
-  std::function<bool()> regCreate;
-  std::function<RegValue(std::string_view name)> regQuery;
-  std::function<void(std::string_view name, std::uint32_t value)> regSetNumber;
-  std::function<void(std::string_view name, std::string_view value)> regSetString;
-  std::function<void()> regClose;
-  std::function<bool()> regDeleteKey;
+struct Services : Platform {
+  // A modal message box; answers the button pressed.
+  std::function<MsgResult(const MessageRequest&)> messageBox;
 
   // The clipboard's text (UTF-8); nullopt when it holds no text.
   std::function<std::optional<std::string>()> clipboardText;
@@ -87,12 +58,15 @@ struct Services {
   std::function<void(void* library)> freeLibrary;
   // The folder the program itself lives in (outside libraries are looked for only there).
   std::function<std::string()> programFolder;
+
+  // The state behind the settings key's hooks, owned with them.
+  std::shared_ptr<SettingsStore> settingsStore;
 };
 
-// The one process-wide record of hooks.
+// The window's one record of hooks: what tests replace with fakes.
 inline Services services;
 
-// The local time through the hook; without one installed, the system clock's local time.
-SystemTime LocalTime();
+// The local time through the window's clock hook.
+inline SystemTime LocalTime() { return LocalTime(services); }
 
 }  // namespace brivo

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "core/history.h"
+#include "core/undostep.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
 
-#include "core/log/livefile.h"
 #include "core/log/logdate.h"
 #include "core/log/logfile.h"
 #include "core/log/logformat.h"
+#include "core/log/sharedsave.h"
 #include "core/model/ordering.h"
 
 namespace brivo {
@@ -123,7 +123,7 @@ bool SwapLines(Session& s, const std::string& out, const std::string& in,
 // The step's tag record made to fit the entries of s as they are now; none when a touched
 // entry is not there. Only a name that is no tag of the log is registered, by the caller.
 // moved: the touched entries are no longer where the record had them.
-std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step, bool& moved) {
+std::optional<TagChange> FittingRecord(const Session& s, const UndoStep& step, bool& moved) {
   const EntryStore& list = s.EntryList;
   if (step.hashes.size() != static_cast<std::size_t>(step.tag.touched)) return std::nullopt;
   const EntryHasher hash(s, step.tag.name);
@@ -152,7 +152,7 @@ std::optional<TagChange> FittingRecord(const Session& s, const HistoryStep& step
   return MovedTagChange(step.tag, at, tag, newName);
 }
 
-void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
+void TakeRecord(const Session& s, UndoStep& step, TagChange record) {
   step.tag = std::move(record);
   step.hashes.clear();
   step.hashes.reserve(static_cast<std::size_t>(step.tag.touched));
@@ -165,7 +165,7 @@ void TakeRecord(const Session& s, HistoryStep& step, TagChange record) {
 
 // The hashes leave the step's tag out, so they hold on both sides: only a record that
 // moved needs them anew.
-void Keep(const Session& s, HistoryStep& step, TagChange record, bool moved) {
+void Keep(const Session& s, UndoStep& step, TagChange record, bool moved) {
   if (moved)
     TakeRecord(s, step, std::move(record));
   else
@@ -179,7 +179,7 @@ void MarkFirstTouched(Session& s, const TagChange& record) {
   });
 }
 
-bool UndoTag(Session& s, HistoryStep& step) {
+bool UndoTag(Session& s, UndoStep& step) {
   bool moved = false;
   std::optional<TagChange> record = FittingRecord(s, step, moved);
   if (!record) return false;
@@ -201,7 +201,7 @@ bool UndoTag(Session& s, HistoryStep& step) {
   return true;
 }
 
-bool RedoTag(Session& s, HistoryStep& step) {
+bool RedoTag(Session& s, UndoStep& step) {
   bool moved = false;
   std::optional<TagChange> record = FittingRecord(s, step, moved);
   if (!record || !ApplyChange(s, Change{ChangeKind::Tag, {}, *record})) return false;
@@ -212,37 +212,37 @@ bool RedoTag(Session& s, HistoryStep& step) {
 }
 
 // A merge's line edits, or (back) those that take it back.
-std::vector<LineEdit> MergeEdits(const HistoryStep& step, bool back) {
-  std::vector<LineEdit> edits = step.lines;
+std::vector<LineChange> MergeEdits(const UndoStep& step, bool back) {
+  std::vector<LineChange> edits = step.lines;
   if (back)
-    for (LineEdit& e : edits) std::swap(e.find, e.put);
+    for (LineChange& e : edits) std::swap(e.oldLine, e.newLine);
   return edits;
 }
 
 // All or nothing: every line the merge (or its undo) takes out must be in s.
-bool TakeMergeLines(Session& s, const HistoryStep& step, bool back) {
-  std::vector<LineEdit> edits = MergeEdits(step, back);
+bool TakeMergeLines(Session& s, const UndoStep& step, bool back) {
+  std::vector<LineChange> edits = MergeEdits(step, back);
   std::unordered_map<std::string, int> needed;
-  for (const LineEdit& e : edits)
-    if (!e.find.empty()) ++needed[e.find];
+  for (const LineChange& e : edits)
+    if (!e.oldLine.empty()) ++needed[e.oldLine];
   std::size_t missing = needed.size();
   for (std::size_t i = 0; i < s.EntryList.size() && missing > 0; ++i) {
     const auto it = needed.find(SavedLine(s, s.View(i)));
     if (it != needed.end() && it->second > 0 && --it->second == 0) --missing;
   }
   if (missing > 0) return false;
-  return ApplyLineEdits(s, edits, true) == 0;
+  return ApplyLineChanges(s, edits, true) == 0;
 }
 
 // The line edits of the step just taken back (undone) or made again, off s as it is now.
-std::vector<LineEdit> EditsOfStep(const Session& s, const HistoryStep& step, bool undone) {
+std::vector<LineChange> EditsOfStep(const Session& s, const UndoStep& step, bool undone) {
   if (step.merge) return MergeEdits(step, undone);
   if (step.kind != ChangeKind::Tag) {
     if (undone) return {{step.after, step.before}};
     return {{step.before, step.after}};
   }
-  if (!undone) return LineEditsOf(s, Change{ChangeKind::Tag, {}, step.tag});
-  std::vector<LineEdit> edits;
+  if (!undone) return LineChangesOf(s, Change{ChangeKind::Tag, {}, step.tag});
+  std::vector<LineChange> edits;
   edits.reserve(static_cast<std::size_t>(step.tag.touched));
   for (const int index : TouchedEntries(step.tag)) {
     Entry placed = s.EntryList.Get(At(index));
@@ -263,7 +263,7 @@ void ClearMarks(Session& s) {
   for (EntryRecord& e : s.EntryList) e.mark = kMarkNone;
 }
 
-StepOutcome TakeStep(Session& s, HistoryStep& step, bool undo) {
+StepOutcome TakeStep(Session& s, UndoStep& step, bool undo) {
   StepOutcome out;
   s.RefreshToday();
   ClearMarks(s);
@@ -301,8 +301,8 @@ std::optional<std::string> LineBeforeEntry(const Session& s, int index) {
   return SavedLine(s, list.View(At(index) - 1));
 }
 
-HistoryStep StepBefore(const Session& s, ChangeKind kind, int index) {
-  HistoryStep step;
+UndoStep StepBefore(const Session& s, ChangeKind kind, int index) {
+  UndoStep step;
   step.kind = kind;
   if (index >= 0 && At(index) < s.EntryList.size()) {
     const EntryView e = s.View(At(index));
@@ -313,7 +313,7 @@ HistoryStep StepBefore(const Session& s, ChangeKind kind, int index) {
   return step;
 }
 
-void StepApplied(const Session& s, HistoryStep& step, const Change& applied) {
+void StepApplied(const Session& s, UndoStep& step, const Change& applied) {
   if (applied.kind == ChangeKind::Tag) {
     step.kind = ChangeKind::Tag;
     step.tag = applied.tag;
@@ -327,33 +327,33 @@ void StepApplied(const Session& s, HistoryStep& step, const Change& applied) {
   if (step.what.empty()) step.what = std::string(KindName(applied.kind)) + " " + Quoted(e.after.subject);
 }
 
-void StepRefreshed(const Session& s, HistoryStep& step, int row) {
+void StepRefreshed(const Session& s, UndoStep& step, int row) {
   if (step.kind == ChangeKind::Tag || step.after.empty()) return;
   if (row < 0 || At(row) >= s.EntryList.size() || SavedLine(s, s.View(At(row))) != step.after) return;
   step.afterFollows = LineBeforeEntry(s, row);
 }
 
-HistoryStep MergeStep(std::vector<LineEdit> lines, std::string what) {
-  HistoryStep step;
+UndoStep MergeStep(std::vector<LineChange> lines, std::string what) {
+  UndoStep step;
   step.merge = true;
   step.lines = std::move(lines);
   step.what = std::move(what);
   return step;
 }
 
-bool UndoInMemory(Session& s, HistoryStep& step) {
+bool UndoInMemory(Session& s, UndoStep& step) {
   if (step.merge) return TakeMergeLines(s, step, true);
   if (step.kind == ChangeKind::Tag) return UndoTag(s, step);
   return SwapLines(s, step.after, step.before, step.beforeFollows);
 }
 
-bool RedoInMemory(Session& s, HistoryStep& step) {
+bool RedoInMemory(Session& s, UndoStep& step) {
   if (step.merge) return TakeMergeLines(s, step, false);
   if (step.kind == ChangeKind::Tag) return RedoTag(s, step);
   return SwapLines(s, step.before, step.after, step.afterFollows);
 }
 
-std::size_t StepsThatApply(const Session& s, std::vector<HistoryStep> steps, bool undo) {
+std::size_t StepsThatApply(const Session& s, std::vector<UndoStep> steps, bool undo) {
   Session scratch;
   scratch.EntryList = s.EntryList;
   scratch.TagNames = s.TagNames;
@@ -367,7 +367,7 @@ std::size_t StepsThatApply(const Session& s, std::vector<HistoryStep> steps, boo
   return fit;
 }
 
-StepOutcome UndoStep(Session& s, HistoryStep& step) { return TakeStep(s, step, true); }
-StepOutcome RedoStep(Session& s, HistoryStep& step) { return TakeStep(s, step, false); }
+StepOutcome UndoChange(Session& s, UndoStep& step) { return TakeStep(s, step, true); }
+StepOutcome RedoChange(Session& s, UndoStep& step) { return TakeStep(s, step, false); }
 
 }  // namespace brivo

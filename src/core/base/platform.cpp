@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
-#include "core/base/services.h"
+#include "core/base/platform.h"
 
 #include <chrono>
 #include <ctime>
 
+#include "core/base/platform_platform.h"
+
 namespace brivo {
 
-SystemTime LocalTime() {
-  if (services.localTime) return services.localTime();
+SystemTime LocalTime(const Platform& platform) {
+  return platform.localTime ? platform.localTime() : SystemLocalTime();
+}
+
+SystemTime SystemLocalTime() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
+  const std::tm tm = platform_internal::LocalCalendarTime(t);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   SystemTime st;

@@ -17,7 +17,7 @@
 
 namespace brivo {
 
-class TagList {
+class TagIndexes {
  public:
   using value_type = int;
   using size_type = std::size_t;
@@ -29,19 +29,19 @@ class TagList {
   using iterator = int*;
   using const_iterator = const int*;
 
-  TagList() noexcept = default;
-  TagList(std::initializer_list<int> tags) { assign(tags.begin(), tags.end()); }
-  TagList(const std::vector<int>& tags) { assign(tags.begin(), tags.end()); }  // NOLINT: as a vector
-  explicit TagList(std::span<const int> tags) { assign(tags.begin(), tags.end()); }
-  TagList(const TagList& other) { assign(other.begin(), other.end()); }
-  TagList(TagList&& other) noexcept { Take(other); }
-  ~TagList() { Release(); }
+  TagIndexes() noexcept = default;
+  TagIndexes(std::initializer_list<int> tags) { assign(tags.begin(), tags.end()); }
+  TagIndexes(const std::vector<int>& tags) { assign(tags.begin(), tags.end()); }  // NOLINT: as a vector
+  explicit TagIndexes(std::span<const int> tags) { assign(tags.begin(), tags.end()); }
+  TagIndexes(const TagIndexes& other) { assign(other.begin(), other.end()); }
+  TagIndexes(TagIndexes&& other) noexcept { Take(other); }
+  ~TagIndexes() { Release(); }
 
-  TagList& operator=(const TagList& other) {
+  TagIndexes& operator=(const TagIndexes& other) {
     if (this != &other) assign(other.begin(), other.end());
     return *this;
   }
-  TagList& operator=(TagList&& other) noexcept {
+  TagIndexes& operator=(TagIndexes&& other) noexcept {
     if (this != &other) {
       Release();
       Take(other);
@@ -139,13 +139,13 @@ class TagList {
     return data() + from;
   }
 
-  friend bool operator==(const TagList& a, const TagList& b) noexcept {
+  friend bool operator==(const TagIndexes& a, const TagIndexes& b) noexcept {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
-  friend bool operator==(const TagList& a, const std::vector<int>& b) noexcept {
+  friend bool operator==(const TagIndexes& a, const std::vector<int>& b) noexcept {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
-  friend std::ostream& operator<<(std::ostream& out, const TagList& tags) {
+  friend std::ostream& operator<<(std::ostream& out, const TagIndexes& tags) {
     out << '{';
     for (size_type i = 0; i < tags.size(); ++i) out << (i ? ", " : " ") << tags[i];
     return out << (tags.empty() ? "}" : " }");
@@ -185,7 +185,7 @@ class TagList {
     size_ = 0;
   }
 
-  void Take(TagList& other) noexcept {
+  void Take(TagIndexes& other) noexcept {
     std::memcpy(raw_, other.raw_, sizeof raw_);
     size_ = other.size_;
     std::memset(other.raw_, 0, sizeof other.raw_);
