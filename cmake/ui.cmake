@@ -58,7 +58,8 @@ gtest_discover_tests(brivo_ui_tests DISCOVERY_TIMEOUT 60
 # test starts and stops itself (Debian's python3-pyatspi loads in /usr/bin/python3).
 add_test(NAME AtSpi.EveryControlHasAName
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/atspi_test.py $<TARGET_FILE:brivo>)
-set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# Alone: on a busy machine its buses and display may not answer within its waits.
+set_tests_properties(AtSpi.EveryControlHasAName PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 # brivo_screenshots FOLDER writes the documentation's pictures (scripts/screenshots); no test
 # runs it, since it checks nothing.
 add_executable(brivo_screenshots ${BRIVO_SCREENSHOTS_SOURCES})
