@@ -74,13 +74,14 @@ struct CliOptions {
   FilterArgs filter;
   AddArgs add;
   ImportArgs import;
-  Period period = Period::Month;           // report --by
-  std::string helpTopic;                   // help [COMMAND]
-  std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
-  std::optional<int> alarmMinute;          // ics --alarm HH:MM, minutes after midnight
-  std::string output;                      // ics --output FILE; empty: stdout
-  std::string backupText;                  // restore N
-  bool dryRun = false;                     // sync-merge --dry-run
+  Period period = Period::Month;     // report --by
+  std::string helpTopic;             // help [COMMAND]
+  std::shared_ptr<ImportRows> rows;  // add - and import: the lines to add, read before the log
+  std::string logPath;               // the log the command works on, as known before it is read
+  std::optional<int> alarmMinute;    // ics --alarm HH:MM, minutes after midnight
+  std::string output;                // ics --output FILE; empty: stdout
+  std::string backupText;            // restore N
+  bool dryRun = false;               // sync-merge --dry-run
 };
 
 struct ParsedArgs {

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/sink.h"
 #include "cli/stats.h"
@@ -244,18 +247,69 @@ void ImportRows::Appended(std::size_t start, int date, int time) {
   const std::int64_t key = std::int64_t{date} * 2048 + (time < kMinutesPerDay ? 1 + time : 0);
   if (key < last_) sorted = false;
   last_ = key;
-  starts.push_back(start);
+  ++lines_;
+  if (!out) {
+    starts.push_back(start);
+  } else if (constexpr std::size_t kBlock = std::size_t{1} << 20; bytes.size() >= kBlock) {
+    Flush();
+  }
+}
+
+bool ImportRows::Flush() {
+  if (!out || out->error != 0) return false;
+  const bool written = WriteSafeFile(*out, bytes);
+  bytes.clear();
+  return written;
+}
+
+bool ImportRows::TakeBack() {
+  if (!out) return true;
+  std::string written, why;
+  const bool read = out->error == 0 && ReadInput(out->temp, written, why);
+  DiscardSafeFile(*out);
+  out.reset();
+  if (!read) return false;
+  bytes.insert(0, written);
+  // The lines hold no CR or LF of their own.
+  starts.clear();
+  starts.reserve(lines_);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return false;
+    starts.push_back(at);
+    at = end + 2;
+  }
+  return starts.size() == lines_;
 }
 
 namespace {
 
-// The bytes that end an unquoted csv cell.
-constexpr std::array<bool, 256> MakeCellEnd() {
-  std::array<bool, 256> t{};
-  t[','] = t['\n'] = t['\r'] = true;
-  return t;
+// The first byte from i on that is x, y or z, else text's size; eight bytes at a time, as
+// the cells and fields searched are mostly short.
+std::size_t FindByte(std::string_view text, std::size_t i, char x, char y, char z) {
+  const std::size_t n = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    // The high bit of each byte equal to c; the lowest one is always right.
+    const auto equal = [](std::uint64_t w, char c) {
+      const std::uint64_t v = w ^ (kOnes * static_cast<unsigned char>(c));
+      return (v - kOnes) & ~v & kHigh;
+    };
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, text.data() + i, 8);
+      const std::uint64_t m = equal(w, x) | equal(w, y) | equal(w, z);
+      if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m) >> 3);
+    }
+  }
+  while (i < n && text[i] != x && text[i] != y && text[i] != z) ++i;
+  return i;
 }
-constexpr std::array<bool, 256> kCellEnd = MakeCellEnd();
+
+// The end of an unquoted csv cell from i.
+std::size_t UnquotedCellEnd(std::string_view text, std::size_t i) {
+  return FindByte(text, i, ',', '\n', '\r');
+}
 
 // Calls row(line, cells) for each record of an RFC 4180 text (LF or CR LF line ends; a quoted
 // cell may hold them); the cells are views that hold during the call. A blank line is no
@@ -269,57 +323,74 @@ bool ForEachCsvRecord(std::string_view text, std::string& error, Row&& row) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   int line = 1;
+  // Ends the cell before i: true when the record goes on.
+  const auto nextCell = [&] {
+    if (i >= n) return false;
+    if (text[i] == ',') {
+      ++i;
+      return true;
+    }
+    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    ++i;
+    ++line;
+    return false;
+  };
   while (i < n) {
     const int first = line;
-    spans.clear();
-    scratch.clear();
-    while (true) {
-      if (i < n && text[i] == '"') {
-        const std::size_t from = scratch.size();
-        ++i;
-        while (true) {
-          const std::size_t q = text.find('"', i);
-          if (q == std::string_view::npos) {
-            error = "line " + std::to_string(first) + ": a quoted cell is not closed";
-            return false;
-          }
-          const std::string_view part = text.substr(i, q - i);
-          line += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
-          scratch.append(part);
-          if (q + 1 < n && text[q + 1] == '"') {
-            scratch += '"';
-            i = q + 2;
-            continue;
-          }
-          i = q + 1;
-          break;
-        }
-        std::size_t end = i;
-        while (end < n && text[end] != ',' && text[end] != '\n' && text[end] != '\r') ++end;
-        scratch.append(text.substr(i, end - i));  // what follows the closing quote, as it is
-        i = end;
-        spans.emplace_back(from | kInScratch, scratch.size() - from);
-      } else {
-        std::size_t end = i;
-        while (end < n && !kCellEnd[static_cast<unsigned char>(text[end])]) ++end;
-        spans.emplace_back(i, end - i);
-        i = end;
-      }
-      if (i >= n) break;
-      if (text[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-      ++line;
-      break;
-    }
-    if (spans.size() == 1 && spans[0].second == 0) continue;
+    const std::size_t start = i;
+    // Most records quote nothing: their cells are views of text itself.
     cells.clear();
-    for (const auto& [at, size] : spans)
-      cells.push_back((at & kInScratch) != 0 ? std::string_view(scratch).substr(at & ~kInScratch, size)
-                                             : text.substr(at, size));
+    bool quoted = false;
+    do {
+      if (i < n && text[i] == '"') {
+        quoted = true;
+        break;
+      }
+      const std::size_t end = UnquotedCellEnd(text, i);
+      cells.push_back(text.substr(i, end - i));
+      i = end;
+    } while (nextCell());
+    if (quoted) {
+      i = start;
+      spans.clear();
+      scratch.clear();
+      do {
+        if (i < n && text[i] == '"') {
+          const std::size_t from = scratch.size();
+          ++i;
+          while (true) {
+            const std::size_t q = text.find('"', i);
+            if (q == std::string_view::npos) {
+              error = "line " + std::to_string(first) + ": a quoted cell is not closed";
+              return false;
+            }
+            const std::string_view part = text.substr(i, q - i);
+            line += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            scratch.append(part);
+            if (q + 1 < n && text[q + 1] == '"') {
+              scratch += '"';
+              i = q + 2;
+              continue;
+            }
+            i = q + 1;
+            break;
+          }
+          const std::size_t end = UnquotedCellEnd(text, i);
+          scratch.append(text.substr(i, end - i));  // what follows the closing quote, as it is
+          i = end;
+          spans.emplace_back(from | kInScratch, scratch.size() - from);
+        } else {
+          const std::size_t end = UnquotedCellEnd(text, i);
+          spans.emplace_back(i, end - i);
+          i = end;
+        }
+      } while (nextCell());
+      cells.clear();
+      for (const auto& [at, size] : spans)
+        cells.push_back((at & kInScratch) != 0 ? std::string_view(scratch).substr(at & ~kInScratch, size)
+                                               : text.substr(at, size));
+    }
+    if (cells.size() == 1 && cells[0].empty()) continue;
     row(first, cells);
   }
   return true;
@@ -429,12 +500,15 @@ struct RowValues {
   bool hasTime = false, hasNumber = false;
 };
 
-// Appends text as a field of the log: a TAB, CR or LF in it becomes a blank.
-void AppendField(std::string& line, std::string_view text) {
-  const std::size_t from = line.size();
-  line.append(text);
-  for (std::size_t i = from; i < line.size(); ++i)
-    if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+// True when s is a whole number as the log writes it (no sign but '-', no leading zero,
+// not "-0") that surely fits an int: it can be written as it is.
+bool PlainInt(std::string_view s) {
+  const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+  const std::size_t digits = s.size() - sign;
+  if (digits == 0 || digits > 9 || (s[sign] == '0' && (digits > 1 || sign == 1))) return false;
+  for (std::size_t k = sign; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return false;
+  return true;
 }
 
 char* PutTwo(char* p, int v) {
@@ -495,40 +569,63 @@ class LineMaker {
       }
     }
     int number = 0;
-    if (v.hasNumber && !v.number.empty() && !StrictInt(v.number, number)) {
+    const bool plain = v.hasNumber && PlainInt(v.number);
+    if (!plain && v.hasNumber && !v.number.empty() && !StrictInt(v.number, number)) {
       why = "the number '" + std::string(v.number) + "' is not a whole number from -2147483648 to 2147483647";
       return false;
     }
-    line_.append(dateText_);
+    // Room for the longest line the row can give, written in place and cut to what it took.
+    std::size_t room = dateText_.size() + 6 + 1 + v.subject.size() + 1 + 11 + 2;
+    for (const std::string_view t : v.tags) room += 1 + t.size();
+    const std::size_t start = line_.size();
+    line_.resize(start + room);
+    char* const begin = line_.data();
+    char* p = begin + start;
+    const auto put = [&p](std::string_view text) {
+      std::memcpy(p, text.data(), text.size());
+      p += text.size();
+    };
+    // A field of the log: a TAB, CR or LF in it becomes a blank.
+    const auto putField = [&p](std::string_view text) {
+      std::memcpy(p, text.data(), text.size());
+      for (std::size_t at = FindByte(text, 0, '\t', '\r', '\n'); at < text.size();
+           at = FindByte(text, at + 1, '\t', '\r', '\n'))
+        p[at] = ' ';
+      p += text.size();
+    };
+    put(dateText_);
     if (time < kMinutesPerDay) {
-      char buf[8] = {'T'};
-      char* p = PutTwo(buf + 1, time / 60);
+      *p++ = 'T';
+      p = PutTwo(p, time / 60);
       *p++ = ':';
       p = PutTwo(p, time % 60);
-      line_.append(buf, p);
     }
     lineTime_ = time;
-    line_ += '\t';
-    AppendField(line_, v.subject);
-    line_ += '\t';
-    char buf[16];
-    line_.append(buf, std::to_chars(buf, buf + sizeof buf, number).ptr);
+    *p++ = '\t';
+    putField(v.subject);
+    *p++ = '\t';
+    if (plain)
+      put(v.number);
+    else
+      p = std::to_chars(p, p + 11, number).ptr;
     // Each tag once, as the log keeps them.
     seen_.clear();
     for (const std::string_view t : v.tags) {
-      const std::size_t from = line_.size() + 1;
-      line_ += '\t';
-      AppendField(line_, t);
-      const std::string_view tag = std::string_view(line_).substr(from);
+      char* const from = p + 1;
+      *p++ = '\t';
+      putField(t);
+      const std::string_view tag(from, static_cast<std::size_t>(p - from));
       bool again = tag.empty();
-      for (const auto& [at, size] : seen_) again = again || std::string_view(line_).substr(at, size) == tag;
+      for (const auto& [at, size] : seen_) again = again || std::string_view(begin + at, size) == tag;
       if (again) {
-        line_.resize(from - 1);
+        p = from - 1;
         continue;
       }
-      seen_.emplace_back(from, tag.size());
+      seen_.emplace_back(static_cast<std::size_t>(from - begin), tag.size());
     }
-    line_.append("\r\n");
+    *p++ = '\r';
+    *p++ = '\n';
+    line_.resize(static_cast<std::size_t>(p - begin));
     return true;
   }
 
@@ -576,10 +673,7 @@ std::string JsonText(const Json& v) {
   return v.dump();
 }
 
-}  // namespace
-
-ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& args) {
-  ImportRows out;
+void ReadRows(std::string_view bytes, Format format, const ImportArgs& args, ImportRows& out) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   LineMaker maker(args.dateFormat);
   if (format == Format::Csv || format == Format::Tsv) {
@@ -601,7 +695,8 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
         // The tags column of entries holds a list; another tracker's column (a habit's
         // name, mapped with --map) one tag of its text.
         ownTags = column[kTags] >= 0 && Lower(cells[static_cast<std::size_t>(column[kTags])]) == "tags";
-        out.bytes.reserve(bytes.size() + bytes.size() / 8);
+        // Written a block at a time, or all held: room for them at once.
+        out.bytes.reserve(out.out ? std::size_t{2} << 20 : bytes.size() + bytes.size() / 8);
         return;
       }
       if (cells.size() > columns) {
@@ -623,15 +718,20 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
         const std::string_view tags = cell(kTags);
         if (!ownTags) {
           v.tags.push_back(tags);
-        } else if (tags.find('\\') == std::string_view::npos) {
-          for (std::size_t pos = 0; pos <= tags.size();) {
-            const std::size_t semi = std::min(tags.find(';', pos), tags.size());
+        } else {
+          // Split at each ';' until a '\\', which only SplitTags reads.
+          bool escaped = false;
+          for (std::size_t pos = 0; pos <= tags.size() && !escaped;) {
+            const std::size_t semi = FindByte(tags, pos, ';', '\\', ';');
+            escaped = semi < tags.size() && tags[semi] == '\\';
             v.tags.push_back(tags.substr(pos, semi - pos));
             pos = semi + 1;
           }
-        } else {
-          split = SplitTags(tags);
-          for (const std::string& t : split) v.tags.push_back(t);
+          if (escaped) {
+            v.tags.clear();
+            split = SplitTags(tags);
+            for (const std::string& t : split) v.tags.push_back(t);
+          }
         }
       }
       maker.Take(line, v, out);
@@ -641,7 +741,7 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
     } else {
       ForEachTsvRecord(bytes, row);
     }
-    return out;
+    return;
   }
   // JSON: an array of objects, or an object a line.
   std::vector<std::pair<int, Json>> objects;
@@ -649,7 +749,7 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
     Json all = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (all.is_discarded() || !all.is_array()) {
       out.error = "the input is not a JSON array";
-      return out;
+      return;
     }
     int k = 0;
     for (auto& o : all) objects.emplace_back(++k, std::move(o));
@@ -706,7 +806,22 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
     for (const std::string& t : tags) v.tags.push_back(t);
     maker.Take(line, v, out);
   }
-  return out;
+  return;
+}
+
+}  // namespace
+
+ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& args,
+                      std::shared_ptr<SafeFile> out) {
+  ImportRows rows;
+  rows.out = std::move(out);
+  ReadRows(bytes, format, args, rows);
+  if (!rows.out) return rows;
+  // Lines out of date order go the general way, which needs them held; when the file
+  // cannot be written or read back, the input is read again into memory.
+  if (rows.Flush() && (rows.sorted || rows.TakeBack())) return rows;
+  if (rows.out) DiscardSafeFile(*rows.out);
+  return ReadImport(bytes, format, args);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -204,6 +204,7 @@ int Run(int argc, char** argv) {
   const bool defaultFile = !o.file && !(envFile && *envFile) && s.CurrentFile == defaultLogFile;
 
   // The command's own input is read and checked before the log is touched.
+  o.logPath = s.CurrentFile;
   if (o.command->prepare)
     if (const int prepared = o.command->prepare(o); prepared != kDone) return prepared;
 

@@ -93,6 +93,36 @@ class DataExchange(unittest.TestCase):
                 with self.subTest(log=name, format=fmt):
                     self.assertEqual(self.imported(self.export(own_log, fmt), fmt), own)
 
+    def test_a_large_import_into_a_new_or_empty_log_in_any_order(self):
+        # More than one block of lines on their way to the new file, quoted cells among them.
+        lines, rows = [], ["date,time,subject,number,tags"]
+        for k in range(40000):
+            day, minute = divmod(k, 1440)
+            date = "%04d-%02d-%02d" % (2000 + day // 336, 1 + day // 28 % 12, 1 + day % 28)
+            hhmm = "%02d:%02d" % divmod(minute, 60)
+            subject = 'say "hi", %d' % k if k % 7 == 0 else "entry %d" % k
+            lines.append(b"%sT%s\t%s\t%d\ttag%d\r\n" % (date.encode(), hhmm.encode(), subject.encode(), k, k % 5))
+            cell = '"%s"' % subject.replace('"', '""') if k % 7 == 0 else subject
+            rows.append("%s,%s,%s,%d,tag%d" % (date, hhmm, cell, k, k % 5))
+        # Lines out of date order are kept in the order given, as the file is.
+        for order, body, expected in (("sorted", rows[1:], b"".join(lines)),
+                                      ("reversed", rows[:0:-1], b"".join(lines[::-1]))):
+            source = self.path(f"{order}.csv")
+            with open(source, "w", encoding="utf-8", newline="") as f:
+                f.write("\n".join([rows[0]] + body) + "\n")
+            for existing in (None, b""):
+                with self.subTest(order=order, existing=existing):
+                    log = self.path("big.txt")
+                    if os.path.exists(log):
+                        os.remove(log)
+                    if existing is not None:
+                        with open(log, "wb") as f:
+                            f.write(existing)
+                    self.run_cli(["--file", log, "import", source])
+                    with open(log, "rb") as f:
+                        self.assertEqual(f.read(), expected)
+                    self.assertEqual([n for n in os.listdir(self.dir) if "big" in n], ["big.txt"])  # no temporary file
+
     def test_the_csv_reads_back_as_the_entries_with_their_tags(self):
         rows = list(csv.reader(io.StringIO(
             self.run_cli(["--file", os.path.join(DATA, "quoting.txt"), "--format", "csv", "entries"])
