@@ -119,14 +119,18 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
   src/cli/commands.cpp
+  src/cli/csvwriter.cpp
   src/cli/dates.cpp
   src/cli/entries.cpp
   src/cli/input.cpp
+  src/cli/jsonwriter.cpp
   src/cli/main.cpp
-  src/cli/output.cpp
   src/cli/overrides.cpp
   src/cli/stats.cpp
-  src/cli/sync.cpp)
+  src/cli/sync.cpp
+  src/cli/tablewriter.cpp
+  src/cli/terminaltext.cpp
+  src/cli/tsvwriter.cpp)
 
 # Its ics command: through libical, or a stand-in that says the build has none; cli.cmake
 # picks one by BRIVO_ICS.

@@ -69,7 +69,7 @@ bool MarkStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || 
 
 // The cell PutCsvText writes for text.
 std::string CsvText(std::string_view text) {
-  std::string cell = IsValidUtf8(text) ? std::string(text) : ValidUtf8(text);
+  std::string cell = RepairedUtf8(text);
   if (CsvNeedsMark(cell)) cell.insert(cell.begin(), '\'');
   if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
@@ -176,12 +176,12 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
       char buf[16];
       j["date"] = std::string(buf, PutIsoDate(buf, e.date));
       j["time"] = TimeJson(e.time);
-      j["subject"] = e.subject;
+      j["subject"] = RepairedUtf8(e.subject);
       j["number"] = e.number;
       Json tags = Json::array();
       for (const int t : e.tags)
         if (t > 0 && static_cast<std::size_t>(t) < s.TagNames.size() && !s.TagNames[t].empty())
-          tags.push_back(s.TagNames[static_cast<std::size_t>(t)]);
+          tags.push_back(RepairedUtf8(s.TagNames[static_cast<std::size_t>(t)]));
       j["tags"] = std::move(tags);
       if (format == Format::Json) sink.Put(first ? "\n" : ",\n");
       sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -123,6 +123,22 @@ class DataExchange(unittest.TestCase):
                         self.assertEqual(f.read(), expected)
                     self.assertEqual([n for n in os.listdir(self.dir) if "big" in n], ["big.txt"])  # no temporary file
 
+    def test_every_output_repairs_ill_formed_utf8_alike(self):
+        # Each byte that starts no character becomes one U+FFFD, as the window shows it.
+        log = self.path("bytes.txt")
+        with open(log, "wb") as f:
+            f.write(b"2024-06-01\tcut \xe2\x82 short\t1\tt\xffag\r\n")
+        subject, tag = "cut \ufffd\ufffd short", "t\ufffdag"
+        rows = list(csv.reader(io.StringIO(self.run_cli(["--file", log, "--format", "csv", "entries"])
+                                           .stdout.decode("utf-8"), newline="")))
+        self.assertEqual(rows[1][2:], [subject, "1", tag])
+        for fmt in ("json", "jsonl"):
+            entry = json.loads(self.run_cli(["--file", log, "--format", fmt, "entries"]).stdout.decode("utf-8").strip()
+                               .removeprefix("[").removesuffix("]"))
+            self.assertEqual((entry["subject"], entry["tags"]), (subject, [tag]), fmt)
+        listed = json.loads(self.run_cli(["--file", log, "--format", "json", "list"]).stdout.decode("utf-8"))
+        self.assertEqual((listed[0]["subject"], listed[0]["tags"], listed[0]["cells"][2]), (subject, [tag], subject))
+
     def test_the_csv_reads_back_as_the_entries_with_their_tags(self):
         rows = list(csv.reader(io.StringIO(
             self.run_cli(["--file", os.path.join(DATA, "quoting.txt"), "--format", "csv", "entries"])
