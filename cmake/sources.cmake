@@ -119,6 +119,7 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
   src/cli/commands.cpp
+  src/cli/completion.cpp
   src/cli/csvwriter.cpp
   src/cli/dates.cpp
   src/cli/entries.cpp

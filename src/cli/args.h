@@ -76,6 +76,7 @@ struct CliOptions {
   ImportArgs import;
   Period period = Period::Month;     // report --by
   std::string helpTopic;             // help [COMMAND]
+  std::string shell;                 // _completion SHELL
   std::shared_ptr<ImportRows> rows;  // add - and import: the lines to add, read before the log
   std::string logPath;               // the log the command works on, as known before it is read
   std::optional<int> alarmMinute;    // ics --alarm HH:MM, minutes after midnight
@@ -98,6 +99,25 @@ ParsedArgs ParseArgs(int argc, const char* const* argv);
 
 // The usage text of the whole program, ending in a newline.
 std::string UsageText();
+
+// The command line as the shells' completions see it, from the declarations the parser reads.
+struct OptionForm {
+  std::vector<std::string> names;  // "--color", "--colour"; empty for a command's word
+  std::string valueName;           // "WHEN", or a word's name; empty for a flag
+  std::string help;
+  bool repeats = false;  // each time it is given counts
+};
+struct CommandForm {
+  std::string name, summary;
+  std::vector<OptionForm> options;
+  std::vector<OptionForm> words;  // in their order on the line
+  bool hidden = false;
+};
+struct CommandLineForm {
+  std::vector<OptionForm> global;  // every command takes them, before or after it
+  std::vector<CommandForm> commands;
+};
+CommandLineForm DescribeCommandLine();
 
 // Returns true iff text is a decimal 32-bit integer (optional sign, digits only).
 bool ParseInt(const std::string& text, int& value);

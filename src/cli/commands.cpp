@@ -675,6 +675,10 @@ const std::vector<CommandRow>& Commands() {
        nullptr},
       {"_tags", "_tags", "the log's tag names, a line each (for completion)", nullptr, RunTagNames, false,
        nullptr, true},
+      // Read by the parser, like help: it needs no log.
+      {"_completion", "_completion SHELL", "the completion script for bash, zsh or fish",
+       [](CommandOptions& c, CliOptions& o) { c.Word("SHELL", "bash, zsh or fish", o.shell); }, nullptr,
+       false, nullptr, true},
   };
   return kCommands;
 }
