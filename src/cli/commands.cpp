@@ -296,6 +296,7 @@ int PrepareAdd(CliOptions& o) {
       }
       if (!problem.empty()) return Fail("line " + std::to_string(number) + " of stdin refused: " + problem);
     }
+    rows->Finish();
     if (rows->size() == 0) return Fail("stdin held no line to add");
     o.rows = std::move(rows);
     return kDone;

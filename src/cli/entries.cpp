@@ -236,29 +236,35 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
 // Import.
 
 void ImportRows::Append(std::string_view line, int date, int time) {
-  const std::size_t start = bytes.size();
-  bytes.append(line);
-  bytes.append("\r\n");
-  Appended(start, date, time);
+  char* p = Room(line.size() + 2);
+  std::memcpy(p, line.data(), line.size());
+  p += line.size();
+  *p++ = '\r';
+  *p++ = '\n';
+  Appended(p, date, time);
 }
 
-void ImportRows::Appended(std::size_t start, int date, int time) {
+char* ImportRows::Room(std::size_t n) {
+  // Grown by doubling, the room is written once over, in large steps, not line by line.
+  if (bytes.size() - used_ < n) bytes.resize(std::max(bytes.size() * 2, used_ + n + (std::size_t{1} << 16)));
+  return bytes.data() + used_;
+}
+
+void ImportRows::Appended(const char* end, int date, int time) {
   // A date sort puts a day's entries without a time first, then the timed ones by time.
   const std::int64_t key = std::int64_t{date} * 2048 + (time < kMinutesPerDay ? 1 + time : 0);
   if (key < last_) sorted = false;
   last_ = key;
   ++lines_;
-  if (!out) {
-    starts.push_back(start);
-  } else if (constexpr std::size_t kBlock = std::size_t{1} << 20; bytes.size() >= kBlock) {
-    Flush();
-  }
+  if (!out) starts.push_back(used_);
+  used_ = static_cast<std::size_t>(end - bytes.data());
+  if (constexpr std::size_t kBlock = std::size_t{1} << 20; out && used_ >= kBlock) Flush();
 }
 
 bool ImportRows::Flush() {
   if (!out || out->error != 0) return false;
-  const bool written = WriteSafeFile(*out, bytes);
-  bytes.clear();
+  const bool written = WriteSafeFile(*out, std::string_view(bytes).substr(0, used_));
+  used_ = 0;
   return written;
 }
 
@@ -269,7 +275,9 @@ bool ImportRows::TakeBack() {
   DiscardSafeFile(*out);
   out.reset();
   if (!read) return false;
+  bytes.resize(used_);
   bytes.insert(0, written);
+  used_ = bytes.size();
   // The lines hold no CR or LF of their own.
   starts.clear();
   starts.reserve(lines_);
@@ -517,6 +525,23 @@ char* PutTwo(char* p, int v) {
   return p;
 }
 
+// Copies text to p: most fields are short, and a call to memcpy would cost more than they.
+void CopyShort(char* p, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = from[i];
+  } else {
+    std::memcpy(p, from, n);
+  }
+}
+
 // Turns rows into lines of the log's own form; a date the row before had is not read again.
 class LineMaker {
  public:
@@ -525,19 +550,13 @@ class LineMaker {
   // The row's line into rows, or its refusal.
   void Take(int lineNumber, const RowValues& v, ImportRows& rows) {
     std::string why;
-    const std::size_t start = rows.bytes.size();
-    if (!Make(v, rows.bytes, why)) {
-      rows.bytes.resize(start);
-      rows.refused.push_back({lineNumber, why});
-    } else {
-      rows.Appended(start, key_, lineTime_);
-    }
+    if (!Make(v, rows, why)) rows.refused.push_back({lineNumber, why});
   }
 
  private:
-  // Appends the row's line and its line end to line_; false, with why, for a row refused.
-  bool Make(const RowValues& v, std::string& line_, std::string& why) {
-    if (!haveDate_ || v.date != dateCopy_) {
+  // Appends the row's line and its line end to rows; false, with why, for a row refused.
+  bool Make(const RowValues& v, ImportRows& rows, std::string& why) {
+    if (!haveDate_ || !SameDate(v.date)) {
       int key = 0, time = kNoTime;
       haveDate_ = false;
       if (!ParseDate(v.date, form_, key, time)) {
@@ -577,17 +596,15 @@ class LineMaker {
     // Room for the longest line the row can give, written in place and cut to what it took.
     std::size_t room = dateText_.size() + 6 + 1 + v.subject.size() + 1 + 11 + 2;
     for (const std::string_view t : v.tags) room += 1 + t.size();
-    const std::size_t start = line_.size();
-    line_.resize(start + room);
-    char* const begin = line_.data();
-    char* p = begin + start;
+    char* const begin = rows.Room(room);
+    char* p = begin;
     const auto put = [&p](std::string_view text) {
-      std::memcpy(p, text.data(), text.size());
+      CopyShort(p, text);
       p += text.size();
     };
     // A field of the log: a TAB, CR or LF in it becomes a blank.
     const auto putField = [&p](std::string_view text) {
-      std::memcpy(p, text.data(), text.size());
+      CopyShort(p, text);
       for (std::size_t at = FindByte(text, 0, '\t', '\r', '\n'); at < text.size();
            at = FindByte(text, at + 1, '\t', '\r', '\n'))
         p[at] = ' ';
@@ -625,8 +642,21 @@ class LineMaker {
     }
     *p++ = '\r';
     *p++ = '\n';
-    line_.resize(static_cast<std::size_t>(p - begin));
+    rows.Appended(p, key_, lineTime_);
     return true;
+  }
+
+  // The date text of the row before, compared without a call for the usual ten bytes.
+  bool SameDate(std::string_view date) const {
+    if (date.size() != dateCopy_.size()) return false;
+    if (date.size() != 10) return date == dateCopy_;
+    std::uint64_t a = 0, b = 0;
+    std::uint16_t c = 0, d = 0;
+    std::memcpy(&a, date.data(), 8);
+    std::memcpy(&b, dateCopy_.data(), 8);
+    std::memcpy(&c, date.data() + 8, 2);
+    std::memcpy(&d, dateCopy_.data() + 8, 2);
+    return a == b && c == d;
   }
 
   const std::string& form_;
@@ -696,7 +726,7 @@ void ReadRows(std::string_view bytes, Format format, const ImportArgs& args, Imp
         // name, mapped with --map) one tag of its text.
         ownTags = column[kTags] >= 0 && Lower(cells[static_cast<std::size_t>(column[kTags])]) == "tags";
         // Written a block at a time, or all held: room for them at once.
-        out.bytes.reserve(out.out ? std::size_t{2} << 20 : bytes.size() + bytes.size() / 8);
+        out.Room(out.out ? std::size_t{2} << 20 : bytes.size() + bytes.size() / 8);
         return;
       }
       if (cells.size() > columns) {
@@ -816,10 +846,15 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
   ImportRows rows;
   rows.out = std::move(out);
   ReadRows(bytes, format, args, rows);
-  if (!rows.out) return rows;
+  if (!rows.out) {
+    rows.Finish();
+    return rows;
+  }
   // Lines out of date order go the general way, which needs them held; when the file
   // cannot be written or read back, the input is read again into memory.
-  if (rows.Flush() && (rows.sorted || rows.TakeBack())) return rows;
+  const bool flushed = rows.Flush();
+  rows.Finish();
+  if (flushed && (rows.sorted || rows.TakeBack())) return rows;
   if (rows.out) DiscardSafeFile(*rows.out);
   return ReadImport(bytes, format, args);
 }

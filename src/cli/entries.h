@@ -54,8 +54,12 @@ struct ImportRows {
   // Appends a line of the log's form (without its line end) whose entry is at date key and
   // time (kNoTime for none).
   void Append(std::string_view line, int date, int time);
-  // The same for a line already appended to bytes from start, its line end included.
-  void Appended(std::size_t start, int date, int time);
+  // Room for a line of at most n bytes, its line end included, after the lines made so far;
+  // Appended(end, ...) takes what was written up to end as the next line.
+  char* Room(std::size_t n);
+  void Appended(const char* end, int date, int time);
+  // Cuts the room off bytes, once the last line is made.
+  void Finish() { bytes.resize(used_); }
   // Writes the lines held to out; false (out->error set) when that failed.
   bool Flush();
   // Gives out up: the lines written to it are read back and held again. False when they
@@ -65,6 +69,7 @@ struct ImportRows {
  private:
   std::int64_t last_ = -1;  // the date sort's key of the last line
   std::size_t lines_ = 0;
+  std::size_t used_ = 0;  // the bytes of bytes that are lines; room after them until Finish
 };
 
 // Reads bytes in the format (csv, tsv: a header row, columns found by name or --map; json:
