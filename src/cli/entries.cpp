@@ -725,8 +725,12 @@ void ReadRows(std::string_view bytes, Format format, const ImportArgs& args, Imp
         // The tags column of entries holds a list; another tracker's column (a habit's
         // name, mapped with --map) one tag of its text.
         ownTags = column[kTags] >= 0 && Lower(cells[static_cast<std::size_t>(column[kTags])]) == "tags";
-        // Written a block at a time, or all held: room for them at once.
-        out.Room(out.out ? std::size_t{2} << 20 : bytes.size() + bytes.size() / 8);
+        // Written a block at a time, or all held: room for them at once (reserved, so
+        // that only what is written is ever filled in).
+        if (out.out)
+          out.Room(std::size_t{2} << 20);
+        else
+          out.bytes.reserve(bytes.size() + bytes.size() / 8);
         return;
       }
       if (cells.size() > columns) {
