@@ -123,6 +123,17 @@ class DataExchange(unittest.TestCase):
                         self.assertEqual(f.read(), expected)
                     self.assertEqual([n for n in os.listdir(self.dir) if "big" in n], ["big.txt"])  # no temporary file
 
+    def test_an_import_reads_a_named_pipe_whole(self):
+        fifo = self.path("rows.csv")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(["sh", "-c", f"printf 'date,subject\\n2024-01-02,x\\n2024-01-03,y\\n' > '{fifo}'"])
+        log = self.path("piped.txt")
+        p = subprocess.run([CLI, "--file", log, "import", fifo], capture_output=True, env=self.env, timeout=20)
+        writer.wait(timeout=20)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"2024-01-02\tx\t0\r\n2024-01-03\ty\t0\r\n")
+
     def test_every_output_repairs_ill_formed_utf8_alike(self):
         # Each byte that starts no character becomes one U+FFFD, as the window shows it.
         log = self.path("bytes.txt")
