@@ -542,6 +542,32 @@ void CopyShort(char* p, std::string_view text) {
   }
 }
 
+// The room a line is written in goes on this far past it: BlankLineBreaks reads whole words.
+constexpr std::size_t kFieldSlack = 8;
+
+// Blanks each TAB, CR and LF of the n bytes at p, eight at a time; p has kFieldSlack bytes of
+// room after them, read but not changed.
+void BlankLineBreaks(char* p, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    // The high bit of each byte equal to c, and of no other.
+    const auto equal = [](std::uint64_t w, char c) {
+      const std::uint64_t v = w ^ (kOnes * static_cast<unsigned char>(c));
+      return ~(((v & kLow7) + kLow7) | v | kLow7);
+    };
+    for (std::size_t i = 0; i < n; i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p + i, 8);
+      std::uint64_t m = equal(w, '\t') | equal(w, '\r') | equal(w, '\n');
+      if (n - i < 8) m &= (std::uint64_t{1} << (8 * (n - i))) - 1;
+      for (; m != 0; m &= m - 1) p[i + static_cast<std::size_t>(std::countr_zero(m) >> 3)] = ' ';
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n') p[i] = ' ';
+}
+
 // Turns rows into lines of the log's own form; a date the row before had is not read again.
 class LineMaker {
  public:
@@ -594,7 +620,7 @@ class LineMaker {
       return false;
     }
     // Room for the longest line the row can give, written in place and cut to what it took.
-    std::size_t room = dateText_.size() + 6 + 1 + v.subject.size() + 1 + 11 + 2;
+    std::size_t room = dateText_.size() + 6 + 1 + v.subject.size() + 1 + 11 + 2 + kFieldSlack;
     for (const std::string_view t : v.tags) room += 1 + t.size();
     char* const begin = rows.Room(room);
     char* p = begin;
@@ -605,9 +631,7 @@ class LineMaker {
     // A field of the log: a TAB, CR or LF in it becomes a blank.
     const auto putField = [&p](std::string_view text) {
       CopyShort(p, text);
-      for (std::size_t at = FindByte(text, 0, '\t', '\r', '\n'); at < text.size();
-           at = FindByte(text, at + 1, '\t', '\r', '\n'))
-        p[at] = ' ';
+      BlankLineBreaks(p, text.size());
       p += text.size();
     };
     put(dateText_);
