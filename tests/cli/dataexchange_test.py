@@ -123,6 +123,18 @@ class DataExchange(unittest.TestCase):
                         self.assertEqual(f.read(), expected)
                     self.assertEqual([n for n in os.listdir(self.dir) if "big" in n], ["big.txt"])  # no temporary file
 
+    def test_line_breaks_in_an_imported_field_become_blanks(self):
+        # At the start, the end, and either side of an eight-byte word of the field.
+        source = self.path("breaks.json")
+        with open(source, "w", encoding="utf-8") as f:
+            json.dump([{"date": "2024-01-02", "subject": "abcdefg\t", "tags": ["x\ty", "12345678\r\n"]},
+                       {"date": "2024-01-03", "subject": "\tabcdefghij\tk\nl"}], f)
+        log = self.path("breaks.txt")
+        self.run_cli(["--file", log, "import", source])
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"2024-01-02\tabcdefg \t0\tx y\t12345678  \r\n"
+                                       b"2024-01-03\t abcdefghij k l\t0\r\n")
+
     def test_an_import_reads_a_named_pipe_whole(self):
         fifo = self.path("rows.csv")
         os.mkfifo(fifo)
