@@ -52,6 +52,11 @@ endif()
 # due --notify speaks D-Bus through libdbus (libdbus-1-dev for its headers), loaded when a
 # notification is sent; Windows has no session bus.
 if(WIN32)
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_INPUT_WINDOWS_SOURCES})
+else()
+  target_sources(brivo-cli PRIVATE ${BRIVO_CLI_INPUT_POSIX_SOURCES})
+endif()
+if(WIN32)
   target_sources(brivo-cli PRIVATE ${BRIVO_CLI_NO_DBUS_SOURCES})
 else()
   find_package(PkgConfig REQUIRED)

@@ -53,10 +53,22 @@ endfunction()
 # brivo-cli
 brivo_install_program(brivo-cli brivo-cli)
 brivo_install_manpage(brivo-cli.1 brivo-cli)
-install(FILES packaging/brivo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+# The shells' completions, written by brivo-cli itself from its command line
+# (`brivo-cli _completion SHELL`), so that each holds every command and option.
+set(brivo_completions ${CMAKE_CURRENT_BINARY_DIR}/completions)
+foreach(shell bash zsh fish)
+  add_custom_command(OUTPUT ${brivo_completions}/brivo-cli.${shell}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${brivo_completions}
+    COMMAND brivo-cli _completion ${shell} > ${brivo_completions}/brivo-cli.${shell}
+    DEPENDS brivo-cli
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY brivo_package_files ${brivo_completions}/brivo-cli.${shell})
+endforeach()
+install(FILES ${brivo_completions}/brivo-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME brivo-cli COMPONENT brivo-cli)
-install(FILES packaging/_brivo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT brivo-cli)
-install(FILES packaging/brivo-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+install(FILES ${brivo_completions}/brivo-cli.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+        RENAME _brivo-cli COMPONENT brivo-cli)
+install(FILES ${brivo_completions}/brivo-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
         COMPONENT brivo-cli)
 # The systemd user timer that runs `due --notify` daily and at login; not enabled.
 if(NOT WIN32)

@@ -139,14 +139,20 @@ set(BRIVO_CLI_SOURCES
   src/cli/args.cpp
   src/cli/chart.cpp
   src/cli/commands.cpp
+  src/cli/completion.cpp
+  src/cli/csvwriter.cpp
   src/cli/dates.cpp
   src/cli/entries.cpp
   src/cli/failure.cpp
+  src/cli/input.cpp
+  src/cli/jsonwriter.cpp
   src/cli/main.cpp
-  src/cli/output.cpp
   src/cli/overrides.cpp
   src/cli/stats.cpp
-  src/cli/sync.cpp)
+  src/cli/sync.cpp
+  src/cli/tablewriter.cpp
+  src/cli/terminaltext.cpp
+  src/cli/tsvwriter.cpp)
 
 # Its ics command: through libical, or a stand-in that says the build has none; cli.cmake
 # picks one by BRIVO_ICS.
@@ -161,6 +167,9 @@ set(BRIVO_CLI_NO_DBUS_SOURCES src/cli/notify_none.cpp)
 set(BRIVO_CLI_DESKTOP_SOURCES)
 set(BRIVO_CLI_DESKTOP_POSIX_SOURCES src/cli/desktop_posix.cpp)
 set(BRIVO_CLI_DESKTOP_WINDOWS_SOURCES src/cli/desktop_windows.cpp)
+# How a command's input file is mapped into memory; cli.cmake adds one with if(WIN32).
+set(BRIVO_CLI_INPUT_POSIX_SOURCES src/cli/input_posix.cpp)
+set(BRIVO_CLI_INPUT_WINDOWS_SOURCES src/cli/input_windows.cpp)
 
 # Tests of the core, with no Qt.
 set(BRIVO_CORE_TEST_SOURCES

@@ -58,17 +58,17 @@ const char kCommandFooter[] =
 std::string Not(const std::string& v) { return ", not '" + v + "'"; }
 
 // A value-taking option whose value is checked and stored by take once the line is read.
-void GlobalOption(CLI::App& app, const std::string& name, const char* typeName,
+void GlobalOption(CLI::App& app, const std::string& name, const char* typeName, const char* help,
                   const std::function<void(const std::string&)>& take) {
-  app.add_option_function<std::string>(name, take)->type_name(typeName);
+  app.add_option_function<std::string>(name, take, help)->type_name(typeName);
 }
 
 void AddGlobalOptions(CLI::App& app, CliOptions& o) {
-  GlobalOption(app, "--file", "PATH", [&o](const std::string& v) {
+  GlobalOption(app, "--file", "PATH", "the log file", [&o](const std::string& v) {
     if (v.empty()) Refuse("--file needs a path");
     o.file = v;
   });
-  GlobalOption(app, "--now", "WHEN", [&o](const std::string& v) {
+  GlobalOption(app, "--now", "WHEN", "the clock for this run", [&o](const std::string& v) {
     SystemTime t;
     o.now.reset();
     o.nowRelative.clear();
@@ -88,12 +88,12 @@ void AddGlobalOptions(CLI::App& app, CliOptions& o) {
     }
   };
   // Each --set takes one word, so that a command's own word after it stays the command's.
-  app.add_option_function<std::vector<std::string>>("--set", takeSets)
+  app.add_option_function<std::vector<std::string>>("--set", takeSets, "one setting for this run")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false)
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  GlobalOption(app, "--format", "FORMAT", [&o](const std::string& v) {
+  GlobalOption(app, "--format", "FORMAT", "the output format", [&o](const std::string& v) {
     static const std::pair<const char*, Format> kFormats[] = {{"table", Format::Table},
                                                               {"tsv", Format::Tsv},
                                                               {"json", Format::Json},
@@ -104,7 +104,7 @@ void AddGlobalOptions(CLI::App& app, CliOptions& o) {
       if (v == name) return void(o.format = format);
     Refuse("--format takes table, tsv, json, jsonl or csv" + Not(v));
   });
-  GlobalOption(app, "--color,--colour", "WHEN", [&o](const std::string& v) {
+  GlobalOption(app, "--color,--colour", "WHEN", "colour the table rows", [&o](const std::string& v) {
     static const std::pair<const char*, ColorMode> kModes[] = {
         {"auto", ColorMode::Auto}, {"always", ColorMode::Always}, {"never", ColorMode::Never}};
     for (const auto& [name, mode] : kModes)
@@ -272,10 +272,12 @@ bool ParseNowArg(const std::string& text, SystemTime& now) {
   return true;
 }
 
-ParsedArgs ParseArgs(int argc, const char* const* argv) {
-  ParsedArgs out;
-  CliOptions& o = out.options;
-  CLI::App app{"", "brivo-cli"};
+namespace {
+
+// The whole command line on app, read into o and version; each command's subcommand with
+// its row.
+std::vector<std::pair<const CLI::App*, const CommandRow*>> BuildCommandLine(CLI::App& app, CliOptions& o,
+                                                                            bool& version) {
   // As before the parser was a library's: the last of a repeated option counts, and a
   // word nobody takes is reported below in the program's own words.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -283,7 +285,6 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   // One command: after it, a word that names another is that command's argument (tag next).
   app.require_subcommand(0, 1);
   app.set_help_flag("-h,--help", "show this help");
-  bool version = false;
   app.add_flag("--version", version, "show the version");
   AddGlobalOptions(app, o);
   std::vector<std::pair<const CLI::App*, const CommandRow*>> commands;
@@ -297,6 +298,56 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
     options.Install();
     commands.emplace_back(c, &row);
   }
+  return commands;
+}
+
+OptionForm FormOf(const CLI::Option& option) {
+  OptionForm form;
+  form.names = option.get_lnames();
+  for (std::string& name : form.names) name = "--" + name;
+  if (option.get_items_expected_max() > 0) form.valueName = option.get_type_name();
+  form.help = option.get_description();
+  form.repeats = option.get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+  return form;
+}
+
+}  // namespace
+
+CommandLineForm DescribeCommandLine() {
+  CliOptions o;
+  bool version = false;
+  CLI::App app{"", "brivo-cli"};
+  const auto commands = BuildCommandLine(app, o, version);
+  CommandLineForm form;
+  for (const CLI::Option* option : app.get_options())
+    if (option->nonpositional()) form.global.push_back(FormOf(*option));
+  for (const auto& [c, row] : commands) {
+    CommandForm command;
+    command.name = row->name;
+    command.summary = row->summary;
+    command.hidden = row->hidden;
+    for (const CLI::Option* option : c->get_options()) {
+      if (option == c->get_help_ptr()) continue;
+      if (option->nonpositional()) {
+        command.options.push_back(FormOf(*option));
+      } else {
+        OptionForm word;
+        word.valueName = option->get_name();
+        word.help = option->get_description();
+        command.words.push_back(word);
+      }
+    }
+    form.commands.push_back(std::move(command));
+  }
+  return form;
+}
+
+ParsedArgs ParseArgs(int argc, const char* const* argv) {
+  ParsedArgs out;
+  CliOptions& o = out.options;
+  CLI::App app{"", "brivo-cli"};
+  bool version = false;
+  const auto commands = BuildCommandLine(app, o, version);
 
   // A usage error in a command shows that command's form; elsewhere the whole usage.
   auto usage = [&](const std::string& why) {
@@ -338,6 +389,12 @@ ParsedArgs ParseArgs(int argc, const char* const* argv) {
   if (chosen.empty()) return usage("no command given");
   for (const auto& [c, row] : commands)
     if (c == chosen.front()) o.command = row;
+  if (std::string_view(o.command->name) == "_completion") {
+    if (o.shell != "bash" && o.shell != "zsh" && o.shell != "fish")
+      return usage("_completion takes bash, zsh or fish, not '" + o.shell + "'");
+    out.outcome = ParsedArgs::Outcome::Completion;
+    return out;
+  }
   if (std::string_view(o.command->name) == "help") {
     out.outcome = ParsedArgs::Outcome::Help;
     if (o.helpTopic.empty()) {

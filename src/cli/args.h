@@ -74,19 +74,22 @@ struct CliOptions {
   FilterArgs filter;
   AddArgs add;
   ImportArgs import;
-  Period period = Period::Month;           // report --by
-  std::string helpTopic;                   // help [COMMAND]
-  std::shared_ptr<const ImportRows> rows;  // add - and import: the lines to add, read before the log
-  std::optional<int> alarmMinute;          // ics --alarm HH:MM, minutes after midnight
-  std::string output;                      // ics --output FILE; empty: stdout
-  std::string backupText;                  // restore N
-  bool dryRun = false;                     // sync-merge --dry-run
+  Period period = Period::Month;     // report --by
+  std::string helpTopic;             // help [COMMAND]
+  std::string shell;                 // _completion SHELL
+  std::shared_ptr<ImportRows> rows;  // add - and import: the lines to add, read before the log
+  std::string logPath;               // the log the command works on, as known before it is read
+  std::optional<int> alarmMinute;    // ics --alarm HH:MM, minutes after midnight
+  std::string output;                // ics --output FILE; empty: stdout
+  std::string backupText;            // restore N
+  bool dryRun = false;               // sync-merge --dry-run
 };
 
 struct ParsedArgs {
-  enum class Outcome { Run, Help, Version, Usage };
+  enum class Outcome { Run, Help, Version, Usage, Completion };
   Outcome outcome = Outcome::Usage;
   std::string text;  // the help text (Help), or the one-line reason and the usage (Usage)
+  // Completion: options.shell, one of those CompletionScript writes.
   CliOptions options;
 };
 
@@ -97,6 +100,25 @@ ParsedArgs ParseArgs(int argc, const char* const* argv);
 
 // The usage text of the whole program, ending in a newline.
 std::string UsageText();
+
+// The command line as the shells' completions see it, from the declarations the parser reads.
+struct OptionForm {
+  std::vector<std::string> names;  // "--color", "--colour"; empty for a command's word
+  std::string valueName;           // "WHEN", or a word's name; empty for a flag
+  std::string help;
+  bool repeats = false;  // each time it is given counts
+};
+struct CommandForm {
+  std::string name, summary;
+  std::vector<OptionForm> options;
+  std::vector<OptionForm> words;  // in their order on the line
+  bool hidden = false;
+};
+struct CommandLineForm {
+  std::vector<OptionForm> global;  // every command takes them, before or after it
+  std::vector<CommandForm> commands;
+};
+CommandLineForm DescribeCommandLine();
 
 // Returns true iff text is a decimal 32-bit integer (optional sign, digits only).
 bool ParseInt(const std::string& text, int& value);

@@ -24,6 +24,7 @@
 #include "cli/dates.h"
 #include "cli/entries.h"
 #include "cli/ics.h"
+#include "cli/input.h"
 #include "cli/notify.h"
 #include "cli/output.h"
 #include "cli/stats.h"
@@ -296,6 +297,7 @@ int PrepareAdd(CliOptions& o) {
       }
       if (!problem.empty()) return Fail("line " + std::to_string(number) + " of stdin refused: " + problem);
     }
+    rows->Finish();
     if (rows->size() == 0) return Fail("stdin held no line to add");
     o.rows = std::move(rows);
     return kDone;
@@ -429,6 +431,18 @@ void FilterOptions(CommandOptions& c, CliOptions& o) {
   c.Flag("--nonzero", "entries whose number is not 0", [&f] { f.nonzero = true; });
 }
 
+// True when path names no file yet, or an empty regular file (not a pipe nor "-").
+bool NoLogYet(const std::string& path) {
+  if (path.empty() || path == "-" || path.ends_with('/') || path.starts_with("/dev/") ||
+      path.starts_with("/proc/"))
+    return false;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (st.type() == std::filesystem::file_type::not_found) return true;
+  return !ec && st.type() == std::filesystem::file_type::regular &&
+         std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 int PrepareImport(CliOptions& o) {
   ImportArgs& a = o.import;
   const std::string source = a.source.empty() ? "-" : a.source;
@@ -450,9 +464,17 @@ int PrepareImport(CliOptions& o) {
   if (format == Format::Table) return Fail("import reads csv, tsv, json or jsonl, not a table"), kUsage;
   if (!a.dateFormat.empty() && a.dateFormat != "DD.MM.YYYY" && a.dateFormat != "MM/DD/YYYY")
     return Fail("--date-format takes DD.MM.YYYY or MM/DD/YYYY, not '" + a.dateFormat + "'"), kUsage;
-  std::string bytes, why;
-  if (!ReadInput(source, bytes, why)) return Fail(why);
-  ImportRows rows = ReadImport(bytes, format, a);
+  InputBytes input;
+  std::string why;
+  if (!input.Read(source, why)) return Fail(why);
+  // Into a log that is not there yet or empty, the lines go straight to the file that
+  // becomes the new log, and are not held in memory.
+  std::shared_ptr<SafeFile> out;
+  if (!a.dryRun && NoLogYet(o.logPath)) {
+    out = std::make_shared<SafeFile>();
+    if (!OpenSafeFile(*out, o.logPath)) out.reset();
+  }
+  ImportRows rows = ReadImport(input.view(), format, a, std::move(out));
   if (!rows.error.empty()) return Fail("import: " + rows.error + "; nothing was imported");
   constexpr std::size_t kShown = 20;
   for (std::size_t i = 0; i < rows.refused.size() && i < kShown; ++i)
@@ -655,6 +677,10 @@ const std::vector<CommandRow>& Commands() {
        nullptr},
       {"_tags", "_tags", "the log's tag names, a line each (for completion)", nullptr, RunTagNames, false,
        nullptr, true},
+      // Read by the parser, like help: it needs no log.
+      {"_completion", "_completion SHELL", "the completion script for bash, zsh or fish",
+       [](CommandOptions& c, CliOptions& o) { c.Word("SHELL", "bash, zsh or fish", o.shell); }, nullptr,
+       false, nullptr, true},
   };
   return kCommands;
 }
@@ -725,67 +751,49 @@ FilterAsked CriteriaOf(const Session& s, const FilterArgs& f, FilterCriteria& c,
   return FilterAsked::Criteria;
 }
 
-bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
-  std::FILE* in = stdin;
-  if (path != "-") {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-      why = "'" + path + "' is a folder";
-      return false;
-    }
-    in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-      why = "can't open '" + path + "': " + std::strerror(errno);
-      return false;
-    }
-    // Room for the whole file at once: a string that doubles would hold it twice.
-    if (std::filesystem::is_regular_file(path, ec)) bytes.reserve(std::filesystem::file_size(path, ec) + 1);
-  }
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  if (in != stdin) std::fclose(in);
-  if (failed) {
-    why = "can't read '" + path + "': " + std::strerror(error);
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
-// The lines written as the whole new log, when the log was empty and they are in date order:
-// the file then holds exactly them, with no entry list built. Under the lock the command
-// holds, and only onto the version of the file the session read; false when it does not
-// apply, to go the general way.
-bool WriteWholeLog(Session& s, const ImportRows& rows, SavedChange& saved) {
+// True when the lines may be written as the whole new log: the log was empty and they are
+// in date order, so that the file then holds exactly them, with no entry list built. Under
+// the lock the command holds, and only onto the version of the file the session read (and
+// with rows.out, the file it was opened for).
+bool WholeLogApplies(const Session& s, const ImportRows& rows) {
   if (!rows.sorted || !s.EntryList.empty() || !s.file.writable || !s.file.lock || !s.file.lock->held())
     return false;
-  const std::string& path = s.CurrentFile;
   int error = 0;
-  const FileIdentity now = IdentityOf(path, &error);
+  const FileIdentity now = IdentityOf(s.CurrentFile, &error);
   if (error != 0 || now != s.file.identity) return false;
-  if (now.exists && !s.file.backedUp) {
+  std::string target;
+  return !rows.out || (ResolveLogPath(s.CurrentFile, target, error) && target == rows.out->target);
+}
+
+SavedChange WriteWholeLog(Session& s, ImportRows& rows) {
+  SavedChange saved;
+  const std::string& path = s.CurrentFile;
+  if (s.file.identity.exists && !s.file.backedUp) {
     if (const Result kept = KeepBackup(path); !kept) {
       saved.result = kept;
-      return true;
+      return saved;
     }
     s.file.backedUp = true;
   }
-  SafeFile file;
-  if (!OpenSafeFile(file, path) || !WriteSafeFile(file, rows.bytes) || !CommitSafeFile(file)) {
+  SafeFile own;
+  SafeFile& file = rows.out ? *rows.out : own;
+  if ((!rows.out && !OpenSafeFile(file, path)) || !WriteSafeFile(file, rows.bytes) || !CommitSafeFile(file)) {
     saved.result = Result::CantCreate(path, file.error);
-    return true;
+    return saved;
   }
   saved.written = true;
-  return true;
+  return saved;
 }
 
 }  // namespace
 
-int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
+int AddLogLines(Session& s, ImportRows& rows, bool dedupe, bool dryRun) {
+  const bool whole = !dryRun && WholeLogApplies(s, rows);
+  // Lines written ahead for a new log are held again when the log is not empty after all.
+  if (rows.out && !whole && !rows.TakeBack())
+    return Fail("the lines read could not be kept; nothing was added");
   std::vector<std::size_t> taken;
   std::size_t duplicates = 0;
   const bool all = !dedupe || s.EntryList.empty();
@@ -828,7 +836,9 @@ int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun) {
     return made;
   };
   SavedChange saved;
-  if (!(all && WriteWholeLog(s, rows, saved))) {
+  if (whole) {
+    saved = WriteWholeLog(s, rows);
+  } else {
     if (s.EntryList.empty()) {
       LoadLogBytes(s, rows.bytes);  // the log's own reader takes them all at once
     } else {

@@ -36,13 +36,10 @@ enum class FilterAsked { Nothing, Criteria, Refused };
 // FindTag); Refused with why when a tag or a date is not there.
 FilterAsked CriteriaOf(const Session& s, const FilterArgs& f, FilterCriteria& c, std::string& why);
 
-// Reads the whole of path ("-": stdin) into bytes; false with why.
-bool ReadInput(const std::string& path, std::string& bytes, std::string& why);
-
 // Puts lines of the log's own form into the log and saves it once (onto the file's newest
 // version when another program changed it). dedupe: a line the log already holds is left
 // out, each once. dryRun: prints the lines that would be added instead.
-int AddLogLines(Session& s, const ImportRows& rows, bool dedupe, bool dryRun = false);
+int AddLogLines(Session& s, ImportRows& rows, bool dedupe, bool dryRun = false);
 
 // Every row of the current view, the end row included.
 RowList AllRows(const Session& s);

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
+#include "cli/input.h"
 #include "cli/output.h"
 #include "cli/sink.h"
 #include "cli/stats.h"
@@ -66,7 +69,7 @@ bool MarkStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || 
 
 // The cell PutCsvText writes for text.
 std::string CsvText(std::string_view text) {
-  std::string cell = IsValidUtf8(text) ? std::string(text) : ValidUtf8(text);
+  std::string cell = RepairedUtf8(text);
   if (CsvNeedsMark(cell)) cell.insert(cell.begin(), '\'');
   if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
@@ -173,12 +176,12 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
       char buf[16];
       j["date"] = std::string(buf, PutIsoDate(buf, e.date));
       j["time"] = TimeJson(e.time);
-      j["subject"] = e.subject;
+      j["subject"] = RepairedUtf8(e.subject);
       j["number"] = e.number;
       Json tags = Json::array();
       for (const int t : e.tags)
         if (t > 0 && static_cast<std::size_t>(t) < s.TagNames.size() && !s.TagNames[t].empty())
-          tags.push_back(s.TagNames[static_cast<std::size_t>(t)]);
+          tags.push_back(RepairedUtf8(s.TagNames[static_cast<std::size_t>(t)]));
       j["tags"] = std::move(tags);
       if (format == Format::Json) sink.Put(first ? "\n" : ",\n");
       sink.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -233,29 +236,88 @@ bool WriteEntries(std::FILE* out, const Session& s, const std::vector<int>& entr
 // Import.
 
 void ImportRows::Append(std::string_view line, int date, int time) {
-  const std::size_t start = bytes.size();
-  bytes.append(line);
-  bytes.append("\r\n");
-  Appended(start, date, time);
+  char* p = Room(line.size() + 2);
+  std::memcpy(p, line.data(), line.size());
+  p += line.size();
+  *p++ = '\r';
+  *p++ = '\n';
+  Appended(p, date, time);
 }
 
-void ImportRows::Appended(std::size_t start, int date, int time) {
+char* ImportRows::Room(std::size_t n) {
+  // Grown by doubling, the room is written once over, in large steps, not line by line.
+  if (bytes.size() - used_ < n) bytes.resize(std::max(bytes.size() * 2, used_ + n + (std::size_t{1} << 16)));
+  return bytes.data() + used_;
+}
+
+void ImportRows::Appended(const char* end, int date, int time) {
   // A date sort puts a day's entries without a time first, then the timed ones by time.
   const std::int64_t key = std::int64_t{date} * 2048 + (time < kMinutesPerDay ? 1 + time : 0);
   if (key < last_) sorted = false;
   last_ = key;
-  starts.push_back(start);
+  ++lines_;
+  if (!out) starts.push_back(used_);
+  used_ = static_cast<std::size_t>(end - bytes.data());
+  if (constexpr std::size_t kBlock = std::size_t{1} << 20; out && used_ >= kBlock) Flush();
+}
+
+bool ImportRows::Flush() {
+  if (!out || out->error != 0) return false;
+  const bool written = WriteSafeFile(*out, std::string_view(bytes).substr(0, used_));
+  used_ = 0;
+  return written;
+}
+
+bool ImportRows::TakeBack() {
+  if (!out) return true;
+  std::string written, why;
+  const bool read = out->error == 0 && ReadInput(out->temp, written, why);
+  DiscardSafeFile(*out);
+  out.reset();
+  if (!read) return false;
+  bytes.resize(used_);
+  bytes.insert(0, written);
+  used_ = bytes.size();
+  // The lines hold no CR or LF of their own.
+  starts.clear();
+  starts.reserve(lines_);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return false;
+    starts.push_back(at);
+    at = end + 2;
+  }
+  return starts.size() == lines_;
 }
 
 namespace {
 
-// The bytes that end an unquoted csv cell.
-constexpr std::array<bool, 256> MakeCellEnd() {
-  std::array<bool, 256> t{};
-  t[','] = t['\n'] = t['\r'] = true;
-  return t;
+// The first byte from i on that is x, y or z, else text's size; eight bytes at a time, as
+// the cells and fields searched are mostly short.
+std::size_t FindByte(std::string_view text, std::size_t i, char x, char y, char z) {
+  const std::size_t n = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    // The high bit of each byte equal to c; the lowest one is always right.
+    const auto equal = [](std::uint64_t w, char c) {
+      const std::uint64_t v = w ^ (kOnes * static_cast<unsigned char>(c));
+      return (v - kOnes) & ~v & kHigh;
+    };
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, text.data() + i, 8);
+      const std::uint64_t m = equal(w, x) | equal(w, y) | equal(w, z);
+      if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m) >> 3);
+    }
+  }
+  while (i < n && text[i] != x && text[i] != y && text[i] != z) ++i;
+  return i;
 }
-constexpr std::array<bool, 256> kCellEnd = MakeCellEnd();
+
+// The end of an unquoted csv cell from i.
+std::size_t UnquotedCellEnd(std::string_view text, std::size_t i) {
+  return FindByte(text, i, ',', '\n', '\r');
+}
 
 // Calls row(line, cells) for each record of an RFC 4180 text (LF or CR LF line ends; a quoted
 // cell may hold them); the cells are views that hold during the call. A blank line is no
@@ -269,57 +331,74 @@ bool ForEachCsvRecord(std::string_view text, std::string& error, Row&& row) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   int line = 1;
+  // Ends the cell before i: true when the record goes on.
+  const auto nextCell = [&] {
+    if (i >= n) return false;
+    if (text[i] == ',') {
+      ++i;
+      return true;
+    }
+    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    ++i;
+    ++line;
+    return false;
+  };
   while (i < n) {
     const int first = line;
-    spans.clear();
-    scratch.clear();
-    while (true) {
-      if (i < n && text[i] == '"') {
-        const std::size_t from = scratch.size();
-        ++i;
-        while (true) {
-          const std::size_t q = text.find('"', i);
-          if (q == std::string_view::npos) {
-            error = "line " + std::to_string(first) + ": a quoted cell is not closed";
-            return false;
-          }
-          const std::string_view part = text.substr(i, q - i);
-          line += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
-          scratch.append(part);
-          if (q + 1 < n && text[q + 1] == '"') {
-            scratch += '"';
-            i = q + 2;
-            continue;
-          }
-          i = q + 1;
-          break;
-        }
-        std::size_t end = i;
-        while (end < n && text[end] != ',' && text[end] != '\n' && text[end] != '\r') ++end;
-        scratch.append(text.substr(i, end - i));  // what follows the closing quote, as it is
-        i = end;
-        spans.emplace_back(from | kInScratch, scratch.size() - from);
-      } else {
-        std::size_t end = i;
-        while (end < n && !kCellEnd[static_cast<unsigned char>(text[end])]) ++end;
-        spans.emplace_back(i, end - i);
-        i = end;
-      }
-      if (i >= n) break;
-      if (text[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-      ++line;
-      break;
-    }
-    if (spans.size() == 1 && spans[0].second == 0) continue;
+    const std::size_t start = i;
+    // Most records quote nothing: their cells are views of text itself.
     cells.clear();
-    for (const auto& [at, size] : spans)
-      cells.push_back((at & kInScratch) != 0 ? std::string_view(scratch).substr(at & ~kInScratch, size)
-                                             : text.substr(at, size));
+    bool quoted = false;
+    do {
+      if (i < n && text[i] == '"') {
+        quoted = true;
+        break;
+      }
+      const std::size_t end = UnquotedCellEnd(text, i);
+      cells.push_back(text.substr(i, end - i));
+      i = end;
+    } while (nextCell());
+    if (quoted) {
+      i = start;
+      spans.clear();
+      scratch.clear();
+      do {
+        if (i < n && text[i] == '"') {
+          const std::size_t from = scratch.size();
+          ++i;
+          while (true) {
+            const std::size_t q = text.find('"', i);
+            if (q == std::string_view::npos) {
+              error = "line " + std::to_string(first) + ": a quoted cell is not closed";
+              return false;
+            }
+            const std::string_view part = text.substr(i, q - i);
+            line += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            scratch.append(part);
+            if (q + 1 < n && text[q + 1] == '"') {
+              scratch += '"';
+              i = q + 2;
+              continue;
+            }
+            i = q + 1;
+            break;
+          }
+          const std::size_t end = UnquotedCellEnd(text, i);
+          scratch.append(text.substr(i, end - i));  // what follows the closing quote, as it is
+          i = end;
+          spans.emplace_back(from | kInScratch, scratch.size() - from);
+        } else {
+          const std::size_t end = UnquotedCellEnd(text, i);
+          spans.emplace_back(i, end - i);
+          i = end;
+        }
+      } while (nextCell());
+      cells.clear();
+      for (const auto& [at, size] : spans)
+        cells.push_back((at & kInScratch) != 0 ? std::string_view(scratch).substr(at & ~kInScratch, size)
+                                               : text.substr(at, size));
+    }
+    if (cells.size() == 1 && cells[0].empty()) continue;
     row(first, cells);
   }
   return true;
@@ -429,18 +508,64 @@ struct RowValues {
   bool hasTime = false, hasNumber = false;
 };
 
-// Appends text as a field of the log: a TAB, CR or LF in it becomes a blank.
-void AppendField(std::string& line, std::string_view text) {
-  const std::size_t from = line.size();
-  line.append(text);
-  for (std::size_t i = from; i < line.size(); ++i)
-    if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+// True when s is a whole number as the log writes it (no sign but '-', no leading zero,
+// not "-0") that surely fits an int: it can be written as it is.
+bool PlainInt(std::string_view s) {
+  const std::size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+  const std::size_t digits = s.size() - sign;
+  if (digits == 0 || digits > 9 || (s[sign] == '0' && (digits > 1 || sign == 1))) return false;
+  for (std::size_t k = sign; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return false;
+  return true;
 }
 
 char* PutTwo(char* p, int v) {
   *p++ = static_cast<char>('0' + v / 10);
   *p++ = static_cast<char>('0' + v % 10);
   return p;
+}
+
+// Copies text to p: most fields are short, and a call to memcpy would cost more than they.
+void CopyShort(char* p, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = from[i];
+  } else {
+    std::memcpy(p, from, n);
+  }
+}
+
+// The room a line is written in goes on this far past it: BlankLineBreaks reads whole words.
+constexpr std::size_t kFieldSlack = 8;
+
+// Blanks each TAB, CR and LF of the n bytes at p, eight at a time; p has kFieldSlack bytes of
+// room after them, read but not changed.
+void BlankLineBreaks(char* p, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    // The high bit of each byte equal to c, and of no other.
+    const auto equal = [](std::uint64_t w, char c) {
+      const std::uint64_t v = w ^ (kOnes * static_cast<unsigned char>(c));
+      return ~(((v & kLow7) + kLow7) | v | kLow7);
+    };
+    for (std::size_t i = 0; i < n; i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p + i, 8);
+      std::uint64_t m = equal(w, '\t') | equal(w, '\r') | equal(w, '\n');
+      if (n - i < 8) m &= (std::uint64_t{1} << (8 * (n - i))) - 1;
+      for (; m != 0; m &= m - 1) p[i + static_cast<std::size_t>(std::countr_zero(m) >> 3)] = ' ';
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == '\t' || p[i] == '\r' || p[i] == '\n') p[i] = ' ';
 }
 
 // Turns rows into lines of the log's own form; a date the row before had is not read again.
@@ -451,19 +576,13 @@ class LineMaker {
   // The row's line into rows, or its refusal.
   void Take(int lineNumber, const RowValues& v, ImportRows& rows) {
     std::string why;
-    const std::size_t start = rows.bytes.size();
-    if (!Make(v, rows.bytes, why)) {
-      rows.bytes.resize(start);
-      rows.refused.push_back({lineNumber, why});
-    } else {
-      rows.Appended(start, key_, lineTime_);
-    }
+    if (!Make(v, rows, why)) rows.refused.push_back({lineNumber, why});
   }
 
  private:
-  // Appends the row's line and its line end to line_; false, with why, for a row refused.
-  bool Make(const RowValues& v, std::string& line_, std::string& why) {
-    if (!haveDate_ || v.date != dateCopy_) {
+  // Appends the row's line and its line end to rows; false, with why, for a row refused.
+  bool Make(const RowValues& v, ImportRows& rows, std::string& why) {
+    if (!haveDate_ || !SameDate(v.date)) {
       int key = 0, time = kNoTime;
       haveDate_ = false;
       if (!ParseDate(v.date, form_, key, time)) {
@@ -495,41 +614,73 @@ class LineMaker {
       }
     }
     int number = 0;
-    if (v.hasNumber && !v.number.empty() && !StrictInt(v.number, number)) {
+    const bool plain = v.hasNumber && PlainInt(v.number);
+    if (!plain && v.hasNumber && !v.number.empty() && !StrictInt(v.number, number)) {
       why = "the number '" + std::string(v.number) + "' is not a whole number from -2147483648 to 2147483647";
       return false;
     }
-    line_.append(dateText_);
+    // Room for the longest line the row can give, written in place and cut to what it took.
+    std::size_t room = dateText_.size() + 6 + 1 + v.subject.size() + 1 + 11 + 2 + kFieldSlack;
+    for (const std::string_view t : v.tags) room += 1 + t.size();
+    char* const begin = rows.Room(room);
+    char* p = begin;
+    const auto put = [&p](std::string_view text) {
+      CopyShort(p, text);
+      p += text.size();
+    };
+    // A field of the log: a TAB, CR or LF in it becomes a blank.
+    const auto putField = [&p](std::string_view text) {
+      CopyShort(p, text);
+      BlankLineBreaks(p, text.size());
+      p += text.size();
+    };
+    put(dateText_);
     if (time < kMinutesPerDay) {
-      char buf[8] = {'T'};
-      char* p = PutTwo(buf + 1, time / 60);
+      *p++ = 'T';
+      p = PutTwo(p, time / 60);
       *p++ = ':';
       p = PutTwo(p, time % 60);
-      line_.append(buf, p);
     }
     lineTime_ = time;
-    line_ += '\t';
-    AppendField(line_, v.subject);
-    line_ += '\t';
-    char buf[16];
-    line_.append(buf, std::to_chars(buf, buf + sizeof buf, number).ptr);
+    *p++ = '\t';
+    putField(v.subject);
+    *p++ = '\t';
+    if (plain)
+      put(v.number);
+    else
+      p = std::to_chars(p, p + 11, number).ptr;
     // Each tag once, as the log keeps them.
     seen_.clear();
     for (const std::string_view t : v.tags) {
-      const std::size_t from = line_.size() + 1;
-      line_ += '\t';
-      AppendField(line_, t);
-      const std::string_view tag = std::string_view(line_).substr(from);
+      char* const from = p + 1;
+      *p++ = '\t';
+      putField(t);
+      const std::string_view tag(from, static_cast<std::size_t>(p - from));
       bool again = tag.empty();
-      for (const auto& [at, size] : seen_) again = again || std::string_view(line_).substr(at, size) == tag;
+      for (const auto& [at, size] : seen_) again = again || std::string_view(begin + at, size) == tag;
       if (again) {
-        line_.resize(from - 1);
+        p = from - 1;
         continue;
       }
-      seen_.emplace_back(from, tag.size());
+      seen_.emplace_back(static_cast<std::size_t>(from - begin), tag.size());
     }
-    line_.append("\r\n");
+    *p++ = '\r';
+    *p++ = '\n';
+    rows.Appended(p, key_, lineTime_);
     return true;
+  }
+
+  // The date text of the row before, compared without a call for the usual ten bytes.
+  bool SameDate(std::string_view date) const {
+    if (date.size() != dateCopy_.size()) return false;
+    if (date.size() != 10) return date == dateCopy_;
+    std::uint64_t a = 0, b = 0;
+    std::uint16_t c = 0, d = 0;
+    std::memcpy(&a, date.data(), 8);
+    std::memcpy(&b, dateCopy_.data(), 8);
+    std::memcpy(&c, date.data() + 8, 2);
+    std::memcpy(&d, dateCopy_.data() + 8, 2);
+    return a == b && c == d;
   }
 
   const std::string& form_;
@@ -576,10 +727,7 @@ std::string JsonText(const Json& v) {
   return v.dump();
 }
 
-}  // namespace
-
-ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& args) {
-  ImportRows out;
+void ReadRows(std::string_view bytes, Format format, const ImportArgs& args, ImportRows& out) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   LineMaker maker(args.dateFormat);
   if (format == Format::Csv || format == Format::Tsv) {
@@ -601,7 +749,12 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
         // The tags column of entries holds a list; another tracker's column (a habit's
         // name, mapped with --map) one tag of its text.
         ownTags = column[kTags] >= 0 && Lower(cells[static_cast<std::size_t>(column[kTags])]) == "tags";
-        out.bytes.reserve(bytes.size() + bytes.size() / 8);
+        // Written a block at a time, or all held: room for them at once (reserved, so
+        // that only what is written is ever filled in).
+        if (out.out)
+          out.Room(std::size_t{2} << 20);
+        else
+          out.bytes.reserve(bytes.size() + bytes.size() / 8);
         return;
       }
       if (cells.size() > columns) {
@@ -623,15 +776,20 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
         const std::string_view tags = cell(kTags);
         if (!ownTags) {
           v.tags.push_back(tags);
-        } else if (tags.find('\\') == std::string_view::npos) {
-          for (std::size_t pos = 0; pos <= tags.size();) {
-            const std::size_t semi = std::min(tags.find(';', pos), tags.size());
+        } else {
+          // Split at each ';' until a '\\', which only SplitTags reads.
+          bool escaped = false;
+          for (std::size_t pos = 0; pos <= tags.size() && !escaped;) {
+            const std::size_t semi = FindByte(tags, pos, ';', '\\', ';');
+            escaped = semi < tags.size() && tags[semi] == '\\';
             v.tags.push_back(tags.substr(pos, semi - pos));
             pos = semi + 1;
           }
-        } else {
-          split = SplitTags(tags);
-          for (const std::string& t : split) v.tags.push_back(t);
+          if (escaped) {
+            v.tags.clear();
+            split = SplitTags(tags);
+            for (const std::string& t : split) v.tags.push_back(t);
+          }
         }
       }
       maker.Take(line, v, out);
@@ -641,7 +799,7 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
     } else {
       ForEachTsvRecord(bytes, row);
     }
-    return out;
+    return;
   }
   // JSON: an array of objects, or an object a line.
   std::vector<std::pair<int, Json>> objects;
@@ -649,7 +807,7 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
     Json all = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (all.is_discarded() || !all.is_array()) {
       out.error = "the input is not a JSON array";
-      return out;
+      return;
     }
     int k = 0;
     for (auto& o : all) objects.emplace_back(++k, std::move(o));
@@ -706,7 +864,27 @@ ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& a
     for (const std::string& t : tags) v.tags.push_back(t);
     maker.Take(line, v, out);
   }
-  return out;
+  return;
+}
+
+}  // namespace
+
+ImportRows ReadImport(std::string_view bytes, Format format, const ImportArgs& args,
+                      std::shared_ptr<SafeFile> out) {
+  ImportRows rows;
+  rows.out = std::move(out);
+  ReadRows(bytes, format, args, rows);
+  if (!rows.out) {
+    rows.Finish();
+    return rows;
+  }
+  // Lines out of date order go the general way, which needs them held; when the file
+  // cannot be written or read back, the input is read again into memory.
+  const bool flushed = rows.Flush();
+  rows.Finish();
+  if (flushed && (rows.sorted || rows.TakeBack())) return rows;
+  if (rows.out) DiscardSafeFile(*rows.out);
+  return ReadImport(bytes, format, args);
 }
 
 // ---------------------------------------------------------------------------------------

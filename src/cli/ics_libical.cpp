@@ -141,7 +141,7 @@ std::string IcsText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const Utf8Unit u = DecodeUtf8(text);
+    const Utf8Unit u = NextUtf8Char(text);
     if (!u.valid) {
       out += "\xEF\xBF\xBD";  // U+FFFD
     } else if (u.length == 1 && (u.code < 0x20 || u.code == 0x7F) && u.code != '\t') {

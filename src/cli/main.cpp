@@ -18,8 +18,10 @@
 
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/dates.h"
 #include "cli/desktop.h"
+#include "cli/input.h"
 #include "cli/overrides.h"
 #include "cli/sync.h"
 #include "core/base/platform.h"
@@ -177,6 +179,9 @@ int Run(int argc, char** argv) {
     case ParsedArgs::Outcome::Usage: std::fputs(parsed.text.c_str(), stderr); return kUsage;
     case ParsedArgs::Outcome::Help: std::fputs(parsed.text.c_str(), stdout); return kDone;
     case ParsedArgs::Outcome::Version: std::puts("brivo-cli " BRIVO_VERSION); return kDone;
+    case ParsedArgs::Outcome::Completion:
+      std::fputs(CompletionScript(parsed.options.shell).c_str(), stdout);
+      return kDone;
     case ParsedArgs::Outcome::Run: break;
   }
   CliOptions o = parsed.options;
@@ -206,6 +211,7 @@ int Run(int argc, char** argv) {
   const bool defaultFile = !o.file && !(envFile && *envFile) && s.CurrentFile == defaultLogFile;
 
   // The command's own input is read and checked before the log is touched.
+  o.logPath = s.CurrentFile;
   if (o.command->prepare)
     if (const int prepared = o.command->prepare(o); prepared != kDone) return prepared;
 

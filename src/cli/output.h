@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Printing list rows: TAB-separated for machines, aligned (and coloured) for people.
+// Printing list rows: TAB-separated for machines, aligned (and coloured) for people. One
+// writer a file: tsvwriter, csvwriter, jsonwriter, tablewriter; terminaltext the text as a
+// terminal shows it; sink.h the buffer they write through.
 #pragma once
 
 #include <cstdio>
@@ -92,10 +94,6 @@ std::string PrintableText(std::string_view text);
 
 // The text cut to at most columns (DisplayWidth), its last one an ellipsis when it was cut.
 std::string CutToWidth(std::string_view text, int columns);
-
-// True iff text is valid UTF-8; ValidUtf8 gives it with each ill-formed unit as U+FFFD.
-bool IsValidUtf8(std::string_view text);
-std::string ValidUtf8(std::string_view text);
 
 // A spreadsheet reads a cell that starts with = + - or @ as a formula: CSV writes such a text
 // cell after a '. CsvNeedsMark: the cell starts with one of them after any run of ' (so

@@ -93,6 +93,75 @@ class DataExchange(unittest.TestCase):
                 with self.subTest(log=name, format=fmt):
                     self.assertEqual(self.imported(self.export(own_log, fmt), fmt), own)
 
+    def test_a_large_import_into_a_new_or_empty_log_in_any_order(self):
+        # More than one block of lines on their way to the new file, quoted cells among them.
+        lines, rows = [], ["date,time,subject,number,tags"]
+        for k in range(40000):
+            day, minute = divmod(k, 1440)
+            date = "%04d-%02d-%02d" % (2000 + day // 336, 1 + day // 28 % 12, 1 + day % 28)
+            hhmm = "%02d:%02d" % divmod(minute, 60)
+            subject = 'say "hi", %d' % k if k % 7 == 0 else "entry %d" % k
+            lines.append(b"%sT%s\t%s\t%d\ttag%d\r\n" % (date.encode(), hhmm.encode(), subject.encode(), k, k % 5))
+            cell = '"%s"' % subject.replace('"', '""') if k % 7 == 0 else subject
+            rows.append("%s,%s,%s,%d,tag%d" % (date, hhmm, cell, k, k % 5))
+        # Lines out of date order are kept in the order given, as the file is.
+        for order, body, expected in (("sorted", rows[1:], b"".join(lines)),
+                                      ("reversed", rows[:0:-1], b"".join(lines[::-1]))):
+            source = self.path(f"{order}.csv")
+            with open(source, "w", encoding="utf-8", newline="") as f:
+                f.write("\n".join([rows[0]] + body) + "\n")
+            for existing in (None, b""):
+                with self.subTest(order=order, existing=existing):
+                    log = self.path("big.txt")
+                    if os.path.exists(log):
+                        os.remove(log)
+                    if existing is not None:
+                        with open(log, "wb") as f:
+                            f.write(existing)
+                    self.run_cli(["--file", log, "import", source])
+                    with open(log, "rb") as f:
+                        self.assertEqual(f.read(), expected)
+                    self.assertEqual([n for n in os.listdir(self.dir) if "big" in n], ["big.txt"])  # no temporary file
+
+    def test_line_breaks_in_an_imported_field_become_blanks(self):
+        # At the start, the end, and either side of an eight-byte word of the field.
+        source = self.path("breaks.json")
+        with open(source, "w", encoding="utf-8") as f:
+            json.dump([{"date": "2024-01-02", "subject": "abcdefg\t", "tags": ["x\ty", "12345678\r\n"]},
+                       {"date": "2024-01-03", "subject": "\tabcdefghij\tk\nl"}], f)
+        log = self.path("breaks.txt")
+        self.run_cli(["--file", log, "import", source])
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"2024-01-02\tabcdefg \t0\tx y\t12345678  \r\n"
+                                       b"2024-01-03\t abcdefghij k l\t0\r\n")
+
+    def test_an_import_reads_a_named_pipe_whole(self):
+        fifo = self.path("rows.csv")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(["sh", "-c", f"printf 'date,subject\\n2024-01-02,x\\n2024-01-03,y\\n' > '{fifo}'"])
+        log = self.path("piped.txt")
+        p = subprocess.run([CLI, "--file", log, "import", fifo], capture_output=True, env=self.env, timeout=20)
+        writer.wait(timeout=20)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"2024-01-02\tx\t0\r\n2024-01-03\ty\t0\r\n")
+
+    def test_every_output_repairs_ill_formed_utf8_alike(self):
+        # Each byte that starts no character becomes one U+FFFD, as the window shows it.
+        log = self.path("bytes.txt")
+        with open(log, "wb") as f:
+            f.write(b"2024-06-01\tcut \xe2\x82 short\t1\tt\xffag\r\n")
+        subject, tag = "cut \ufffd\ufffd short", "t\ufffdag"
+        rows = list(csv.reader(io.StringIO(self.run_cli(["--file", log, "--format", "csv", "entries"])
+                                           .stdout.decode("utf-8"), newline="")))
+        self.assertEqual(rows[1][2:], [subject, "1", tag])
+        for fmt in ("json", "jsonl"):
+            entry = json.loads(self.run_cli(["--file", log, "--format", fmt, "entries"]).stdout.decode("utf-8").strip()
+                               .removeprefix("[").removesuffix("]"))
+            self.assertEqual((entry["subject"], entry["tags"]), (subject, [tag]), fmt)
+        listed = json.loads(self.run_cli(["--file", log, "--format", "json", "list"]).stdout.decode("utf-8"))
+        self.assertEqual((listed[0]["subject"], listed[0]["tags"], listed[0]["cells"][2]), (subject, [tag], subject))
+
     def test_the_csv_reads_back_as_the_entries_with_their_tags(self):
         rows = list(csv.reader(io.StringIO(
             self.run_cli(["--file", os.path.join(DATA, "quoting.txt"), "--format", "csv", "entries"])

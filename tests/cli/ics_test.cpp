@@ -170,13 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "fuel: overdue by 4 days", "20270102", "20270103", "due on", 9 * 3600},
         IcsCase{"AlarmLate", "2026-12-30\tr\t0\tsport\n2027-01-01\tr\t0\tsport\n", "--alarm 23:59", "sport",
                 "20270103", "20270104", "", 23 * 3600 + 59 * 60},
-        // Not TEXT: ill-formed UTF-8 becomes U+FFFD, control characters go.
+        // Not TEXT: ill-formed UTF-8 becomes U+FFFD (a byte that starts no character, as
+        // everywhere), control characters go.
         IcsCase{"IllFormedText",
-                "2026-12-30\tr\t0\tb\xFF"
-                "a\x01r\x1b\n2027-01-01\tr\t0\tb\xFF"
+                "2026-12-30\tr\t0\tb\xFF\xE2\x82"
+                "a\x01r\x1b\n2027-01-01\tr\t0\tb\xFF\xE2\x82"
                 "a\x01r\x1b\n",
                 "",
-                "b\xEF\xBF\xBD"
+                "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
                 "ar",
                 "20270103", "20270104", "", -1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -235,5 +235,18 @@ TEST(WellFormedUtf8, ReplacesEachByteThatStartsNoCharacter) {
   EXPECT_EQ(WellFormedUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
+TEST(RepairedUtf8, IsTheOneRepairAndKeepsABom) {
+  EXPECT_EQ(RepairedUtf8("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
+  EXPECT_EQ(RepairedUtf8("a\xE2\x82x\xF0\x9F\x98"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_TRUE(IsWellFormedUtf8("\xC3\xA9\xF0\x9F\x98\x80"));
+  for (const char* bad : {"\xE2\x82", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+    EXPECT_FALSE(IsWellFormedUtf8(bad)) << bad;
+  const Utf8Unit u = NextUtf8Char("\xE2\x82x");
+  EXPECT_EQ(u.code, 0xFFFDu);
+  EXPECT_EQ(u.length, 1u);
+  EXPECT_FALSE(u.valid);
+}
+
 }  // namespace
 }  // namespace brivo

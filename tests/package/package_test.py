@@ -4,7 +4,7 @@
 hardening flags of dpkg-buildflags) in a build folder of their own: lintian finds nothing
 wrong in them, brivo-cli installs into a clean root whose only packages are Qt-free, and
 what is installed is checked and run: brivo-cli on the sample log, the desktop entry, the
-AppStream metainfo, the manual pages, the bash completion, the copyright and changelog.
+AppStream metainfo, the manual pages, the completions, the copyright and changelog.
 
 Run by CTest with BRIVO_PACKAGE_BUILD (the packages' build folder), BRIVO_SOURCE (the
 source folder) and BRIVO_VERSION (the project's version) in the environment."""
@@ -32,6 +32,8 @@ FILES = {
         "usr/bin/brivo-cli",
         "usr/share/man/man1/brivo-cli.1.gz",
         "usr/share/bash-completion/completions/brivo-cli",
+        "usr/share/zsh/vendor-completions/_brivo-cli",
+        "usr/share/fish/vendor_completions.d/brivo-cli.fish",
     ],
     "brivo": [
         "usr/bin/brivo",
@@ -357,20 +359,40 @@ brivo (0.1) unstable; urgency=medium
                            ' _brivo_cli; echo "${COMPREPLY[*]}"'], env=env)
                 self.assertEqual(got.strip(), expected)
 
-    def test_zsh_and_fish_complete_the_same_commands(self):
+    def test_zsh_and_fish_complete_every_command_and_option(self):
         usage = self.cli("--help")
-        commands = re.findall(r"^  ([a-z]+)\b", usage.split("commands:")[1].split("options")[0], re.M)
-        for name in ("usr/share/zsh/vendor-completions/_brivo-cli",
-                     "usr/share/fish/vendor_completions.d/brivo-cli.fish"):
-            with self.subTest(file=name), open(self.path(name), encoding="utf-8") as f:
+        commands = re.findall(r"^  ([a-z][a-z-]*)\b", usage.split("commands:")[1].split("options")[0], re.M)
+        options = set(re.findall(r"--[a-z-]+", usage))
+        for command in commands:
+            options |= set(re.findall(r"--[a-z-]+", self.cli(command, "--help")))
+        zsh = self.path("usr/share/zsh/vendor-completions/_brivo-cli")
+        fish = self.path("usr/share/fish/vendor_completions.d/brivo-cli.fish")
+        for name in (zsh, fish):
+            with self.subTest(file=name), open(name, encoding="utf-8") as f:
                 text = f.read()
-                for command in commands:
-                    self.assertIn(command, text)
-                self.assertIn("_tags", text)
-        if shutil.which("fish"):
-            run(["fish", "--no-execute", self.path("usr/share/fish/vendor_completions.d/brivo-cli.fish")])
-        if shutil.which("zsh"):
-            run(["zsh", "-n", self.path("usr/share/zsh/vendor-completions/_brivo-cli")])
+                for word in commands + ["_tags"]:
+                    self.assertIn(word, text)
+                for option in options:
+                    self.assertRegex(text, rf"{option}\b|-l {option[2:]}\b", option)
+        run(["zsh", "-n", zsh])
+        run(["fish", "--no-execute", fish])
+        log = os.path.join(self.scratch, "fish-tags.txt")
+        with open(log, "w", encoding="utf-8", newline="") as f:
+            f.write("2024-06-01\tA\t1\tCar\tcat food\r\n2024-06-02\tB\t2\thealth\r\n")
+        cases = {
+            "brivo-cli ": " ".join(sorted(commands)),
+            "brivo-cli --format ": "csv json jsonl table tsv",
+            "brivo-cli --format=j": "--format=json --format=jsonl",
+            "brivo-cli filter --n": "--nonzero --not --now",
+            f"brivo-cli --file {log} tag h": "health",
+            f"brivo-cli --file={log} report --tag ": "Car cat food health",
+            "brivo-cli import --date-format ": "DD.MM.YYYY MM/DD/YYYY",
+        }
+        env = dict(self.env, PATH=self.path("usr/bin") + os.pathsep + os.environ["PATH"])
+        for line, expected in cases.items():
+            with self.subTest(line=line):
+                got = run(["fish", "--no-config", "-c", f"source {fish}; complete -C '{line}'"], env=env)
+                self.assertEqual(" ".join(sorted(entry.split("\t")[0] for entry in got.splitlines())), expected)
 
 
 if __name__ == "__main__":

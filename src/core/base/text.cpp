@@ -35,23 +35,39 @@ std::string_view FirstChars(std::string_view utf8, int max) {
   return utf8.substr(0, WalkChars(utf8, limit).end);
 }
 
-std::string WellFormedUtf8(std::string_view bytes) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const Utf8Unit u = DecodeUtf8(bytes.substr(i));
-    if (u.valid) {
-      out.append(bytes, i, u.length);
-      i += u.length;
-    } else {
-      out += kReplacement;
+bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
+      continue;
     }
+    const Utf8Unit u = DecodeUtf8(text.substr(i));
+    if (!u.valid) return false;
+    i += u.length;
+  }
+  return true;
+}
+
+std::string RepairedUtf8(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  if (IsWellFormedUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Unit u = NextUtf8Char(text.substr(i));
+    if (u.valid)
+      out.append(text, i, u.length);
+    else
+      out += kReplacement;
+    i += u.length;
   }
   return out;
+}
+
+std::string WellFormedUtf8(std::string_view bytes) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+  return RepairedUtf8(bytes);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

@@ -89,8 +89,24 @@ constexpr std::size_t EncodeUtf8(char32_t c, char* out) {
   return 4;
 }
 
-// Text as the window's toolkit decodes UTF-8, kept as UTF-8: a leading BOM dropped, each
-// byte that starts no well-formed sequence replaced by U+FFFD.
+// The one repair of ill-formed UTF-8, the window's toolkit's: the character at the front of
+// text (which must not be empty) as DecodeUtf8 reads it, but a unit that is not valid stands
+// for U+FFFD and takes its first byte only, so the bytes after it are read again.
+constexpr Utf8Unit NextUtf8Char(std::string_view text) {
+  Utf8Unit u = DecodeUtf8(text);
+  if (!u.valid) {
+    u.code = 0xFFFD;
+    u.length = 1;
+  }
+  return u;
+}
+
+// True when text is well-formed UTF-8 throughout.
+bool IsWellFormedUtf8(std::string_view text);
+// text with each byte that starts no well-formed sequence replaced by U+FFFD (NextUtf8Char).
+std::string RepairedUtf8(std::string_view text);
+// Text as the window's toolkit decodes UTF-8, kept as UTF-8: a leading BOM dropped, then
+// RepairedUtf8.
 std::string WellFormedUtf8(std::string_view bytes);
 
 // UTF-8 as UTF-16. Each ill-formed unit becomes one U+FFFD, but a byte that never occurs in

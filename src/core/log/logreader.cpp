@@ -109,7 +109,7 @@ std::string QuotedText(std::string_view bytes) {
   std::string out;
   int chars = 0;
   while (!bytes.empty() && chars < kQuotedChars) {
-    const Utf8Unit u = DecodeUtf8(bytes);
+    const Utf8Unit u = NextUtf8Char(bytes);
     if (bytes[0] == lf::kSeparator)
       out += "  ";
     else if (!u.valid || u.code < 0x20 || u.code == 0x7F || (u.code >= 0x80 && u.code < 0xA0))
