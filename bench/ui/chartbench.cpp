@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brivo"));
   QApplication::setOrganizationName(QStringLiteral("ovanta"));
-  brivo::InstallQtHooks();
+  brivo::Services services;
+  brivo::InstallQtHooks(services);
   brivo::Session session;
-  session.platform = &brivo::services;
-  brivo::MainWindow window(session, argv[1]);
+  session.platform = &services;
+  brivo::MainWindow window(session, services, argv[1]);
   window.show();
   QApplication::processEvents();
 

@@ -76,16 +76,17 @@ class FirstPaint : public QObject {
 };
 
 // What main.cpp does before its window, less the single-instance claim.
-void InstallHooks() {
-  brivo::InstallQtHooks();
-  brivo::InstallFileDialogHooks();
+void InstallHooks(brivo::Services& services) {
+  brivo::InstallQtHooks(services);
+  brivo::InstallFileDialogHooks(services);
 }
 
 int Start(const std::string& log) {
-  InstallHooks();
+  brivo::Services services;
+  InstallHooks(services);
   brivo::Session session;
-  session.platform = &brivo::services;
-  MainWindow window(session, log);
+  session.platform = &services;
+  MainWindow window(session, services, log);
   FirstPaint watch;
   window.List()->viewport()->installEventFilter(&watch);
   window.show();
@@ -200,13 +201,13 @@ std::vector<Step> Steps() {
   return steps;
 }
 
-void Answering(Driver& driver) {
-  brivo::services.messageBox = [](const brivo::MessageRequest&) { return brivo::MsgResult::Ok; };
-  brivo::services.clipboardText = []() -> std::optional<std::string> {
+void Answering(Driver& driver, brivo::Services& services) {
+  services.messageBox = [](const brivo::MessageRequest&) { return brivo::MsgResult::Ok; };
+  services.clipboardText = []() -> std::optional<std::string> {
     return std::string("2024-06-19T08:30\tpasted\t5\tt001_pasted");
   };
   const std::string saveAs = QDir(driver.temp.path()).filePath("saved-as.txt").toStdString();
-  brivo::services.fileDialog = [saveAs](brivo::FileNameRecord& record, bool) {
+  services.fileDialog = [saveAs](brivo::FileNameRecord& record, bool) {
     const std::u16string path(saveAs.begin(), saveAs.end());
     if (path.size() + 1 > record.nMaxFile) return false;
     std::copy(path.begin(), path.end(), record.lpstrFile);
@@ -228,11 +229,12 @@ std::string CopyOf(const std::string& log, QTemporaryDir& temp) {
 int Blocking(const std::string& log) {
   Driver driver;
   const std::string copy = CopyOf(log, driver.temp);
-  InstallHooks();
-  Answering(driver);
+  brivo::Services services;
+  InstallHooks(services);
+  Answering(driver, services);
   brivo::Session session;
-  session.platform = &brivo::services;
-  MainWindow window(session, copy);
+  session.platform = &services;
+  MainWindow window(session, services, copy);
   driver.window = &window;
   window.show();
   QApplication::processEvents();
@@ -259,11 +261,12 @@ int Blocking(const std::string& log) {
 int Page(const std::string& log) {
   Driver driver;
   const std::string copy = CopyOf(log, driver.temp);
-  InstallHooks();
-  Answering(driver);
+  brivo::Services services;
+  InstallHooks(services);
+  Answering(driver, services);
   brivo::Session session;
-  session.platform = &brivo::services;
-  MainWindow window(session, copy);
+  session.platform = &services;
+  MainWindow window(session, services, copy);
   driver.window = &window;
   window.show();
   QApplication::processEvents();
@@ -302,8 +305,9 @@ int Add(const std::string& log) {
   const QString appended = QDir(driver.temp.path()).filePath("appended.txt");
   QFile::copy(QString::fromStdString(log), appended);
   ::sync();  // no flush of the copies' pages falls on the first steps
-  InstallHooks();
-  Answering(driver);
+  brivo::Services services;
+  InstallHooks(services);
+  Answering(driver, services);
   QElapsedTimer timer;
   // The dialog as it comes (today's date, the dialog's defaults), OK pressed at once.
   brivo::dialogRunner() = [&timer](QDialog&, int) {
@@ -311,8 +315,8 @@ int Add(const std::string& log) {
     return static_cast<int>(QDialog::Accepted);
   };
   brivo::Session session;
-  session.platform = &brivo::services;
-  MainWindow window(session, copy);
+  session.platform = &services;
+  MainWindow window(session, services, copy);
   driver.window = &window;
   window.show();
   QApplication::processEvents();

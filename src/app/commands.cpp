@@ -143,7 +143,8 @@ void WindowCommands::CmdDel() {
 }
 
 void WindowCommands::CmdPaste() {
-  const std::optional<std::string> text = services.clipboardText ? services.clipboardText() : std::nullopt;
+  const std::optional<std::string> text =
+      host_.Hooks().clipboardText ? host_.Hooks().clipboardText() : std::nullopt;
   if (!rows_.InNextView() && (!text || text->empty()))
     return rows_.NothingDone(QStringLiteral("Paste: the clipboard holds no text."));
   PasteLine(text.value_or(std::string()));
@@ -193,7 +194,7 @@ void WindowCommands::ShowSwitchedFile() {
   undo_.ClearHistory();
   rows_.ResetView();
   rows_.ShowRows(static_cast<int>(s.EntryList.size()));
-  ShowResult(LoadNotices(s));
+  ShowResult(host_.Hooks(), LoadNotices(s));
   RefreshChart();
   host_.WatchLog();
   host_.SyncWithOtherDevices();
@@ -202,7 +203,7 @@ void WindowCommands::ShowSwitchedFile() {
 // Shows what a failed step said and puts the focus back on the list; false for that case.
 bool WindowCommands::Succeeded(const Result& result) {
   if (result) return true;
-  ShowResult(result);
+  ShowResult(host_.Hooks(), result);
   rows_.FocusList();
   return false;
 }
@@ -213,7 +214,7 @@ void WindowCommands::CmdOpen() {
   const std::string folder =
       s.CurrentFile.empty() ? std::string()
                             : QFileInfo(QString::fromStdString(s.CurrentFile)).absolutePath().toStdString();
-  const std::string path = AskOpenPath(host_.Window(), folder);
+  const std::string path = AskOpenPath(host_.Hooks(), host_.Window(), folder);
   if (path.empty()) {
     rows_.FocusList();
     return;
@@ -227,24 +228,26 @@ bool WindowCommands::ConfirmSaveAsTarget(const SavePath& target) const {
   const Session& s = session_;
   const std::size_t saved = ViewOnlyLineCount(s);
   const std::size_t removed = s.EntryList.size() - saved;
-  if (saved == 0 || removed == 0 || !SameFile(target.path, s.CurrentFile)) return ConfirmReplace(target);
+  if (saved == 0 || removed == 0 || !SameFile(target.path, s.CurrentFile))
+    return ConfirmReplace(host_.Hooks(), target);
   const std::string text =
       LoadString(kStrReplaceLogWithView, {std::to_string(saved), std::to_string(removed)});
-  return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
+  return ShowMessage(host_.Hooks(), text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) ==
+         MsgResult::Ok;
 }
 
 void WindowCommands::CmdSaveAs() {
   Session& s = session_;
   if (rows_.InNextView()) return rows_.NothingDone(NotInNextView("SaveAs"));
-  const SavePath target = AskSavePath(host_.Window(), s.CurrentFile);
+  const SavePath target = AskSavePath(host_.Hooks(), host_.Window(), s.CurrentFile);
   const std::string& path = target.path;
   if (path.empty() || !ConfirmSaveAsTarget(target)) {
     rows_.FocusList();
     return;
   }
   if (!Succeeded(SaveAsCommand(s, path))) return;
-  if (ShowMessage(LoadString(kStrLoadSaved), "Save As", MsgButtons::YesNo, MsgIcon::Question, 1) !=
-      MsgResult::Ok) {
+  if (ShowMessage(host_.Hooks(), LoadString(kStrLoadSaved), "Save As", MsgButtons::YesNo, MsgIcon::Question,
+                  1) != MsgResult::Ok) {
     rows_.FocusList();
     return;
   }
@@ -254,7 +257,7 @@ void WindowCommands::CmdSaveAs() {
 
 void WindowCommands::CmdOption() {
   Session& s = session_;
-  const std::optional<Options> chosen = OptionDialog(host_.Window(), s.options);
+  const std::optional<Options> chosen = OptionDialog(host_.Hooks(), host_.Window(), s.options);
   if (!chosen) {
     rows_.FocusList();
     return;
@@ -295,15 +298,15 @@ void WindowCommands::OpenLogFile(const std::string& path) {
 
 void WindowCommands::SaveLogElsewhere() {
   Session& s = session_;
-  const SavePath target = AskSavePath(host_.Window(), std::string());
+  const SavePath target = AskSavePath(host_.Hooks(), host_.Window(), std::string());
   const std::string& path = target.path;
-  if (path.empty() || !ConfirmReplace(target)) {
+  if (path.empty() || !ConfirmReplace(host_.Hooks(), target)) {
     rows_.FocusList();
     return;
   }
   // The file that was not read is the one thing this must not write.
   if (SameFile(path, s.CurrentFile)) {
-    ShowResult(Result::NotWritable(path));
+    ShowResult(host_.Hooks(), Result::NotWritable(path));
     rows_.FocusList();
     return;
   }
@@ -341,7 +344,8 @@ void WindowCommands::ShowEntryChange(ViewChange change) {
                      (status.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(status)));
   }
   if (waits) host_.WaitForLock();
-  if (offerSaveAs && ShowMessage(MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
+  if (offerSaveAs &&
+      ShowMessage(host_.Hooks(), MessageBoxes(Result::NotWritable(s.CurrentFile)).front()) == MsgResult::Ok)
     SaveLogElsewhere();
 }
 
@@ -369,7 +373,7 @@ void WindowCommands::Run(int id) {
     case kCmdPaste: CmdPaste(); break;
     case kCmdCopy: CmdCopy(); break;
     case kCmdHelp: ShowHelp(host_.Window()); break;
-    case kCmdAbout: ShowAbout(); break;
+    case kCmdAbout: ShowAbout(host_.Hooks()); break;
     case kCmdNext: views_.CmdNext(); break;
     case kCmdChart: CmdChart(); break;
     default: break;  // kCmdFile, kCmdVersion and ids outside the table

@@ -55,8 +55,8 @@ QString AboutText() {
   return text;
 }
 
-void ShowAbout() {
-  ShowMessage(AboutText().toStdString(), "About Brivo", MsgButtons::Ok, MsgIcon::Information);
+void ShowAbout(const Services& services) {
+  ShowMessage(services, AboutText().toStdString(), "About Brivo", MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace brivo

@@ -9,12 +9,14 @@ class QWidget;
 
 namespace brivo {
 
+struct Services;
+
 // The user part of the README (up to its "Build and test"), as Markdown without the pictures.
 QString HelpText();
 // Opens (or raises) the help window over owner.
 void ShowHelp(QWidget* owner);
 // The About box's text.
 QString AboutText();
-void ShowAbout();
+void ShowAbout(const Services& services);
 
 }  // namespace brivo

@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
     unanswered = !brivo::ClaimInstance(instance);
   }
 
-  brivo::InstallQtHooks();
-  brivo::InstallFileDialogHooks();
+  // The window's hooks to the platform: made here, outliving the window.
+  brivo::Services services;
+  brivo::InstallQtHooks(services);
+  brivo::InstallFileDialogHooks(services);
   const std::string defaultLogFile = brivo::DocumentsLogPath();
   // A log can only be saved into a folder that exists.
   QDir().mkpath(QFileInfo(QString::fromStdString(defaultLogFile)).absolutePath());
@@ -94,8 +96,8 @@ int main(int argc, char** argv) {
   QStringList early;
   instance.onOpen = [&early](const QString& path) { early.append(path); };
   brivo::Session session;
-  session.platform = &brivo::services;
-  brivo::MainWindow window(session, defaultLogFile, file->toStdString());
+  session.platform = &services;
+  brivo::MainWindow window(session, services, defaultLogFile, file->toStdString());
   instance.onActivate = [&window] { window.Raise(); };
   instance.onOpen = [&window](const QString& path) { window.OpenRequested(path.toStdString()); };
   window.show();

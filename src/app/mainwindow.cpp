@@ -67,8 +67,8 @@ QString WithMnemonic(const char* text, QString& used) {
 // run: the start then writes the settings file once, after the window is seen.
 class SettingsAfterFirstPaint : public QObject {
  public:
-  explicit SettingsAfterFirstPaint(QWidget* watched) : QObject(watched) {
-    HoldRegistryWrites();
+  SettingsAfterFirstPaint(QWidget* watched, Services& services) : QObject(watched), services_(services) {
+    HoldRegistryWrites(services_);
     watched->installEventFilter(this);
   }
   ~SettingsAfterFirstPaint() override { Release(); }
@@ -81,8 +81,9 @@ class SettingsAfterFirstPaint : public QObject {
   void Release() {
     if (!held_) return;
     held_ = false;
-    ReleaseRegistryWrites();
+    ReleaseRegistryWrites(services_);
   }
+  Services& services_;
   bool held_ = true;
 };
 
@@ -118,9 +119,11 @@ std::string DocumentsLogPath() {
   return QDir(docs).filePath(QStringLiteral("Brivo.txt")).toStdString();
 }
 
-MainWindow::MainWindow(Session& s, std::string defaultLogFile, const std::string& openFile, QWidget* parent)
+MainWindow::MainWindow(Session& s, Services& services, std::string defaultLogFile,
+                       const std::string& openFile, QWidget* parent)
     : QMainWindow(parent),
       session_(s),
+      services_(services),
       defaultLogFile_(std::move(defaultLogFile)),
       reads_(std::make_unique<ProgressReads>(*this)) {
   // The window never blocks on another writer: a save that finds the lock held waits in
@@ -171,8 +174,8 @@ void MainWindow::CreateList() {
   commands_ = std::make_unique<WindowCommands>(s, *rows_, *columns_, *undo_, *this);
   commands_->SetMenus(editMenu_, widthFixItem_);
   Layout();
-  new SettingsAfterFirstPaint(list->viewport());
-  OnRegistryNotice([window = QPointer<MainWindow>(this)](const QString& text) {
+  new SettingsAfterFirstPaint(list->viewport(), services_);
+  OnRegistryNotice(services_, [window = QPointer<MainWindow>(this)](const QString& text) {
     if (window) window->ShowStatus(text);
   });
 }
@@ -245,6 +248,8 @@ void MainWindow::OpenRequested(const std::string& path) {
   commands_->OpenLogFile(path);
 }
 
+void MainWindow::ShowResult(const Result& result) const { brivo::ShowResult(services_, result); }
+
 void MainWindow::ShowStatus(const QString& text) {
   if (!status_) return;
   status_->SetWhole(text);
@@ -275,8 +280,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
   }
   if (!s.file.unsaved.empty() &&
-      ShowMessage("The last change could not be saved to '" + s.CurrentFile + "'. Quit anyway?", "Warning",
-                  MsgButtons::YesNo, MsgIcon::Warning, 1) != MsgResult::Ok) {
+      ShowMessage(services_, "The last change could not be saved to '" + s.CurrentFile + "'. Quit anyway?",
+                  "Warning", MsgButtons::YesNo, MsgIcon::Warning, 1) != MsgResult::Ok) {
     event->ignore();
     rows_->FocusList();
     return;

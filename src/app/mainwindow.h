@@ -30,6 +30,8 @@ class QToolButton;
 
 namespace brivo {
 
+struct Result;
+struct Services;
 struct Session;
 
 class ListColumns;
@@ -45,10 +47,11 @@ class WindowCommands;
 class MainWindow : public QMainWindow, public WindowHost {
   Q_OBJECT
  public:
-  // The window over session s; defaultLogFile is the log used when the settings name none.
+  // The window over session s, on the hooks of services (which outlive it); defaultLogFile
+  // is the log used when the settings name none.
   // With openFile (brivo FILE) the start opens that file as Open would, instead of the log of
   // the last run; should it fail, the reason is shown and that log opens.
-  MainWindow(Session& s, std::string defaultLogFile, const std::string& openFile = {},
+  MainWindow(Session& s, Services& services, std::string defaultLogFile, const std::string& openFile = {},
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -67,6 +70,7 @@ class MainWindow : public QMainWindow, public WindowHost {
   QMenu* EditMenu() const { return editMenu_; }
 
   QWidget* Window() override { return this; }
+  Services& Hooks() override { return services_; }
   // DisplayScale, ListWidth and ListHeight from the screen and the client area.
   void Layout() override;
   // The list's font from its own font with the lfHeight and ClearType options.
@@ -136,7 +140,10 @@ class MainWindow : public QMainWindow, public WindowHost {
   void SavePlace();
   // The "File" menu at its button, as a click opens it (Alt+F, F10).
   void ShowFileMenu();
+  // The core step's message boxes, on the window's hooks.
+  void ShowResult(const Result& result) const;
   Session& session_;
+  Services& services_;
   std::string defaultLogFile_;
   MainList* list_ = nullptr;
   ListModel* model_ = nullptr;

@@ -13,7 +13,7 @@
 
 #include "app/commands.h"
 #include "app/qt/fileprompt.h"
-#include "app/qt/services.h"
+#include "core/base/platform.h"
 #include "core/model/session.h"
 
 namespace brivo {
@@ -23,10 +23,10 @@ namespace {
 constexpr std::string_view kRecentFiles = "RecentFiles";  // paths, newest first, one a line
 constexpr int kRecentCount = 6;
 
-QStringList SavedRecentFiles() {
-  if (!services.regOpen || !services.regQuery || !services.regOpen()) return {};
-  const RegValue v = services.regQuery(kRecentFiles);
-  if (services.regClose) services.regClose();
+QStringList SavedRecentFiles(const Platform* p) {
+  if (!p || !p->regOpen || !p->regQuery || !p->regOpen()) return {};
+  const RegValue v = p->regQuery(kRecentFiles);
+  if (p->regClose) p->regClose();
   if (v.kind != RegValue::Kind::String) return {};
   return QString::fromStdString(v.text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -35,22 +35,23 @@ QStringList SavedRecentFiles() {
 
 void MainWindow::RememberRecent(const std::string& path) {
   if (path.empty()) return;
-  QStringList files = SavedRecentFiles();
+  QStringList files = SavedRecentFiles(session_.platform);
   const QString file = QString::fromStdString(path);
   if (!files.isEmpty() && files.front() == file) return;  // written already
   files.removeAll(file);
   files.prepend(file);
   while (files.size() > kRecentCount) files.removeLast();
   // Only into a key that exists, as the window's place.
-  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
-  services.regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
-  if (services.regClose) services.regClose();
+  const Platform* p = session_.platform;
+  if (!p || !p->regOpen || !p->regSetString || !p->regOpen()) return;
+  p->regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
+  if (p->regClose) p->regClose();
 }
 
 void MainWindow::FillRecentMenu(QMenu* menu) {
   menu->clear();
   int n = 0;
-  for (const QString& file : SavedRecentFiles()) {
+  for (const QString& file : SavedRecentFiles(session_.platform)) {
     if (SameFile(file.toStdString(), session_.CurrentFile)) continue;  // the one open
     const QFileInfo info(file);
     QAction* action =

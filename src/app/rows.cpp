@@ -97,12 +97,13 @@ bool ListRows::ConfirmDelete(int entry) const {
                                              : QString::asprintf("%04d/%02d/%02d", d.year, d.month, d.day);
     text = QStringLiteral("Delete '%1' of %2?").arg(subject, day).toStdString();
   }
-  return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
+  return ShowMessage(host_.Hooks(), text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) ==
+         MsgResult::Ok;
 }
 
 void ListRows::ApplyViewChange(const ViewChange& change) {
   // The save's message comes before the list shows the change, as it did from inside the save.
-  ShowResult(change.saved);
+  ShowResult(host_.Hooks(), change.saved);
   if (const std::string status = StatusText(change.saved); !status.empty())
     host_.ShowStatus(QString::fromStdString(status));
   switch (change.headers) {

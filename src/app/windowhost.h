@@ -8,11 +8,14 @@ class QWidget;
 namespace brivo {
 
 class ProgressReads;
+struct Services;
 
 class WindowHost {
  public:
   // The window itself: the owner of dialogs and of the chart window.
   virtual QWidget* Window() = 0;
+  // The window's hooks to the platform (message boxes, clipboard, file dialogs).
+  virtual Services& Hooks() = 0;
   // News that needs no answer, for a few seconds in the bar.
   virtual void ShowStatus(const QString& text) = 0;
   // Another program holds the log's lock: the change is saved once it is free.

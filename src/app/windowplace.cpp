@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/qt/services.h"
+#include "core/base/platform.h"
+#include "core/model/session.h"
 
 namespace brivo {
 
@@ -22,10 +23,10 @@ constexpr QSize kDefaultSize(480, 640);
 constexpr QSize kFrameAllowance(8, 40);                           // a window manager's borders and title bar
 constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
 
-std::optional<QRect> SavedWindowPlace() {
-  if (!services.regOpen || !services.regQuery || !services.regOpen()) return std::nullopt;
-  const RegValue v = services.regQuery(kWindowPlace);
-  if (services.regClose) services.regClose();
+std::optional<QRect> SavedWindowPlace(const Platform* p) {
+  if (!p || !p->regOpen || !p->regQuery || !p->regOpen()) return std::nullopt;
+  const RegValue v = p->regQuery(kWindowPlace);
+  if (p->regClose) p->regClose();
   if (v.kind != RegValue::Kind::String) return std::nullopt;
   const QStringList parts = QString::fromStdString(v.text).split(QLatin1Char(' '));
   if (parts.size() != 4) return std::nullopt;
@@ -39,25 +40,25 @@ std::optional<QRect> SavedWindowPlace() {
   return QRect(n[0], n[1], n[2], n[3]);
 }
 
-bool SavedMaximized() {
-  if (!services.regOpen || !services.regQuery || !services.regOpen()) return false;
-  const RegValue v = services.regQuery(kWindowMaximized);
-  if (services.regClose) services.regClose();
+bool SavedMaximized(const Platform* p) {
+  if (!p || !p->regOpen || !p->regQuery || !p->regOpen()) return false;
+  const RegValue v = p->regQuery(kWindowMaximized);
+  if (p->regClose) p->regClose();
   return v.kind == RegValue::Kind::Number && v.number == 1;
 }
 
 // Only into a key that exists: after DelReg the window leaves nothing behind.
-void SaveWindowPlace(const QRect& place, bool maximized) {
-  if (!services.regOpen || !services.regSetString || !services.regOpen()) return;
-  if (services.regSetNumber) services.regSetNumber(kWindowMaximized, maximized ? 1 : 0);
+void SaveWindowPlace(const Platform* p, const QRect& place, bool maximized) {
+  if (!p || !p->regOpen || !p->regSetString || !p->regOpen()) return;
+  if (p->regSetNumber) p->regSetNumber(kWindowMaximized, maximized ? 1 : 0);
   const std::string text = QStringLiteral("%1 %2 %3 %4")
                                .arg(place.x())
                                .arg(place.y())
                                .arg(place.width())
                                .arg(place.height())
                                .toStdString();
-  services.regSetString(kWindowPlace, text);
-  if (services.regClose) services.regClose();
+  p->regSetString(kWindowPlace, text);
+  if (p->regClose) p->regClose();
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ QRect FitWindowPlace(const std::optional<QRect>& saved, const QRect& screenRoom)
 }
 
 void MainWindow::PlaceWindow() {
-  std::optional<QRect> saved = SavedWindowPlace();
+  std::optional<QRect> saved = SavedWindowPlace(session_.platform);
   // The screen the window was on; a place on no screen any more is forgotten.
   QScreen* on = saved ? QGuiApplication::screenAt(saved->center()) : nullptr;
   if (!on) {
@@ -89,16 +90,16 @@ void MainWindow::PlaceWindow() {
   const QRect place = FitWindowPlace(saved, on->availableGeometry());
   resize(place.size());
   if (saved) move(place.topLeft());  // else the window manager places it
-  if (saved && SavedMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+  if (saved && SavedMaximized(session_.platform)) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // Maximised: the place it returns to, and that it was maximised.
 void MainWindow::SavePlace() {
   const bool maximized = windowState() & Qt::WindowMaximized;
   if (windowState() == Qt::WindowNoState)
-    SaveWindowPlace(QRect(pos(), size()), false);
+    SaveWindowPlace(session_.platform, QRect(pos(), size()), false);
   else if (maximized && windowState() == Qt::WindowMaximized)
-    SaveWindowPlace(normalGeometry(), true);
+    SaveWindowPlace(session_.platform, normalGeometry(), true);
 }
 
 }  // namespace brivo

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The fixture of the window's tests: CoreTest's fakes in the window's record of hooks, with
-// a message box that records what it shows and answers from a queue.
+// The fixture of the window's tests: CoreTest's fakes in the test's own record of the
+// window's hooks, with a message box that records what it shows and answers from a queue.
 #pragma once
 
 #include <deque>
@@ -44,6 +44,8 @@ class AppTest : public CoreTest {
     CoreTest::TearDown();
   }
 
+  // The window's hooks: the session runs on them, and the test hands them to what it builds.
+  Services services;
   MessageLog messages;
 };
 

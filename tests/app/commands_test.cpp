@@ -139,7 +139,7 @@ TEST_F(CommandTest, OpenWorksInTheNextViewAndShowsAllEntries) {
 }
 
 // A file prompt that answers path (nothing when empty) and counts how often it asked.
-void AnswerFilePrompts(const std::filesystem::path& path, int* asked = nullptr,
+void AnswerFilePrompts(Services& services, const std::filesystem::path& path, int* asked = nullptr,
                        std::u16string* initial = nullptr) {
   services.fileDialog = [path, asked, initial](FileNameRecord& r, bool) {
     if (asked) ++*asked;
@@ -156,13 +156,13 @@ TEST_F(CommandTest, OpenCancelledOrUnreadableChangesNothing) {
   StartWith(kTagged);
   const std::string file = s.CurrentFile;
   int asked = 0;
-  AnswerFilePrompts({}, &asked);
+  AnswerFilePrompts(services, {}, &asked);
   Command(kCmdOpen);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(messages.shown.empty());  // a cancelled prompt says nothing
 
   const auto missing = TempDir() / "missing.txt";
-  AnswerFilePrompts(missing);
+  AnswerFilePrompts(services, missing);
   Command(kCmdOpen);
   ExpectAsked(messages, {ErrorBox("Can't open '" + missing.string() + "': there is no such file.")});
   EXPECT_EQ(s.CurrentFile, file);
@@ -176,7 +176,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
   const std::string before = Log();
   const auto copy = TempDir() / "copy.txt";
   std::u16string initial;
-  AnswerFilePrompts(copy, nullptr, &initial);
+  AnswerFilePrompts(services, copy, nullptr, &initial);
   messages.answers = {MsgResult::Cancel};
   Command(kCmdSaveAs);
   EXPECT_EQ(initial, std::filesystem::path(home).u16string());
@@ -200,7 +200,7 @@ TEST_F(CommandTest, SaveAsOffersTheCurrentFileAndAsksBeforeLoadingTheCopy) {
 TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
   StartWith({});
   const auto out = TempDir() / "out.txt";
-  AnswerFilePrompts(out);
+  AnswerFilePrompts(services, out);
   Command(kCmdSaveAs);  // an empty log
   ExpectAsked(messages, {WarningBox("File Save Error.")});
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -209,7 +209,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
   const std::string home = s.CurrentFile;
   messages.shown.clear();
   const auto uncreatable = TempDir() / "no-such-folder" / "out.txt";
-  AnswerFilePrompts(uncreatable);
+  AnswerFilePrompts(services, uncreatable);
   Command(kCmdSaveAs);
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[0].text.rfind("Can't create " + uncreatable.string() + " .(", 0), 0u);
@@ -219,7 +219,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
 
   // The copy vanishes while the question is up: it cannot be read back.
   messages.shown.clear();
-  AnswerFilePrompts(out);
+  AnswerFilePrompts(services, out);
   services.messageBox = [this, out](const MessageRequest& r) {
     messages.shown.push_back(r);
     std::filesystem::remove(out);
@@ -235,7 +235,7 @@ TEST_F(CommandTest, SaveAsFailuresShowTheirMessagesInOrder) {
 TEST_F(CommandTest, SaveAsInTheNextViewDoesNotAsk) {
   StartWith(kTagged);
   int asked = 0;
-  AnswerFilePrompts(TempDir() / "out.txt", &asked);
+  AnswerFilePrompts(services, TempDir() / "out.txt", &asked);
   Command(kCmdNext);
   Command(kCmdSaveAs);
   EXPECT_EQ(asked, 0);
@@ -525,7 +525,7 @@ TEST_F(CommandTest, TheTitleNamesTheOpenFile) {
   EXPECT_EQ(Window().windowTitle().toStdString(), "Brivo.txt - Brivo");
   const std::string other = (TempDir() / "other.txt").string();
   WriteFile(other, "2024-06-01\tOne\t1\r\n");
-  AnswerFilePrompts(other);
+  AnswerFilePrompts(services, other);
   Command(kCmdOpen);
   EXPECT_EQ(Window().windowTitle().toStdString(), "other.txt - Brivo");
 }

@@ -56,7 +56,7 @@ TEST_F(DialogFrameTest, EveryTemplateIsThereWithItsSizeAndControls) {
 TEST_F(DialogFrameTest, CoversTheOwnerAndMapsDialogUnitsFromTheFontsMeanLetter) {
   QMainWindow owner;
   owner.setGeometry(100, 50, 480, 640);
-  DialogFrame d(&owner, kTemplateEntry);
+  DialogFrame d(&owner, kTemplateEntry, hooks);
   EXPECT_EQ(d.geometry(), owner.geometry());
 
   const QFontMetrics fm(d.font());
@@ -81,7 +81,7 @@ TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
   QMainWindow owner;
   owner.setGeometry(0, 0, 480, 640);
   for (const int id : {kTemplateEntry, kTemplateFilter}) {
-    DialogFrame d(&owner, id);
+    DialogFrame d(&owner, id, hooks);
     const auto pickers = d.Client()->findChildren<QDateEdit*>();
     ASSERT_FALSE(pickers.empty()) << id;
     for (const QDateEdit* p : pickers) EXPECT_LE(p->sizeHint().width(), p->width()) << id;
@@ -89,7 +89,7 @@ TEST_F(DialogFrameTest, EveryDatePickerShowsItsWholeDate) {
 }
 
 TEST_F(DialogFrameTest, SpinBoxAnswersToItsOwnIdAndToItsBuddyEdit) {
-  DialogFrame d(nullptr, kTemplateOptions);
+  DialogFrame d(nullptr, kTemplateOptions, hooks);
   QWidget* edit = DialogItem(&d, kOptFont);
   ASSERT_NE(qobject_cast<QSpinBox*>(edit), nullptr);
   EXPECT_EQ(DialogItem(&d, kOptFontSpin), edit);
@@ -100,7 +100,7 @@ TEST_F(DialogFrameTest, SpinBoxAnswersToItsOwnIdAndToItsBuddyEdit) {
 }
 
 TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
-  DialogFrame d(nullptr, kTemplateFilter);
+  DialogFrame d(nullptr, kTemplateFilter, hooks);
   QWidget* w = DialogItem(&d, kFilterText);
   std::vector<int> ids;
   for (int i = 0; i < 14; ++i) {
@@ -116,7 +116,7 @@ TEST_F(DialogFrameTest, TabOrderFollowsTheTemplate) {
 }
 
 TEST_F(DialogFrameTest, SortedBoxesIgnoreLetterCaseInOrderAndInFindExact) {
-  DialogFrame d(nullptr, kTemplateEntry);
+  DialogFrame d(nullptr, kTemplateEntry, hooks);
   auto* combo = DialogItemAs<QComboBox>(&d, kEditTagCombo);
   combo->setProperty("sorted", true);
   for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "BETA"}) AddString(combo, name);
@@ -141,7 +141,7 @@ TEST_F(DialogFrameTest, TagNamesFillABoxAsAddingThemOneByOneWould) {
       first = false;
     }
   };
-  DialogFrame d(nullptr, kTemplateEntry);
+  DialogFrame d(nullptr, kTemplateEntry, hooks);
   for (const bool sorted : {true, false}) {
     auto* combo = DialogItemAs<QComboBox>(&d, kEditTagCombo);
     auto* list = DialogItemAs<QListWidget>(&d, kEditTagList);

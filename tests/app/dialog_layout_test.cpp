@@ -109,7 +109,7 @@ TEST_F(DialogLayout, EveryControlShowsItsTextAndKeepsClearOfTheOthers) {
   Check(kTemplateEntry, "add", [&] { EntryDialog(nullptr, s); });
   Check(kTemplateEntry, "edit", [&] { EntryDialog(nullptr, s, s.EntryList.Get(0)); });
   Check(kTemplateFilter, "filter", [&] { FilterDialog(nullptr, s); });
-  Check(kTemplateOptions, "options", [&] { OptionDialog(nullptr, s.options); });
+  Check(kTemplateOptions, "options", [&] { OptionDialog(services, nullptr, s.options); });
   Check(kTemplateTagIns, "tag insertion", [&] { TagInsDialog(nullptr, s); });
   Check(kTemplateTagList, "tags", [&] { TagListDialog(&owner, s); });
   Check(kTemplateEntryTags, "entry tags", [&] { TagListDialog(&owner, s, s.EntryList.Get(0)); });

@@ -20,7 +20,7 @@ class OptionsTest : public DialogTest {
   // Runs the dialog on the session's options and keeps what OK answers, as the command does.
   bool Options(Script script) {
     OnDialog(kTemplateOptions, std::move(script));
-    const std::optional<brivo::Options> chosen = OptionDialog(nullptr, s.options);
+    const std::optional<brivo::Options> chosen = OptionDialog(services, nullptr, s.options);
     if (chosen) s.options = *chosen;
     return chosen.has_value();
   }

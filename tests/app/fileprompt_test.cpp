@@ -87,7 +87,7 @@ class FilePromptTest : public UiTest {
 };
 
 TEST_F(FilePromptTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
-  EXPECT_EQ(AskOpenPath(&owner), "");  // cancelled
+  EXPECT_EQ(AskOpenPath(services, &owner), "");  // cancelled
   ASSERT_EQ(calls.size(), 1u);
   const DialogCall& c = calls[0];
   EXPECT_FALSE(c.save);
@@ -101,7 +101,7 @@ TEST_F(FilePromptTest, OpenPromptOffersTheOpenFiltersAndAnEmptyPath) {
 }
 
 TEST_F(FilePromptTest, SaveAsPromptOffersTheSaveFiltersAndTheGivenPath) {
-  EXPECT_EQ(AskSavePath(&owner, "/data/current.txt").path, "");
+  EXPECT_EQ(AskSavePath(services, &owner, "/data/current.txt").path, "");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].save);
   EXPECT_EQ(calls[0].owner, &owner);
@@ -113,15 +113,15 @@ TEST_F(FilePromptTest, SaveAsPromptOffersTheSaveFiltersAndTheGivenPath) {
 
 TEST_F(FilePromptTest, PathsCrossTheWideBufferUnchanged) {
   answer = u"/tmp/日記/\U0001F600 notes.txt";
-  EXPECT_EQ(AskOpenPath(&owner), "/tmp/日記/😀 notes.txt");
+  EXPECT_EQ(AskOpenPath(services, &owner), "/tmp/日記/😀 notes.txt");
   answer.reset();
-  EXPECT_EQ(AskSavePath(&owner, "/tmp/Ärger/😀.txt").path, "");
+  EXPECT_EQ(AskSavePath(services, &owner, "/tmp/Ärger/😀.txt").path, "");
   EXPECT_EQ(calls.back().buffer, u"/tmp/Ärger/\U0001F600.txt");
 }
 
 // An ill-formed unit is one U+FFFD, but a byte that never occurs in UTF-8 is one alone.
 TEST_F(FilePromptTest, IllFormedPathBytesBecomeReplacementCharacters) {
-  AskSavePath(&owner,
+  AskSavePath(services, &owner,
               "/a\xC0\x80"
               "b\xE2\x82"
               "c\xED\xA0\x80"
@@ -130,25 +130,25 @@ TEST_F(FilePromptTest, IllFormedPathBytesBecomeReplacementCharacters) {
               "f\xFF");
   EXPECT_EQ(calls.back().buffer, u"/a\uFFFD\uFFFDb\uFFFDc\uFFFDd\uFFFD\uFFFDe\uFFFDf\uFFFD");
   answer = u"/x"s + char16_t(0xD800) + u"y" + char16_t(0xDC00);
-  EXPECT_EQ(AskOpenPath(&owner), "/x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  EXPECT_EQ(AskOpenPath(services, &owner), "/x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
 TEST_F(FilePromptTest, PathsThatDoNotFitTheBuffer) {
   // 259 characters fit with the terminator; 260 do not, and the prompt starts empty.
-  AskSavePath(&owner, "/" + std::string(258, 'p'));
+  AskSavePath(services, &owner, "/" + std::string(258, 'p'));
   EXPECT_EQ(calls.back().buffer.size(), 259u);
-  AskSavePath(&owner, "/" + std::string(259, 'p'));
+  AskSavePath(services, &owner, "/" + std::string(259, 'p'));
   EXPECT_EQ(calls.back().buffer, u"");
   // A dialog that fills the buffer without a terminator delivered no path.
   answer = std::u16string(260, u'q');
-  EXPECT_EQ(AskOpenPath(&owner), "");
+  EXPECT_EQ(AskOpenPath(services, &owner), "");
   answer = u"/" + std::u16string(258, u'q');
-  EXPECT_EQ(AskOpenPath(&owner).size(), 259u);
+  EXPECT_EQ(AskOpenPath(services, &owner).size(), 259u);
 }
 
 TEST_F(FilePromptTest, WithoutAnyDialogThePromptIsCancelled) {
   services.fileDialog = nullptr;
-  EXPECT_EQ(AskOpenPath(&owner), "");
+  EXPECT_EQ(AskOpenPath(services, &owner), "");
   StartWith({"2024-03-07\tA\t1"});
   const std::string file = s.CurrentFile;
   Command(kCmdOpen);
@@ -207,9 +207,9 @@ class FileDialogLibraryTest : public FilePromptTest {
 
 TEST_F(FileDialogLibraryTest, LibraryInTheProgramFolderAnswersBothPrompts) {
   UseFolder(libs / "full");
-  EXPECT_EQ(AskOpenPath(&owner), "/from/library/open.txt");
+  EXPECT_EQ(AskOpenPath(services, &owner), "/from/library/open.txt");
   EXPECT_TRUE(NothingStaysLoaded());
-  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt").path, "/data/log.txt.lib");
+  EXPECT_EQ(AskSavePath(services, &owner, "/data/log.txt").path, "/data/log.txt.lib");
   EXPECT_TRUE(NothingStaysLoaded());
   EXPECT_TRUE(calls.empty());
   const std::string expected = (libs / "full" / "libgsgetfile.so").string();
@@ -220,8 +220,8 @@ TEST_F(FileDialogLibraryTest, LibraryInTheProgramFolderAnswersBothPrompts) {
 
 TEST_F(FileDialogLibraryTest, MissingExportFallsBackForThatPromptAlone) {
   UseFolder(libs / "openonly");
-  EXPECT_EQ(AskOpenPath(&owner), "/from/openonly.txt");
-  EXPECT_EQ(AskSavePath(&owner, "/data/log.txt").path, "/from/dialog.txt");
+  EXPECT_EQ(AskOpenPath(services, &owner), "/from/openonly.txt");
+  EXPECT_EQ(AskSavePath(services, &owner, "/data/log.txt").path, "/from/dialog.txt");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].save);
   EXPECT_EQ(calls[0].buffer, u"/data/log.txt");
@@ -232,8 +232,8 @@ TEST_F(FileDialogLibraryTest, MissingExportFallsBackForThatPromptAlone) {
 
 TEST_F(FileDialogLibraryTest, WithoutTheLibraryTheProgramsDialogAsks) {
   UseFolder(programDir);  // empty; the decoy sits in the working directory
-  EXPECT_EQ(AskOpenPath(&owner), "/from/dialog.txt");
-  EXPECT_EQ(AskSavePath(&owner, "").path, "/from/dialog.txt");
+  EXPECT_EQ(AskOpenPath(services, &owner), "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(services, &owner, "").path, "/from/dialog.txt");
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(loaded, 0);
   for (const std::string& p : loadAttempts) EXPECT_EQ(p, (programDir / "libgsgetfile.so").string());
@@ -242,18 +242,18 @@ TEST_F(FileDialogLibraryTest, WithoutTheLibraryTheProgramsDialogAsks) {
 TEST_F(FileDialogLibraryTest, NoFullProgramFolderMeansNoLoading) {
   for (const std::string folder : {"", ".", "decoy"}) {
     services.programFolder = [folder] { return folder; };
-    EXPECT_EQ(AskOpenPath(&owner), "/from/dialog.txt") << folder;
+    EXPECT_EQ(AskOpenPath(services, &owner), "/from/dialog.txt") << folder;
   }
   EXPECT_TRUE(loadAttempts.empty());
   services.programFolder = nullptr;
-  EXPECT_EQ(AskSavePath(&owner, "").path, "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(services, &owner, "").path, "/from/dialog.txt");
   EXPECT_TRUE(loadAttempts.empty());
   EXPECT_TRUE(NothingStaysLoaded());
 }
 
 TEST_F(FileDialogLibraryTest, FolderWithATrailingSeparator) {
   UseFolder((libs / "full").string() + "/");
-  EXPECT_EQ(AskOpenPath(&owner), "/from/library/open.txt");
+  EXPECT_EQ(AskOpenPath(services, &owner), "/from/library/open.txt");
   EXPECT_EQ(loadAttempts, std::vector<std::string>{(libs / "full" / "libgsgetfile.so").string()});
 }
 

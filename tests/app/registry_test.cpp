@@ -16,18 +16,18 @@ class RegistryTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    SetRegistryFolder(QString::fromStdString(TempDir().string()));
-    InstallRegistryHooks();
+    SetRegistryFolder(services, QString::fromStdString(TempDir().string()));
+    InstallRegistryHooks(services);
   }
-  std::string Path() { return RegistryLocation().toStdString(); }
+  std::string Path() { return RegistryLocation(services).toStdString(); }
 };
 
 TEST_F(RegistryTest, KeyIsCreatedReadAndDeleted) {
   EXPECT_FALSE(services.regOpen());
-  EXPECT_FALSE(QFileInfo::exists(RegistryLocation()));
+  EXPECT_FALSE(QFileInfo::exists(RegistryLocation(services)));
   ASSERT_TRUE(services.regCreate());
   services.regClose();
-  EXPECT_TRUE(QFileInfo::exists(RegistryLocation()));
+  EXPECT_TRUE(QFileInfo::exists(RegistryLocation(services)));
   EXPECT_EQ(Path(), (TempDir() / "ovanta" / "Brivo.conf").string());
   EXPECT_TRUE(services.regOpen());
   EXPECT_EQ(services.regQuery("lfHeight").kind, RegValue::Kind::Absent);

@@ -33,7 +33,7 @@ class ClipboardTest : public UiTest, public ::testing::WithParamInterface<ClipCa
     UiTest::SetUp();
     // The Qt clipboard hook, the other hooks staying the fixture's fakes.
     const Services fakes = services;
-    InstallQtHooks();
+    InstallQtHooks(services);
     const auto clipboard = services.clipboardText;
     services = fakes;
     services.clipboardText = clipboard;

@@ -26,7 +26,7 @@ class DecoyLibraryTest : public AppTest {
     ASSERT_TRUE(fs::exists(decoy));
     savedCwd = fs::current_path();
     fs::current_path(libs);
-    InstallFileDialogHooks();  // the real loader; the program folder is the tests' own
+    InstallFileDialogHooks(services);  // the real loader; the program folder is the tests' own
     services.fileDialog = [this](FileNameRecord& r, bool) {
       ++asked;
       const std::u16string answer = u"/from/dialog.txt";
@@ -50,8 +50,8 @@ class DecoyLibraryTest : public AppTest {
 };
 
 TEST_F(DecoyLibraryTest, PromptsUseTheProgramsDialogAndNeverLoadTheDecoy) {
-  EXPECT_EQ(AskOpenPath(nullptr), "/from/dialog.txt");
-  EXPECT_EQ(AskSavePath(nullptr, "/data/log.txt").path, "/from/dialog.txt");
+  EXPECT_EQ(AskOpenPath(services, nullptr), "/from/dialog.txt");
+  EXPECT_EQ(AskSavePath(services, nullptr, "/data/log.txt").path, "/from/dialog.txt");
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(DecoyLoaded());
   // Not by a bare or relative name either, which a search would resolve.

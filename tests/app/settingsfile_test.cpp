@@ -35,8 +35,8 @@ class SettingsFileTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    SetRegistryFolder(QString::fromStdString((TempDir() / "config").string()));
-    InstallRegistryHooks();
+    SetRegistryFolder(services, QString::fromStdString((TempDir() / "config").string()));
+    InstallRegistryHooks(services);
     fs::create_directories(Conf().parent_path());
   }
   void TearDown() override {
@@ -94,7 +94,7 @@ class SettingsFileTest : public UiTest {
 TEST_F(SettingsFileTest, TheStartWritesTheSettingsOnceAfterTheFirstPaint) {
   WriteLog({"2024-06-18\tLunch\t5\tfood"});
   {
-    MainWindow window(s, LogPath().string());
+    MainWindow window(s, services, LogPath().string());
     EXPECT_FALSE(fs::exists(Conf()));  // the whole start ran, nothing written yet
     window.show();
     QElapsedTimer t;

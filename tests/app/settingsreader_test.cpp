@@ -86,7 +86,7 @@ struct View {
   std::vector<RegValue> values;
 };
 
-View ReadThroughHooks() {
+View ReadThroughHooks(Services& services) {
   View view;
   view.open = services.regOpen();
   for (const Setting& row : kSettings)
@@ -95,14 +95,14 @@ View ReadThroughHooks() {
   return view;
 }
 
-View WindowView() {
-  InstallRegistryHooks();
-  return ReadThroughHooks();
+View WindowView(Services& services) {
+  InstallRegistryHooks(services);
+  return ReadThroughHooks(services);
 }
 
-View ReaderView() {
+View ReaderView(Services& services) {
   cli::InstallSettingsReader(services);
-  return ReadThroughHooks();
+  return ReadThroughHooks(services);
 }
 
 std::string Show(const View& view, std::size_t row) { return view.open ? Show(view.values[row]) : "closed"; }
@@ -168,14 +168,14 @@ class SettingsReaderTest : public AppTest {
     for (const auto& d : {config_, sys1_, sys2_}) fs::create_directories(d / "ovanta");
     env_.Set("XDG_CONFIG_HOME", config_.string());
     env_.Set("XDG_CONFIG_DIRS", sys1_.string() + ":" + sys2_.string());
-    SetRegistryFolder(QString::fromStdString(config_.string()));
+    SetRegistryFolder(services, QString::fromStdString(config_.string()));
   }
   fs::path UserFile() const { return config_ / "ovanta" / "Brivo.conf"; }
 
   // Every kSettings value agrees; returns the common view.
   View ExpectSameView(const std::string& context) {
-    const View window = WindowView();
-    const View reader = ReaderView();
+    const View window = WindowView(services);
+    const View reader = ReaderView(services);
     EXPECT_EQ(window.open, reader.open) << context;
     for (std::size_t i = 0; i < std::size(kSettings); ++i)
       EXPECT_EQ(Show(window, i), Show(reader, i)) << context << ": " << kSettings[i].name;
@@ -236,8 +236,8 @@ const std::string kStrings[] = {
 // Writes `number(row)` and `text(row)` through the window's hooks to every value of their
 // type; skips a row where the function gives nothing.
 template <typename NumberOf, typename TextOf>
-void WriteThroughWindow(NumberOf number, TextOf text) {
-  InstallRegistryHooks();
+void WriteThroughWindow(Services& services, NumberOf number, TextOf text) {
+  InstallRegistryHooks(services);
   ASSERT_TRUE(services.regCreate());
   for (const Setting& row : kSettings) {
     if (row.type == SettingType::String) {
@@ -258,7 +258,7 @@ struct Loaded {
   Session s;
 };
 
-Loaded LoadThroughHooks() {
+Loaded LoadThroughHooks(Services& services) {
   Loaded l;
   l.s.platform = &services;
   l.widths = LoadWidths(l.s);
@@ -266,11 +266,11 @@ Loaded LoadThroughHooks() {
   return l;
 }
 
-void ExpectSameLoad(const std::string& context) {
-  InstallRegistryHooks();
-  const Loaded window = LoadThroughHooks();
+void ExpectSameLoad(Services& services, const std::string& context) {
+  InstallRegistryHooks(services);
+  const Loaded window = LoadThroughHooks(services);
   cli::InstallSettingsReader(services);
-  const Loaded reader = LoadThroughHooks();
+  const Loaded reader = LoadThroughHooks(services);
   EXPECT_EQ(window.widths, reader.widths) << context;
   EXPECT_EQ(window.settings, reader.settings) << context;
   EXPECT_TRUE(window.s.options == reader.s.options) << context;
@@ -295,8 +295,9 @@ TEST_F(SettingsReaderTest, EveryValueTheWindowWritesReadsTheSame) {
     for (std::size_t k = 0; k < textRows.size(); ++k)
       written[textRows[k]] = String(kStrings[(round + k) % std::size(kStrings)]);
     NewCase();
-    WriteThroughWindow([&](const Setting& row) { return std::optional(written[RowIndex(row)].number); },
-                       [&](const Setting& row) { return std::optional(written[RowIndex(row)].text); });
+    WriteThroughWindow(
+        services, [&](const Setting& row) { return std::optional(written[RowIndex(row)].number); },
+        [&](const Setting& row) { return std::optional(written[RowIndex(row)].text); });
     const std::string context = "round " + std::to_string(round);
     const View view = ExpectSameView(context);
     ASSERT_TRUE(view.open) << context;
@@ -308,7 +309,7 @@ TEST_F(SettingsReaderTest, EveryValueTheWindowWritesReadsTheSame) {
             QString::fromUtf8(kept.text.data(), static_cast<qsizetype>(kept.text.size())).toStdString();
       EXPECT_EQ(Show(view.values[i]), Show(kept)) << context << ": " << kSettings[i].name;
     }
-    ExpectSameLoad(context);
+    ExpectSameLoad(services, context);
   }
 }
 
@@ -333,16 +334,16 @@ TEST_F(SettingsReaderTest, MissingValuesAndValuesOfTheOtherTypeReadTheSame) {
   };
   for (const Case& c : cases) {
     NewCase();
-    WriteThroughWindow(c.number, c.text);
+    WriteThroughWindow(services, c.number, c.text);
     const View view = ExpectSameView(c.name);
     ASSERT_TRUE(view.open) << c.name;
-    ExpectSameLoad(c.name);
+    ExpectSameLoad(services, c.name);
   }
 
   // A string where a number belongs and the other way round: each reads as what it is,
   // and the load takes neither.
   NewCase();
-  InstallRegistryHooks();
+  InstallRegistryHooks(services);
   ASSERT_TRUE(services.regCreate());
   for (const Setting& row : kSettings) {
     if (row.type == SettingType::String)
@@ -356,7 +357,7 @@ TEST_F(SettingsReaderTest, MissingValuesAndValuesOfTheOtherTypeReadTheSame) {
     EXPECT_EQ(Show(view.values[i]),
               kSettings[i].type == SettingType::String ? "number:0000000c" : "string:12")
         << kSettings[i].name;
-  ExpectSameLoad("types swapped");
+  ExpectSameLoad(services, "types swapped");
 }
 
 // Files as bytes in each place the window looks; the first that holds the value wins.
@@ -566,7 +567,7 @@ TEST_F(SettingsReaderTest, BytesOfTheFileReadTheSameBothWays) {
 
     NewCase();
     WriteFile(UserFile(), c.bytes);
-    InstallRegistryHooks();
+    InstallRegistryHooks(services);
     ASSERT_TRUE(services.regOpen()) << context;
     const RegValue window = services.regQuery(c.name);
     services.regClose();
@@ -892,8 +893,9 @@ TEST_F(SettingsReaderTest, TheFileIsFoundFromTheEnvironmentAsTheWindowFindsIt) {
 }  // namespace
 
 int SettingsProbeMain() {
-  const View window = WindowView();
-  const View reader = ReaderView();
+  Services services;
+  const View window = WindowView(services);
+  const View reader = ReaderView(services);
   bool same = window.open == reader.open;
   std::printf("open window=%d reader=%d\n", window.open ? 1 : 0, reader.open ? 1 : 0);
   for (std::size_t i = 0; i < std::size(kSettings); ++i) {
@@ -905,7 +907,8 @@ int SettingsProbeMain() {
   const std::string documents = cli::DocumentsFolder();
   same = same && qt == documents;
   std::printf("documents window=%s reader=%s\n", Show(qt).c_str(), Show(documents).c_str());
-  const std::string file = RegistryLocation().toStdString(), readerFile = cli::SettingsFiles().front();
+  const std::string file = RegistryLocation(services).toStdString(),
+                    readerFile = cli::SettingsFiles().front();
   same = same && file == readerFile;
   std::printf("file window=%s reader=%s\n", Show(file).c_str(), Show(readerFile).c_str());
   std::fflush(stdout);

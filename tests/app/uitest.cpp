@@ -66,7 +66,7 @@ MainWindow& UiTest::Start() { return StartOn({}); }
 
 MainWindow& UiTest::StartOn(const std::string& file) {
   window_.reset();
-  window_ = std::make_unique<MainWindow>(s, LogPath().string(), file);
+  window_ = std::make_unique<MainWindow>(s, services, LogPath().string(), file);
   window_->show();
   QApplication::processEvents();
   return *window_;

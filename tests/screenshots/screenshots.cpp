@@ -91,7 +91,7 @@ TEST_F(DialogScreens, EveryDialog) {
   FilterDialog(nullptr, s);
 
   OnDialog(kTemplateOptions, Shoot("options"));
-  OptionDialog(nullptr, s.options);
+  OptionDialog(services, nullptr, s.options);
 
   OnDialog(kTemplateTagIns, Shoot("tagins"));
   TagInsDialog(nullptr, s);

@@ -27,7 +27,6 @@
 #include <climits>
 
 #include "app/dialogs/controlproperties.h"
-#include "app/qt/services.h"
 #include "app/strings.h"
 
 namespace brivo {
@@ -45,8 +44,8 @@ constexpr int kDefaultHeight = 640;
 const QDate kFirstDate(1, 1, 1);
 const QDate kLastDate(4000, 12, 31);
 
-QDate TodayDate() {
-  const SystemTime t = LocalTime();
+QDate TodayDate(const Platform* platform) {
+  const SystemTime t = DialogLocalTime(platform);
   return QDate(t.year, t.month, t.day);
 }
 
@@ -186,6 +185,10 @@ QSpinBox* CreateSpin(QWidget* client, const ControlTemplate& edit, const Control
 
 }  // namespace
 
+SystemTime DialogLocalTime(const Platform* platform) {
+  return platform ? LocalTime(*platform) : SystemLocalTime();
+}
+
 void Describe(QWidget* w, const QString& name, const char* tip) {
   if (!name.isEmpty()) w->setAccessibleName(name);
   w->setToolTip(QString::fromUtf8(tip));
@@ -197,7 +200,8 @@ void Describe(QWidget* w, const QString& name, const char* tip) {
   }
 }
 
-DialogFrame::DialogFrame(QWidget* owner, int templateId) : QDialog(owner), templateId_(templateId) {
+DialogFrame::DialogFrame(QWidget* owner, int templateId, const Platform* platform)
+    : QDialog(owner), templateId_(templateId), platform_(platform) {
   setWindowTitle(QStringLiteral("Brivo"));
   if (owner) {
     setGeometry(owner->window()->geometry());
@@ -387,14 +391,14 @@ QWidget* DialogFrame::CreatePicker(const ControlTemplate& c) {
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     picker->setCalendarPopup(true);
     picker->setDateRange(kFirstDate, kLastDate);
-    picker->setDate(TodayDate());
+    picker->setDate(TodayDate(platform_));
     new FirstSectionOnFocus(picker);
     connect(picker, &QDateEdit::dateChanged, this, [this, id] { DateChange(id); });
     return picker;
   }
   auto* picker = new QTimeEdit(client_);
   picker->setDisplayFormat(QStringLiteral("HH:mm"));
-  const SystemTime now = LocalTime();
+  const SystemTime now = DialogLocalTime(platform_);
   picker->setTime(QTime(now.hour, now.minute));
   new FirstSectionOnFocus(picker);
   return picker;

@@ -13,6 +13,7 @@
 
 #include "app/dialogs/dialogitems.h"
 #include "app/templates.h"
+#include "core/base/platform.h"
 
 class QButtonGroup;
 class QStyle;
@@ -28,7 +29,8 @@ namespace brivo {
 // A control changed by the procedure itself sends nothing, as on the platform.
 class DialogFrame : public QDialog {
  public:
-  DialogFrame(QWidget* owner, int templateId);
+  // The pickers start at today by platform's clock (none: the system's).
+  DialogFrame(QWidget* owner, int templateId, const Platform* platform);
 
   int TemplateId() const { return templateId_; }
   // The area that holds the template's controls (the dialog less its bottom bar).
@@ -79,6 +81,7 @@ class DialogFrame : public QDialog {
   void Dispatch(const std::function<void()>& handler);
 
   int templateId_;
+  const Platform* platform_;
   QWidget* client_ = nullptr;
   QWidget* bar_ = nullptr;
   QList<QWidget*> barButtons_;
@@ -90,6 +93,9 @@ class DialogFrame : public QDialog {
 // Gives w (and an edit inside it) an accessible name (none: its own text) and a description
 // that is also its tooltip.
 void Describe(QWidget* w, const QString& name, const char* tip);
+
+// The local time by platform's clock; none: the system's.
+SystemTime DialogLocalTime(const Platform* platform);
 
 // What a dialog that hands back a T does; RunProcedure opens a frame on it. Any handler may
 // be empty.
@@ -107,9 +113,9 @@ struct DialogProcedure {
 
 // Opens the dialog of that template and title modally; answers what OK handed back.
 template <class T>
-std::optional<T> RunProcedure(QWidget* owner, int templateId, const char* title,
+std::optional<T> RunProcedure(QWidget* owner, int templateId, const char* title, const Platform* platform,
                               const DialogProcedure<T>& p) {
-  DialogFrame d(owner, templateId);
+  DialogFrame d(owner, templateId, platform);
   d.setWindowTitle(QString::fromUtf8(title));
   std::optional<T> chosen;
   if (p.init) d.onInit = [&d, &p] { p.init(d); };

@@ -16,6 +16,7 @@ class QWidget;
 namespace brivo {
 
 struct Entry;
+struct Services;
 struct Session;
 
 // What the entry editor does with an entry it starts from; its title says so.
@@ -40,7 +41,7 @@ std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s);
 
 // kTemplateOptions: the options shown, with the user's choices. Nothing on Cancel, nor after
 // the settings key was deleted.
-std::optional<Options> OptionDialog(QWidget* owner, const Options& shown);
+std::optional<Options> OptionDialog(Services& services, QWidget* owner, const Options& shown);
 
 // What the tag insertion dialog asks for: put tag at position on the view's entries, or
 // take it off (kTagRemove); tag 0 means name is a new tag.

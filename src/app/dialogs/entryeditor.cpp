@@ -13,7 +13,6 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/tagboxes.h"
-#include "app/qt/services.h"
 #include "core/base/calendar.h"
 #include "core/base/text.h"
 #include "core/log/logwriter.h"
@@ -52,7 +51,7 @@ void EditorInit(DialogFrame& d, Editor& e) {
   SetItemText(&d, kEditSubject, FromUtf8(shown.subject));
   for (const std::string& name : shown.tags) AddTagName(TagList(d), name);
 
-  const SystemTime now = LocalTime();
+  const SystemTime now = DialogLocalTime(e.s.platform);
   e.keptDate = MakeDateKey(now.year, now.month, now.day);
   if (shown.date > 0) {
     e.keptDate = shown.date;
@@ -160,7 +159,7 @@ std::optional<EntryDraft> RunEditor(QWidget* owner, const Session& s, const Entr
                                     const char* title, const std::string& note = {}) {
   Editor e{s, shown, readOnly, 0};
   return RunProcedure<EntryDraft>(
-      owner, kTemplateEntry, title,
+      owner, kTemplateEntry, title, s.platform,
       {.init =
            [&e, &note](DialogFrame& d) {
              d.SetNote(QString::fromStdString(note));

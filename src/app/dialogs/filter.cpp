@@ -108,7 +108,7 @@ void FilterDateChange(DialogFrame& d, int id) {
 }  // namespace
 
 std::optional<FilterRequest> FilterDialog(QWidget* owner, const Session& s) {
-  return RunProcedure<FilterRequest>(owner, kTemplateFilter, "Filter",
+  return RunProcedure<FilterRequest>(owner, kTemplateFilter, "Filter", s.platform,
                                      {.init = [&s](DialogFrame& d) { FilterInit(d, s); },
                                       .command = FilterCommand,
                                       .dateChange = FilterDateChange,

@@ -82,13 +82,13 @@ Options ReadOptions(const DialogFrame& d, const Options& shown) {
   return s;
 }
 
-bool OptionsCommand(DialogFrame& d, int id) {
+bool OptionsCommand(Services& services, DialogFrame& d, int id) {
   switch (id) {
     case kOptNoLimit: EnableItem(&d, kOptActTag, !IsChecked(&d, kOptNoLimit)); return true;
     case kOptNotify: EnableItem(&d, kOptNotifyWithin, IsChecked(&d, kOptNotify)); return true;
     case kOptDelReg:
-      if (ShowMessage(LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) !=
-          MsgResult::Ok)
+      if (ShowMessage(services, LoadString(kStrDeleteSettings), "Warning", MsgButtons::OkCancel,
+                      MsgIcon::Warning, 1) != MsgResult::Ok)
         return true;
       DeleteSettings(services);
       d.EndDialog(id);
@@ -99,11 +99,12 @@ bool OptionsCommand(DialogFrame& d, int id) {
 
 }  // namespace
 
-std::optional<Options> OptionDialog(QWidget* owner, const Options& shown) {
-  return RunProcedure<Options>(owner, kTemplateOptions, "Options",
-                               {.init = [&shown](DialogFrame& d) { OptionsInit(d, shown); },
-                                .command = OptionsCommand,
-                                .answer = [&shown](DialogFrame& d) { return ReadOptions(d, shown); }});
+std::optional<Options> OptionDialog(Services& services, QWidget* owner, const Options& shown) {
+  return RunProcedure<Options>(
+      owner, kTemplateOptions, "Options", &services,
+      {.init = [&shown](DialogFrame& d) { OptionsInit(d, shown); },
+       .command = [&services](DialogFrame& d, int id) { return OptionsCommand(services, d, id); },
+       .answer = [&shown](DialogFrame& d) { return ReadOptions(d, shown); }});
 }
 
 }  // namespace brivo

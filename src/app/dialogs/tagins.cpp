@@ -9,14 +9,13 @@
 #include "app/dialogs/dialogframe.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/tagboxes.h"
-#include "app/qt/services.h"
 #include "core/model/session.h"
 #include "core/model/tagplacing.h"
 
 namespace brivo {
 
-std::string TimeStampTagName() {
-  const SystemTime t = LocalTime();
+std::string TimeStampTagName(const Platform* platform) {
+  const SystemTime t = DialogLocalTime(platform);
   char text[40];
   std::snprintf(text, sizeof text, "_tmp%d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
@@ -30,7 +29,7 @@ void TagInsInit(DialogFrame& d, const Session& s) {
   WidenToMargin(combo);
   SetChecked(&d, kTagInsLast, true);
   AddTagNames(combo, s);
-  combo->setEditText(FromUtf8(TimeStampTagName()));
+  combo->setEditText(FromUtf8(TimeStampTagName(s.platform)));
 }
 
 int CheckedPosition(const DialogFrame& d) {
@@ -62,7 +61,7 @@ std::optional<TagInsRequest> ReadRequest(const DialogFrame& d, const Session& s)
 }  // namespace
 
 std::optional<TagInsRequest> TagInsDialog(QWidget* owner, const Session& s) {
-  return RunProcedure<TagInsRequest>(owner, kTemplateTagIns, "Tag insertion",
+  return RunProcedure<TagInsRequest>(owner, kTemplateTagIns, "Tag insertion", s.platform,
                                      {.init = [&s](DialogFrame& d) { TagInsInit(d, s); },
                                       .answer = [&s](DialogFrame& d) { return ReadRequest(d, s); }});
 }

@@ -7,6 +7,8 @@
 
 namespace brivo {
 
+struct Platform;
+
 // Control ids of kTemplateTagIns.
 inline constexpr int kTagInsName = 1019;
 inline constexpr int kTagInsFirst = 1012;
@@ -15,7 +17,8 @@ inline constexpr int kTagInsThird = 1014;
 inline constexpr int kTagInsLast = 1015;
 inline constexpr int kTagInsDel = 1016;
 
-// The name offered for a throw-away tag at the local time now: "_tmp20240115_093005".
-std::string TimeStampTagName();
+// The name offered for a throw-away tag at the local time now by platform's clock (none:
+// the system's): "_tmp20240115_093005".
+std::string TimeStampTagName(const Platform* platform);
 
 }  // namespace brivo

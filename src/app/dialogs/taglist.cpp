@@ -66,7 +66,7 @@ void PickOnDoubleClick(DialogFrame& d) {
 }
 
 std::optional<TagChoice> RunTagList(QWidget* owner, const Session& s, const Entry* entry) {
-  return RunProcedure<TagChoice>(owner, entry ? kTemplateEntryTags : kTemplateTagList, "Tags",
+  return RunProcedure<TagChoice>(owner, entry ? kTemplateEntryTags : kTemplateTagList, "Tags", s.platform,
                                  {.init =
                                       [&s, entry](DialogFrame& d) {
                                         PickOnDoubleClick(d);

@@ -149,7 +149,7 @@ bool QtFileDialog(FileNameRecord& record, bool save) {
   return true;
 }
 
-void InstallFileDialogHooks() {
+void InstallFileDialogHooks(Services& services) {
   services.fileDialog = QtFileDialog;
   services.loadLibrary = LoadLibraryByPath;
   services.librarySymbol = LibrarySymbol;

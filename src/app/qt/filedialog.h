@@ -23,6 +23,6 @@ bool QtFileDialog(FileNameRecord& record, bool save);
 
 // Installs fileDialog, loadLibrary/librarySymbol/freeLibrary (QLibrary, by absolute path
 // to an existing file only) and programFolder (the executable's folder).
-void InstallFileDialogHooks();
+void InstallFileDialogHooks(Services& services);
 
 }  // namespace brivo

@@ -23,7 +23,7 @@ namespace {
 
 // The outside library's export, called with the record; nullopt when the library is not
 // in the program's folder or lacks the export. The library is freed before returning.
-std::optional<int> CallOutsideLibrary(FileNameRecord& record, bool save) {
+std::optional<int> CallOutsideLibrary(const Services& services, FileNameRecord& record, bool save) {
   if (!services.programFolder || !services.loadLibrary || !services.librarySymbol || !services.freeLibrary)
     return std::nullopt;
   std::string folder = services.programFolder();
@@ -54,8 +54,8 @@ void AddDefaultExtension(std::u16string& path, const std::u16string& ext) {
   path += ext;
 }
 
-SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_view initialPath,
-                 std::string_view initialFolder = {}) {
+SavePath AskPath(const Services& services, void* owner, bool save, const char16_t* filters,
+                 std::string_view initialPath, std::string_view initialFolder = {}) {
   std::array<char16_t, kPathBufferSize> buffer{};
   const std::u16string initial = Utf8ToUtf16(initialPath);
   if (initial.size() < buffer.size()) std::copy(initial.begin(), initial.end(), buffer.begin());
@@ -68,7 +68,7 @@ SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_vi
   const std::u16string folder = Utf8ToUtf16(initialFolder);
   if (!folder.empty()) record.lpstrInitialDir = folder.c_str();
 
-  std::optional<int> result = CallOutsideLibrary(record, save);
+  std::optional<int> result = CallOutsideLibrary(services, record, save);
   const bool fromLibrary = result.has_value();
   if (!result) result = services.fileDialog ? (services.fileDialog(record, save) ? 1 : 0) : 0;
   if (*result == 0) return {};
@@ -86,12 +86,12 @@ SavePath AskPath(void* owner, bool save, const char16_t* filters, std::string_vi
 
 }  // namespace
 
-std::string AskOpenPath(void* owner, std::string_view initialFolder) {
-  return AskPath(owner, false, kOpenFilters, {}, initialFolder).path;
+std::string AskOpenPath(const Services& services, void* owner, std::string_view initialFolder) {
+  return AskPath(services, owner, false, kOpenFilters, {}, initialFolder).path;
 }
 
-SavePath AskSavePath(void* owner, std::string_view initialPath) {
-  return AskPath(owner, true, kSaveFilters, initialPath);
+SavePath AskSavePath(const Services& services, void* owner, std::string_view initialPath) {
+  return AskPath(services, owner, true, kSaveFilters, initialPath);
 }
 
 std::u16string DefaultExtension(const char16_t* filters, std::uint32_t index) {
@@ -112,13 +112,13 @@ std::u16string DefaultExtension(const char16_t* filters, std::uint32_t index) {
   return {};
 }
 
-bool ConfirmReplace(const SavePath& target) {
+bool ConfirmReplace(const Services& services, const SavePath& target) {
   if (target.replaceAsked) return true;
   std::error_code error;
   const fs::file_status status = fs::status(PathOf(target.path), error);
   if (!fs::exists(status) || fs::is_directory(status)) return true;
   const std::string text = LoadString(kStrReplaceFile, {target.path});
-  return ShowMessage(text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
+  return ShowMessage(services, text, "Warning", MsgButtons::OkCancel, MsgIcon::Warning, 1) == MsgResult::Ok;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -32,7 +32,7 @@ inline constexpr const char* kSaveExport = "gsGetSaveFileName";
 // loaded from the program's folder for this prompt only; without it, or without the export,
 // the program's own dialog asks. The prompt opens in initialFolder when given (the open
 // log's). Returns the chosen path (UTF-8); empty when cancelled.
-std::string AskOpenPath(void* owner, std::string_view initialFolder = {});
+std::string AskOpenPath(const Services& services, void* owner, std::string_view initialFolder = {});
 
 // The file Save As is to write.
 struct SavePath {
@@ -45,7 +45,7 @@ struct SavePath {
 // buffer (left empty when it does not fit). A name without an extension gets the chosen
 // filter's (DefaultExtension): the program's own dialog adds it, and here it is added to
 // the outside library's answer.
-SavePath AskSavePath(void* owner, std::string_view initialPath);
+SavePath AskSavePath(const Services& services, void* owner, std::string_view initialPath);
 
 // The extension, without its dot, that a typed name without one gets when filter number
 // index (1 the first; 0 counts as the first) is chosen: the filter's pattern when that is
@@ -54,7 +54,7 @@ std::u16string DefaultExtension(const char16_t* filters, std::uint32_t index);
 
 // When the prompt did not ask already and a file (not a folder) is at target.path, asks
 // whether to replace it, Cancel the default. True when the save may go on.
-bool ConfirmReplace(const SavePath& target);
+bool ConfirmReplace(const Services& services, const SavePath& target);
 
 // True iff a and b are the same path or name one file that exists (links followed).
 bool SameFile(const std::string& a, const std::string& b);

@@ -44,12 +44,12 @@ MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner) {
              : MsgResult::Cancel;
 }
 
-MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-                      int defaultButton) {
-  return ShowMessage(MessageRequest{text, caption, buttons, icon, defaultButton});
+MsgResult ShowMessage(const Services& services, const std::string& text, const std::string& caption,
+                      MsgButtons buttons, MsgIcon icon, int defaultButton) {
+  return ShowMessage(services, MessageRequest{text, caption, buttons, icon, defaultButton});
 }
 
-MsgResult ShowMessage(const MessageRequest& request) {
+MsgResult ShowMessage(const Services& services, const MessageRequest& request) {
   if (!services.messageBox) return MsgResult::Ok;
   return services.messageBox(request);
 }
@@ -73,8 +73,8 @@ std::vector<MessageRequest> MessageBoxes(const Result& r) {
   return boxes;
 }
 
-void ShowResult(const Result& result) {
-  for (const MessageRequest& box : MessageBoxes(result)) ShowMessage(box);
+void ShowResult(const Services& services, const Result& result) {
+  for (const MessageRequest& box : MessageBoxes(result)) ShowMessage(services, box);
 }
 
 SystemTime QtLocalTime() {
@@ -93,7 +93,7 @@ SystemTime QtLocalTime() {
   return st;
 }
 
-void InstallQtHooks() {
+void InstallQtHooks(Services& services) {
   services.messageBox = [](const MessageRequest& r) {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
@@ -106,7 +106,7 @@ void InstallQtHooks() {
     return data->text().toStdString();
   };
   services.programFolder = [] { return QCoreApplication::applicationDirPath().toStdString(); };
-  InstallRegistryHooks();
+  InstallRegistryHooks(services);
 }
 
 }  // namespace brivo

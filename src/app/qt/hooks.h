@@ -22,10 +22,10 @@ void SetUpMessageBox(QMessageBox& box, const MessageRequest& request);
 MsgResult QtMessageBox(const MessageRequest& request, QWidget* owner);
 
 // Shows a message box through services.messageBox; without one installed it answers Ok.
-MsgResult ShowMessage(const std::string& text, const std::string& caption,
+MsgResult ShowMessage(const Services& services, const std::string& text, const std::string& caption,
                       MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                       int defaultButton = 0);
-MsgResult ShowMessage(const MessageRequest& request);
+MsgResult ShowMessage(const Services& services, const MessageRequest& request);
 
 // The box the window shows a core message in: an error with OK alone and no icon, a
 // warning with its icon, an offer with OK (the default) and Cancel.
@@ -34,13 +34,13 @@ MessageRequest BoxOf(const Message& message);
 std::vector<MessageRequest> MessageBoxes(const Result& r);
 
 // Shows the message boxes of a failed core step, in order; nothing for success.
-void ShowResult(const Result& result);
+void ShowResult(const Services& services, const Result& result);
 
 // The local clock as the platform's SYSTEMTIME.
 SystemTime QtLocalTime();
 
 // Installs the message box (owned by the active window), clock, clipboard, program folder
 // and registry hooks. The file dialog hooks are installed separately.
-void InstallQtHooks();
+void InstallQtHooks(Services& services);
 
 }  // namespace brivo

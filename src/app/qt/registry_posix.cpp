@@ -117,7 +117,7 @@ namespace {
 using Store = SettingsStore;
 
 // The key's state, kept with the window's hooks (made on first use).
-Store& TheStore() {
+Store& TheStore(Services& services) {
   if (!services.settingsStore) services.settingsStore = std::make_shared<Store>();
   return *services.settingsStore;
 }
@@ -217,8 +217,7 @@ void Flush(Store& s) {
   s.created = false;
 }
 
-void Set(const QString& name, const QVariant& value) {
-  Store& s = TheStore();
+void Set(Store& s, const QString& name, const QVariant& value) {
   const auto it = s.user.constFind(name);
   if (it != s.user.cend() && SameValue(*it, value) && !s.pending.contains(name)) return;
   s.user.insert(name, value);
@@ -231,25 +230,25 @@ QString Name(std::string_view name) {
 
 }  // namespace
 
-QString RegistryLocation() { return UserFile(TheStore()); }
+QString RegistryLocation(Services& services) { return UserFile(TheStore(services)); }
 
-void SetRegistryFolder(const QString& folder) {
-  Store& s = TheStore();
+void SetRegistryFolder(Services& services, const QString& folder) {
+  Store& s = TheStore(services);
   auto tell = std::move(s.tell);
   s = Store{};
   s.folder = folder;
   s.tell = std::move(tell);
 }
 
-void HoldRegistryWrites() { ++TheStore().holds; }
+void HoldRegistryWrites(Services& services) { ++TheStore(services).holds; }
 
-void ReleaseRegistryWrites() {
-  Store& s = TheStore();
+void ReleaseRegistryWrites(Services& services) {
+  Store& s = TheStore(services);
   if (s.holds > 0 && --s.holds == 0) Flush(s);
 }
 
-void OnRegistryNotice(std::function<void(const QString&)> tell) {
-  Store& s = TheStore();
+void OnRegistryNotice(Services& services, std::function<void(const QString&)> tell) {
+  Store& s = TheStore(services);
   s.tell = std::move(tell);
   if (s.tell && !s.untold.isEmpty()) s.tell(std::exchange(s.untold, QString()));
 }
@@ -263,20 +262,22 @@ QString DocumentsLocation() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void InstallRegistryHooks() {
-  services.regOpen = [] {
-    Store& s = TheStore();
+void InstallRegistryHooks(Services& services) {
+  TheStore(services);  // made now: the hooks share it with the record and its copies
+  const std::shared_ptr<Store> store = services.settingsStore;
+  services.regOpen = [store] {
+    Store& s = *store;
     Load(s);
     return s.exists;
   };
-  services.regCreate = [] {
-    Store& s = TheStore();
+  services.regCreate = [store] {
+    Store& s = *store;
     Load(s);
     if (!s.exists) s.exists = s.created = true;
     return true;
   };
-  services.regQuery = [](std::string_view name) {
-    const Store& s = TheStore();
+  services.regQuery = [store](std::string_view name) {
+    const Store& s = *store;
     const QString key = Name(name);
     QVariant v = s.user.value(key);
     if (!s.user.contains(key))
@@ -295,15 +296,15 @@ void InstallRegistryHooks() {
     }
     return r;
   };
-  services.regSetNumber = [](std::string_view name, std::uint32_t value) {
-    Set(Name(name), QVariant::fromValue<uint>(value));
+  services.regSetNumber = [store](std::string_view name, std::uint32_t value) {
+    Set(*store, Name(name), QVariant::fromValue<uint>(value));
   };
-  services.regSetString = [](std::string_view name, std::string_view value) {
-    Set(Name(name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+  services.regSetString = [store](std::string_view name, std::string_view value) {
+    Set(*store, Name(name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
   };
-  services.regClose = [] { Flush(TheStore()); };
-  services.regDeleteKey = [] {
-    Store& s = TheStore();
+  services.regClose = [store] { Flush(*store); };
+  services.regDeleteKey = [store] {
+    Store& s = *store;
     Load(s);
     if (!s.exists) return false;
     const int refused = s.refused;

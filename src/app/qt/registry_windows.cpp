@@ -38,19 +38,19 @@ bool KeyExists() {
 
 }  // namespace
 
-QString RegistryLocation() { return OpenSettings()->fileName(); }
+QString RegistryLocation(Services&) { return OpenSettings()->fileName(); }
 
-void SetRegistryFolder(const QString& folder) {
+void SetRegistryFolder(Services&, const QString& folder) {
   OpenKey().reset();
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
-void HoldRegistryWrites() {}
-void ReleaseRegistryWrites() {}
-void OnRegistryNotice(std::function<void(const QString&)>) {}
+void HoldRegistryWrites(Services&) {}
+void ReleaseRegistryWrites(Services&) {}
+void OnRegistryNotice(Services&, std::function<void(const QString&)>) {}
 QString DocumentsLocation() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
-void InstallRegistryHooks() {
+void InstallRegistryHooks(Services& services) {
   services.regOpen = [] {
     OpenKey().reset();
     if (!KeyExists()) return false;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window's hooks to the platform: the core's (clock, settings key) and the window's own
 // (message boxes, clipboard, file dialogs, outside libraries), in one record so that tests
-// fake them all. The program installs the real ones at start; the window's session runs on
-// this record (Session::platform). Standard library only.
+// fake them all. The program owns one record, installs the real hooks into it and hands it
+// to its window; the window's session runs on it (Session::platform). Standard library only.
 #pragma once
 
 #include <cstdint>
@@ -62,11 +62,5 @@ struct Services : Platform {
   // The state behind the settings key's hooks, owned with them.
   std::shared_ptr<SettingsStore> settingsStore;
 };
-
-// The window's one record of hooks: what tests replace with fakes.
-inline Services services;
-
-// The local time through the window's clock hook.
-inline SystemTime LocalTime() { return LocalTime(services); }
 
 }  // namespace brivo
