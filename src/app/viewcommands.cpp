@@ -15,6 +15,7 @@
 #include "core/views.h"
 
 #include <map>
+#include <utility>
 
 namespace brivo {
 
@@ -65,11 +66,11 @@ bool ViewCommands::NoTags() const { return session_.TagMap.size() <= 1; }  // on
 
 void ViewCommands::BuildTagViewOf(const TagChoice& choice) {
   Session& s = session_;
-  viewSteps_ = {{ViewStep::Kind::Tag,
-                 {},
-                 false,
-                 choice.tag > 0 ? TagName(s, choice.tag) : choice.name,
-                 choice.tag > 0}};
+  ViewStep step{};
+  step.kind = ViewStep::Kind::Tag;
+  step.tagName = choice.tag > 0 ? TagName(s, choice.tag) : choice.name;
+  step.byTag = choice.tag > 0;
+  viewSteps_ = {std::move(step)};
   BuildTagView(s, choice.tag, choice.name);
 }
 
