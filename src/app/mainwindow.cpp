@@ -43,9 +43,9 @@
 #include "core/filecommands.h"
 #include "core/log/logfile.h"
 #include "core/log/sharedsave.h"
-#include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
+#include "core/views.h"
 
 namespace brivo {
 
@@ -267,12 +267,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   Session& s = session_;
   if (!s.file.unsaved.empty() && s.file.writable) {
     const SavedChange retry = SaveUnsaved(s);
-    if (retry.merged) {
-      rows_->ResetView();
-      SortByDate(s);
-      ComputeTagIntervals(s);
-      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
-    }
+    // The merged log is shown whole, as after any merged save.
+    if (retry.merged) rows_->ApplyViewChange(BackToAllEntries(s, Result{}));
   }
   if (!s.file.unsaved.empty() &&
       ShowMessage("The last change could not be saved to '" + s.CurrentFile + "'. Quit anyway?", "Warning",
@@ -434,10 +430,8 @@ void MainWindow::RetryLockedSave() {
   lockTimer_->stop();
   lockCancelAction_->setVisible(false);
   if (retry.merged) {
-    rows_->ResetView();
-    SortByDate(s);
-    ComputeTagIntervals(s);
-    rows_->ShowRows(static_cast<int>(s.EntryList.size()));
+    // The merged log is shown whole; the save's message follows, with the retry's status.
+    rows_->ApplyViewChange(BackToAllEntries(s, Result{}));
     commands_->RefreshChart();
   }
   Result told = retry.result;
