@@ -199,40 +199,42 @@ void MainWindow::ConnectList() {
 // The log the start opens: openFile (brivo FILE) as Open would, else the log of the
 // settings; a missing one starts empty, one that cannot be read is kept and never written.
 void MainWindow::OpenFirstLog(const std::string& openFile) {
+  static constexpr StartRules kWindowStart{
+      .namedFallsBack = true, .missingStartsEmpty = true, .tellStartedEmpty = true, .keepUnread = true};
   Session& s = session_;
   s.RefreshToday();
-  bool opened = false;
   if (!openFile.empty()) {
-    const Result asked = reads_->Open(s, openFile);
-    if (asked) {
+    const StartLog named = ChooseStartLog({openFile}, s.CurrentFile, defaultLogFile_);
+    const StartOutcome asked = AfterStartRead(reads_->Open(s, named.path), named, kWindowStart);
+    if (asked.action == StartAction::Use) {
+      // The file named on the command line is the log in use.
       FinishFileSwitch(s);
       rows_->ResetView();
       rows_->ShowRows(static_cast<int>(s.EntryList.size()));
       ShowResult(LoadNotices(s));
-      opened = true;
-    } else {
-      ShowResult(asked);
+      return;
     }
+    ShowResult(asked.tell);
   }
-  if (opened) {
-    // The file named on the command line is the log in use.
-  } else if (const Result loaded = reads_->Open(s, s.CurrentFile)) {
-    ArrangeLoadedLog(s);
-    rows_->ResetView();
-    rows_->ShowRows(static_cast<int>(s.EntryList.size()));
-    ShowResult(LoadNotices(s));
-  } else if (loaded.Has(Problem::Kind::Missing)) {
-    // A new user's first start says nothing; a log named in the settings that is gone
-    // (an unplugged drive) is named, and stays the log in use.
-    if (s.CurrentFile != defaultLogFile_) ShowResult(loaded);
-    StartNewFile(s, s.CurrentFile);
-    rows_->ShowRows(0);
-  } else {
-    // Never written over: what it holds was not read.
-    ShowResult(loaded);
-    KeepUnreadFile(s, s.CurrentFile);
-    rows_->ShowRows(0);
+  const StartLog log = ChooseStartLog({}, s.CurrentFile, defaultLogFile_);
+  const StartOutcome loaded = AfterStartRead(reads_->Open(s, log.path), log, kWindowStart);
+  switch (loaded.action) {
+    case StartAction::Use:
+      ArrangeLoadedLog(s);
+      rows_->ResetView();
+      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
+      ShowResult(LoadNotices(s));
+      return;
+    case StartAction::StartEmpty:
+      ShowResult(loaded.tell);
+      StartNewFile(s, log.path);
+      break;
+    default:  // KeepUnread: the window's start never stops
+      ShowResult(loaded.tell);
+      KeepUnreadFile(s, log.path);
+      break;
   }
+  rows_->ShowRows(0);
 }
 
 void MainWindow::OpenRequested(const std::string& path) {
