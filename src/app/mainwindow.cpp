@@ -43,9 +43,9 @@
 #include "core/filecommands.h"
 #include "core/log/logfile.h"
 #include "core/log/sharedsave.h"
-#include "core/model/ordering.h"
 #include "core/model/session.h"
 #include "core/settings.h"
+#include "core/views.h"
 
 namespace brivo {
 
@@ -202,40 +202,42 @@ void MainWindow::ConnectList() {
 // The log the start opens: openFile (brivo FILE) as Open would, else the log of the
 // settings; a missing one starts empty, one that cannot be read is kept and never written.
 void MainWindow::OpenFirstLog(const std::string& openFile) {
+  static constexpr StartRules kWindowStart{
+      .namedFallsBack = true, .missingStartsEmpty = true, .tellStartedEmpty = true, .keepUnread = true};
   Session& s = session_;
   s.RefreshToday();
-  bool opened = false;
   if (!openFile.empty()) {
-    const Result asked = reads_->Open(s, openFile);
-    if (asked) {
+    const StartLog named = ChooseStartLog({openFile}, s.CurrentFile, defaultLogFile_);
+    const StartOutcome asked = AfterStartRead(reads_->Open(s, named.path), named, kWindowStart);
+    if (asked.action == StartAction::Use) {
+      // The file named on the command line is the log in use.
       FinishFileSwitch(s);
       rows_->ResetView();
       rows_->ShowRows(static_cast<int>(s.EntryList.size()));
       ShowResult(LoadNotices(s));
-      opened = true;
-    } else {
-      ShowResult(asked);
+      return;
     }
+    ShowResult(asked.tell);
   }
-  if (opened) {
-    // The file named on the command line is the log in use.
-  } else if (const Result loaded = reads_->Open(s, s.CurrentFile)) {
-    ArrangeLoadedLog(s);
-    rows_->ResetView();
-    rows_->ShowRows(static_cast<int>(s.EntryList.size()));
-    ShowResult(LoadNotices(s));
-  } else if (loaded.Has(Problem::Kind::Missing)) {
-    // A new user's first start says nothing; a log named in the settings that is gone
-    // (an unplugged drive) is named, and stays the log in use.
-    if (s.CurrentFile != defaultLogFile_) ShowResult(loaded);
-    StartNewFile(s, s.CurrentFile);
-    rows_->ShowRows(0);
-  } else {
-    // Never written over: what it holds was not read.
-    ShowResult(loaded);
-    KeepUnreadFile(s, s.CurrentFile);
-    rows_->ShowRows(0);
+  const StartLog log = ChooseStartLog({}, s.CurrentFile, defaultLogFile_);
+  const StartOutcome loaded = AfterStartRead(reads_->Open(s, log.path), log, kWindowStart);
+  switch (loaded.action) {
+    case StartAction::Use:
+      ArrangeLoadedLog(s);
+      rows_->ResetView();
+      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
+      ShowResult(LoadNotices(s));
+      return;
+    case StartAction::StartEmpty:
+      ShowResult(loaded.tell);
+      StartNewFile(s, log.path);
+      break;
+    default:  // KeepUnread: the window's start never stops
+      ShowResult(loaded.tell);
+      KeepUnreadFile(s, log.path);
+      break;
   }
+  rows_->ShowRows(0);
 }
 
 void MainWindow::OpenRequested(const std::string& path) {
@@ -272,12 +274,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   Session& s = session_;
   if (!s.file.unsaved.empty() && s.file.writable) {
     const SavedChange retry = SaveUnsaved(s);
-    if (retry.merged) {
-      rows_->ResetView();
-      SortByDate(s);
-      ComputeTagIntervals(s);
-      rows_->ShowRows(static_cast<int>(s.EntryList.size()));
-    }
+    // The merged log is shown whole, as after any merged save.
+    if (retry.merged) rows_->ApplyViewChange(BackToAllEntries(s, Result{}));
   }
   if (!s.file.unsaved.empty() &&
       ShowMessage(services_, "The last change could not be saved to '" + s.CurrentFile + "'. Quit anyway?",
@@ -439,10 +437,8 @@ void MainWindow::RetryLockedSave() {
   lockTimer_->stop();
   lockCancelAction_->setVisible(false);
   if (retry.merged) {
-    rows_->ResetView();
-    SortByDate(s);
-    ComputeTagIntervals(s);
-    rows_->ShowRows(static_cast<int>(s.EntryList.size()));
+    // The merged log is shown whole; the save's message follows, with the retry's status.
+    rows_->ApplyViewChange(BackToAllEntries(s, Result{}));
     commands_->RefreshChart();
   }
   Result told = retry.result;

@@ -106,7 +106,7 @@ std::optional<int> TryQuickAdd(Session& s, const CliOptions& o, bool logExisted)
 
 // Reads the log for a command; add first takes the writers' lock, which it holds until its
 // save is done, and starts a log that does not exist yet. False when the command cannot go on.
-bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
+bool LoadForCommand(Session& s, const CliOptions& o, const StartLog& log) {
   const std::string& path = s.CurrentFile;
   const bool add = o.command->writesLog && !o.import.dryRun;
   if (IsPipe(path)) {
@@ -123,7 +123,7 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
       Report(Result::NotRegular(path));  // before the lock, which would be a file in it
       return false;
     }
-    if (defaultFile) {
+    if (log.isDefault) {
       // A new user's first add: the Documents folder may not be there yet.
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -139,17 +139,16 @@ bool LoadForCommand(Session& s, const CliOptions& o, bool defaultFile) {
     if (!o.command->mergesItself) MergeBeforeWrite(s);
   }
   std::shared_ptr<LogLock> lock = s.file.lock;
-  Result loaded = LoadLogFile(s, path);
-  if (loaded.Has(Problem::Kind::Missing)) {
-    if (o.command->writesLog) {  // a dry run too: a log that is not there yet is empty
-      StartNewFile(s, path);     // the save creates the file
-      s.file.lock = lock;
-      return true;
-    }
-    loaded = Result::CantOpen(path);
+  // A dry run too starts a log that is not there yet, empty; the save creates the file.
+  const StartRules rules{.missingStartsEmpty = o.command->writesLog};
+  const StartOutcome read = AfterStartRead(LoadLogFile(s, path), log, rules);
+  if (read.action == StartAction::StartEmpty) {
+    StartNewFile(s, path);
+    s.file.lock = lock;
+    return true;
   }
-  if (!loaded) {
-    Report(loaded);
+  if (read.action != StartAction::Use) {
+    Report(read.tell);
     return false;
   }
   s.file.lock = lock;
@@ -204,11 +203,10 @@ int Run(int argc, char** argv) {
   }
   // --file, else BRIVO_FILE, else the window's last log.
   const char* envFile = std::getenv("BRIVO_FILE");
-  if (o.file)
-    s.CurrentFile = *o.file;
-  else if (envFile && *envFile)
-    s.CurrentFile = envFile;
-  const bool defaultFile = !o.file && !(envFile && *envFile) && s.CurrentFile == defaultLogFile;
+  const StartLog log =
+      ChooseStartLog({o.file, envFile && *envFile ? std::optional<std::string_view>(envFile) : std::nullopt},
+                     s.CurrentFile, defaultLogFile);
+  s.CurrentFile = log.path;
 
   // The command's own input is read and checked before the log is touched.
   o.logPath = s.CurrentFile;
@@ -219,7 +217,7 @@ int Run(int argc, char** argv) {
   std::error_code ec;
   const bool logExisted = IsPipe(s.CurrentFile) || std::filesystem::exists(s.CurrentFile, ec);
   if (const std::optional<int> quick = TryQuickAdd(s, o, logExisted)) return *quick;
-  const bool loaded = LoadForCommand(s, o, defaultFile);
+  const bool loaded = LoadForCommand(s, o, log);
   const int status = loaded ? (ArrangeLoadedLog(s), ResetViewState(s), o.command->run(s, o)) : kBadInput;
   // A lock held across the command ends with it, not with the process. Its file stays in
   // the runtime folder: removed while held, a writer waiting on it would lock a file no

@@ -55,4 +55,23 @@ Result SwitchToSavedFile(Session& s, const std::string& path) {
   return loaded;
 }
 
+StartLog ChooseStartLog(std::initializer_list<std::optional<std::string_view>> names,
+                        const std::string& settingsLog, const std::string& defaultLog) {
+  for (const std::optional<std::string_view>& name : names)
+    if (name) return StartLog{std::string(*name), true, false};
+  return StartLog{settingsLog, false, settingsLog == defaultLog};
+}
+
+StartOutcome AfterStartRead(const Result& loaded, const StartLog& log, const StartRules& rules) {
+  if (loaded) return {};
+  if (log.named && rules.namedFallsBack) return {StartAction::FallBack, loaded};
+  if (loaded.Has(Problem::Kind::Missing)) {
+    if (!rules.missingStartsEmpty) return {StartAction::Stop, Result::CantOpen(log.path)};
+    // A new user's first start says nothing; a log that is gone (an unplugged drive) is named.
+    const bool tell = rules.tellStartedEmpty && !log.isDefault;
+    return {StartAction::StartEmpty, tell ? loaded : Result{}};
+  }
+  return {rules.keepUnread ? StartAction::KeepUnread : StartAction::Stop, loaded};
+}
+
 }  // namespace brivo

@@ -291,6 +291,26 @@ TEST_F(LiveWindowTest, AChangeWaitsForTheLockWithoutHoldingUpTheWindow) {
   ExpectAsked(messages, {});
 }
 
+// The writer that held the lock changed the log meanwhile: the retried save is made on its
+// version, and the list shows all of it again, in date order, as the file now is.
+TEST_F(LiveWindowTest, ARetriedSaveOnAChangedLogShowsItWhole) {
+  StartWith({"2024-06-01\tA\t1\tx", "2024-06-20\tB\t2"});
+  auto holder = std::make_unique<LogLock>();
+  ASSERT_TRUE(LockLog(*holder, LogPath().string(), 0));
+  Command(kCmdPaste);
+  ASSERT_TRUE(Window().WaitingForLock());
+  const std::string outside = "2024-06-01\tA\t1\tx\r\n2024-06-10\tOutside\t7\r\n2024-06-20\tB\t2\r\n";
+  WriteFile(LogPath(), outside);
+  holder.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().WaitingForLock(); }, 5000));
+  EXPECT_EQ(ReadFile(LogPath()),
+            "2024-06-01\tA\t1\tx\r\n2024-06-10\tOutside\t7\r\n2024-06-15\tPasted\t3\r\n2024-06-20\tB\t2\r\n");
+  EXPECT_EQ(Listed(), (std::multiset<std::string>{"A", "Outside", "Pasted", "B"}));
+  EXPECT_LT(RowOf("Outside"), RowOf("Pasted"));
+  EXPECT_LT(RowOf("Pasted"), RowOf("B"));
+  EXPECT_EQ(StatusText(), "The change is saved.");
+}
+
 // How an editor or a sync tool writes the log: a new file renamed over it, or the same
 // file rewritten in place.
 struct OutsideWrite {

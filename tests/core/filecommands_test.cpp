@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/filecommands.h"
@@ -127,6 +129,66 @@ TEST_F(FileCommandsTest, SwitchToAFileThatCannotBeReadBackStoresNothing) {
   EXPECT_EQ(s.CurrentFile, vanished);
   EXPECT_EQ(s.EntryList.size(), 2u);
   EXPECT_TRUE(key.values.find("OpenFile") == key.values.end());
+}
+
+TEST(StartLogTest, TheFirstNameGivenElseTheSettingsLog) {
+  using Name = std::optional<std::string_view>;
+  struct Case {
+    Name file, env;
+    std::string settings;
+    std::string path;
+    bool named, isDefault;
+  };
+  const std::vector<Case> cases = {
+      {"a.txt", "b.txt", "/docs/Brivo.txt", "a.txt", true, false},
+      {std::nullopt, "b.txt", "/docs/Brivo.txt", "b.txt", true, false},
+      {"", "b.txt", "/docs/Brivo.txt", "", true, false},  // an empty --file is still the one asked for
+      {std::nullopt, std::nullopt, "/docs/Brivo.txt", "/docs/Brivo.txt", false, true},
+      {std::nullopt, std::nullopt, "/usb/log.txt", "/usb/log.txt", false, false},
+  };
+  for (const Case& c : cases) {
+    const StartLog log = ChooseStartLog({c.file, c.env}, c.settings, "/docs/Brivo.txt");
+    EXPECT_EQ(log.path, c.path) << c.settings;
+    EXPECT_EQ(log.named, c.named) << c.path;
+    EXPECT_EQ(log.isDefault, c.isDefault) << c.path;
+  }
+}
+
+// The window falls back from a named log, starts a missing one (naming it unless it is a
+// new user's default log) and keeps an unreadable one unwritten; brivo-cli starts a missing
+// log only for a command that writes, and stops otherwise.
+TEST(StartLogTest, WhatAStartDoesWithALogItCouldNotRead) {
+  constexpr StartRules window{
+      .namedFallsBack = true, .missingStartsEmpty = true, .tellStartedEmpty = true, .keepUnread = true};
+  constexpr StartRules cliWrites{.missingStartsEmpty = true};
+  constexpr StartRules cliReads{};
+  const StartLog named{"x.txt", true, false}, usual{"x.txt", false, false}, fresh{"x.txt", false, true};
+  const Result missing = Result::Missing("x.txt"), unreadable = Result::CantOpen("x.txt", 13);
+  struct Case {
+    const char* what;
+    Result loaded;
+    StartLog log;
+    StartRules rules;
+    StartAction action;
+    std::vector<Kind> told;
+  };
+  const std::vector<Case> cases = {
+      {"read", Result{}, named, window, StartAction::Use, {}},
+      {"named, missing", missing, named, window, StartAction::FallBack, {Kind::Missing}},
+      {"named, unreadable", unreadable, named, window, StartAction::FallBack, {Kind::CantOpen}},
+      {"settings' log gone", missing, usual, window, StartAction::StartEmpty, {Kind::Missing}},
+      {"a new user's first start", missing, fresh, window, StartAction::StartEmpty, {}},
+      {"unreadable", unreadable, usual, window, StartAction::KeepUnread, {Kind::CantOpen}},
+      {"cli add, missing", missing, named, cliWrites, StartAction::StartEmpty, {}},
+      {"cli list, missing", missing, named, cliReads, StartAction::Stop, {Kind::CantOpen}},
+      {"cli list, unreadable", unreadable, fresh, cliReads, StartAction::Stop, {Kind::CantOpen}},
+      {"cli add, unreadable", unreadable, usual, cliWrites, StartAction::Stop, {Kind::CantOpen}},
+  };
+  for (const Case& c : cases) {
+    const StartOutcome outcome = AfterStartRead(c.loaded, c.log, c.rules);
+    EXPECT_EQ(outcome.action, c.action) << c.what;
+    EXPECT_EQ(Kinds(outcome.tell), c.told) << c.what;
+  }
 }
 
 }  // namespace

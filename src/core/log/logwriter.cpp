@@ -407,59 +407,50 @@ std::string LogBytesFrom(const Session& s, std::size_t first) {
 
 std::string SavedLine(const Session& s, const EntryView& e) { return LineOf(e, s.TagNames); }
 
-Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard* guard) {
-  EntryStore& entries = s.EntryList;
-  if (viewOnly && entries.empty()) return Result::FileSaveError();
-  if (viewOnly && s.ViewMode != ViewKind::All && s.ViewIndex.empty()) return Result::FileSaveError();
-  const std::vector<char> leftOut = viewOnly ? LeftOut(s) : std::vector<char>{};
+namespace {
 
-  SafeFile file;
-  if (!OpenSafeFile(file, path)) return Result::CantCreate(path, file.error);
-  if (guard) file.expected = guard->expected;
-  const auto commit = [&] {
-    const bool ok = CommitSafeFile(file);
-    if (guard) {
-      guard->replacedMeanwhile = file.replacedMeanwhile;
-      guard->written = file.written;
-    }
-    return ok;
-  };
-  if (!s.file.form.Plain()) {
-    std::vector<std::size_t> rows;
-    rows.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (!leftOut.empty() && leftOut[i]) continue;
-      if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
-      rows.push_back(i);
-    }
-    const bool ok =
-        FormedSave(s, std::move(rows)).Write([&file](std::string_view b) { return WriteSafeFile(file, b); });
-    if (!ok || !commit()) return Result::CantCreate(path, file.error);
-    return {};
+// The lines of a file of another form, the view's marks cleared as their lines go.
+bool WriteFormedLog(Session& s, SafeFile& file, const std::vector<char>& leftOut) {
+  EntryStore& entries = s.EntryList;
+  std::vector<std::size_t> rows;
+  rows.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!leftOut.empty() && leftOut[i]) continue;
+    if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
+    rows.push_back(i);
   }
-  // Blocks of lines are formed side by side, a few ahead of the one being written, and
-  // written in order: forming the lines costs more than the system's copy of them.
+  return FormedSave(s, std::move(rows)).Write([&file](std::string_view b) { return WriteSafeFile(file, b); });
+}
+
+// The lines of block b (kBlockEntries entries) of the writer's form.
+Block FormBlock(Session& s, const std::vector<char>& leftOut, std::size_t b) {
+  EntryStore& entries = s.EntryList;
+  const std::size_t first = b * kBlockEntries, last = std::min(entries.size(), first + kBlockEntries);
+  LineWriter writer(s);
+  Block out;
+  for (std::size_t i = first; i < last; ++i) {
+    if (!leftOut.empty() && leftOut[i]) continue;
+    if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
+    const std::string_view subject = entries.Subject(i);
+    const std::span<const int> tags = entries.Tags(i);
+    out.Reserve(writer.Room(subject, tags));
+    out.size = static_cast<std::size_t>(writer.Put(out.End(), i, subject, tags) - out.data.get());
+  }
+  // Lines of texts with a TAB or LF are written again, cleaned (as long as they were).
+  if (!writer.Clean(out.data.get(), out.End())) {
+    char* p = out.data.get();
+    for (std::size_t i = first; i < last; ++i)
+      if (leftOut.empty() || !leftOut[i]) p = PutLine(p, entries.View(i), s.TagNames);
+  }
+  return out;
+}
+
+// Blocks of lines are formed side by side, a few ahead of the one being written, and
+// written in order: forming the lines costs more than the system's copy of them.
+bool WritePlainLog(Session& s, SafeFile& file, const std::vector<char>& leftOut) {
+  EntryStore& entries = s.EntryList;
   const std::size_t blocks = (entries.size() + kBlockEntries - 1) / kBlockEntries;
-  const auto form = [&s, &entries, &leftOut](std::size_t b) {
-    const std::size_t first = b * kBlockEntries, last = std::min(entries.size(), first + kBlockEntries);
-    LineWriter writer(s);
-    Block out;
-    for (std::size_t i = first; i < last; ++i) {
-      if (!leftOut.empty() && leftOut[i]) continue;
-      if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
-      const std::string_view subject = entries.Subject(i);
-      const std::span<const int> tags = entries.Tags(i);
-      out.Reserve(writer.Room(subject, tags));
-      out.size = static_cast<std::size_t>(writer.Put(out.End(), i, subject, tags) - out.data.get());
-    }
-    // Lines of texts with a TAB or LF are written again, cleaned (as long as they were).
-    if (!writer.Clean(out.data.get(), out.End())) {
-      char* p = out.data.get();
-      for (std::size_t i = first; i < last; ++i)
-        if (leftOut.empty() || !leftOut[i]) p = PutLine(p, entries.View(i), s.TagNames);
-    }
-    return out;
-  };
+  const auto form = [&s, &leftOut](std::size_t b) { return FormBlock(s, leftOut, b); };
   std::deque<std::future<Block>> forming;
   std::size_t next = 0;  // the first block not asked for
   const auto start = [&] {
@@ -481,7 +472,28 @@ Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard
   // The marks of a view go as if every line was written.
   for (std::size_t i = next * kBlockEntries; i < entries.size(); ++i)
     if (entries[i].mark == kMarkInView) entries[i].mark = kMarkNone;
-  if (!ok || !commit()) return Result::CantCreate(path, file.error);
+  return ok;
+}
+
+}  // namespace
+
+Result SaveLogFile(Session& s, const std::string& path, bool viewOnly, SaveGuard* guard) {
+  const EntryStore& entries = s.EntryList;
+  if (viewOnly && entries.empty()) return Result::FileSaveError();
+  if (viewOnly && s.ViewMode != ViewKind::All && s.ViewIndex.empty()) return Result::FileSaveError();
+  const std::vector<char> leftOut = viewOnly ? LeftOut(s) : std::vector<char>{};
+
+  SafeFile file;
+  if (!OpenSafeFile(file, path)) return Result::CantCreate(path, file.error);
+  if (guard) file.expected = guard->expected;
+  const bool ok = s.file.form.Plain() ? WritePlainLog(s, file, leftOut) : WriteFormedLog(s, file, leftOut);
+  if (!ok) return Result::CantCreate(path, file.error);
+  const bool committed = CommitSafeFile(file);
+  if (guard) {
+    guard->replacedMeanwhile = file.replacedMeanwhile;
+    guard->written = file.written;
+  }
+  if (!committed) return Result::CantCreate(path, file.error);
   return {};
 }
 

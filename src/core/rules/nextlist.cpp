@@ -24,71 +24,97 @@ int FindNextRow(const Session& s, int tag) {
   return n;
 }
 
-int BuildNextList(Session& s, int today, int selectTag) {
+namespace {
+
+NextRow EmptyRow(int tag, int today) { return NextRow{tag, 0, today, -1, 0}; }
+
+// The today row, then one per tag under the Next header's prefix (rowOfTag maps a
+// tag index to its row, -1 for tags without one). False when no tag has a row.
+bool StartNextRows(Session& s, int today, std::vector<int>& rowOfTag) {
   auto& rows = s.NextList;
   const auto& names = s.TagNames;
-  if (names.empty()) return -1;
   rows.clear();
-  rows.push_back(NextRow{0, 0, today, -1, 0});
-
-  // Row of each tag index while building; -1 for tags without a row.
-  std::vector<int> rowOfTag(names.size(), -1);
+  rows.push_back(EmptyRow(0, today));
+  rowOfTag.assign(names.size(), -1);
   rowOfTag[0] = 0;
   const std::string& prefix = s.options.NextHeader;
   for (std::size_t t = 1; t < names.size(); ++t) {
     if (!prefix.empty() && !names[t].starts_with(prefix)) continue;
     rowOfTag[t] = static_cast<int>(rows.size());
-    rows.push_back(NextRow{static_cast<int>(t), 0, today, -1, 0});
+    rows.push_back(EmptyRow(static_cast<int>(t), today));
   }
-  if (rows.size() < 2) {
-    rows.clear();
-    return -1;
-  }
+  return rows.size() >= 2;
+}
 
-  // The entries must be in date order (SortByDate). They nearly always are already, so
-  // the order is checked in the same walk that counts the tags; only when it finds an
-  // entry out of place are they sorted and counted again.
+// Counts each tag's uses into its row: the first day (kept in interval until the end), the
+// last day, the intervals between uses (count, -1 while unused) and the numbers' sum. With checkOrder, false
+// as soon as an entry is found out of date order (the rows are then partly counted).
+bool CountTagUses(Session& s, const std::vector<int>& rowOfTag, bool checkOrder) {
+  auto& rows = s.NextList;
   const auto& list = s.EntryList;
-  auto count = [&](bool checkOrder) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const EntryRecord& e = list[i];
-      if (checkOrder && i > 0 && DateBefore(e, list[i - 1])) return false;
-      if (e.tagCount == 0) continue;
-      for (const int t : list.Tags(i)) {
-        if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;
-        const int r = rowOfTag[static_cast<std::size_t>(t)];
-        if (r <= 0) continue;
-        NextRow& row = rows[static_cast<std::size_t>(r)];
-        if (row.interval == 0) row.interval = e.day;  // the first occurrence, until the end
-        row.count += 1;
-        row.day = e.day;
-        row.numberSum += e.number;
-      }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const EntryRecord& e = list[i];
+    if (checkOrder && i > 0 && DateBefore(e, list[i - 1])) return false;
+    if (e.tagCount == 0) continue;
+    for (const int t : list.Tags(i)) {
+      if (t <= 0 || static_cast<std::size_t>(t) >= rowOfTag.size()) continue;
+      const int r = rowOfTag[static_cast<std::size_t>(t)];
+      if (r <= 0) continue;
+      NextRow& row = rows[static_cast<std::size_t>(r)];
+      if (row.interval == 0) row.interval = e.day;
+      row.count += 1;
+      row.day = e.day;
+      row.numberSum += e.number;
     }
-    return true;
-  };
-  if (count(true)) {
-    SetSortedByDate(s);
-  } else {
-    for (auto it = rows.begin() + 1; it != rows.end(); ++it) *it = NextRow{it->tag, 0, today, -1, 0};
-    SortByDate(s);
-    count(false);
   }
+  return true;
+}
 
+// The entries must be in date order (SortByDate). They nearly always are already, so the
+// order is checked in the same walk that counts the tags; only when it finds an entry out
+// of place are they sorted and counted again.
+void CountInDateOrder(Session& s, int today, const std::vector<int>& rowOfTag) {
+  if (CountTagUses(s, rowOfTag, true)) {
+    SetSortedByDate(s);
+    return;
+  }
+  auto& rows = s.NextList;
+  for (auto it = rows.begin() + 1; it != rows.end(); ++it) *it = EmptyRow(it->tag, today);
+  SortByDate(s);
+  CountTagUses(s, rowOfTag, false);
+}
+
+// Each used tag's mean interval and next day; tags no entry uses lose their row; the rows
+// in order of their next day. False when no tag row is left.
+bool FinishNextRows(Session& s) {
+  auto& rows = s.NextList;
   for (auto it = rows.begin() + 1; it != rows.end(); ++it) {
     if (it->count > 0) {
       it->interval = (it->day - it->interval) / it->count;
       it->day += it->interval;
     }
   }
-  // Tags no entry uses have no row.
   rows.erase(std::remove_if(rows.begin() + 1, rows.end(), [](const NextRow& r) { return r.count < 0; }),
              rows.end());
-  if (rows.size() < 2) {
-    rows.clear();
+  if (rows.size() < 2) return false;
+  std::stable_sort(rows.begin(), rows.end(), NextRowBefore);
+  return true;
+}
+
+}  // namespace
+
+int BuildNextList(Session& s, int today, int selectTag) {
+  if (s.TagNames.empty()) return -1;
+  std::vector<int> rowOfTag;
+  if (!StartNextRows(s, today, rowOfTag)) {
+    s.NextList.clear();
     return -1;
   }
-  std::stable_sort(rows.begin(), rows.end(), NextRowBefore);
+  CountInDateOrder(s, today, rowOfTag);
+  if (!FinishNextRows(s)) {
+    s.NextList.clear();
+    return -1;
+  }
   return FindNextRow(s, selectTag);
 }
 
