@@ -38,6 +38,7 @@ const char* StepName(SafeFileStep s) {
     case SafeFileStep::Attributes: return "attribute";
     case SafeFileStep::Close: return "close";
     case SafeFileStep::Rename: return "rename";
+    case SafeFileStep::SwapBack: return "swap back";
     case SafeFileStep::SyncFolder: return "folder flush";
   }
   return "?";
@@ -85,6 +86,7 @@ class ModelDisk {
         break;
       case SafeFileStep::Permissions:
       case SafeFileStep::Attributes:
+      case SafeFileStep::SwapBack:
       case SafeFileStep::Close: break;
     }
   }

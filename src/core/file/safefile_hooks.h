@@ -14,8 +14,10 @@ namespace brivo {
 // (Windows closes the file before the rename: ReplaceFileW cannot take an open one).
 // Permissions gives the temporary file the old file's owner, attributes, ACL and mode;
 // Attributes, inside it, is the copy of one extended attribute or of the ACL, reached only
-// where the new file's differs from the old file's (POSIX only).
-enum class SafeFileStep { Create, Write, Permissions, Attributes, Sync, Rename, Close, SyncFolder };
+// where the new file's differs from the old file's (POSIX only). SwapBack, after Rename,
+// puts another program's version that the rename found back in the log's place (POSIX
+// only, reached only then).
+enum class SafeFileStep { Create, Write, Permissions, Attributes, Sync, Rename, SwapBack, Close, SyncFolder };
 
 struct SafeFileFault {
   int error = 0;  // non-zero: the step fails with this error number

@@ -212,12 +212,49 @@ bool SameVersion(const FileIdentity& a, const FileIdentity& b) {
          a.modifiedNs == b.modifiedNs && a.sample == b.sample;
 }
 
+// Whether name is, by what costs no read, the version e.
+bool NamesVersion(int folder, const std::string& name, const FileIdentity& e) {
+  struct stat st;
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<std::uint64_t>(st.st_dev) == e.device &&
+         static_cast<std::uint64_t>(st.st_ino) == e.inode &&
+         static_cast<std::uint64_t>(st.st_size) == e.size &&
+         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == e.modifiedNs;
+}
+
+// The name another program's version is kept under when the log cannot hold it: one no
+// clean-up takes.
+std::string KeptName(const SafeFile& f) {
+  return NameOf(f.target) + ".replaced-" + NameOf(TempNameBeside(f.target)).substr(1);
+}
+
+// True when the file of name starts with every byte of the file part: a version built on
+// part by adding to its end, as an editor appends a line.
+bool StartsWith(int folder, const std::string& name, int part) {
+  Descriptor whole;
+  whole.fd = OpenToRead(folder, name);
+  struct stat w, p;
+  if (whole.fd < 0 || ::fstat(whole.fd, &w) != 0 || ::fstat(part, &p) != 0 || !S_ISREG(w.st_mode) ||
+      p.st_size > w.st_size)
+    return false;
+  std::string a(std::size_t{1} << 16, '\0'), b(a.size(), '\0');
+  for (off_t at = 0; at < p.st_size;) {
+    const ssize_t n = ::pread(part, a.data(), a.size(), at);
+    if (n <= 0 || ::pread(whole.fd, b.data(), static_cast<std::size_t>(n), at) != n ||
+        a.compare(0, static_cast<std::size_t>(n), b, 0, static_cast<std::size_t>(n)) != 0)
+      return false;
+    at += n;
+  }
+  return true;
+}
+
 // Puts the temporary file in the target's place. With an expected version, by an exchange
 // of the two names, so that no moment lies between looking at the target and replacing
 // it: the version that came out is then under the temporary name, and when it is not the
 // one expected it is swapped back and the commit gives up (EAGAIN). Where the system or the
-// file system cannot exchange, a plain rename. 0 or the error.
-int Exchange(SafeFile& f, const std::string& tempName, const std::string& name) {
+// file system cannot exchange, a plain rename. mine: the new file open to read, or -1. 0 or
+// the error.
+int Exchange(SafeFile& f, const std::string& tempName, const std::string& name, int mine) {
   if (f.expected == nullptr || !f.expected->exists)
     return ::renameat(f.folder, tempName.c_str(), f.folder, name.c_str()) == 0 ? 0 : errno;
   if (::renameat2(f.folder, tempName.c_str(), f.folder, name.c_str(), RENAME_EXCHANGE) != 0) {
@@ -231,30 +268,48 @@ int Exchange(SafeFile& f, const std::string& tempName, const std::string& name) 
   }
   // First what costs no read, to swap another program's version back at once: until then
   // a reader of the log sees the new file without that program's change.
-  struct stat st;
-  const FileIdentity& e = *f.expected;
-  bool same = ::fstatat(f.folder, tempName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_dev) == e.device &&
-              static_cast<std::uint64_t>(st.st_ino) == e.inode &&
-              static_cast<std::uint64_t>(st.st_size) == e.size &&
-              static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == e.modifiedNs;
+  bool same = NamesVersion(f.folder, tempName, *f.expected);
   if (same) {
     Descriptor out;
     out.fd = OpenToRead(f.folder, tempName);
-    same = out.fd >= 0 && SameVersion(fileaccess_internal::IdentityOfDescriptor(out.fd), e);
+    same = out.fd >= 0 && SameVersion(fileaccess_internal::IdentityOfDescriptor(out.fd), *f.expected);
   }
   if (same) {
     ::unlinkat(f.folder, tempName.c_str(), 0);  // the old version; a backup is a name of its own
     return 0;
   }
   // Another program's version: back in its place, and the new file under the temporary
-  // name again, which the failure removes.
+  // name again, which the failure removes. A program that takes no lock may have put a
+  // version of its own in place of ours meanwhile: that one is the newest and stays, and no
+  // version of another program's is removed unless the log holds all of it.
   f.replacedMeanwhile = true;
-  if (::renameat2(f.folder, tempName.c_str(), f.folder, name.c_str(), RENAME_EXCHANGE) != 0) {
-    // Ours stays the log; theirs is kept beside it under a name no clean-up takes.
+  struct stat ours;
+  const bool known = ::fstat(f.fd, &ours) == 0;
+  auto isOurs = [&](const std::string& n) {
+    struct stat named;
+    return known && ::fstatat(f.folder, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, ours);
+  };
+  const SafeFileFault fault = FaultAt(SafeFileStep::SwapBack);
+  if (isOurs(name)) {
+    if (fault.error ||
+        ::renameat2(f.folder, tempName.c_str(), f.folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+      // Ours stays the log; theirs is kept beside it.
+      f.replacedMeanwhile = false;
+      ::renameat(f.folder, tempName.c_str(), f.folder, KeptName(f).c_str());
+      return 0;
+    }
+    if (isOurs(tempName)) return EAGAIN;
+  }
+  Descriptor theirs;
+  theirs.fd = OpenToRead(f.folder, tempName);
+  if (theirs.fd >= 0 && StartsWith(f.folder, name, theirs.fd))
+    ::unlinkat(f.folder, tempName.c_str(), 0);
+  else
+    ::renameat(f.folder, tempName.c_str(), f.folder, KeptName(f).c_str());
+  f.temp.clear();  // not ours: the failure must not remove what is under the name
+  // A log built on ours (read while ours was in place) holds the change already.
+  if (mine >= 0 && StartsWith(f.folder, name, mine)) {
     f.replacedMeanwhile = false;
-    const std::string kept = NameOf(f.target) + ".replaced-" + NameOf(TempNameBeside(f.target)).substr(1);
-    ::renameat(f.folder, tempName.c_str(), f.folder, kept.c_str());
     return 0;
   }
   return EAGAIN;
@@ -462,12 +517,19 @@ bool CommitSafeFile(SafeFile& f) {
   if (const int e = Sync(f.fd)) return fail(e);
   Trace(SafeFileStep::Sync, f.temp);
 
+  // A version put there since the check is given back before the exchange could show the
+  // new file in its place even for a moment (a reader of it would build on a log without
+  // that version's change).
+  if (f.expected != nullptr && f.expected->exists && !NamesVersion(f.folder, name, *f.expected)) {
+    f.replacedMeanwhile = true;
+    return fail(EAGAIN);
+  }
   if (const SafeFileFault fault = FaultAt(SafeFileStep::Rename); fault.error) return fail(fault.error);
   const std::string tempName = NameOf(f.temp);
   // Read back through a descriptor of its own: what the session then knows it wrote.
   Descriptor mine;
   mine.fd = OpenToRead(f.folder, tempName);
-  if (const int e = Exchange(f, tempName, name); e != 0) return fail(e);
+  if (const int e = Exchange(f, tempName, name, mine.fd); e != 0) return fail(e);
   Trace(SafeFileStep::Rename, f.target, f.temp);
   f.temp.clear();
   if (mine.fd >= 0) f.written = fileaccess_internal::IdentityOfDescriptor(mine.fd);
