@@ -304,7 +304,7 @@ std::vector<std::pair<const CLI::App*, const CommandRow*>> BuildCommandLine(CLI:
 OptionForm FormOf(const CLI::Option& option) {
   OptionForm form;
   form.names = option.get_lnames();
-  for (std::string& name : form.names) name = "--" + name;
+  for (std::string& name : form.names) name.insert(0, "--");
   if (option.get_items_expected_max() > 0) form.valueName = option.get_type_name();
   form.help = option.get_description();
   form.repeats = option.get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
