@@ -9,24 +9,22 @@
 #include <QStringList>
 
 #include <string>
-#include <string_view>
 
 #include "app/commands.h"
 #include "app/qt/fileprompt.h"
 #include "core/base/platform.h"
 #include "core/model/session.h"
+#include "core/settings.h"
 
 namespace brivo {
 
 namespace {
 
-constexpr std::string_view kRecentFiles = "RecentFiles";  // paths, newest first, one a line
 constexpr int kRecentCount = 6;
 
 QStringList SavedRecentFiles(const Platform* p) {
-  if (!p || !p->regOpen || !p->regQuery || !p->regOpen()) return {};
-  const RegValue v = p->regQuery(kRecentFiles);
-  if (p->regClose) p->regClose();
+  if (!p) return {};
+  const RegValue v = LoadWindowValue(*p, kRecentFiles);
   if (v.kind != RegValue::Kind::String) return {};
   return QString::fromStdString(v.text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -41,11 +39,10 @@ void MainWindow::RememberRecent(const std::string& path) {
   files.removeAll(file);
   files.prepend(file);
   while (files.size() > kRecentCount) files.removeLast();
-  // Only into a key that exists, as the window's place.
-  const Platform* p = session_.platform;
-  if (!p || !p->regOpen || !p->regSetString || !p->regOpen()) return;
-  p->regSetString(kRecentFiles, files.join(QLatin1Char('\n')).toStdString());
-  if (p->regClose) p->regClose();
+  if (!session_.platform) return;
+  SaveWindowValues(
+      *session_.platform,
+      {{kRecentFiles, {RegValue::Kind::String, 0, files.join(QLatin1Char('\n')).toStdString()}}});
 }
 
 void MainWindow::FillRecentMenu(QMenu* menu) {

@@ -9,24 +9,22 @@
 #include <climits>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "core/base/platform.h"
 #include "core/model/session.h"
+#include "core/settings.h"
 
 namespace brivo {
 
 namespace {
 
-constexpr std::string_view kWindowPlace = "WindowPlace";  // "x y width height"
 constexpr QSize kDefaultSize(480, 640);
-constexpr QSize kFrameAllowance(8, 40);                           // a window manager's borders and title bar
-constexpr std::string_view kWindowMaximized = "WindowMaximized";  // 1: it was
+constexpr QSize kFrameAllowance(8, 40);  // a window manager's borders and title bar
 
 std::optional<QRect> SavedWindowPlace(const Platform* p) {
-  if (!p || !p->regOpen || !p->regQuery || !p->regOpen()) return std::nullopt;
-  const RegValue v = p->regQuery(kWindowPlace);
-  if (p->regClose) p->regClose();
+  if (!p) return std::nullopt;
+  const RegValue v = LoadWindowValue(*p, kWindowPlace);
   if (v.kind != RegValue::Kind::String) return std::nullopt;
   const QStringList parts = QString::fromStdString(v.text).split(QLatin1Char(' '));
   if (parts.size() != 4) return std::nullopt;
@@ -41,24 +39,22 @@ std::optional<QRect> SavedWindowPlace(const Platform* p) {
 }
 
 bool SavedMaximized(const Platform* p) {
-  if (!p || !p->regOpen || !p->regQuery || !p->regOpen()) return false;
-  const RegValue v = p->regQuery(kWindowMaximized);
-  if (p->regClose) p->regClose();
+  if (!p) return false;
+  const RegValue v = LoadWindowValue(*p, kWindowMaximized);
   return v.kind == RegValue::Kind::Number && v.number == 1;
 }
 
-// Only into a key that exists: after DelReg the window leaves nothing behind.
 void SaveWindowPlace(const Platform* p, const QRect& place, bool maximized) {
-  if (!p || !p->regOpen || !p->regSetString || !p->regOpen()) return;
-  if (p->regSetNumber) p->regSetNumber(kWindowMaximized, maximized ? 1 : 0);
-  const std::string text = QStringLiteral("%1 %2 %3 %4")
-                               .arg(place.x())
-                               .arg(place.y())
-                               .arg(place.width())
-                               .arg(place.height())
-                               .toStdString();
-  p->regSetString(kWindowPlace, text);
-  if (p->regClose) p->regClose();
+  if (!p) return;
+  RegValue flag{RegValue::Kind::Number, maximized ? 1u : 0u, {}};
+  RegValue text{RegValue::Kind::String, 0,
+                QStringLiteral("%1 %2 %3 %4")
+                    .arg(place.x())
+                    .arg(place.y())
+                    .arg(place.width())
+                    .arg(place.height())
+                    .toStdString()};
+  SaveWindowValues(*p, {{kWindowMaximized, std::move(flag)}, {kWindowPlace, std::move(text)}});
 }
 
 }  // namespace

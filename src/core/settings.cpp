@@ -159,6 +159,28 @@ bool SaveOpenFile(Session& s) {
   return true;
 }
 
+RegValue LoadWindowValue(const Platform& platform, const Setting& row) {
+  if (!platform.regOpen || !platform.regQuery || !platform.regOpen()) return {};
+  RegValue value = Query(platform, row.name);
+  CloseKey(platform);
+  const bool fits = row.type == SettingType::String
+                        ? value.kind == RegValue::Kind::String && FitsSetting(row, value.text)
+                        : value.kind == RegValue::Kind::Number && InSettingRange(row, value.number);
+  return fits ? value : RegValue{};
+}
+
+bool SaveWindowValues(const Platform& platform, std::initializer_list<WindowValue> values) {
+  if (!platform.regOpen || !platform.regOpen()) return false;
+  for (const WindowValue& v : values) {
+    if (v.row.type == SettingType::String)
+      SetString(platform, v.row.name, v.value.text);
+    else
+      SetNumber(platform, v.row.name, v.value.number);
+  }
+  CloseKey(platform);
+  return true;
+}
+
 bool DeleteSettings(const Platform& platform) { return platform.regDeleteKey && platform.regDeleteKey(); }
 
 void StartupLoadWidths(Session& s, int displayScale) {

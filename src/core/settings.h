@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,9 @@ enum class SettingType {
 
 // What a start-up takes all-or-nothing: the widths, and the options with "OpenFile" (read
 // together, "OpenFile" written on its own). The reminders came later: a group of their own,
-// so that a key written before them keeps its options.
-enum class SettingGroup { Widths, Options, OpenFile, Reminders };
+// so that a key written before them keeps its options. The window's own values (its place,
+// the recent logs) are read and written one by one, and only in a key that exists.
+enum class SettingGroup { Widths, Options, OpenFile, Reminders, Window };
 
 inline constexpr std::int64_t kMaxWidth = INT32_MAX;
 inline constexpr std::int64_t kMaxColour = 0xFFFFFF;  // white; a COLORREF's top byte is not a colour
@@ -103,7 +105,15 @@ inline constexpr Setting kSettings[] = {
     Setting::Reminder("CloseToTray", &Options::CloseToTray, 0, 1),
 };
 
-// The row stored as `name` (exact, case-sensitive), or nullptr.
+// The window's values: no field of the record holds them, and they are no option, so they
+// are kept out of kSettings (and out of FindSetting's reach). The window parses the text.
+inline constexpr Setting kWindowPlace{"WindowPlace", SettingType::String, SettingGroup::Window};  // "x y w h"
+inline constexpr Setting kWindowMaximized{
+    "WindowMaximized", SettingType::Number, SettingGroup::Window, nullptr, nullptr, nullptr, false, 0, 1};
+inline constexpr Setting kRecentFiles{"RecentFiles", SettingType::String,
+                                      SettingGroup::Window};  // paths, newest first, one a line
+
+// The row of kSettings stored as `name` (exact, case-sensitive), or nullptr.
 const Setting* FindSetting(std::string_view name);
 
 // A DWORD value as the key holds it: signed fields as their two's complement.
@@ -136,6 +146,19 @@ bool LoadSettings(Session& s);
 bool SaveSettings(Session& s);
 // Writes CurrentFile as "OpenFile". Returns false iff the key could not be opened or created.
 bool SaveOpenFile(Session& s);
+// A window value (a SettingGroup::Window row) as the key holds it; Absent when the key does
+// not exist, or the value is missing, of the wrong type or outside its range. A missing key
+// is not created.
+RegValue LoadWindowValue(const Platform& platform, const Setting& row);
+// Writes the values in their order, each as its row's type, in one opening of the key; only
+// when the key exists (after DelReg the window leaves nothing behind). Returns false iff it
+// does not.
+struct WindowValue {
+  const Setting& row;
+  RegValue value;
+};
+bool SaveWindowValues(const Platform& platform, std::initializer_list<WindowValue> values);
+
 // Returns true iff the platform reports the key and all its values deleted.
 bool DeleteSettings(const Platform& platform);
 

@@ -471,5 +471,58 @@ TEST_F(SettingsTest, DeleteRemovesTheKeyButKeepsValuesInMemory) {
   EXPECT_EQ(s.options.lfHeight, 12);
 }
 
+// The window's values: only in a key that exists, never created; out of the options' table.
+TEST_F(SettingsTest, WindowValuesNeedAnExistingKey) {
+  const RegValue place{RegValue::Kind::String, 0, "10 20 300 400"};
+  EXPECT_FALSE(SaveWindowValues(
+      platform, {{kWindowMaximized, {RegValue::Kind::Number, 1, {}}}, {kWindowPlace, place}}));
+  EXPECT_EQ(LoadWindowValue(platform, kWindowPlace).kind, RegValue::Kind::Absent);
+  EXPECT_FALSE(key.exists);
+  EXPECT_TRUE(key.writes.empty());
+
+  key.exists = true;
+  EXPECT_EQ(LoadWindowValue(platform, kRecentFiles).kind, RegValue::Kind::Absent);  // not there yet
+  EXPECT_TRUE(SaveWindowValues(platform,
+                               {{kWindowMaximized, {RegValue::Kind::Number, 1, {}}}, {kWindowPlace, place}}));
+  EXPECT_EQ(key.writes, (std::vector<std::string>{"WindowMaximized", "WindowPlace"}));
+  EXPECT_EQ(LoadWindowValue(platform, kWindowPlace).text, "10 20 300 400");
+  EXPECT_EQ(LoadWindowValue(platform, kWindowMaximized).number, 1u);
+
+  for (const Setting* row : {&kWindowPlace, &kWindowMaximized, &kRecentFiles}) {
+    EXPECT_EQ(FindSetting(row->name), nullptr) << row->name;
+    for (const Setting& v : kSettings) EXPECT_NE(v.name, row->name);
+  }
+}
+
+TEST_F(SettingsTest, WindowValuesOfTheWrongKindOrRangeAreMissing) {
+  struct Case {
+    const Setting& row;
+    RegValue stored;
+    RegValue::Kind read;
+  };
+  const std::string manyLines(3 * kMaxSettingText, '\n');
+  const Case cases[] = {
+      {kWindowMaximized, {RegValue::Kind::Number, 0, {}}, RegValue::Kind::Number},
+      {kWindowMaximized, {RegValue::Kind::Number, 2, {}}, RegValue::Kind::Absent},
+      {kWindowMaximized, {RegValue::Kind::Number, 0xFFFFFFFF, {}}, RegValue::Kind::Absent},
+      {kWindowMaximized, {RegValue::Kind::String, 0, "1"}, RegValue::Kind::Absent},
+      {kWindowPlace, {RegValue::Kind::Number, 1, {}}, RegValue::Kind::Absent},
+      {kWindowPlace,
+       {RegValue::Kind::String, 0, "not a place"},
+       RegValue::Kind::String},                                                        // the window parses it
+      {kRecentFiles, {RegValue::Kind::String, 0, manyLines}, RegValue::Kind::String},  // no length limit
+  };
+  key.exists = true;
+  for (const Case& c : cases) {
+    key.values[std::string(c.row.name)] = c.stored;
+    const RegValue read = LoadWindowValue(platform, c.row);
+    EXPECT_EQ(read.kind, c.read) << c.row.name << " " << c.stored.number << " " << c.stored.text.size();
+    if (read.kind != RegValue::Kind::Absent) {
+      EXPECT_EQ(read.text, c.stored.text) << c.row.name;
+      EXPECT_EQ(read.number, c.stored.number) << c.row.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivo
