@@ -75,3 +75,5 @@ set_tests_properties(DialogLayout.AtDoubleScale PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2;${BRIVO_TEST_LOCAL_ENV}")
 # The tray's tests on a desktop with a tray: Xvfb, openbox and trayer, started by the script.
 add_test(NAME TrayOnXvfb COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/app/tray_run $<TARGET_FILE:brivo_ui_tests>)
+# Alone, as the accessibility test: its display, window manager and tray start within fixed waits.
+set_tests_properties(TrayOnXvfb PROPERTIES RUN_SERIAL TRUE)
