@@ -207,6 +207,7 @@ set(BRIVO_CORE_TEST_SOURCES
   tests/support/fakes.cpp)
 # Tests of the core's POSIX file calls; CMakeLists.txt adds them with if(WIN32).
 set(BRIVO_CORE_POSIX_TEST_SOURCES tests/core/safefile_posix_test.cpp
+  tests/core/sharedsave_posix_test.cpp
   tests/core/syncmerge_test.cpp tests/core/unicode_test.cpp)
 # Tests of the core's Windows file calls, run under wine.
 set(BRIVO_CORE_WINDOWS_TEST_SOURCES tests/windows/files_test.cpp)
