@@ -16,26 +16,15 @@
 #include "core/views.h"
 #include "support/fakes.h"
 #include "support/savedlog.h"
+#include "support/sharedlog.h"
 
 namespace brivo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLog =
-    "2024-03-01\tDentist\t80\tHealth\r\n"
-    "2024-03-05\tSwim\t1\tsport\r\n"
-    "2024-03-09\tRun\t5\tsport\r\n";
-
-class SharedSaveTest : public testing::SavedLogTest {
- protected:
-  void Load(const std::string& bytes = kLog) { LoadBytes(bytes); }
-  // Another program writes a new version the way editors and sync tools do: by rename.
-  void Outside(const std::string& bytes) {
-    WriteFile(TempDir() / "outside.tmp", bytes);
-    fs::rename(TempDir() / "outside.tmp", Log());
-  }
-};
+const std::string& kLog = testing::kSharedLog;
+using testing::SharedSaveTest;
 
 using testing::Draft;
 
