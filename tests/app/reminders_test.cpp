@@ -190,11 +190,16 @@ class TrayTest : public UiTest {
     return *tray;
   }
   // Closes the window as its title bar's close button does: through the window manager
-  // (Alt+F4 in openbox), which asks the program to close it.
+  // (Alt+F4 in openbox), which asks the program to close it. Again while the window stays:
+  // on a busy machine the key can come before the manager has made it the active one.
   static void CloseByWindowManager(QWidget& w) {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.winId()),
-                       QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+    for (int tries = 0; tries < 5; ++tries) {
+      QProcess::execute(
+          QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.winId()),
+           QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+      if (QTest::qWaitFor([&] { return !w.isVisible(); }, 2000)) return;
+    }
   }
   QAction* TrayAction(const char* text) {
     for (QAction* a : Tray().contextMenu()->actions())
