@@ -233,7 +233,7 @@ complete -F _brivo_cli brivo-cli
 // ---------------------------------------------------------------------------------------
 // zsh
 
-// Text inside an _arguments spec's brackets or message: its own marks escaped.
+// Text inside the brackets or message of an argument to _arguments: its own marks escaped.
 std::string ZshText(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -254,21 +254,21 @@ std::string ZshAction(const ValueHint& h, const std::string& commands) {
   return {};
 }
 
-// The _arguments specs of one option, a spec for each of its names.
-std::vector<std::string> ZshSpecs(const OptionForm& f, const std::string& commands) {
-  std::vector<std::string> specs;
+// The arguments to _arguments for one option, one for each of its names.
+std::vector<std::string> ZshOptionArguments(const OptionForm& f, const std::string& commands) {
+  std::vector<std::string> arguments;
   const bool alone = f.names.front() == "--help" || f.names.front() == "--version";
   for (const std::string& name : f.names) {
-    std::string spec = alone ? "(- *)" : f.repeats ? "*" : "";
-    spec += name;
+    std::string argument = alone ? "(- *)" : f.repeats ? "*" : "";
+    argument += name;
     if (f.valueName.empty()) {
-      spec += "[" + ZshText(f.help) + "]";
+      argument += "[" + ZshText(f.help) + "]";
     } else {
-      spec += "=[" + ZshText(f.help) + "]:" + ZshText(f.valueName) + ":" + ZshAction(HintOf(f), commands);
+      argument += "=[" + ZshText(f.help) + "]:" + ZshText(f.valueName) + ":" + ZshAction(HintOf(f), commands);
     }
-    specs.push_back(Quoted(spec));
+    arguments.push_back(Quoted(argument));
   }
-  return specs;
+  return arguments;
 }
 
 std::string Zsh() {
@@ -293,7 +293,7 @@ _brivo-cli() {
   global=(
 )SH";
   for (const OptionForm& f : l.form.global)
-    for (const std::string& spec : ZshSpecs(f, l.commandNames)) out += "    " + spec + "\n";
+    for (const std::string& argument : ZshOptionArguments(f, l.commandNames)) out += "    " + argument + "\n";
   out += "  )\n  commands=(\n";
   for (const CommandForm* c : l.shown) out += "    " + Quoted(c->name + ":" + c->summary) + "\n";
   out += R"SH(  )
@@ -308,7 +308,7 @@ _brivo-cli() {
     if (c->options.empty() && c->words.empty()) continue;
     out += "        " + c->name + ") _arguments $global";
     for (const OptionForm& f : c->options)
-      for (const std::string& spec : ZshSpecs(f, l.commandNames)) out += " " + spec;
+      for (const std::string& argument : ZshOptionArguments(f, l.commandNames)) out += " " + argument;
     int n = 0;
     for (const OptionForm& w : c->words)
       out += " " + Quoted(std::to_string(++n) + ":" + ZshText(w.valueName) + ":" +
