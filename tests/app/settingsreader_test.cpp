@@ -66,20 +66,6 @@ std::string Show(const RegValue& v) {
   return "?";
 }
 
-RegValue Number(std::uint32_t n) {
-  RegValue v;
-  v.kind = RegValue::Kind::Number;
-  v.number = n;
-  return v;
-}
-
-RegValue String(std::string text) {
-  RegValue v;
-  v.kind = RegValue::Kind::String;
-  v.text = std::move(text);
-  return v;
-}
-
 // The key as the installed hooks see it: present or not, then each kSettings value.
 struct View {
   bool open = false;
@@ -227,7 +213,7 @@ const std::string kStrings[] = {
     "\xEF\xBB\xBFstarts with a BOM",
     "%41%20%",
     "@@at",
-    "@String(x)",
+    "@RegString(x)",
     "C:\\Users\\me\\Brivo.txt",
     "/home/me/My Logs/Brivo.txt",
     std::string(1000, 'x'),
@@ -291,9 +277,9 @@ TEST_F(SettingsReaderTest, EveryValueTheWindowWritesReadsTheSame) {
   for (std::size_t round = 0; round < rounds; ++round) {
     std::map<std::size_t, RegValue> written;
     for (std::size_t k = 0; k < numberRows.size(); ++k)
-      written[numberRows[k]] = Number(kNumbers[(round + k) % std::size(kNumbers)]);
+      written[numberRows[k]] = RegNumber(kNumbers[(round + k) % std::size(kNumbers)]);
     for (std::size_t k = 0; k < textRows.size(); ++k)
-      written[textRows[k]] = String(kStrings[(round + k) % std::size(kStrings)]);
+      written[textRows[k]] = RegString(kStrings[(round + k) % std::size(kStrings)]);
     NewCase();
     WriteThroughWindow(
         services, [&](const Setting& row) { return std::optional(written[RowIndex(row)].number); },
@@ -374,23 +360,23 @@ TEST_F(SettingsReaderTest, FallbackFilesAreReadInTheWindowsOrder) {
       {"the user's file first",
        {{User, "WDay=\"user\"\n"}, {UserOrg, "WDay=\"org\"\n"}, {Sys1App, "WDay=\"sys\"\n"}},
        true,
-       String("user")},
+       RegString("user")},
       {"then the organisation's",
        {{User, "Other=\"x\"\n"}, {UserOrg, "WDay=\"org\"\n"}, {Sys1App, "WDay=\"sys\"\n"}},
        true,
-       String("org")},
+       RegString("org")},
       {"then each system folder's own file",
        {{User, ""}, {Sys2App, "WDay=\"sys2\"\n"}, {Sys1Org, "WDay=\"sys1 org\"\n"}},
        true,
-       String("sys2")},
+       RegString("sys2")},
       {"the first system folder before the second",
        {{User, ""}, {Sys1App, "WDay=\"sys1\"\n"}, {Sys2App, "WDay=\"sys2\"\n"}},
        true,
-       String("sys1")},
+       RegString("sys1")},
       {"then the system organisation files",
        {{User, ""}, {Sys2Org, "WDay=\"sys2 org\"\n"}},
        true,
-       String("sys2 org")},
+       RegString("sys2 org")},
       {"a value of wrong form hides the fallback",
        {{User, "WDay=dword:zz\n"}, {UserOrg, "WDay=\"org\"\n"}},
        true,
@@ -406,7 +392,7 @@ TEST_F(SettingsReaderTest, FallbackFilesAreReadInTheWindowsOrder) {
       {"a number hides a string",
        {{User, "WDay=dword:00000001\n"}, {UserOrg, "WDay=\"org\"\n"}},
        true,
-       Number(1)},
+       RegNumber(1)},
       {"no user file: no key, whatever the fallbacks hold",
        {{UserOrg, "WDay=\"org\"\n"}, {Sys1App, "WDay=\"sys\"\n"}},
        false,
@@ -414,11 +400,11 @@ TEST_F(SettingsReaderTest, FallbackFilesAreReadInTheWindowsOrder) {
       {"a folder in the user file's place",
        {{User, kFolder}, {UserOrg, "WDay=\"org\"\n"}},
        true,
-       String("org")},
+       RegString("org")},
       {"a system file in a folder's place",
        {{User, ""}, {Sys1App, kFolder}, {Sys2App, "WDay=\"sys2\"\n"}},
        true,
-       String("sys2")},
+       RegString("sys2")},
   };
   const std::size_t wday = RowIndex(*FindSetting("WDay"));
   for (const Case& c : cases) {
@@ -479,13 +465,13 @@ TEST_F(SettingsReaderTest, BytesOfTheFileReadTheSameBothWays) {
     RegValue value;
   };
   const Case cases[] = {
-      {"WDay=dword:0000000c\n", "WDay", Is::Value, Number(12)},
-      {"lfHeight=dword:FFFFFFF4", "lfHeight", Is::Value, Number(0xFFFFFFF4u)},
-      {"lfHeight=dword:fffffff4\r\n", "lfHeight", Is::Value, Number(0xFFFFFFF4u)},
-      {"X=dword:+0x0000f\n", "X", Is::Value, Number(15)},
-      {"X=dword: 000000c\n", "X", Is::Value, Number(12)},
-      {"X=dword:\t\v\f00001\n", "X", Is::Value, Number(1)},
-      {"X=dword:000000c\r\r\n", "X", Is::Value, Number(12)},
+      {"WDay=dword:0000000c\n", "WDay", Is::Value, RegNumber(12)},
+      {"lfHeight=dword:FFFFFFF4", "lfHeight", Is::Value, RegNumber(0xFFFFFFF4u)},
+      {"lfHeight=dword:fffffff4\r\n", "lfHeight", Is::Value, RegNumber(0xFFFFFFF4u)},
+      {"X=dword:+0x0000f\n", "X", Is::Value, RegNumber(15)},
+      {"X=dword: 000000c\n", "X", Is::Value, RegNumber(12)},
+      {"X=dword:\t\v\f00001\n", "X", Is::Value, RegNumber(1)},
+      {"X=dword:000000c\r\r\n", "X", Is::Value, RegNumber(12)},
       {"X=dword:000000c\n", "X", Is::Unreadable, {}},
       {"X=dword:000000000c\n", "X", Is::Unreadable, {}},
       {"X=dword:-0000001\n", "X", Is::Unreadable, {}},
@@ -503,53 +489,53 @@ TEST_F(SettingsReaderTest, BytesOfTheFileReadTheSameBothWays) {
        {}},
       {"X=DWORD:0000000c\n", "X", Is::Unreadable, {}},
       {"X=0000000c\n", "X", Is::Unreadable, {}},
-      {"X=\"dword:0000000c\"\n", "X", Is::Value, String("dword:0000000c")},
-      {"\xEF\xBB\xBFWDay=\"after a BOM\"\n", "WDay", Is::Value, String("after a BOM")},
+      {"X=\"dword:0000000c\"\n", "X", Is::Value, RegString("dword:0000000c")},
+      {"\xEF\xBB\xBFWDay=\"after a BOM\"\n", "WDay", Is::Value, RegString("after a BOM")},
       {"A=\"1\"\n\xEF\xBB\xBFWDay=\"x\"\n", "WDay", Is::NotThere, {}},
-      {"WDay=\"\xEF\xBB\xBFkept\"\n", "WDay", Is::Value, String("\xEF\xBB\xBFkept")},
+      {"WDay=\"\xEF\xBB\xBFkept\"\n", "WDay", Is::Value, RegString("\xEF\xBB\xBFkept")},
       {"WDay=\"a\xFF\xE2\x82"
        "b\"\n",
        "WDay", Is::Value,
-       String("a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-              "b")},
+       RegString("a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                 "b")},
       {"WDay=\"\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80\"", "WDay", Is::Value,
-       String("\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80")},
-      {"W\xC3\xA9=\"x\"\n", "W\xC3\xA9", Is::Value, String("x")},
-      {std::string("WDay=\"a\0b\"\n", 11), "WDay", Is::Value, String(std::string("a\0b", 3))},
-      {"WDay=\"first\"\nWDay=\"second\"\n", "WDay", Is::Value, String("second")},
+       RegString("\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80")},
+      {"W\xC3\xA9=\"x\"\n", "W\xC3\xA9", Is::Value, RegString("x")},
+      {std::string("WDay=\"a\0b\"\n", 11), "WDay", Is::Value, RegString(std::string("a\0b", 3))},
+      {"WDay=\"first\"\nWDay=\"second\"\n", "WDay", Is::Value, RegString("second")},
       {"WDay=\"first\"\nWDay=second\n", "WDay", Is::Unreadable, {}},
-      {"WDay=first\nWDay=\"second\"\n", "WDay", Is::Value, String("second")},
-      {"WDay=dword:00000001\nWDay=\"second\"\n", "WDay", Is::Value, String("second")},
+      {"WDay=first\nWDay=\"second\"\n", "WDay", Is::Value, RegString("second")},
+      {"WDay=dword:00000001\nWDay=\"second\"\n", "WDay", Is::Value, RegString("second")},
       {";WDay=\"a\"\n", "WDay", Is::NotThere, {}},
       {"#WDay=\"a\"\n", "WDay", Is::NotThere, {}},
       {"[WDay=\"a\"\n", "WDay", Is::NotThere, {}},
       {";WDay=\"a\"\n", ";WDay", Is::NotThere, {}},
       {"#WDay=\"a\"\n", "#WDay", Is::NotThere, {}},
       {"[WDay=\"a\"\n", "[WDay", Is::NotThere, {}},
-      {"W[Day=\"a\"\n", "W[Day", Is::Value, String("a")},
-      {"[General]\nWDay=\"a\"\n[Other]\n", "WDay", Is::Value, String("a")},
-      {" ;WDay=\"a\"\n", " ;WDay", Is::Value, String("a")},
+      {"W[Day=\"a\"\n", "W[Day", Is::Value, RegString("a")},
+      {"[General]\nWDay=\"a\"\n[Other]\n", "WDay", Is::Value, RegString("a")},
+      {" ;WDay=\"a\"\n", " ;WDay", Is::Value, RegString("a")},
       {" WDay=\"a\"\n", "WDay", Is::NotThere, {}},
       {"WDay =\"a\"\n", "WDay", Is::NotThere, {}},
       {"wday=\"a\"\n", "WDay", Is::NotThere, {}},
       {"=\"a\"\nWDay\n", "WDay", Is::NotThere, {}},
-      {"WDay=\"a\"\r\n", "WDay", Is::Value, String("a")},
+      {"WDay=\"a\"\r\n", "WDay", Is::Value, RegString("a")},
       {"WDay=\"a\"\r\r\n", "WDay", Is::Unreadable, {}},
-      {"WDay=\"a\rb\"\n", "WDay", Is::Value, String("a\rb")},
-      {"WDay=\"a\"", "WDay", Is::Value, String("a")},
+      {"WDay=\"a\rb\"\n", "WDay", Is::Value, RegString("a\rb")},
+      {"WDay=\"a\"", "WDay", Is::Value, RegString("a")},
       {"WDay=\"a\" \n", "WDay", Is::Unreadable, {}},
       {"WDay= \"a\"\n", "WDay", Is::Unreadable, {}},
-      {"WDay=\"a=b;c\"\n", "WDay", Is::Value, String("a=b;c")},
+      {"WDay=\"a=b;c\"\n", "WDay", Is::Value, RegString("a=b;c")},
       {"WDay=a=\"b\"\n", "WDay", Is::Unreadable, {}},
-      {"WDay=\"\"\n", "WDay", Is::Value, String("")},
+      {"WDay=\"\"\n", "WDay", Is::Value, RegString("")},
       {"WDay=\"\n", "WDay", Is::Unreadable, {}},
       {"WDay=\n", "WDay", Is::Unreadable, {}},
-      {"WDay=\"\\n\\r\\t\\\\\\\"\"\n", "WDay", Is::Value, String("\n\r\t\\\"")},
+      {"WDay=\"\\n\\r\\t\\\\\\\"\"\n", "WDay", Is::Value, RegString("\n\r\t\\\"")},
       {"WDay=\"a\\qb\"\n", "WDay", Is::Unreadable, {}},
       {"WDay=\"a\\\"\n", "WDay", Is::Unreadable, {}},
       {"WDay=\"a\"b\"\n", "WDay", Is::Unreadable, {}},
       {"WDay=\"a\\\xC3\xA9\"\n", "WDay", Is::Unreadable, {}},
-      {"WDay=\"%41\"\n", "WDay", Is::Value, String("%41")},
+      {"WDay=\"%41\"\n", "WDay", Is::Value, RegString("%41")},
       {"", "WDay", Is::NotThere, {}},
       {"\n\n   \n\t\n", "WDay", Is::NotThere, {}},
   };

@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/fakes.h"
+
 namespace brivo {
 namespace {
 
-RegValue Number(std::uint32_t n) {
-  RegValue v;
-  v.kind = RegValue::Kind::Number;
-  v.number = n;
-  return v;
-}
-
-RegValue String(std::string text) {
-  RegValue v;
-  v.kind = RegValue::Kind::String;
-  v.text = std::move(text);
-  return v;
-}
+using testing::RegNumber;
+using testing::RegString;
 
 TEST(SettingsFile, ARewriteKeepsEveryValueAndWritesOneLineEachInOrder) {
   const std::string bytes =
@@ -50,11 +41,11 @@ TEST(SettingsFile, ARewriteKeepsEveryValueAndWritesOneLineEachInOrder) {
 
 TEST(SettingsFile, WritesNumbersAsEightHexDigitsAndStringsAsTheyAre) {
   SettingsValues values;
-  values.emplace("n", Number(0xFFFFFFF4u));
-  values.emplace("z", Number(0));
-  values.emplace("s", String("\xEF\xBB\xBF"
-                             "é = [x]; #"));
-  values.emplace("empty", String(""));
+  values.emplace("n", RegNumber(0xFFFFFFF4u));
+  values.emplace("z", RegNumber(0));
+  values.emplace("s", RegString("\xEF\xBB\xBF"
+                                "é = [x]; #"));
+  values.emplace("empty", RegString(""));
   EXPECT_EQ(WriteSettingsText(values),
             "empty=\"\"\nn=dword:fffffff4\ns=\"\xEF\xBB\xBF"
             "é = [x]; #\"\nz=dword:00000000\n");

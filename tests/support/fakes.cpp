@@ -63,6 +63,20 @@ void InstallFakes(Platform& platform, MemoryKey& key, const SystemTime& now) {
   };
 }
 
+RegValue RegNumber(std::uint32_t n) {
+  RegValue v;
+  v.kind = RegValue::Kind::Number;
+  v.number = n;
+  return v;
+}
+
+RegValue RegString(std::string text) {
+  RegValue v;
+  v.kind = RegValue::Kind::String;
+  v.text = std::move(text);
+  return v;
+}
+
 SystemTime MakeTime(int year, int month, int day, int hour, int minute) {
   SystemTime t;
   t.year = static_cast<std::uint16_t>(year);

@@ -31,6 +31,10 @@ void InstallFakes(Platform& platform, MemoryKey& key, const SystemTime& now);
 
 SystemTime MakeTime(int year, int month, int day, int hour = 12, int minute = 0);
 
+// A value of the settings key, as the registry types it.
+RegValue RegNumber(std::uint32_t n);
+RegValue RegString(std::string text);
+
 // The newest backup of the log at path (in the state folder), or an empty path when none.
 std::filesystem::path NewestBackup(const std::filesystem::path& log);
 
