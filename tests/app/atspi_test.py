@@ -188,8 +188,20 @@ def main():
             f.write(time.strftime("%Y-%m-%d") + "\tRun\t5\tsport\r\n")
         app_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                        QT_ACCESSIBILITY="1")
-        program = services.start([brivo, log], app_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        app = wait_for("brivo on the accessibility bus", lambda: app_of(program.pid), 60)
+        # The program asks for the accessibility bus once, at its start: a start that is not
+        # on the bus after a while is stopped and made again, once.
+        for attempt in range(2):
+            program = services.start([brivo, log], app_env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                app = wait_for("brivo on the accessibility bus", lambda: app_of(program.pid),
+                               30 if attempt == 0 else 60)
+                break
+            except RuntimeError:
+                if attempt == 1:
+                    raise
+                os.killpg(program.pid, signal.SIGKILL)
+                program.wait()
         main_window = wait_for("the main window", lambda: windows(app) and windows(app)[0])
         window_id = wait_for("the window on the display", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "Brivo"], env=env,
